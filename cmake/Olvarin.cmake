@@ -1,0 +1,53 @@
+# Helpers shared by every folder of the project.
+
+# ol_add_library(<target> [DIR <dir>] DEPS <libs...>)
+# One static library from every .cpp/.h in the calling folder (or DIR).
+# Includes are rooted at the project folder: #include "core/Utils.h".
+function(ol_add_library target)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
+  if(NOT srcs)
+    # A layer with no code yet still passes on its dependencies.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} INTERFACE ${A_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${A_DEPS})
+endfunction()
+
+# ol_add_test(<area> DEPS <libs...> [GUI])
+# One GoogleTest program per test area from every .cpp in the calling folder;
+# each test case becomes a ctest test labelled <area>. Fixture files live in
+# the folder's "data" subfolder, reachable through OL_TEST_DATA_DIR.
+# GUI tests get a QApplication on the offscreen platform.
+function(ol_add_test area)
+  cmake_parse_arguments(A "GUI" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(target test_${area})
+  add_executable(${target} ${srcs})
+  if(A_GUI)
+    target_link_libraries(${target} PRIVATE ol_test_main_gui)
+  else()
+    target_link_libraries(${target} PRIVATE ol_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    OL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${area} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# ol_add_bench(<name> DEPS <libs...>): a benchmark program bench_<name> from <name>.cpp.
+function(ol_add_bench name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_executable(bench_${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
+  target_link_libraries(bench_${name} PRIVATE ${A_DEPS})
+endfunction()

@@ -1,0 +1,17 @@
+# Shared by the scripts: configure and build one build folder with Ninja and ccache.
+# The cache is keyed relative to the checkout, so a fresh clone in another folder
+# hits the objects that an earlier build left in the cache.
+
+ol_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+export CCACHE_BASEDIR="$ol_root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros,pch_defines}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+
+# ol_build <build dir> <build type>
+ol_build() {
+  local dir="$1" type="$2"
+  cmake -S "$ol_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake --build "$dir"
+}

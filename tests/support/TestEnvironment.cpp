@@ -1,0 +1,59 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdlib>
+#include <memory>
+
+namespace OLTest {
+
+namespace {
+std::unique_ptr<QTemporaryDir> &rootDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+QString makeSub(const QString &name, QFile::Permissions perms)
+{
+    const QString path = rootDir()->filePath(name);
+    QDir().mkpath(path);
+    QFile::setPermissions(path, perms);
+    return path;
+}
+} // namespace
+
+void initEnvironment()
+{
+    if (rootDir())
+        return;
+    rootDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/oltest-XXXXXX");
+    if (!rootDir()->isValid())
+        std::abort();
+    const auto priv = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString hives = makeSub("hives", priv);
+    qputenv("OLVARIN_HKCU", QFile::encodeName(hives + "/hkcu.db"));
+    qputenv("OLVARIN_HKLM", QFile::encodeName(hives + "/hklm.db"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(makeSub("config", priv)));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(makeSub("data", priv)));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(makeSub("cache", priv)));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(makeSub("state", priv)));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(makeSub("runtime", priv)));
+}
+
+QString tempRoot()
+{
+    return rootDir()->path();
+}
+
+QString makeTempDir()
+{
+    const QString path = rootDir()->filePath(
+        QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::Id128));
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace OLTest

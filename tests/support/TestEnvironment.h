@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Test processes never touch the user's own settings or files: before any test
+// runs, the settings hives, the XDG folders and the runtime folder are pointed
+// into one private temporary folder that is removed when the process ends.
+namespace OLTest {
+
+// Sets up the private folders and environment; call once, before QCoreApplication.
+void initEnvironment();
+
+// The process's private temporary folder (exists for the whole run).
+QString tempRoot();
+
+// A fresh, empty folder below tempRoot() for one test.
+QString makeTempDir();
+
+// Path of a fixture file next to the test sources ("data" folder of the area).
+inline QString dataPath(const QString &name)
+{
+#ifdef OL_TEST_DATA_DIR
+    return QStringLiteral(OL_TEST_DATA_DIR "/") + name;
+#else
+    return name;
+#endif
+}
+
+} // namespace OLTest

@@ -1,5 +1,7 @@
 #include "core/DateTimeFormat.h"
 
+#include "core/TextBuilder.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -26,23 +28,6 @@ char16_t upperAscii(QChar c)
 bool isAsciiLetter(char16_t u)
 {
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
-}
-
-void appendNumber(QString &out, int value, int minDigits)
-{
-    char16_t buf[12];
-    int n = 0;
-    unsigned v = unsigned(std::abs(value));
-    do {
-        buf[n++] = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (value < 0)
-        out += QLatin1Char('-');
-    for (int i = n; i < minDigits; ++i)
-        out += QLatin1Char('0');
-    while (n > 0)
-        out += QChar(buf[--n]);
 }
 
 const QString &nameAt(const QStringList &names, int index)
@@ -262,10 +247,7 @@ TDateTimeFormat::TDateTimeFormat(const QString &format, const TFormatSettings &s
     FLongDayNames = names(settings.LongDayNames, invariant.LongDayNames);
 
     TDateTimeFormatCompiler compiler(*this, settings);
-    compiler.compile(format.isEmpty() ? QStringView(u"c") : QStringView(format), 0);
-    for (const TToken &t : FTokens)
-        FSizeHint += t.Kind == TToken::tkLiteral ? t.Text.size() : 4;
-}
+    compiler.compile(format.isEmpty() ? QStringView(u"c") : QStringView(format), 0);}
 
 QString TDateTimeFormat::format(QDate date, QTime time) const
 {
@@ -282,57 +264,56 @@ QString TDateTimeFormat::format(QDate date, QTime time) const
     const int second = time.second();
     const int msec = time.msec();
 
-    QString out;
-    out.reserve(FSizeHint);
+    TTextBuilder out;
     const size_t count = FTokens.size();
     for (size_t i = 0; i < count; ++i) {
         const TToken &t = FTokens[i];
         switch (t.Kind) {
         case TToken::tkLiteral:
-            out += t.Text;
+            out.append(t.Text);
             break;
         case TToken::tkDay:
-            appendNumber(out, day, t.Digits);
+            out.appendNumber(day, t.Digits);
             break;
         case TToken::tkDayShortName:
-            out += nameAt(FShortDayNames, date.dayOfWeek() % 7);
+            out.append(nameAt(FShortDayNames, date.dayOfWeek() % 7));
             break;
         case TToken::tkDayLongName:
-            out += nameAt(FLongDayNames, date.dayOfWeek() % 7);
+            out.append(nameAt(FLongDayNames, date.dayOfWeek() % 7));
             break;
         case TToken::tkMonth:
-            appendNumber(out, month, t.Digits);
+            out.appendNumber(month, t.Digits);
             break;
         case TToken::tkMonthShortName:
-            out += nameAt(FShortMonthNames, month - 1);
+            out.append(nameAt(FShortMonthNames, month - 1));
             break;
         case TToken::tkMonthLongName:
-            out += nameAt(FLongMonthNames, month - 1);
+            out.append(nameAt(FLongMonthNames, month - 1));
             break;
         case TToken::tkYear2:
-            appendNumber(out, std::abs(year) % 100, 2);
+            out.appendNumber(std::abs(year) % 100, 2);
             break;
         case TToken::tkYear4:
-            appendNumber(out, year, 4);
+            out.appendNumber(year, 4);
             break;
         case TToken::tkHour: {
             int h = hour;
             if (t.Hour12)
                 h = h == 0 ? 12 : h > 12 ? h - 12 : h;
-            appendNumber(out, h, t.Digits);
+            out.appendNumber(h, t.Digits);
             break;
         }
         case TToken::tkMinute:
-            appendNumber(out, minute, t.Digits);
+            out.appendNumber(minute, t.Digits);
             break;
         case TToken::tkSecond:
-            appendNumber(out, second, t.Digits);
+            out.appendNumber(second, t.Digits);
             break;
         case TToken::tkMsec:
-            appendNumber(out, msec, t.Digits);
+            out.appendNumber(msec, t.Digits);
             break;
         case TToken::tkAmPm:
-            out += hour < 12 ? t.Text : t.Text2;
+            out.append(hour < 12 ? t.Text : t.Text2);
             break;
         case TToken::tkTimeIfSet:
             if (hour == 0 && minute == 0 && second == 0 && msec == 0)
@@ -340,7 +321,7 @@ QString TDateTimeFormat::format(QDate date, QTime time) const
             break;
         }
     }
-    return out;
+    return out.toString();
 }
 
 QString FormatDateTime(const QString &format, const QDateTime &value, const TFormatSettings &settings)

@@ -90,7 +90,6 @@ private:
     QStringList FLongMonthNames;
     QStringList FShortDayNames;
     QStringList FLongDayNames;
-    qsizetype FSizeHint = 0;
 };
 
 // Free forms. Each call compiles its format: a caller that formats many values

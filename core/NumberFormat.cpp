@@ -1,6 +1,7 @@
 #include "core/NumberFormat.h"
 
 #include "core/ConvertError.h"
+#include "core/TextBuilder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,21 +11,6 @@ namespace {
 // Significant digits of a double in the class library's text forms.
 constexpr int DoublePrecision = 15;
 
-void appendDigits(QString &out, int value, int minDigits)
-{
-    char buf[16];
-    int n = 0;
-    unsigned v = unsigned(std::abs(value));
-    do {
-        buf[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = n; i < minDigits; ++i)
-        out += QLatin1Char('0');
-    while (n > 0)
-        out += QLatin1Char(buf[--n]);
-}
-
 QString specialText(const TDecimalDigits &value)
 {
     if (value.Kind == TDecimalDigits::dkNaN)
@@ -33,32 +19,32 @@ QString specialText(const TDecimalDigits &value)
 }
 
 // "d.ddd" from the first Count digits (zeros past the end); no point for one digit.
-void appendMantissa(QString &out, const TDecimalDigits &value, int count, QChar decimalSeparator)
+void appendMantissa(TTextBuilder &out, const TDecimalDigits &value, int count, QChar decimalSeparator)
 {
-    out += QLatin1Char(value.digitAt(0));
+    out.appendAscii(value.digitAt(0));
     if (count > 1)
-        out += decimalSeparator;
+        out.append(decimalSeparator);
     for (int i = 1; i < count; ++i)
-        out += QLatin1Char(value.digitAt(i));
+        out.appendAscii(value.digitAt(i));
 }
 
 // The integer part with optional grouping (at least "0"), then Decimals places.
-void appendFixed(QString &out, const TDecimalDigits &value, int decimals, QChar decimalSeparator,
+void appendFixed(TTextBuilder &out, const TDecimalDigits &value, int decimals, QChar decimalSeparator,
                  QChar thousandSeparator)
 {
     const int intDigits = std::max(value.Exponent, 0);
     if (intDigits == 0)
-        out += QLatin1Char('0');
+        out.appendAscii('0');
     for (int i = 0; i < intDigits; ++i) {
-        out += QLatin1Char(value.digitAt(i));
+        out.appendAscii(value.digitAt(i));
         const int place = intDigits - 1 - i;
         if (!thousandSeparator.isNull() && place > 0 && place % 3 == 0)
-            out += thousandSeparator;
+            out.append(thousandSeparator);
     }
     if (decimals > 0) {
-        out += decimalSeparator;
+        out.append(decimalSeparator);
         for (int j = 0; j < decimals; ++j)
-            out += QLatin1Char(value.digitAt(value.Exponent + j));
+            out.appendAscii(value.digitAt(value.Exponent + j));
     }
 }
 
@@ -69,33 +55,32 @@ QString formatGeneral(TDecimalDigits value, int precision, int expDigits, QChar 
     value.roundToSignificant(precision);
     if (value.isZero())
         return QStringLiteral("0");
-    QString out;
-    out.reserve(24);
+    TTextBuilder out;
     if (value.Negative)
-        out += QLatin1Char('-');
+        out.appendAscii('-');
     const int count = int(value.Digits.size());
     if (value.Exponent > precision || value.Exponent < -3) {
         appendMantissa(out, value, count, decimalSeparator);
-        out += QLatin1Char('E');
+        out.appendAscii('E');
         const int exp = value.Exponent - 1;
         if (exp < 0)
-            out += QLatin1Char('-');
-        appendDigits(out, exp, std::clamp(expDigits, 1, 4));
-        return out;
+            out.appendAscii('-');
+        out.appendNumber(std::abs(exp), std::clamp(expDigits, 1, 4));
+        return out.toString();
     }
     if (value.Exponent <= 0) {
-        out += QLatin1Char('0');
+        out.appendAscii('0');
     } else {
         for (int i = 0; i < value.Exponent; ++i)
-            out += QLatin1Char(value.digitAt(i));
+            out.appendAscii(value.digitAt(i));
     }
     if (count > value.Exponent) {
-        out += decimalSeparator;
+        out.append(decimalSeparator);
         // Positions before the first digit (a negative exponent) are zeros.
         for (int i = value.Exponent; i < count; ++i)
-            out += QLatin1Char(value.digitAt(i));
+            out.appendAscii(value.digitAt(i));
     }
-    return out;
+    return out.toString();
 }
 
 QString formatExponent(TDecimalDigits value, int precision, int expDigits, QChar decimalSeparator)
@@ -104,16 +89,15 @@ QString formatExponent(TDecimalDigits value, int precision, int expDigits, QChar
         return specialText(value);
     precision = std::clamp(precision, 1, 100);
     value.roundToSignificant(precision);
-    QString out;
-    out.reserve(precision + 8);
+    TTextBuilder out;
     if (value.Negative)
-        out += QLatin1Char('-');
+        out.appendAscii('-');
     appendMantissa(out, value, precision, decimalSeparator);
     const int exp = value.isZero() ? 0 : value.Exponent - 1;
-    out += QLatin1Char('E');
-    out += exp < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    appendDigits(out, exp, std::clamp(expDigits, 1, 4));
-    return out;
+    out.appendAscii('E');
+    out.appendAscii(exp < 0 ? '-' : '+');
+    out.appendNumber(std::abs(exp), std::clamp(expDigits, 1, 4));
+    return out.toString();
 }
 
 QString formatFixed(TDecimalDigits value, int precision, int decimals, QChar decimalSeparator,
@@ -128,12 +112,11 @@ QString formatFixed(TDecimalDigits value, int precision, int decimals, QChar dec
     if (probe.Exponent > precision)
         return formatGeneral(value, precision, 0, decimalSeparator);
     value.roundToDigits(std::min(precision, value.Exponent + decimals));
-    QString out;
-    out.reserve(24);
+    TTextBuilder out;
     if (value.Negative)
-        out += QLatin1Char('-');
+        out.appendAscii('-');
     appendFixed(out, value, decimals, decimalSeparator, thousandSeparator);
-    return out;
+    return out.toString();
 }
 
 } // namespace
@@ -295,15 +278,14 @@ QString TNumberFormat::layout(const TSection &s, const TDecimalDigits &v, bool m
     while (fracLen > s.MinFrac && fracDigits[fracLen - 1] == '0')
         --fracLen;
 
-    QString out;
-    out.reserve(intLen + fracLen + 8);
+    TTextBuilder out;
     if (minus)
-        out += QLatin1Char('-');
+        out.appendAscii('-');
     const bool group = s.Thousands && !s.Scientific && !FThousandSeparator.isNull();
     auto writeInt = [&](int place) {   // place 0 = units
-        out += QLatin1Char(intDigits[intLen - 1 - place]);
+        out.appendAscii(intDigits[intLen - 1 - place]);
         if (group && place > 0 && place % 3 == 0)
-            out += FThousandSeparator;
+            out.append(FThousandSeparator);
     };
 
     int intIndex = 0;
@@ -326,27 +308,27 @@ QString TNumberFormat::layout(const TSection &s, const TDecimalDigits &v, bool m
                     writeInt(p);
             }
             if (fracLen > 0)
-                out += FDecimalSeparator;
+                out.append(FDecimalSeparator);
             break;
         case TItem::ikFracDigit:
             if (fracIndex < fracLen)
-                out += QLatin1Char(fracDigits[fracIndex]);
+                out.appendAscii(fracDigits[fracIndex]);
             ++fracIndex;
             break;
         case TItem::ikLiteral:
-            out += item.Text;
+            out.append(item.Text);
             break;
         case TItem::ikExponent:
-            out += QChar(item.ExpChar);
+            out.append(item.ExpChar);
             if (exponent < 0)
-                out += QLatin1Char('-');
+                out.appendAscii('-');
             else if (item.ExpPlus)
-                out += QLatin1Char('+');
-            appendDigits(out, exponent, item.ExpDigits);
+                out.appendAscii('+');
+            out.appendNumber(std::abs(exponent), item.ExpDigits);
             break;
         }
     }
-    return out;
+    return out.toString();
 }
 
 QString FormatFloat(const QString &mask, double value, const TFormatSettings &settings)

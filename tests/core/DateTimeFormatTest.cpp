@@ -1,5 +1,7 @@
 #include "core/DateTimeFormat.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

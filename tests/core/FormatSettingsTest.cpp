@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "core/ConvertError.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -29,8 +29,8 @@ int main()
     const QDate start(2000, 1, 1);
     QElapsedTimer timer;
 
-    {
-        const TDateTimeFormat format(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), fs);
+    for (const char *pattern : {"yyyy-mm-dd hh:nn:ss.zzz", "dddd, d mmmm yyyy h:nn ampm"}) {
+        const TDateTimeFormat format(QString::fromLatin1(pattern), fs);
         qsizetype chars = 0;
         timer.start();
         for (int i = 0; i < Count; ++i) {
@@ -38,18 +38,8 @@ int main()
             const QTime time = QTime::fromMSecsSinceStartOfDay(int((qint64(i) * 7919) % 86400000));
             chars += format.format(date, time).size();
         }
-        report("date-times \"yyyy-mm-dd hh:nn:ss.zzz\"", Count, timer.nsecsElapsed(), chars);
-    }
-    {
-        const TDateTimeFormat format(QStringLiteral("dddd, d mmmm yyyy h:nn ampm"), fs);
-        qsizetype chars = 0;
-        timer.start();
-        for (int i = 0; i < Count; ++i) {
-            const QDate date = start.addDays(i % 10000);
-            const QTime time = QTime::fromMSecsSinceStartOfDay(int((qint64(i) * 7919) % 86400000));
-            chars += format.format(date, time).size();
-        }
-        report("date-times \"dddd, d mmmm yyyy h:nn ampm\"", Count, timer.nsecsElapsed(), chars);
+        report(qPrintable(QStringLiteral("date-times \"%1\"").arg(QLatin1String(pattern))), Count,
+               timer.nsecsElapsed(), chars);
     }
     {
         const TNumberFormat format(QStringLiteral("#,##0.00"), fs);

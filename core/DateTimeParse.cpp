@@ -153,11 +153,6 @@ bool optionalTail(const std::vector<TToken> &tokens, size_t from)
     return anyTime;
 }
 
-[[noreturn]] void raise(const QString &text, const char *what, const QString &format)
-{
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 (format %3)").arg(text, QLatin1String(what), format));
-}
-
 QString dateTimeFormat(const TFormatSettings &settings)
 {
     return settings.ShortDateFormat + QLatin1Char(' ') + settings.LongTimeFormat;
@@ -340,26 +335,10 @@ bool TryStrToDateFmt(const QString &text, const QString &format, QDate &date, co
     return TDateTimeParser(format, settings).tryParse(text, date, time);
 }
 
-QDate StrToDateFmt(const QString &text, const QString &format, const TFormatSettings &settings)
-{
-    QDate date;
-    if (!TryStrToDateFmt(text, format, date, settings))
-        raise(text, "date", format);
-    return date;
-}
-
 bool TryStrToTimeFmt(const QString &text, const QString &format, QTime &time, const TFormatSettings &settings)
 {
     QDate date;
     return TDateTimeParser(format, settings).tryParse(text, date, time);
-}
-
-QTime StrToTimeFmt(const QString &text, const QString &format, const TFormatSettings &settings)
-{
-    QTime time;
-    if (!TryStrToTimeFmt(text, format, time, settings))
-        raise(text, "time", format);
-    return time;
 }
 
 bool TryStrToDateTimeFmt(const QString &text, const QString &format, QDateTime &value,
@@ -373,12 +352,36 @@ bool TryStrToDateTimeFmt(const QString &text, const QString &format, QDateTime &
     return true;
 }
 
+namespace {
+
+template <typename T>
+using TTryParse = bool (*)(const QString &, const QString &, T &, const TFormatSettings &);
+
+template <typename T>
+T parsedOrRaise(TTryParse<T> tryParse, const QString &text, const QString &format, const TFormatSettings &settings,
+                const char *what)
+{
+    T value;
+    if (!tryParse(text, format, value, settings))
+        throw EConvertError(QStringLiteral("'%1' is not a valid %2 (format %3)").arg(text, QLatin1String(what), format));
+    return value;
+}
+
+} // namespace
+
+QDate StrToDateFmt(const QString &text, const QString &format, const TFormatSettings &settings)
+{
+    return parsedOrRaise<QDate>(TryStrToDateFmt, text, format, settings, "date");
+}
+
+QTime StrToTimeFmt(const QString &text, const QString &format, const TFormatSettings &settings)
+{
+    return parsedOrRaise<QTime>(TryStrToTimeFmt, text, format, settings, "time");
+}
+
 QDateTime StrToDateTimeFmt(const QString &text, const QString &format, const TFormatSettings &settings)
 {
-    QDateTime value;
-    if (!TryStrToDateTimeFmt(text, format, value, settings))
-        raise(text, "date and time", format);
-    return value;
+    return parsedOrRaise<QDateTime>(TryStrToDateTimeFmt, text, format, settings, "date and time");
 }
 
 bool TryStrToDate(const QString &text, QDate &date, const TFormatSettings &settings)

@@ -199,35 +199,34 @@ QString QtToClassLibraryFormat(const QString &qtFormat, QChar separator, QChar p
         while (i + count < n && qtFormat[i + count] == c)
             ++count;
         const char16_t u = c.unicode();
-        const char *spec = nullptr;
-        QString specText;
+        QString spec;
         switch (u) {
         case u'd':
-            specText = QString(std::min<qsizetype>(count, 4), u'd');
+            spec = QString(std::min<qsizetype>(count, 4), u'd');
             break;
         case u'M':
-            specText = QString(std::min<qsizetype>(count, 4), u'm');
+            spec = QString(std::min<qsizetype>(count, 4), u'm');
             break;
         case u'y':
-            spec = count <= 2 ? "yy" : "yyyy";
+            spec = QLatin1String(count <= 2 ? "yy" : "yyyy");
             break;
         case u'h':
         case u'H':
-            spec = count == 1 ? "h" : "hh";
+            spec = QLatin1String(count == 1 ? "h" : "hh");
             break;
         case u'm':
-            spec = count == 1 ? "n" : "nn";
+            spec = QLatin1String(count == 1 ? "n" : "nn");
             break;
         case u's':
-            spec = count == 1 ? "s" : "ss";
+            spec = QLatin1String(count == 1 ? "s" : "ss");
             break;
         case u'z':
-            spec = count >= 3 ? "zzz" : "z";
+            spec = QLatin1String(count >= 3 ? "zzz" : "z");
             break;
         case u'a':
         case u'A':
             // "AP", "ap", "A", "a" (and mixed case): one am/pm specifier.
-            spec = "ampm";
+            spec = QStringLiteral("ampm");
             if (count == 1 && i + 1 < n && (qtFormat[i + 1] == u'p' || qtFormat[i + 1] == u'P'))
                 count = 2;
             break;
@@ -247,7 +246,7 @@ QString QtToClassLibraryFormat(const QString &qtFormat, QChar separator, QChar p
             continue;
         }
         flush();
-        out += spec ? QString::fromLatin1(spec) : specText;
+        out += spec;
         i += count;
     }
     flush();

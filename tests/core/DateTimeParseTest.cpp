@@ -1,6 +1,7 @@
 #include "core/DateTimeParse.h"
 
 #include "core/ConvertError.h"
+#include "tests/core/ExpectConvertError.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -169,14 +170,8 @@ TEST(DateTimeParse, ErrorsNameTextAndFormat)
         {[&] { StrToDateTimeFmt(QStringLiteral(""), QStringLiteral("c"), fs); },
          "'' is not a valid date and time (format c)"},
     };
-    for (const ErrorCase &c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
-        }
-    }
+    for (const ErrorCase &c : cases)
+        expectConvertError(c.call, c.message);
 }
 
 TEST(DateTimeParse, WhatIsFormattedParsesBack)

@@ -1,6 +1,7 @@
 #include "core/NumberFormat.h"
 
 #include "core/ConvertError.h"
+#include "tests/core/ExpectConvertError.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -138,12 +139,8 @@ TEST(NumberFormat, IntegersAndDecimalTextsStayExact)
     for (const char *bad : {"", "-", "1.2.3", "1e", "abc", " 1", "1,5", "1e+"}) {
         EXPECT_THROW(FormatDecimal(QStringLiteral("0"), QString::fromUtf8(bad), fs), EConvertError) << bad;
     }
-    try {
-        FormatDecimal(QStringLiteral("0"), u"12a", fs);
-        FAIL() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("'12a' is not a valid decimal number"));
-    }
+    expectConvertError([&] { FormatDecimal(QStringLiteral("0"), u"12a", fs); },
+                       "'12a' is not a valid decimal number");
 }
 
 TEST(NumberFormat, GeneralAndFixedStyles)

@@ -1,6 +1,7 @@
 #include "core/NumberParse.h"
 
 #include "core/ConvertError.h"
+#include "tests/core/ExpectConvertError.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -53,15 +54,8 @@ TEST(NumberParse, ErrorsQuoteTheText)
         {[] { StrToInt(QStringLiteral("3000000000")); }, "'3000000000' is not a valid integer value"},
         {[&] { StrToDecimal(QStringLiteral("1e"), inv); }, "'1e' is not a valid decimal number"},
     };
-    for (const Case &c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
-            EXPECT_STREQ(e.what(), c.message);
-        }
-    }
+    for (const Case &c : cases)
+        expectConvertError(c.call, c.message);
 }
 
 TEST(NumberParse, Integers)

@@ -199,34 +199,34 @@ QString QtToClassLibraryFormat(const QString &qtFormat, QChar separator, QChar p
         while (i + count < n && qtFormat[i + count] == c)
             ++count;
         const char16_t u = c.unicode();
-        QString spec;
+        QString specifier;
         switch (u) {
         case u'd':
-            spec = QString(std::min<qsizetype>(count, 4), u'd');
+            specifier = QString(std::min<qsizetype>(count, 4), u'd');
             break;
         case u'M':
-            spec = QString(std::min<qsizetype>(count, 4), u'm');
+            specifier = QString(std::min<qsizetype>(count, 4), u'm');
             break;
         case u'y':
-            spec = QLatin1String(count <= 2 ? "yy" : "yyyy");
+            specifier = QLatin1String(count <= 2 ? "yy" : "yyyy");
             break;
         case u'h':
         case u'H':
-            spec = QLatin1String(count == 1 ? "h" : "hh");
+            specifier = QLatin1String(count == 1 ? "h" : "hh");
             break;
         case u'm':
-            spec = QLatin1String(count == 1 ? "n" : "nn");
+            specifier = QLatin1String(count == 1 ? "n" : "nn");
             break;
         case u's':
-            spec = QLatin1String(count == 1 ? "s" : "ss");
+            specifier = QLatin1String(count == 1 ? "s" : "ss");
             break;
         case u'z':
-            spec = QLatin1String(count >= 3 ? "zzz" : "z");
+            specifier = QLatin1String(count >= 3 ? "zzz" : "z");
             break;
         case u'a':
         case u'A':
             // "AP", "ap", "A", "a" (and mixed case): one am/pm specifier.
-            spec = QStringLiteral("ampm");
+            specifier = QStringLiteral("ampm");
             if (count == 1 && i + 1 < n && (qtFormat[i + 1] == u'p' || qtFormat[i + 1] == u'P'))
                 count = 2;
             break;
@@ -246,7 +246,7 @@ QString QtToClassLibraryFormat(const QString &qtFormat, QChar separator, QChar p
             continue;
         }
         flush();
-        out += spec;
+        out += specifier;
         i += count;
     }
     flush();

@@ -96,7 +96,10 @@ void report(const char *what, const Result &r, double megabytes, double rawMBs)
                 static_cast<long long>(r.chars), peakRssMB());
 }
 
-void rawRead(const QString &path, qint64 &pieces, qint64 &chars)
+// 32 KB reads of the file; with an encoding each chunk is decoded too. The
+// file's bytes taken as another encoding are decoded this way: for UTF-16LE
+// the reader would find no line end in UTF-8 bytes and make the file one piece.
+void readChunks(const QString &path, const TEncoding *encoding, qint64 &pieces, qint64 &chars)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -104,9 +107,14 @@ void rawRead(const QString &path, qint64 &pieces, qint64 &chars)
     QByteArray buffer(kBufferSize, Qt::Uninitialized);
     qint64 got;
     while ((got = f.read(buffer.data(), buffer.size())) > 0) {
+        chars += encoding ? encoding->decode(QByteArrayView(buffer.constData(), got)).size() : got;
         ++pieces;
-        chars += got;
     }
+}
+
+void rawRead(const QString &path, qint64 &pieces, qint64 &chars)
+{
+    readChunks(path, nullptr, pieces, chars);
 }
 
 void readLines(const QString &path, const TEncoding *encoding, qint64 &pieces, qint64 &chars)
@@ -123,21 +131,6 @@ void readByteLines(const QString &path, qint64 &pieces, qint64 &chars)
     TOLByteReader reader(path, TEncoding::UTF8NoBOM(), true, kBufferSize);
     while (!reader.Eof()) {
         chars += reader.ReadBytesToDelim("\n", {}).size();
-        ++pieces;
-    }
-}
-
-// The file's bytes taken as another encoding, chunk by chunk: for UTF-16LE the
-// reader would find no line end in UTF-8 bytes and make the file one piece.
-void decodeChunks(const QString &path, const TEncoding *encoding, qint64 &pieces, qint64 &chars)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        std::exit(1);
-    QByteArray buffer(kBufferSize, Qt::Uninitialized);
-    qint64 got;
-    while ((got = f.read(buffer.data(), buffer.size())) > 0) {
-        chars += encoding->decode(QByteArrayView(buffer.constData(), got)).size();
         ++pieces;
     }
 }
@@ -184,10 +177,10 @@ int main(int argc, char **argv)
                readLines(path, TEncoding::ANSI(), p, c);
            }), mb, rawMBs);
     report("decode 32 KB chunks as ANSI", timed([&](qint64 &p, qint64 &c) {
-               decodeChunks(path, TEncoding::ANSI(), p, c);
+               readChunks(path, TEncoding::ANSI(), p, c);
            }), mb, rawMBs);
     report("decode 32 KB chunks as UTF-16LE", timed([&](qint64 &p, qint64 &c) {
-               decodeChunks(path, TEncoding::Unicode(), p, c);
+               readChunks(path, TEncoding::Unicode(), p, c);
            }), mb, rawMBs);
 
     const QString wide = path + QStringLiteral(".utf16le");

@@ -5,9 +5,12 @@
 //                             lines: "release" (prints "released"),
 //                             "sleep <ms>", "quit" (ends without releasing)
 //   regwrite <key> <count>    writes <count> values to the current-user hive
+//   sqlitewrite <dir> <base> <key> <count>
+//                             writes <count> values to a settings file
 //
 // It inherits the test's environment, so it uses the same private hives and
 // runtime folder. Exit code 0 on success.
+#include "core/SQLiteStaticStorage.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 
@@ -69,6 +72,24 @@ int regWriteCommand(const QStringList &args)
     return failures ? 1 : 0;
 }
 
+int sqliteWriteCommand(const QStringList &args)
+{
+    if (args.size() < 4)
+        return 2;
+    try {
+        TSQLiteStorage store(args.at(0), args.at(1));
+        if (!store.IsOpen())
+            return 1;
+        const int count = args.at(3).toInt();
+        for (int i = 0; i < count; ++i)
+            store.WriteString(args.at(2), QStringLiteral("V%1").arg(i), QString::number(i));
+    } catch (const Exception &e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,5 +103,7 @@ int main(int argc, char **argv)
         return lockCommand(args);
     if (command == QLatin1String("regwrite"))
         return regWriteCommand(args);
+    if (command == QLatin1String("sqlitewrite"))
+        return sqliteWriteCommand(args);
     return 2;
 }

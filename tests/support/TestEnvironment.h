@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <ostream>
 
 // Test processes never touch the user's own settings or files: before any test
 // runs, the settings hives, the XDG folders and the runtime folder are pointed
@@ -26,4 +29,26 @@ inline QString dataPath(const QString &name)
 #endif
 }
 
+// Sets an environment variable for one scope (a null value unsets it) and
+// puts back what was there before.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QString &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
 } // namespace OLTest
+
+// Failing comparisons print texts, not code units.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

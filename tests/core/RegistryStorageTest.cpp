@@ -1,6 +1,7 @@
 #include "core/RegistryStorage.h"
 
 #include "platform/Registry.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

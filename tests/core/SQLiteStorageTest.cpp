@@ -2,6 +2,7 @@
 
 #include "platform/SqliteDb.h"
 #include "tests/support/HelperProcess.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "tests/support/HelperProcess.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <ostream>
-
 // Test processes never touch the user's own settings or files: before any test
 // runs, the settings hives, the XDG folders and the runtime folder are pointed
 // into one private temporary folder that is removed when the process ends.
@@ -47,8 +45,3 @@ private:
 
 } // namespace OLTest
 
-// Failing comparisons print texts, not code units.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

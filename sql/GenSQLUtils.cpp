@@ -98,14 +98,15 @@ bool isMySqlCodeComment(const QChar *p, const QChar *e)
     return c == u'!' || c == u'+' || (c == u'M' && e - p >= 4 && p[3] == u'!');
 }
 
-bool startsLineComment(const QChar *p, const QChar *e, bool mySql)
+bool startsLineComment(const QChar *p, const QChar *e, bool mySql, bool lineStart = false)
 {
     if (*p == u'#')
         return mySql;
     if (*p != u'-' || e - p < 2 || p[1] != u'-')
         return false;
-    // The MySQL client takes "--" as a comment only before a blank or control character.
-    return !mySql || e - p == 2 || p[2].unicode() <= 0x20;
+    // The MySQL client takes "--" as a comment only before a blank or control
+    // character, or at the start of a line, which it skips whole.
+    return !mySql || lineStart || e - p == 2 || p[2].unicode() <= 0x20;
 }
 
 bool startsBlockComment(const QChar *p, const QChar *e, bool mySql)
@@ -300,7 +301,7 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
                 p = close + 2;
                 continue;
             }
-            if (startsLineComment(p, E, mySql)) {
+            if (startsLineComment(p, E, mySql, p == P || isLineEnd(p[-1].unicode()))) {
                 p = findLineEnd(p + 2, E); // the line end is examined next
                 if (p >= E)
                     return nullptr;

@@ -364,6 +364,9 @@ TEST(MySqlSyntax, QuotingAndComments)
         {u"select 1 # no; here\n; x", 13, 20},
         {u"select 1--1; x", -1, 11},
         {u"select 1 --\n; x", 12, 12},
+        {u"--- a; b\n; x", 9, 9},
+        {u"x\n--- a; b\n; x", 11, 11},
+        {u"x --- a; b\n; x", 11, 11},
         {u"/*!40101 SET x=1 */; y", 19, 19},
         {u"select $$; $$", -1, 9},
     };

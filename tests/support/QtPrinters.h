@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -7,10 +8,16 @@
 
 #include <ostream>
 
-// GoogleTest printers, so that a failing comparison shows the text itself.
-inline void PrintTo(const QString &value, std::ostream *os)
+// GoogleTest printers, so that a failing comparison shows the text itself
+// instead of a dump of its code units.
+inline void PrintTo(const QString &text, std::ostream *os)
 {
-    *os << '"' << value.toStdString() << '"';
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << "bytes(" << bytes.toHex(' ').toStdString() << ')';
 }
 
 inline void PrintTo(const QDate &value, std::ostream *os)

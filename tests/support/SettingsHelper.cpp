@@ -1,0 +1,86 @@
+// A second process for the tests of shared settings: it holds named mutexes
+// and writes settings while the test process does the same.
+//
+//   lock <name> <timeoutMs>   prints "locked" or "timeout", then obeys stdin
+//                             lines: "release" (prints "released"),
+//                             "sleep <ms>", "quit" (ends without releasing)
+//   regwrite <key> <count>    writes <count> values to the current-user hive
+//
+// It inherits the test's environment, so it uses the same private hives and
+// runtime folder. Exit code 0 on success.
+#include "platform/NamedMutex.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+void say(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int lockCommand(const QStringList &args)
+{
+    if (args.size() < 2)
+        return 2;
+    NamedMutex mutex(args.at(0));
+    if (!mutex.lock(args.at(1).toInt())) {
+        say("timeout");
+        return 1;
+    }
+    say("locked");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line == "release") {
+            mutex.unlock();
+            say("released");
+        } else if (line.rfind("sleep ", 0) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(line.substr(6))));
+        } else if (line == "quit") {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int regWriteCommand(const QStringList &args)
+{
+    if (args.size() < 2)
+        return 2;
+    Registry hive(Registry::Hive::CurrentUser);
+    const int count = args.at(1).toInt();
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!hive.writeString(args.at(0), QStringLiteral("V%1").arg(i), QString::number(i)))
+            ++failures;
+    }
+    if (failures)
+        std::cerr << failures << " writes failed: " << hive.lastError().toStdString() << "\n";
+    return failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return 2;
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("lock"))
+        return lockCommand(args);
+    if (command == QLatin1String("regwrite"))
+        return regWriteCommand(args);
+    return 2;
+}

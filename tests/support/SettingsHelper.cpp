@@ -5,9 +5,13 @@
 //                             lines: "release" (prints "released"),
 //                             "sleep <ms>", "quit" (ends without releasing)
 //   regwrite <key> <count>    writes <count> values to the current-user hive
+//   log <folder> <base> <count>
+//                             starts the main log there, prints "logging",
+//                             writes <count> lines "helper <i>" and ends
 //
 // It inherits the test's environment, so it uses the same private hives and
 // runtime folder. Exit code 0 on success.
+#include "core/Logger.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 
@@ -69,6 +73,21 @@ int regWriteCommand(const QStringList &args)
     return failures ? 1 : 0;
 }
 
+int logCommand(const QStringList &args)
+{
+    if (args.size() < 3)
+        return 2;
+    StartLogging(args.at(0), args.at(1), QStringLiteral(".txt"));
+    if (!IsLogging())
+        return 1;
+    say("logging");
+    const int count = args.at(2).toInt();
+    for (int i = 0; i < count; ++i)
+        Log(QStringLiteral("helper %1").arg(i));
+    FinalizeLogging();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,5 +101,7 @@ int main(int argc, char **argv)
         return lockCommand(args);
     if (command == QLatin1String("regwrite"))
         return regWriteCommand(args);
+    if (command == QLatin1String("log"))
+        return logCommand(args);
     return 2;
 }

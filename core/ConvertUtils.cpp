@@ -1,6 +1,8 @@
 #include "core/ConvertUtils.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/FormatSettings.h"
+#include "core/NumberFormat.h"
 
 #include <cmath>
 #include <limits>
@@ -23,40 +25,9 @@ QString groupThousands(quint64 magnitude, bool negative)
     return result;
 }
 
-// The number pattern "#.##" and nothing else: at most two decimals, trailing
-// zeros and a bare separator dropped, no digit before the separator below 1
-// (so zero gives empty text).
-QString formatHashDotHash(double value)
-{
-    const qint64 hundredths = std::llround(value * 100);
-    const qint64 whole = hundredths / 100;
-    qint64 fraction = hundredths % 100;
-    QString text = whole > 0 ? QString::number(whole) : QString();
-    if (fraction > 0) {
-        QString decimals = QString::number(fraction).rightJustified(2, u'0');
-        if (decimals.endsWith(u'0'))
-            decimals.chop(1);
-        text += FormatSettings().DecimalSeparator + decimals;
-    }
-    return text;
-}
-
 QString twoDigits(int value)
 {
     return QString::number(value).rightJustified(2, u'0');
-}
-
-// The "%TS%" text. The format engine's date-time formatting of the short date
-// and long time patterns belongs here; until then the date and time are laid
-// out year first with the program's separators.
-QString formatTimeStamp(const QDateTime &now)
-{
-    const TFormatSettings &fs = FormatSettings();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return QString::number(d.year()) + fs.DateSeparator + twoDigits(d.month()) + fs.DateSeparator
-           + twoDigits(d.day()) + u' ' + twoDigits(t.hour()) + fs.TimeSeparator
-           + twoDigits(t.minute()) + fs.TimeSeparator + twoDigits(t.second());
 }
 
 struct SpanParts
@@ -117,14 +88,15 @@ QString FormatInt64Thousands(qint64 Value)
 QString FormatByteSize(qint64 Bytes, bool ForceKB)
 {
     constexpr qint64 KB = 1024, MB = KB * 1024, GB = MB * 1024;
+    const auto hashDotHash = [](double value) { return FormatFloat(QStringLiteral("#.##"), value); };
     if (ForceKB)
-        return formatHashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
+        return hashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
     if (Bytes > GB)
-        return formatHashDotHash(double(Bytes) / GB) + QStringLiteral(" GB");
+        return hashDotHash(double(Bytes) / GB) + QStringLiteral(" GB");
     if (Bytes > MB)
-        return formatHashDotHash(double(Bytes) / MB) + QStringLiteral(" MB");
+        return hashDotHash(double(Bytes) / MB) + QStringLiteral(" MB");
     if (Bytes > KB)
-        return formatHashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
+        return hashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
     return QStringLiteral("1 KB");
 }
 
@@ -206,8 +178,11 @@ QString ExpandFileNameTemplate(const QString &Text, const QDateTime &Now)
         result.replace(QStringLiteral("%ISOTS%"), ymd + u'T' + twoDigits(t.hour())
                                                        + twoDigits(t.minute()) + twoDigits(t.second()));
     }
-    if (result.contains(QStringLiteral("%TS%")))
-        result.replace(QStringLiteral("%TS%"), formatTimeStamp(Now));
+    if (result.contains(QStringLiteral("%TS%"))) {
+        const TFormatSettings &fs = FormatSettings();
+        result.replace(QStringLiteral("%TS%"),
+                       FormatDateTime(fs.ShortDateFormat + u' ' + fs.LongTimeFormat, Now, fs));
+    }
     return result;
 }
 

@@ -119,6 +119,8 @@ TEST(ConvertUtils, FixMinutesInDateFormat)
 TEST(ConvertUtils, ExpandFileNameTemplate)
 {
     WithSeparators dots(u',', u'.', u'-', u'.');
+    FormatSettings().ShortDateFormat = QStringLiteral("yyyy/mm/dd");
+    FormatSettings().LongTimeFormat = QStringLiteral("hh:nn:ss");
     const QDateTime now(QDate(2024, 3, 7), QTime(9, 5, 4));
     struct Case { QString text; QString expanded; };
     const Case cases[] = {
@@ -132,6 +134,11 @@ TEST(ConvertUtils, ExpandFileNameTemplate)
     for (const Case &c : cases)
         EXPECT_EQ(ExpandFileNameTemplate(c.text, now), c.expanded) << c.text.toStdString();
     EXPECT_EQ(ExpandFileNameTemplate(QStringLiteral("%YYYY%")).size(), 4);
+
+    // "%TS%" follows the program's short date and long time formats.
+    FormatSettings().ShortDateFormat = QStringLiteral("d/m/yy");
+    FormatSettings().LongTimeFormat = QStringLiteral("h:nn:ss ampm");
+    EXPECT_EQ(ExpandFileNameTemplate(QStringLiteral("at %TS%"), now), "at 7-3-24 9.05.04 AM");
 }
 
 TEST(ConvertUtils, ElapsedTime)

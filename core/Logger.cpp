@@ -1,8 +1,7 @@
 #include "core/Logger.h"
 
 #include "core/LoggerSub.h"
-
-#include <QStandardPaths>
+#include "platform/ShellFolders.h"
 
 #include <memory>
 
@@ -41,8 +40,7 @@ void write(ILog *log, const QString &text, bool leadingLineBreak, bool trailingL
 
 QString LogFilesFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Olvarin Software/LogFiles");
+    return ShellFolders::localAppData() + QStringLiteral("/Olvarin Software/LogFiles");
 }
 
 QString FormatLogLine(const QDateTime &time, const QString &text)

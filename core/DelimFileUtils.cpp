@@ -1,45 +1,8 @@
 #include "core/DelimFileUtils.h"
 
 #include "core/EncodingMngr.h"
+#include "core/SplitUtils.h"
 #include "core/StreamUtils.h"
-
-QStringList SplitDelimitedRecord(const QString &record, const QString &fieldDelimiter, QChar qualifier)
-{
-    QStringList fields;
-    const qsizetype n = record.size();
-    const qsizetype delimLength = fieldDelimiter.size();
-    qsizetype pos = 0;
-    while (pos < n) {
-        QString field;
-        if (record.at(pos) == qualifier) {
-            ++pos;
-            while (pos < n) {
-                if (record.at(pos) == qualifier) {
-                    if (pos + 1 < n && record.at(pos + 1) == qualifier) {
-                        field += qualifier;
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                field += record.at(pos++);
-            }
-        } else {
-            const qsizetype next = delimLength ? record.indexOf(fieldDelimiter, pos) : -1;
-            const qsizetype end = next < 0 ? n : next;
-            field = record.mid(pos, end - pos);
-            pos = end;
-        }
-        fields.append(field);
-        if (delimLength && QStringView(record).mid(pos).startsWith(fieldDelimiter)) {
-            pos += delimLength;
-            if (pos == n)
-                fields.append(QString());
-        }
-    }
-    return fields;
-}
 
 TDelimRecordReader::TDelimRecordReader(const QString &fileName, const TDelimOptions &options, int bufferSize)
     : FFileReader(std::make_unique<TOLByteReader>(fileName, TEncoding::UTF8(), true, bufferSize))
@@ -79,7 +42,9 @@ void TDelimRecordReader::Reset()
     QString record;
     while (readRecord(record)) {
         if (!record.isEmpty()) {
-            FFieldCount = int(SplitDelimitedRecord(record, FOptions.FldDelim, FOptions.FldQualifier).size());
+            QStringList fields;
+            SplitDelimitedFields(record, FOptions.FldDelim, FOptions.FldQualifier, fields, false);
+            FFieldCount = int(fields.size());
             break;
         }
     }
@@ -96,7 +61,7 @@ void TDelimRecordReader::NextRecord()
         if (!record.isEmpty()) {
             ++FRecordIndex;
             FRecString = record;
-            FFields = SplitDelimitedRecord(record, FOptions.FldDelim, FOptions.FldQualifier);
+            SplitDelimitedFields(record, FOptions.FldDelim, FOptions.FldQualifier, FFields, false);
             return;
         }
     }

@@ -21,19 +21,12 @@ struct TDelimOptions
     static TDelimOptions CSV() { return {}; }
 };
 
-// Splits one record into fields: a field that starts with the qualifier runs
-// to the next qualifier that is not doubled (a doubled one is one qualifier;
-// an unclosed one takes the rest); any other field runs to the next whole
-// field delimiter (compared exactly) or the end. A delimiter at the very end
-// gives a last, empty field; text right after a closing qualifier is a field
-// of its own. An empty record has no fields.
-QStringList SplitDelimitedRecord(const QString &record, const QString &fieldDelimiter, QChar qualifier);
-
 // Reads a file in UTF-8 (a UTF-8 byte-order mark at the start is skipped;
 // invalid bytes become U+FFFD) record by record. A record delimiter inside a
 // qualified field does not end the record, so multi-line fields stay whole.
 // With the CSV record delimiter CR LF, an LF alone also ends a record (files
-// edited on this platform). Empty records are skipped.
+// edited on this platform). Empty records are skipped. Records split into
+// fields by SplitDelimitedFields (quotes dropped).
 //
 // Use: construct (the first record is then current), read it, NextRecord(),
 // until Eof() (the current record is then empty). Opening errors raise from

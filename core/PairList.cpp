@@ -1,6 +1,6 @@
 #include "core/PairList.h"
 
-#include "core/DelimFileUtils.h"
+#include "core/SplitUtils.h"
 
 #include <QtDebug>
 
@@ -37,7 +37,8 @@ QString PairsToCommaText(const TOLPairs &pairs)
 
 TOLPairs CommaTextToPairs(const QString &text)
 {
-    const QStringList items = SplitDelimitedRecord(text, QStringLiteral(","), u'"');
+    QStringList items;
+    SplitCommaText(text, items);
     TOLPairs pairs;
     for (qsizetype i = 0; i + 1 < items.size(); i += 2)
         pairs.append({items.at(i), items.at(i + 1)});

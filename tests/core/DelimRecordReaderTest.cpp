@@ -26,25 +26,6 @@ QList<QStringList> readAll(TDelimRecordReader &reader)
     return records;
 }
 
-TEST(DelimRecordReader, SplitsRecordsIntoFields)
-{
-    struct Case { const char *record; QStringList fields; };
-    const Case cases[] = {
-        {"a,,b", {"a", "", "b"}},
-        {"a,b,", {"a", "b", ""}},
-        {",a", {"", "a"}},
-        {"\"x, y\",\"say \"\"hi\"\"\"", {"x, y", "say \"hi\""}},
-        {"\"ab\"cd,e", {"ab", "cd", "e"}},
-        {"\"open, never closed", {"open, never closed"}},
-        {"  ", {"  "}},
-        {"", {}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(SplitDelimitedRecord(QString::fromUtf8(c.record), QStringLiteral(","), u'"'), c.fields) << c.record;
-    EXPECT_EQ(SplitDelimitedRecord(QStringLiteral("a;b;;c"), QStringLiteral(";;"), u'"'),
-              (QStringList{"a;b", "c"}));
-}
-
 TEST(DelimRecordReader, ReadsRecordsAcrossQuotedLineBreaks)
 {
     struct Case { const char *what; QByteArray bytes; QList<QStringList> records; int fieldCount; };
@@ -55,6 +36,7 @@ TEST(DelimRecordReader, ReadsRecordsAcrossQuotedLineBreaks)
         {"no final line end", "x,y", {{"x", "y"}}, 2},
         {"empty", "", {}, 0},
         {"UTF-8 text", "\xC3\xA4,\xE2\x9C\x93\r\n", {{"ä", "✓"}}, 2},
+        {"quoted fields", "\"x, y\",\"say \"\"hi\"\"\",\r\n\"ab\"cd,e\r\n", {{"x, y", "say \"hi\"", ""}, {"ab", "cd", "e"}}, 3},
     };
     for (const Case &c : cases) {
         const auto reader = TDelimRecordReader::CreateCSV(writeFile(c.bytes), 16);

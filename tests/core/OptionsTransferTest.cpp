@@ -5,6 +5,7 @@
 #include "core/MutexUtils.h"
 #include "core/RegistryStorage.h"
 #include "core/SQLiteStaticStorage.h"
+#include "tests/core/LockProbe.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -44,6 +44,11 @@ struct Mode
     const char *Name;
     bool Portable;
 };
+
+void PrintTo(const Mode &mode, std::ostream *os)
+{
+    *os << mode.Name;
+}
 
 TOptionsStores makeStores(bool portable, const QString &dir)
 {
@@ -269,13 +274,7 @@ public:
     using TSQLiteStorage::TSQLiteStorage;
     void WriteString(const QString &key, const QString &name, const QString &value) override
     {
-        bool freeForOthers = false;
-        std::thread([&] {
-            freeForOthers = AcquireRegWriteLockTimeout(0);
-            if (freeForOthers)
-                ReleaseRegWriteLock();
-        }).join();
-        LockedWrites += freeForOthers ? 0 : 1;
+        LockedWrites += OLTest::StorageLockFreeForOtherThreads() ? 0 : 1;
         TSQLiteStorage::WriteString(key, name, value);
     }
     int LockedWrites = 0;

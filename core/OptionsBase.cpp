@@ -57,7 +57,7 @@ bool isInteger(const QVariant &v)
 void requireAcquired(const TRegWriteLockScope &lock)
 {
     if (!lock.Acquired())
-        throw EStoredOptionError(QStringLiteral("The settings lock is not usable; the options were not saved."));
+        throw EStoredOptionError(QStringLiteral("The settings lock is not usable."));
 }
 
 } // namespace
@@ -292,7 +292,7 @@ void TStoredOptionsBase::SaveToStorage()
         saveField(f);
 }
 
-void TStoredOptionsBase::LoadOption(const QString &optionName)
+void TStoredOptionsBase::oneField(const QString &optionName, void (TStoredOptionsBase::*operation)(const TOptionField &))
 {
     if (FRegKey.isEmpty())
         fail("RegKey not set.");
@@ -301,19 +301,17 @@ void TStoredOptionsBase::LoadOption(const QString &optionName)
     const TOptionField &f = field(optionName);
     const TRegWriteLockScope lock;
     requireAcquired(lock);
-    loadField(f);
+    (this->*operation)(f);
+}
+
+void TStoredOptionsBase::LoadOption(const QString &optionName)
+{
+    oneField(optionName, &TStoredOptionsBase::loadField);
 }
 
 void TStoredOptionsBase::SaveOption(const QString &optionName)
 {
-    if (FRegKey.isEmpty())
-        fail("RegKey not set.");
-    if (optionName.isEmpty())
-        fail("OptionName is empty.");
-    const TOptionField &f = field(optionName);
-    const TRegWriteLockScope lock;
-    requireAcquired(lock);
-    saveField(f);
+    oneField(optionName, &TStoredOptionsBase::saveField);
 }
 
 void TStoredOptionsBase::LoadOption(const void *fieldAddress)

@@ -131,6 +131,8 @@ private:
     QString valueName(const TOptionField &f) const;
     void loadField(const TOptionField &f);
     void saveField(const TOptionField &f);
+    // By name, with the checks and the lock of single-option loads and saves.
+    void oneField(const QString &optionName, void (TStoredOptionsBase::*operation)(const TOptionField &));
 
     IOLStoragePtr FStorage;
     QString FRegKey;

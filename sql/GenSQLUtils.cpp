@@ -29,6 +29,18 @@ constexpr std::array<quint8, 128> makeClasses()
 }
 constexpr std::array<quint8, 128> kClasses = makeClasses();
 
+// Characters that may begin a comment, literal, quoted name or REM line, or
+// end a line: every other character is passed over at once while a word or a
+// statement end is searched.
+constexpr std::array<bool, 128> makeScanStops()
+{
+    std::array<bool, 128> t{};
+    for (char16_t c : {u'/', u'-', u'#', u'\'', u'"', u'`', u'$', u'N', u'n', u'Q', u'q', u'R', u'r', u'\r', u'\n'})
+        t[c] = true;
+    return t;
+}
+constexpr std::array<bool, 128> kScanStops = makeScanStops();
+
 inline bool hasClass(char16_t c, quint8 cls)
 {
     return c < 128 && (kClasses[c] & cls);
@@ -290,9 +302,14 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
     const char16_t first = wordLength ? asciiUpper(Word[0].unicode()) : 0;
     const bool wordStartsWithDollar = wordLength && Word[0] == u'$';
 
+    const bool fastPath = wordLength || statementEnd;
     const QChar *p = P;
     while (p < E) {
         const char16_t c = p->unicode();
+        if (fastPath && c != u';' && (c >= 128 || !kScanStops[c]) && asciiUpper(c) != first) {
+            ++p;
+            continue;
+        }
         if (skipComments) {
             if (startsBlockComment(p, E, mySql)) {
                 const QChar *close = findCommentClose(p, E);

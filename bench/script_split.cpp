@@ -1,10 +1,12 @@
 // Splits a large script built from the real-shaped fixture scripts and prints
-// the parse speed and peak memory beside the raw speed of reading the file.
+// the parse speed and peak memory beside the raw speed of reading the file,
+// then case-changes its first 10 MB.
 //
 //   bench_script_split [size in MB, default 100] [--mysql]
 //
 // The generated script is written under the temp folder and removed at the end.
 
+#include "sql/SQLUtils.h"
 #include "sql/ScriptParser.h"
 
 #include <QDir>
@@ -104,6 +106,19 @@ int main(int argc, char **argv)
     std::printf("read and decode: %lld ms, %.0f MB/s\n", static_cast<long long>(readMs), mb * 1000.0 / qMax<qint64>(readMs, 1));
     std::printf("split:           %lld ms, %.0f MB/s\n", static_cast<long long>(parseMs), mb * 1000.0 / qMax<qint64>(parseMs, 1));
     std::printf("peak memory:     %.0f MB (%.2f x the script; %.0f MB before loading)\n", peak, peak / mb, baseline);
+
+    if (!mySql) {
+        // Cut at a statement end, so that no literal is left open.
+        qsizetype cut = 0;
+        for (int i = 0; i < parser.StatementCount() && parser.GetStatement(i)->LastCharPos <= 10 * 1024 * 1024; ++i)
+            cut = parser.GetStatement(i)->LastCharPos;
+        const QString part = text.left(cut);
+        timer.restart();
+        const QString changed = ChangeSQLCase(part, ccUpper, ccLower);
+        const qint64 caseMs = timer.elapsed();
+        std::printf("case change of %lld MB: %lld ms, %.0f MB/s\n", static_cast<long long>(part.size() / (1024 * 1024)),
+                    static_cast<long long>(caseMs), part.size() / (1024.0 * 1024.0) * 1000.0 / qMax<qint64>(caseMs, 1));
+    }
     QFile::remove(path);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "sql/GenSQLUtils.h"
 
 #include "core/QuotedRuns.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
@@ -63,15 +64,7 @@ inline char16_t asciiUpper(char16_t c)
 
 bool matchesAt(const QChar *p, const QChar *e, QStringView word, bool caseSensitive)
 {
-    if (e - p < word.size())
-        return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t a = p[i].unicode();
-        const char16_t b = word[i].unicode();
-        if (a != b && (caseSensitive || asciiUpper(a) != asciiUpper(b)))
-            return false;
-    }
-    return true;
+    return caseSensitive ? StartsWithPChar(p, e, word) : StartsWithPCharIgnoreCase(p, e, word);
 }
 
 QString asciiUpperString(QStringView text)
@@ -266,6 +259,12 @@ bool startsRemLine(const QChar *p, const QChar *e)
 }
 
 } // namespace
+
+QString TrimControlChars(const QString &Text)
+{
+    static const TCharSet controls = TCharSet().addRange(0, 0x20);
+    return TrimChars(Text, controls, tsBoth);
+}
 
 bool IsSqlBlank(QChar c)
 {
@@ -531,15 +530,11 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
         ++p;
     }
 
-    QString result = out.trimmed();
+    QString result = TrimControlChars(out);
     if (Options & snTrimSemicolons) {
         while (result.endsWith(u';'))
             result.chop(1);
-        result = result.trimmed();
-    } else if (Options & snTrimOneSemicolon) {
-        if (result.endsWith(u';'))
-            result.chop(1);
-        result = result.trimmed();
+        result = TrimControlChars(result);
     }
     return result;
 }
@@ -619,7 +614,7 @@ bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength)
     const qsizetype length = std::max<qsizetype>(MinLength, Word.size());
     if (length > Keyword.size() || Word.size() != length)
         return false;
-    return matchesAt(Word.data(), Word.data() + Word.size(), Keyword.first(length), false);
+    return StartsWithPCharIgnoreCase(Word.data(), Word.data() + Word.size(), Keyword.first(length));
 }
 
 int IndexOfAbbreviatedWord(QStringView Keyword, int MinLength, const QStringList &List)

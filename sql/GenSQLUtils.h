@@ -107,8 +107,7 @@ enum TSqlNormalizeOption : quint8 {
     snSkipRemLines = 0x04,     // drop REM ... REMARK lines
     snNoBlanks = 0x08,         // blanks and comments vanish entirely
     snCommaSpacing = 0x10,     // commas come out as ", "
-    snTrimOneSemicolon = 0x20, // remove one trailing ";" only
-    snNoDollarQuotes = 0x40,   // "$" opens no dollar-quoted literal
+    snNoDollarQuotes = 0x20,   // "$" opens no dollar-quoted literal
 };
 Q_DECLARE_FLAGS(TSqlNormalizeOptions, TSqlNormalizeOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlNormalizeOptions)
@@ -119,6 +118,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlNormalizeOptions)
 // are kept as written. Raises "Unterminated /* */ style comment." and the
 // literal messages.
 QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options);
+
+// Text without leading and trailing characters at or below U+0020.
+QString TrimControlChars(const QString &Text);
 
 // The one-line form of a statement (see NormalizeSqlText).
 QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines);

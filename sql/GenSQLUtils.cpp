@@ -210,12 +210,8 @@ const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *text
     const char16_t c = p->unicode();
     if (mySql)
         return c == u'\'' ? skipBackslashQuoted(p, e, unterminatedSingleQuote()) : p;
-    if (c == u'$') {
-        if (!dollarQuotes)
-            return p;
-        const qsizetype opener = dollarOpenerLength(p, e, textStart);
-        return opener ? skipDollarQuoted(p, e, opener) : p;
-    }
+    if (c == u'$')
+        return dollarQuotes ? SkipDollarQuotedLiteral(p, e, textStart) : p;
     if (c == u'\'' || c == u'N' || c == u'n' || c == u'Q' || c == u'q')
         return SkipSQLStringLiteral(p, e);
     return p;
@@ -264,6 +260,12 @@ QString TrimControlChars(const QString &Text)
 {
     static const TCharSet controls = TCharSet().addRange(0, 0x20);
     return TrimChars(Text, controls, tsBoth);
+}
+
+const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart)
+{
+    const qsizetype opener = P && P < E ? dollarOpenerLength(P, E, TextStart) : 0;
+    return opener ? skipDollarQuoted(P, E, opener) : P;
 }
 
 bool IsSqlBlank(QChar c)

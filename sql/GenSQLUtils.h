@@ -71,6 +71,12 @@ bool IsSqlBlank(QChar c);
 bool IsSqlIdentChar(QChar c);
 bool IsSqlTokenStart(QChar c);
 
+// The position just after a dollar-quoted literal ($$...$$ or $tag$...$tag$)
+// starting at P, or P when none starts there: the tag is a name without "$",
+// and a "$" right after a name character (TextStart tells whether there is
+// one) continues that name. Raises "Unterminated dollar-quoted string.".
+const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart);
+
 // The general scanner. With a word: its first occurrence outside what the
 // options skip. With an empty word: the first token-start character (or what
 // scFirstNonBlank / scStopAtParen ask for). scStatementEnd ignores the word and

@@ -1,5 +1,6 @@
 #include "sql/SQLUtils.h"
 
+#include "core/QuotedRuns.h"
 #include "core/TextUtils.h"
 #include "platform/Exception.h"
 #include "sql/GenSQLUtils.h"
@@ -7,39 +8,9 @@
 
 namespace {
 
-enum class State { Code, SingleQuoted, DoubleQuoted, AltQuoted, DollarQuoted, LineComment, BlockComment };
-
-QChar qCloser(QChar delimiter)
-{
-    switch (delimiter.unicode()) {
-    case u'(': return u')';
-    case u'<': return u'>';
-    case u'[': return u']';
-    case u'{': return u'}';
-    default: return delimiter;
-    }
-}
-
 bool isWordChar(QChar c)
 {
     return c == u'_' || c.isLetter() || c.isDigit();
-}
-
-// Length of a dollar-quote opener ($$ or $tag$) at i, or 0; a "$" right after
-// a name character continues the name.
-qsizetype dollarOpener(const QString &text, qsizetype i)
-{
-    if (i > 0 && (IsSqlIdentChar(text[i - 1]) || text[i - 1].unicode() >= 0x80))
-        return 0;
-    qsizetype j = i + 1;
-    for (; j < text.size() && text[j] != u'$'; ++j) {
-        const QChar c = text[j];
-        const bool tagChar = c.unicode() >= 0x80 || c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
-                          || (j > i + 1 && c >= u'0' && c <= u'9');
-        if (!tagChar)
-            return 0;
-    }
-    return j < text.size() ? j - i + 1 : 0;
 }
 
 } // namespace
@@ -49,111 +20,57 @@ QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange 
     const TSQLKeywordSet &keywords = GetSQLKeywordSet();
     QString out;
     out.reserve(Text.size());
-    qsizetype wordStart = -1;
-    auto flush = [&](qsizetype end) {
-        if (wordStart < 0)
+    const QChar *const start = Text.constData();
+    const QChar *const e = start + Text.size();
+    const QChar *p = start;
+    const QChar *wordStart = nullptr;
+    auto flush = [&] {
+        if (!wordStart)
             return;
-        const QString word = Text.mid(wordStart, end - wordStart);
+        const QString word(wordStart, p - wordStart);
         out += ApplyCaseChange(keywords.contains(word) ? KeywordCase : OtherCase, word);
-        wordStart = -1;
+        wordStart = nullptr;
     };
 
-    State state = State::Code;
-    QChar closer;
-    QStringView dollarTag;
-    const qsizetype n = Text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = Text[i];
-        const QChar next = i + 1 < n ? Text[i + 1] : QChar();
-        switch (state) {
-        case State::Code:
-            if ((c == u'Q' || c == u'q') && next == u'\'') {
-                flush(i);
-                out += QStringView(Text).mid(i, qMin<qsizetype>(3, n - i));
-                if (i + 2 < n)
-                    closer = qCloser(Text[i + 2]);
-                state = State::AltQuoted;
-                i += 3;
+    try {
+        while (p < e) {
+            const QChar c = *p;
+            const QChar next = p + 1 < e ? p[1] : QChar();
+            // Literals, quoted names and comments are copied as written.
+            const QChar *after = p;
+            if ((c == u'Q' || c == u'q') && next == u'\'')
+                after = SkipQQuotedLiteral(p, e);
+            else if (c == u'\'' || c == u'"')
+                after = SkipQuotedRun(p, e, c);
+            else if (c == u'/' && next == u'*')
+                after = PassBlockComment(p, e);
+            else if (c == u'$')
+                after = SkipDollarQuotedLiteral(p, e, start);
+            else if (c == u'-' && next == u'-') {
+                after = p + 2;
+                while (after < e && *after != u'\n' && *after != u'\r')
+                    ++after;
+            }
+            if (after != p) {
+                flush();
+                out += QStringView(p, after);
+                p = after;
                 continue;
             }
-            if (c == u'\'' || c == u'"') {
-                flush(i);
-                out += c;
-                state = c == u'\'' ? State::SingleQuoted : State::DoubleQuoted;
-            } else if (c == u'-' && next == u'-') {
-                flush(i);
-                out += c;
-                state = State::LineComment;
-            } else if (c == u'/' && next == u'*') {
-                flush(i);
-                out += u"/*";
-                state = State::BlockComment;
-                i += 2;
-                continue;
-            } else if (const qsizetype opener = c == u'$' ? dollarOpener(Text, i) : 0) {
-                flush(i);
-                dollarTag = QStringView(Text).mid(i, opener);
-                out += dollarTag;
-                state = State::DollarQuoted;
-                i += opener;
-                continue;
-            } else if (isWordChar(c)) {
-                if (wordStart < 0)
-                    wordStart = i;
+            if (isWordChar(c)) {
+                if (!wordStart)
+                    wordStart = p;
             } else {
-                flush(i);
+                flush();
                 out += ApplyCaseChangeToChar(OtherCase, c);
             }
-            break;
-        case State::SingleQuoted:
-        case State::DoubleQuoted:
-            out += c;
-            if (c == (state == State::SingleQuoted ? u'\'' : u'"')) {
-                if (next == c) {
-                    out += next;
-                    ++i;
-                } else {
-                    state = State::Code;
-                }
-            }
-            break;
-        case State::AltQuoted:
-            out += c;
-            if (c == closer && next == u'\'') {
-                out += next;
-                ++i;
-                state = State::Code;
-            }
-            break;
-        case State::DollarQuoted:
-            if (QStringView(Text).mid(i).startsWith(dollarTag)) {
-                out += dollarTag;
-                i += dollarTag.size();
-                state = State::Code;
-                continue;
-            }
-            out += c;
-            break;
-        case State::LineComment:
-            out += c;
-            if (c == u'\n' || c == u'\r')
-                state = State::Code;
-            break;
-        case State::BlockComment:
-            out += c;
-            if (c == u'*' && next == u'/') {
-                out += next;
-                ++i;
-                state = State::Code;
-            }
-            break;
+            ++p;
         }
-        ++i;
-    }
-    if (state != State::Code && state != State::LineComment)
+    } catch (const Exception &) {
+        // The text ends inside a literal, quoted name or block comment.
         throw Exception(QStringLiteral("Unterminated parse state, string or comment."));
-    flush(n);
+    }
+    flush();
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "sql/SQLUtils.h"
 
+#include "tests/sql/ErrorOf.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,6 @@
 #include <functional>
 
 namespace {
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
-}
 
 TEST(ChangeSQLCase, KeywordsAndOtherWordsOutsideLiteralsAndComments)
 {

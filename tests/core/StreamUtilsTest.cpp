@@ -2,8 +2,8 @@
 
 #include "core/EncodingMngr.h"
 #include "core/FileErrors.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QBuffer>
 #include <QFile>

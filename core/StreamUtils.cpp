@@ -145,7 +145,16 @@ bool TOLByteReader::more(qsizetype &pieceStart, qsizetype &pos)
 
 bool TOLByteReader::hasAt(qsizetype &pieceStart, qsizetype &pos, QByteArrayView seq)
 {
-    const qsizetype avail = std::min<qsizetype>(FBuffer.size() - pos, seq.size());
+    const qsizetype avail = FBuffer.size() - pos;
+    if (avail >= seq.size()) {
+        // Most sequences are one or two bytes long: no call for those.
+        const char *at = FBuffer.constData() + pos;
+        if (at[0] != seq[0])
+            return false;
+        return seq.size() == 1
+            || std::memcmp(at + 1, seq.data() + 1, size_t(seq.size() - 1)) == 0;
+    }
+    // Only a sequence whose start matches is worth reading more for.
     if (std::memcmp(FBuffer.constData() + pos, seq.data(), size_t(avail)) != 0)
         return false;
     while (FBuffer.size() - pos < seq.size()) {
@@ -168,6 +177,24 @@ qsizetype TOLByteReader::findTrigger(qsizetype pos, const char16_t *units, int c
                 best = static_cast<const char *>(hit);
         }
         return best - b;
+    }
+    // Four UTF-16 units at a time: a block is looked at unit by unit only when
+    // one of its units may equal a trigger (the classic zero-lane test).
+    constexpr quint64 kOnes = 0x0001000100010001ULL;
+    constexpr quint64 kHighs = 0x8000800080008000ULL;
+    quint64 patterns[3] = {};
+    for (int i = 0; i < count; ++i)
+        patterns[i] = kOnes * units[i];
+    for (; pos + 8 <= size; pos += 8) {
+        quint64 block;
+        std::memcpy(&block, b + pos, 8);
+        quint64 hit = 0;
+        for (int i = 0; i < count; ++i) {
+            const quint64 x = block ^ patterns[i];
+            hit |= (x - kOnes) & ~x & kHighs;
+        }
+        if (hit)
+            break;
     }
     for (; pos + 2 <= size; pos += 2) {
         char16_t unit;

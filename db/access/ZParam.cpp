@@ -1,5 +1,8 @@
 #include "db/access/ZParam.h"
 
+#include "db/access/ZFormats.h"
+#include "db/access/ZValueConverter.h"
+
 #include <QByteArray>
 
 void TZParam::setDataType(TFieldType type) noexcept
@@ -33,4 +36,10 @@ QString TZParam::asString() const
     if (FValue.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(FValue.toByteArray().toHex()).toUpper();
     return FValue.toString();
+}
+
+void TZParam::setAsString(const QString &text)
+{
+    const TZFormats formats = FFormats ? *FFormats : TZFormats::fromGlobalSettings();
+    setValue(TZValueConverter::fromText(text, FDataType, formats));
 }

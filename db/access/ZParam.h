@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+struct TZFormats;
+
 // One statement or procedure parameter: its name as written (quotes kept), its
 // direction, field and SQL type, and its value. "No value" (never assigned),
 // NULL and the empty text are three different states: an unassigned parameter
@@ -30,6 +32,11 @@ public:
     // The value as given; an invalid QVariant is NULL.
     const QVariant &value() const noexcept { return FValue; }
     void setValue(const QVariant &value);
+    // Converts `text` to the parameter's field type with the owner's edit
+    // formats (texts stay texts for text types and an unknown type; empty
+    // text is NULL for other types). Raises EZConversionError.
+    void setAsString(const QString &text);
+    void setFormats(const TZFormats *formats) noexcept { FFormats = formats; }
     // NULL, a value in its own right.
     void clear();
     // Back to "no value".
@@ -48,4 +55,5 @@ private:
     TZSQLType FSqlType = stUnknown;
     QVariant FValue;
     bool FBound = false;
+    const TZFormats *FFormats = nullptr;
 };

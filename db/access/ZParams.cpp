@@ -26,7 +26,15 @@ TZParam &TZParams::paramByName(const QString &name)
 TZParam &TZParams::add(const QString &name)
 {
     FItems.push_back(std::make_unique<TZParam>(name));
+    FItems.back()->setFormats(FFormats);
     return *FItems.back();
+}
+
+void TZParams::setFormats(const TZFormats *formats)
+{
+    FFormats = formats;
+    for (auto &p : FItems)
+        p->setFormats(formats);
 }
 
 void TZParams::setNames(const QStringList &names)
@@ -42,6 +50,7 @@ void TZParams::setNames(const QStringList &names)
             items.back()->setName(name);
         } else {
             items.push_back(std::make_unique<TZParam>(name));
+            items.back()->setFormats(FFormats);
         }
     }
     FItems = std::move(items);

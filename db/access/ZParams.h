@@ -2,6 +2,8 @@
 
 #include "db/access/ZParam.h"
 
+struct TZFormats;
+
 #include <QStringList>
 
 #include <memory>
@@ -24,6 +26,9 @@ public:
     TZParam &paramByName(const QString &name);
 
     TZParam &add(const QString &name);
+    // The edit formats that texts assigned to the parameters are read with
+    // (the owning data set's); must outlive the list.
+    void setFormats(const TZFormats *formats);
     void clear() { FItems.clear(); }
 
     // Makes the list hold exactly `names`, in that order; parameters whose
@@ -33,4 +38,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<TZParam>> FItems;
+    const TZFormats *FFormats = nullptr;
 };

@@ -1,23 +1,13 @@
 #include "core/EncodingMngr.h"
 
 #include "core/FileErrors.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
-
-#include <QFile>
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir + u'/' + name;
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
 
 TEST(EncodingMngr, NamesToEncodings)
 {
@@ -183,7 +173,7 @@ TEST(EncodingMngr, DetectFileEncoding)
     };
     int i = 0;
     for (const Case &c : cases) {
-        const QString path = writeFile(dir, QString::number(i++), c.bytes);
+        const QString path = CoreTest::writeFile(dir + u'/' + QString::number(i++), c.bytes);
         EXPECT_EQ(DetectFileEncoding(path), c.encoding) << c.bytes.toHex(' ').toStdString();
     }
     EXPECT_THROW(DetectFileEncoding(dir + "/missing.txt"), EFOpenError);

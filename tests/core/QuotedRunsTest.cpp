@@ -1,6 +1,7 @@
 #include "core/QuotedRuns.h"
 
 #include "platform/Exception.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,9 @@ Outcome scan(const QString &text, qsizetype start, const PointerScan &routine)
     }
 }
 
-const QString kSingle = QStringLiteral("Unterminated single-quoted string");
-const QString kDouble = QStringLiteral("Unterminated double-quoted string");
-const QString kQualified = QStringLiteral("Unterminated qualified string");
+const QString &kSingle = CoreTest::kUnterminatedSingle;
+const QString &kDouble = CoreTest::kUnterminatedDouble;
+const QString &kQualified = CoreTest::kUnterminatedQualified;
 const QString kQ = QStringLiteral("Unterminated Oracle q' type string.");
 const QString kComment = QStringLiteral("Unterminated /* */ style comment.");
 

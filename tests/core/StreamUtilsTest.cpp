@@ -2,8 +2,9 @@
 
 #include "core/EncodingMngr.h"
 #include "core/FileErrors.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,19 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-    return path;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using CoreTest::fileBytes;
+using CoreTest::writeFile;
 
 QByteArray utf16le(const QString &text)
 {

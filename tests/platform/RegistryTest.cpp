@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "tests/support/HelperProcess.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -27,33 +28,7 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QString &value)
-        : FName(name)
-        , FOld(qgetenv(name))
-        , FHad(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedEnv()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-
-private:
-    const char *FName;
-    QByteArray FOld;
-    bool FHad;
-};
+using OLTest::ScopedEnv;
 
 TEST(Registry, NamesIgnoreLetterCaseAndKeepTheirFirstSpelling)
 {

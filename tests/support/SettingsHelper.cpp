@@ -5,9 +5,20 @@
 //                             lines: "release" (prints "released"),
 //                             "sleep <ms>", "quit" (ends without releasing)
 //   regwrite <key> <count>    writes <count> values to the current-user hive
+//   sqlitewrite <dir> <base> <key> <count>
+//                             writes <count> values to a settings file
+//   pairadd <key> <name> <pairKey> <pairValue>
+//                             adds a pair to a synchronised pair list
+//   tableset <key> <name> <tableKey> <tableValue>
+//                             sets a value of a synchronised string table
+// (the last two on the current-user hive)
 //
 // It inherits the test's environment, so it uses the same private hives and
 // runtime folder. Exit code 0 on success.
+#include "core/PairList.h"
+#include "core/RegistryStorage.h"
+#include "core/SQLiteStaticStorage.h"
+#include "core/StringTable.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 
@@ -69,6 +80,45 @@ int regWriteCommand(const QStringList &args)
     return failures ? 1 : 0;
 }
 
+int sqliteWriteCommand(const QStringList &args)
+{
+    if (args.size() < 4)
+        return 2;
+    try {
+        TSQLiteStorage store(args.at(0), args.at(1));
+        if (!store.IsOpen())
+            return 1;
+        const int count = args.at(3).toInt();
+        for (int i = 0; i < count; ++i)
+            store.WriteString(args.at(2), QStringLiteral("V%1").arg(i), QString::number(i));
+    } catch (const Exception &e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int pairAddCommand(const QStringList &args)
+{
+    if (args.size() < 4)
+        return 2;
+    TOLPairList list(std::make_shared<TRegStorage>());
+    if (!list.Load(args.at(0), args.at(1), TOLStorageOption::stsoSynched))
+        return 1;
+    return list.AddPair(args.at(2), args.at(3)) ? 0 : 1;
+}
+
+int tableSetCommand(const QStringList &args)
+{
+    if (args.size() < 4)
+        return 2;
+    TOLStringTable table(std::make_shared<TRegStorage>());
+    table.RegPath = args.at(0);
+    table.RegValueName = args.at(1);
+    table.StorageOption = TStringTableStorageOption::stsoSynched;
+    return table.SetValue(args.at(2), args.at(3)) == TOLSTAction::staNone ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,5 +132,11 @@ int main(int argc, char **argv)
         return lockCommand(args);
     if (command == QLatin1String("regwrite"))
         return regWriteCommand(args);
+    if (command == QLatin1String("sqlitewrite"))
+        return sqliteWriteCommand(args);
+    if (command == QLatin1String("pairadd"))
+        return pairAddCommand(args);
+    if (command == QLatin1String("tableset"))
+        return tableSetCommand(args);
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "core/gui/TabMenuUtils.h"
 
+#include "core/TextUtils.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -7,19 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString stripBars(const QString &hint)
-{
-    qsizetype from = 0, to = hint.size();
-    while (from < to && hint[from] == u'|')
-        ++from;
-    while (to > from && hint[to - 1] == u'|')
-        --to;
-    return hint.mid(from, to - from);
-}
-
-} // namespace
 
 int CompareLogical(QStringView a, QStringView b)
 {
@@ -75,7 +64,7 @@ void TOLTabsMenu::UpdateTabsMenu(QTabWidget *pages, QMenu *subMenu, bool sortByC
         return;
     QList<TTabMenuEntry> entries;
     for (int i = 0; i < pages->count(); ++i)
-        entries.append({pages->tabText(i), stripBars(pages->tabToolTip(i)), i});
+        entries.append({pages->tabText(i), StripCharAtEnds(pages->tabToolTip(i), u'|'), i});
     if (sortByCaption)
         SortTabMenuEntries(entries);
     const QString active = pages->currentIndex() >= 0 ? pages->tabText(pages->currentIndex())

@@ -125,6 +125,22 @@ void TProcessFolderMemory::SetLastFolder(const QString &clientGuid, const QStrin
     FFolders.insert(clientGuid, folder);
 }
 
+TStorageFolderMemory::TStorageFolderMemory(IOLStoragePtr storage, const QString &key)
+    : FStorage(std::move(storage)), FKey(key)
+{
+}
+
+QString TStorageFolderMemory::LastFolder(const QString &clientGuid)
+{
+    return FStorage ? FStorage->ReadString(FKey, clientGuid, QString()) : QString();
+}
+
+void TStorageFolderMemory::SetLastFolder(const QString &clientGuid, const QString &folder)
+{
+    if (FStorage)
+        FStorage->WriteString(FKey, clientGuid, folder);
+}
+
 namespace {
 
 // Runs a dialog over its owner's window; the owner only lends itself as the

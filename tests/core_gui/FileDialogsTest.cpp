@@ -1,5 +1,6 @@
 #include "core/Dialogs.h"
 #include "core/FileDialogManager.h"
+#include "core/RegistryStorage.h"
 #include "core/gui/FileDialogs.h"
 #include "core/gui/QtDialogService.h"
 #include "tests/core_gui/ModalHelper.h"
@@ -116,4 +117,17 @@ TEST_F(QtFileDialogTest, SelectFolderRemembersTheFolderOfItsClientGuid)
     EXPECT_FALSE(SelectFolder("Favorites Folder", QString(), again, "{F1}"));
     EXPECT_EQ(startedIn, QDir(dir + "/favorites").canonicalPath());
     EXPECT_TRUE(again.isEmpty());
+}
+
+TEST(QtFileDialog, StorageFolderMemoryOutlastsItsStoreObject)
+{
+    const QString key = "\\Software\\Olvarin\\Skarvel2\\DialogFolders";
+    {
+        TStorageFolderMemory memory(std::make_shared<TRegStorage>(), key);
+        memory.SetLastFolder("{F1}", "/data/exports");
+    }
+    TStorageFolderMemory memory(std::make_shared<TRegStorage>(), key);
+    EXPECT_EQ(memory.LastFolder("{F1}"), "/data/exports");
+    EXPECT_EQ(memory.LastFolder("{F2}"), "");
+    TRegStorage().DeleteKey(key);
 }

@@ -176,6 +176,9 @@ int main(int argc, char **argv)
     report("reader ReadLine, as ANSI", timed([&](qint64 &p, qint64 &c) {
                readLines(path, TEncoding::ANSI(), p, c);
            }), mb, rawMBs);
+    report("decode 32 KB chunks as UTF-8 (decoder alone)", timed([&](qint64 &p, qint64 &c) {
+               readChunks(path, TEncoding::UTF8NoBOM(), p, c);
+           }), mb, rawMBs);
     report("decode 32 KB chunks as ANSI", timed([&](qint64 &p, qint64 &c) {
                readChunks(path, TEncoding::ANSI(), p, c);
            }), mb, rawMBs);

@@ -171,12 +171,25 @@ qsizetype TOLByteReader::findTrigger(qsizetype pos, const char16_t *units, int c
     const char *b = FBuffer.constData();
     const qsizetype size = FBuffer.size();
     if (FBufferGranularity == 1) {
-        const char *best = b + size;
-        for (int i = 0; i < count; ++i) {
-            if (const void *hit = std::memchr(b + pos, units[i], size_t(best - (b + pos))))
-                best = static_cast<const char *>(hit);
+        if (count == 1) {
+            const void *hit = std::memchr(b + pos, units[0], size_t(size - pos));
+            return hit ? static_cast<const char *>(hit) - b : size;
         }
-        return best - b;
+        // Several triggers: memchr each over a short stretch at a time, so that
+        // a trigger that is rare (CR in a file of LF lines) does not cost a scan
+        // of the whole window for every piece.
+        for (qsizetype stretch = 256; pos < size; stretch *= 2) {
+            const char *from = b + pos;
+            const char *best = b + std::min(size, pos + stretch);
+            for (int i = 0; i < count; ++i) {
+                if (const void *hit = std::memchr(from, units[i], size_t(best - from)))
+                    best = static_cast<const char *>(hit);
+            }
+            if (best < b + std::min(size, pos + stretch))
+                return best - b;
+            pos = best - b;
+        }
+        return size;
     }
     // Four UTF-16 units at a time: a block is looked at unit by unit only when
     // one of its units may equal a trigger (the classic zero-lane test).

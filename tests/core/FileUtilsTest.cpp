@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,18 @@ TEST(FileUtils, LoadStringFromFile)
     }
     const TEncoding *encoding = nullptr;
     EXPECT_THROW(LoadStringFromFile(dir + "/missing", encoding), EFOpenError);
+
+    // A sparse file one byte over the limit: refused before anything is read.
+    QFile big(dir + "/big.sql");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(2147483647) + 1));
+    big.close();
+    try {
+        LoadStringFromFile(big.fileName(), encoding);
+        ADD_FAILURE() << "a file over 2 GB was loaded";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "File is too large to load into a string.");
+    }
 }
 
 TEST(FileUtils, SaveStringToFile)

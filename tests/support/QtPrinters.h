@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QTime>
 
 #include <ostream>
 
@@ -15,4 +18,19 @@ inline void PrintTo(const QString &text, std::ostream *os)
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 {
     *os << "bytes(" << bytes.toHex(' ').toStdString() << ')';
+}
+
+inline void PrintTo(const QDate &value, std::ostream *os)
+{
+    *os << value.toString(Qt::ISODate).toStdString();
+}
+
+inline void PrintTo(const QTime &value, std::ostream *os)
+{
+    *os << value.toString(Qt::ISODateWithMs).toStdString();
+}
+
+inline void PrintTo(const QDateTime &value, std::ostream *os)
+{
+    *os << value.toString(Qt::ISODateWithMs).toStdString();
 }

@@ -12,9 +12,13 @@
 //   tableset <key> <name> <tableKey> <tableValue>
 //                             sets a value of a synchronised string table
 // (the last two on the current-user hive)
+//   log <folder> <base> <count>
+//                             starts the main log there, prints "logging",
+//                             writes <count> lines "helper <i>" and ends
 //
 // It inherits the test's environment, so it uses the same private hives and
 // runtime folder. Exit code 0 on success.
+#include "core/Logger.h"
 #include "core/PairList.h"
 #include "core/RegistryStorage.h"
 #include "core/SQLiteStaticStorage.h"
@@ -119,6 +123,21 @@ int tableSetCommand(const QStringList &args)
     return table.SetValue(args.at(2), args.at(3)) == TOLSTAction::staNone ? 1 : 0;
 }
 
+int logCommand(const QStringList &args)
+{
+    if (args.size() < 3)
+        return 2;
+    StartLogging(args.at(0), args.at(1), QStringLiteral(".txt"));
+    if (!IsLogging())
+        return 1;
+    say("logging");
+    const int count = args.at(2).toInt();
+    for (int i = 0; i < count; ++i)
+        Log(QStringLiteral("helper %1").arg(i));
+    FinalizeLogging();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,5 +157,7 @@ int main(int argc, char **argv)
         return pairAddCommand(args);
     if (command == QLatin1String("tableset"))
         return tableSetCommand(args);
+    if (command == QLatin1String("log"))
+        return logCommand(args);
     return 2;
 }

@@ -5,25 +5,6 @@
 
 namespace {
 
-// The class library's float text: 15 significant digits, "1E20" exponents.
-QString floatText(double v, QChar decimalSeparator)
-{
-    QString s = QString::number(v, 'g', 15);
-    const qsizetype e = s.indexOf(u'e');
-    if (e >= 0) {
-        QString mantissa = s.left(e);
-        QString exponent = s.mid(e + 1);
-        const bool negative = exponent.startsWith(u'-');
-        exponent.remove(0, (negative || exponent.startsWith(u'+')) ? 1 : 0);
-        while (exponent.size() > 1 && exponent.startsWith(u'0'))
-            exponent.remove(0, 1);
-        s = mantissa + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
-    }
-    if (decimalSeparator != u'.')
-        s.replace(u'.', decimalSeparator);
-    return s;
-}
-
 QString decimalText(const QString &canonical, QChar decimalSeparator)
 {
     if (decimalSeparator == u'.')
@@ -103,7 +84,7 @@ QString TZValueConverter::toText(const QVariant &value, TFieldType type, const T
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float:
-        return floatText(value.toDouble(), separator);
+        return TZFormatBridge::floatText(value.toDouble(), formats.displayTimestamp.locale);
     case QMetaType::QByteArray:
         return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     case QMetaType::QDate:
@@ -145,7 +126,7 @@ QString TZValueConverter::toDisplayText(const QVariant &value, TFieldType type, 
         return TZFormatBridge::formatDateTime(displayFormat, asDateTime(value), locale);
     case QMetaType::Double:
     case QMetaType::Float:
-        return TZFormatBridge::formatNumber(displayFormat, QString::number(value.toDouble(), 'f', 15), locale);
+        return TZFormatBridge::formatFloat(displayFormat, value.toDouble(), locale);
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:

@@ -187,6 +187,7 @@ void TZAbstractRODataset::close()
     {
         std::lock_guard guard(FDrainedMutex);
         FDrained.clear();
+        FHasDrained = false;
     }
     FFields.clear();
     FRows.reset(0);
@@ -215,6 +216,7 @@ bool TZAbstractRODataset::nextResultSet()
         {
             std::lock_guard guard(FDrainedMutex);
             FDrained.clear();
+            FHasDrained = false;
         }
         takeResult(*next);
     });
@@ -268,12 +270,15 @@ void TZAbstractRODataset::setCurrentValue(int column, const QVariant &value)
 
 bool TZAbstractRODataset::takeDrained()
 {
+    if (!FHasDrained.load(std::memory_order_acquire))
+        return false;
     QVariantList row;
     {
         std::lock_guard guard(FDrainedMutex);
         if (FDrained.isEmpty())
             return false;
         row = FDrained.takeFirst();
+        FHasDrained = !FDrained.isEmpty();
     }
     FRows.appendRow(row);
     appendVisible(FRows.rowCount() - 1);
@@ -342,10 +347,7 @@ int TZAbstractRODataset::tryFetchUpTo(int rows)
 
 bool TZAbstractRODataset::lastRowFetched() const
 {
-    if (!FCursorDone)
-        return false;
-    std::lock_guard guard(FDrainedMutex);
-    return FDrained.isEmpty();
+    return FCursorDone && !FHasDrained;
 }
 
 void TZAbstractRODataset::setMaxRows(int maxRows)
@@ -560,6 +562,7 @@ void TZAbstractRODataset::drainResult()
     {
         std::lock_guard guard(FDrainedMutex);
         FDrained.append(rows);
+        FHasDrained = !FDrained.isEmpty();
     }
     releaseCursor();
 }

@@ -10,7 +10,10 @@ TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, c
     : FDb(std::make_shared<TZSqliteDb>())
 {
     FDb->api = std::move(api);
-    const int flags = spec.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The layer's connection lock already keeps threads apart, so SQLite's
+    // own per-call mutex would only cost time (interrupt needs none).
+    const int flags = SQLITE_OPEN_NOMUTEX
+        | (spec.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
     const QByteArray path = QFile::encodeName(spec.database);
     sqlite3 *db = nullptr;
     const int rc = FDb->api->open_v2(path.constData(), &db, flags, nullptr);

@@ -79,9 +79,8 @@ void TZSqliteCursor::readRow(QVariantList &row) const
         }
         case SQLITE_FLOAT:
             if (d.sqlType == stBigDecimal || d.sqlType == stCurrency) {
-                // SQLite's own rendering: the shortest text that reads back the same.
-                const auto *text = reinterpret_cast<const char *>(api.column_text(s, c));
-                v = QString::fromUtf8(text, api.column_bytes(s, c));
+                // The 15 significant digits SQLite itself shows for a stored REAL.
+                v = TZSqliteTypes::decimalText(api.column_double(s, c));
             } else {
                 v = api.column_double(s, c);
             }
@@ -93,14 +92,14 @@ void TZSqliteCursor::readRow(QVariantList &row) const
         }
         default: {
             const auto *text = reinterpret_cast<const char *>(api.column_text(s, c));
-            QString string = QString::fromUtf8(text, api.column_bytes(s, c));
+            const int size = api.column_bytes(s, c);
             if (d.sqlType == stDate || d.sqlType == stTime || d.sqlType == stTimestamp) {
+                v = TZSqliteTypes::parseTemporal(d.sqlType, text, size);
+                if (v.isValid())
+                    break;
                 // A text of another form is kept as it is.
-                QVariant temporal = TZSqliteTypes::parseTemporal(d.sqlType, string);
-                v = temporal.isValid() ? std::move(temporal) : QVariant(std::move(string));
-            } else {
-                v = std::move(string);
             }
+            v = QString::fromUtf8(text, size);
             break;
         }
         }

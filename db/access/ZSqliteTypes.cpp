@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 void sizeFromDeclaration(TZColumnDesc &column, const QString &declared)
@@ -71,48 +73,99 @@ void TZSqliteTypes::describe(TZColumnDesc &column, const QByteArray &declaredTyp
 
 QVariant TZSqliteTypes::parseTemporal(TZSQLType type, const QString &text)
 {
-    const QString t = text.trimmed();
-    auto time = [](QStringView s) -> QTime {
-        // hh:mm[:ss[.fff...]]
-        if (s.size() < 5 || s.at(2) != u':')
-            return QTime();
-        const int h = s.mid(0, 2).toInt(), m = s.mid(3, 2).toInt();
-        int sec = 0, ms = 0;
-        if (s.size() >= 8 && s.at(5) == u':')
-            sec = s.mid(6, 2).toInt();
-        else if (s.size() != 5)
-            return QTime();
-        if (s.size() > 8) {
-            if (s.at(8) != u'.')
-                return QTime();
-            const QString fraction = s.mid(9, 3).toString().leftJustified(3, u'0');
-            bool ok = false;
-            ms = fraction.toInt(&ok);
-            if (!ok)
-                return QTime();
-        }
-        return QTime(h, m, sec, ms);
-    };
-    if (type == stTime) {
-        const QTime tm = time(t);
-        return tm.isValid() ? QVariant(tm) : QVariant();
+    const QByteArray bytes = text.toLatin1();
+    return text.size() == bytes.size() ? parseTemporal(type, bytes.constData(), int(bytes.size())) : QVariant();
+}
+
+namespace {
+
+// Reads `count` digits at `p`; -1 when one is not a digit.
+int digits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
     }
-    if (t.size() < 10 || t.at(4) != u'-' || t.at(7) != u'-')
+    return v;
+}
+
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.f…" (extra fraction digits are dropped).
+QTime readTime(const char *p, int n)
+{
+    if (n < 5 || p[2] != ':')
+        return QTime();
+    const int h = digits(p, 2), m = digits(p + 3, 2);
+    int sec = 0, ms = 0;
+    if (n > 5) {
+        if (n < 8 || p[5] != ':')
+            return QTime();
+        sec = digits(p + 6, 2);
+        if (n > 8) {
+            if (p[8] != '.' || n == 9)
+                return QTime();
+            int scale = 100;
+            for (int i = 9; i < n; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return QTime();
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            }
+        }
+    }
+    if (h < 0 || m < 0 || sec < 0)
+        return QTime();
+    return QTime(h, m, sec, ms);
+}
+
+} // namespace
+
+QVariant TZSqliteTypes::parseTemporal(TZSQLType type, const char *p, int n)
+{
+    while (n > 0 && p[0] == ' ') {
+        ++p;
+        --n;
+    }
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    if (type == stTime) {
+        const QTime t = readTime(p, n);
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    if (n < 10 || p[4] != '-' || p[7] != '-')
         return QVariant();
-    const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+    const QDate date = (y < 0 || mo < 0 || d < 0) ? QDate() : QDate(y, mo, d);
     if (!date.isValid())
         return QVariant();
     if (type == stDate)
-        return t.size() == 10 ? QVariant(date) : QVariant();
-    if (t.size() == 10)
+        return n == 10 ? QVariant(date) : QVariant();
+    if (n == 10)
         return QDateTime(date, QTime(0, 0), Qt::UTC);
-    if (t.at(10) != u' ' && t.at(10) != u'T')
+    if (p[10] != ' ' && p[10] != 'T')
         return QVariant();
-    QStringView rest = QStringView(t).mid(11);
-    if (rest.endsWith(u'Z'))
-        rest.chop(1);
-    const QTime tm = time(rest);
-    return tm.isValid() ? QVariant(QDateTime(date, tm, Qt::UTC)) : QVariant();
+    int rest = n - 11;
+    if (rest > 0 && p[n - 1] == 'Z')
+        --rest;
+    const QTime t = readTime(p + 11, rest);
+    return t.isValid() ? QVariant(QDateTime(date, t, Qt::UTC)) : QVariant();
+}
+
+QString TZSqliteTypes::decimalText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(u'e'))
+        return text;
+    // Spell the exponent out: decimal texts are compared and parsed digit by digit.
+    text = QString::number(value, 'f', 15 + qMax(0, -int(std::floor(std::log10(std::abs(value))))));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
 }
 
 QString TZSqliteTypes::temporalText(const QVariant &value)

@@ -22,6 +22,11 @@ public:
     // ("2024-12-31", "23:59:58.5", "2024-12-31 23:59:58", "...T..."); an
     // invalid QVariant when the text has another form.
     static QVariant parseTemporal(TZSQLType type, const QString &text);
+    // The same from SQLite's UTF-8 bytes, without making a string first.
+    static QVariant parseTemporal(TZSQLType type, const char *text, int size);
+    // Decimal text of a REAL stored in a decimal column: 15 significant
+    // digits, never an exponent.
+    static QString decimalText(double value);
     // The text SQLite's date functions read.
     static QString temporalText(const QVariant &value);
 };

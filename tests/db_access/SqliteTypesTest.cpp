@@ -32,6 +32,9 @@ TEST_F(SqliteTypes, DeclaredTypesAndStorageClassesMapToFieldsAndValues)
         {"DECIMAL(18,4)", "'1234.5678'", stBigDecimal, ftFMTBcd,
          QStringLiteral("1234.5678"), "1234.5678"},
         {"NUMERIC", "42", stBigDecimal, ftFMTBcd, QStringLiteral("42"), "42"},
+        // A REAL in a decimal column never shows an exponent.
+        {"NUMERIC", "1e20", stBigDecimal, ftFMTBcd, QStringLiteral("100000000000000000000"), "100000000000000000000"},
+        {"NUMERIC", "1.5e-7", stBigDecimal, ftFMTBcd, QStringLiteral("0.00000015"), "0.00000015"},
         {"VARCHAR(20)", "'Grüße 😀'", stUnicodeString, ftWideString, QStringLiteral("Grüße 😀"), "Grüße 😀"},
         {"TEXT", "'long text'", stUnicodeStream, ftWideMemo, QStringLiteral("long text"), "long text"},
         {"CLOB", "'c'", stUnicodeStream, ftWideMemo, QStringLiteral("c"), "c"},

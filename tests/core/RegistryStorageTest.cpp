@@ -1,0 +1,76 @@
+#include "core/RegistryStorage.h"
+
+#include "platform/Registry.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RegStorage : public ::testing::Test
+{
+protected:
+    RegStorage()
+        : FHive("OLVARIN_HKCU", OLTest::makeTempDir() + QStringLiteral("/hkcu.db"))
+    {
+    }
+
+    OLTest::ScopedEnv FHive;
+    TRegStorage FStore;
+    Registry FRaw{Registry::Hive::CurrentUser};
+};
+
+TEST_F(RegStorage, NonStringValuesRaiseOnReadAndDumpEmpty)
+{
+    const QString key = QStringLiteral("\\Software\\Olvarin\\Typed");
+    ASSERT_TRUE(FRaw.writeValue(key, QStringLiteral("Number"), Registry::Value::dword(5)));
+    ASSERT_TRUE(FRaw.writeValue(key, QStringLiteral("Expand"), {Registry::ValueType::ExpandString, QStringLiteral("%X%"), 0}));
+    EXPECT_THROW(FStore.ReadString(key, QStringLiteral("Number"), QString()), ERegistryException);
+    EXPECT_THROW(FStore.ReadInteger(key, QStringLiteral("Number"), 1), ERegistryException);
+    EXPECT_EQ(FStore.ReadString(key, QStringLiteral("Expand"), QString()), QStringLiteral("%X%"));
+    QStringList lines;
+    FStore.GetKeyData(key, lines, false);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("\\Software\\Olvarin\\Typed,Expand,%X%"),
+                                  QStringLiteral("\\Software\\Olvarin\\Typed,Number,")}));
+}
+
+TEST_F(RegStorage, DumpSortsIgnoringCaseAndGoesDepthFirst)
+{
+    const QString root = QStringLiteral("\\S");
+    for (const char *key : {"\\S\\b", "\\S\\A\\Z", "\\S\\AB", "\\S\\A", "\\S\\Ä"})
+        FStore.WriteString(QString::fromUtf8(key), QStringLiteral("v"), QStringLiteral("1"));
+    for (const char *name : {"beta", "Alpha", "gamma", "Delta"})
+        FStore.WriteString(root, QString::fromLatin1(name), QString());
+    FStore.ValueExists(QStringLiteral("\\S\\Empty"), QStringLiteral("v"));   // leaves an empty key
+    QStringList lines;
+    FStore.GetKeyData(QStringLiteral("\\S\\*"), lines, false);
+    const QStringList expected = {
+        QStringLiteral("\\S,Alpha,"), QStringLiteral("\\S,beta,"), QStringLiteral("\\S,Delta,"), QStringLiteral("\\S,gamma,"),
+        QStringLiteral("\\S\\A,v,1"), QStringLiteral("\\S\\A\\Z,v,1"), QStringLiteral("\\S\\AB,v,1"),
+        QStringLiteral("\\S\\b,v,1"), QStringLiteral("\\S\\Ä,v,1"),
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(RegStorage, ToolbarKeysOfAnyCaseAreLeftOutWithEverythingBelow)
+{
+    for (const char *key : {"\\K\\Toolbars", "\\K\\Sub\\TOOLBARS\\Deep", "\\K\\MyToolbars", "\\K\\Toolbars2"})
+        FStore.WriteString(QString::fromLatin1(key), QStringLiteral("v"), QStringLiteral("1"));
+    QStringList lines;
+    FStore.GetKeyData(QStringLiteral("\\K\\*"), lines, false);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("\\K\\MyToolbars,v,1"), QStringLiteral("\\K\\Toolbars2,v,1")}));
+    FStore.GetKeyData(QStringLiteral("\\K\\Toolbars"), lines, false);
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(RegStorage, OtherStoresOnTheHiveSeeWritesAtOnce)
+{
+    TRegStorage other;
+    FStore.WriteString(QStringLiteral("\\Shared"), QStringLiteral("n"), QStringLiteral("1"));
+    EXPECT_EQ(other.ReadString(QStringLiteral("\\shared"), QStringLiteral("N"), QString()), QStringLiteral("1"));
+    other.DeleteKey(QStringLiteral("\\Shared"));
+    EXPECT_FALSE(FStore.KeyExists(QStringLiteral("\\Shared")));
+}
+
+} // namespace

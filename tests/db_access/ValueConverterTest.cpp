@@ -72,7 +72,7 @@ TEST(ValueConverter, DisplayFormatsApplyToNumbersAndDates)
     EXPECT_EQ(TZValueConverter::toDisplayText(stamp, ftDateTime, QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f),
               QStringLiteral("2024-03-05 14:07:09.045"));
     EXPECT_EQ(TZValueConverter::toDisplayText(stamp, ftDateTime, QStringLiteral("d mmm yy h:n am/pm"), f),
-              QStringLiteral("5 Mar 24 2:7 PM"));
+              QStringLiteral("5 Mar 24 2:7 pm"));
     EXPECT_EQ(TZValueConverter::toDisplayText(QVariant(), ftFloat, QStringLiteral("0.00"), f), QString());
 }
 
@@ -86,7 +86,7 @@ TEST(ValueConverter, TextToValuesWithTheEditFormats)
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("31.12.2024"), ftDate, f), QVariant(QDate(2024, 12, 31)));
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("23:59:58"), ftTime, f), QVariant(QTime(23, 59, 58)));
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("31.12.2024 23:59:58.5"), ftDateTime, f).toDateTime(),
-              QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 5), Qt::UTC));
+              QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 500), Qt::UTC));
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("31.12.2024"), ftDateTime, f).toDateTime(),
               QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(TZValueConverter::fromText(QString(), ftWideString, f), QVariant(QString()));

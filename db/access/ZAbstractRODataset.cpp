@@ -203,11 +203,14 @@ void TZAbstractRODataset::close()
 
 bool TZAbstractRODataset::nextResultSet()
 {
-    if (!FActive || !FStatement)
+    if (!FActive)
         return false;
     TZConnection &conn = requireConnection();
     bool found = false;
     conn.runStatement(this, QStringLiteral("next result"), [&](IZDriverConnection &) {
+        // A disconnect from another thread may have dropped the statement.
+        if (!FStatement)
+            return;
         std::optional<TZDriverResult> next = FStatement->nextResult();
         if (!next)
             return;

@@ -131,9 +131,10 @@ public:
     // connection is closed and reported. `sql` is for the monitor.
     void runStatement(IZResultOwner *requester, const QString &sql,
                       const std::function<void(IZDriverConnection &)> &work);
-    // Runs `work` (fetching rows of `owner`'s cursor) under the lock; abort
-    // reaches it and a lost connection is handled. With `wait` false it
-    // returns false at once when another thread holds the lock.
+    // Runs `work` (fetching rows of a data set's cursor) under the lock;
+    // abort reaches it and a lost connection is handled. Does nothing when
+    // the connection is closed. With `wait` false it returns false at once
+    // when another thread holds the lock.
     bool runFetch(const std::function<void()> &work, bool wait = true);
     TZDriverCapabilities capabilities() const;
     TZResultTablePtr runMetadata(TZMetaRequest request, const TZMetaArgs &args);

@@ -189,6 +189,26 @@ TEST_F(SqliteDriver, ReadOnlyConnectionsAndMissingFiles)
     EXPECT_TRUE(QFile::exists(missing.database()));
 }
 
+TEST_F(SqliteDriver, BusyTimeoutEndsAWaitForAnotherWriter)
+{
+    exec(QStringLiteral("create table w (x)"));
+    exec(QStringLiteral("begin immediate"));
+    exec(QStringLiteral("insert into w values (1)"));
+    TZConnection second;
+    second.setProtocol(QStringLiteral("sqlite"));
+    second.setDatabase(path);
+    second.properties().setValue(QStringLiteral("busy_timeout"), QStringLiteral("20"));
+    second.connect();
+    try {
+        second.executeDirect(QStringLiteral("insert into w values (2)"));
+        FAIL() << "wrote past another writer's lock";
+    } catch (const EZSQLException &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("5"));   // SQLITE_BUSY
+    }
+    exec(QStringLiteral("commit"));
+    EXPECT_EQ(second.executeDirect(QStringLiteral("insert into w values (2)")), 1);
+}
+
 TEST_F(SqliteDriver, LibraryFromTheGivenLocation)
 {
     EXPECT_TRUE(conn->loadedLibraryPath().contains(QStringLiteral("libsqlite3"))) << conn->loadedLibraryPath().toStdString();

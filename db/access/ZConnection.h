@@ -36,6 +36,10 @@ class IZResultOwner;
 // only once work was done. After each statement the state is taken again
 // from the server where the library tells it (a user's own BEGIN or COMMIT).
 //
+// Lifetime: data sets may outlive their connection (they keep or drop their
+// rows as on a disconnect), but a connection must not be destroyed while
+// another thread uses or destroys one of its data sets.
+//
 // Errors: EZSQLException from the server; EZSQLConnectionLost closes the
 // connection (the connectionLost event fires once, data sets are detached);
 // EZDatabaseError for calls that need a connection while disconnected.

@@ -1,6 +1,7 @@
 #include "core/RegistryStorage.h"
 
 #include "core/KeyPath.h"
+#include "core/RegistryUtils.h"
 
 #include <algorithm>
 
@@ -15,7 +16,6 @@ bool lessIgnoringCase(const QString &a, const QString &b)
 
 TRegStorage::TRegStorage()
     : FReg(Registry::Hive::CurrentUser)
-    , FMachine(Registry::Hive::LocalMachine)
 {
 }
 
@@ -64,10 +64,7 @@ void TRegStorage::WriteString(const QString &key, const QString &name, const QSt
 QString TRegStorage::ReadStringHKLM(const QString &key, const QString &name, const QString &defaultValue)
 {
     CheckAbsoluteKeyPath(key);
-    const auto value = FMachine.readValue(key, name);
-    if (!value)
-        return defaultValue;
-    return value->isString() ? value->Text : QString();
+    return ReadRegistryString64(Registry::Hive::LocalMachine, key, name, defaultValue);
 }
 
 void TRegStorage::DeleteKey(const QString &key)

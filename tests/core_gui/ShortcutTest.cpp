@@ -2,6 +2,7 @@
 #include "core/gui/ShortcutCodes.h"
 #include "core/gui/ShortcutEditFrm.h"
 #include "core/gui/ShortcutUtils.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QAction>
 #include <QHeaderView>

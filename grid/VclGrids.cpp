@@ -1,5 +1,7 @@
 #include "grid/VclGrids.h"
 
+#include "grid/InplaceEdit.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,6 +19,7 @@ TCustomGridEx::TCustomGridEx(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    viewport()->grabGesture(Qt::PanGesture);
     SetBorderStyle(bsSingle);
     ApplyBarPolicies();
     for (TScrollBarKind bar : {sbHorizontal, sbVertical}) {
@@ -293,6 +296,8 @@ void TCustomGridEx::changeEvent(QEvent *event)
         break;
     case QEvent::FontChange:
         UseUnshapedTextWhereItReads();
+        if (FInplaceEdit)
+            FInplaceEdit->setFont(font());
         break;
     case QEvent::StyleChange:
     case QEvent::PaletteChange:
@@ -307,12 +312,6 @@ void TCustomGridEx::changeEvent(QEvent *event)
 void TCustomGridEx::scrollContentsBy(int, int)
 {
     // The grid moves its own pixels when its first lines change.
-}
-
-void TCustomGridEx::wheelEvent(QWheelEvent *event)
-{
-    // The base grid's wheel moves neither the view nor the current cell.
-    event->accept();
 }
 
 bool TCustomGridEx::eventFilter(QObject *watched, QEvent *event)

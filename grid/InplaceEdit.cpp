@@ -1,11 +1,11 @@
 #include "grid/InplaceEdit.h"
 
+#include "grid/GridKeys.h"
 #include "grid/VclGrids.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -16,27 +16,7 @@
 
 #include <algorithm>
 
-namespace {
-
-qint64 MonotonicMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-bool IsEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-Qt::KeyboardModifiers KeyShift(const QKeyEvent *event)
-{
-    return event->modifiers() & ~Qt::KeypadModifier;
-}
-
-} // namespace
+using GridKeys::IsEnter;
 
 // ================================================================ TInplaceEdit
 
@@ -228,24 +208,13 @@ bool TInplaceEdit::HandleKeyDown(QKeyEvent *, int &key, Qt::KeyboardModifiers sh
 
 void TInplaceEdit::keyPressEvent(QKeyEvent *event)
 {
-    int key = event->key();
-    Qt::KeyboardModifiers shift = KeyShift(event);
-    if (key == Qt::Key_Backtab) {
-        key = Qt::Key_Tab;
-        shift |= Qt::ShiftModifier;
-    }
+    GridKeys::TKey k = GridKeys::Read(event);
     event->accept();
-    if (!HandleKeyDown(event, key, shift))
+    if (!HandleKeyDown(event, k.Key, k.Shift))
         return;
 
     // The character the key types, as the grid's key-press handling sees it.
-    QChar ch;
-    if (IsEnterKey(key))
-        ch = QLatin1Char('\r');
-    else if (key == Qt::Key_Backspace)
-        ch = QLatin1Char('\b');
-    else if (!event->text().isEmpty() && !(shift & (Qt::ControlModifier | Qt::AltModifier)))
-        ch = event->text().at(0);
+    QChar ch = GridKeys::TypedChar(event, k);
     const bool paste = event->matches(QKeySequence::Paste);
     const bool changesText = paste || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo)
                              || event->matches(QKeySequence::Redo);
@@ -281,7 +250,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent *event)
 void TInplaceEdit::keyReleaseEvent(QKeyEvent *event)
 {
     if (FGrid->OnKeyUp)
-        FGrid->OnKeyUp(FGrid, event->key(), KeyShift(event));
+        FGrid->OnKeyUp(FGrid, event->key(), GridKeys::Shift(event->modifiers()));
     QLineEdit::keyReleaseEvent(event);
 }
 
@@ -304,7 +273,7 @@ void TInplaceEdit::mousePressEvent(QMouseEvent *event)
     // The first click of a double click may have gone to the grid, which
     // then opened this editor under the pointer.
     if (event->button() == Qt::LeftButton && FClickTime != 0
-        && MonotonicMs() - FClickTime < QApplication::doubleClickInterval()) {
+        && GridKeys::NowMs() - FClickTime < QApplication::doubleClickInterval()) {
         FClickTime = 0;
         QLineEdit::mouseDoubleClickEvent(event);
         EditorDblClick();
@@ -359,7 +328,7 @@ void TInplaceEdit::contextMenuEvent(QContextMenuEvent *event)
 
 // ================================================================ TPopupListbox
 
-std::function<qint64()> TPopupListbox::TickSource = MonotonicMs;
+std::function<qint64()> TPopupListbox::TickSource = GridKeys::NowMs;
 
 TPopupListbox::TPopupListbox(QWidget *owner) : QListWidget(owner)
 {
@@ -383,7 +352,7 @@ void TPopupListbox::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && text.at(0) >= QLatin1Char(' ') && !(KeyShift(event) & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (!text.isEmpty() && text.at(0) >= QLatin1Char(' ') && !(GridKeys::Shift(event->modifiers()) & (Qt::ControlModifier | Qt::AltModifier))) {
         const qint64 now = TickSource();
         if (now - FSearchTickCount > 2000)
             FSearchText.clear();
@@ -678,7 +647,7 @@ bool TInplaceEditList::HandleDropDownKeys(int &key, Qt::KeyboardModifiers shift)
 
 bool TInplaceEditList::HandleKeyDown(QKeyEvent *event, int &key, Qt::KeyboardModifiers shift)
 {
-    if (FEditStyle == esEllipsis && (key == Qt::Key_F2 || (IsEnterKey(key) && shift == Qt::ControlModifier))) {
+    if (FEditStyle == esEllipsis && (key == Qt::Key_F2 || (IsEnter(key) && shift == Qt::ControlModifier))) {
         EditButtonClicked();
         key = 0;
         return false;
@@ -689,8 +658,8 @@ bool TInplaceEditList::HandleKeyDown(QKeyEvent *event, int &key, Qt::KeyboardMod
 void TInplaceEditList::keyPressEvent(QKeyEvent *event)
 {
     if (FEditStyle == esPickList || FEditStyle == esPickListForce) {
-        int key = event->key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : event->key();
-        if (!HandleDropDownKeys(key, KeyShift(event))) {
+        GridKeys::TKey k = GridKeys::Read(event);
+        if (!HandleDropDownKeys(k.Key, k.Shift)) {
             event->accept();
             return;
         }

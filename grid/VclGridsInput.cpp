@@ -1,10 +1,10 @@
 // Keyboard, mouse, wheel, touch, timer and focus handling of the grid control.
 
+#include "grid/GridKeys.h"
 #include "grid/InplaceEdit.h"
 #include "grid/VclGrids.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,27 +15,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
+using GridKeys::IsEnter;
+using GridKeys::NowMs;
 
-Qt::KeyboardModifiers KeyShift(Qt::KeyboardModifiers modifiers)
-{
-    return modifiers & ~Qt::KeypadModifier;
-}
-
-bool IsEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-qint64 NowMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- keys
 
@@ -205,14 +187,11 @@ void TCustomGridEx::KeyPress(QChar &key)
 
 void TCustomGridEx::keyPressEvent(QKeyEvent *event)
 {
-    int key = event->key();
-    Qt::KeyboardModifiers shift = KeyShift(event->modifiers());
-    if (key == Qt::Key_Backtab) {
-        key = Qt::Key_Tab;
-        shift |= Qt::ShiftModifier;
-    }
+    GridKeys::TKey k = GridKeys::Read(event);
+    int &key = k.Key;
+    const Qt::KeyboardModifiers shift = k.Shift;
     // Without goEditing the grid leaves Enter to the window (a dialog's default button).
-    if (IsEnterKey(key) && !(FOptions & goEditing)) {
+    if (IsEnter(key) && !(FOptions & goEditing)) {
         if (OnKeyDown)
             OnKeyDown(this, key, shift);
         event->ignore();
@@ -223,13 +202,7 @@ void TCustomGridEx::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QChar ch;
-    if (IsEnterKey(key))
-        ch = QLatin1Char('\r');
-    else if (key == Qt::Key_Backspace)
-        ch = QLatin1Char('\b');
-    else if (!event->text().isEmpty() && !(shift & (Qt::ControlModifier | Qt::AltModifier)))
-        ch = event->text().at(0);
+    QChar ch = GridKeys::TypedChar(event, k);
     if (ch.isNull()) {
         event->ignore();
         return;
@@ -245,7 +218,7 @@ void TCustomGridEx::keyPressEvent(QKeyEvent *event)
 void TCustomGridEx::keyReleaseEvent(QKeyEvent *event)
 {
     if (OnKeyUp)
-        OnKeyUp(this, event->key(), KeyShift(event->modifiers()));
+        OnKeyUp(this, event->key(), GridKeys::Shift(event->modifiers()));
     event->ignore();
 }
 
@@ -254,7 +227,7 @@ bool TCustomGridEx::event(QEvent *event)
     // With goEditing the grid keeps Enter for itself, before any shortcut.
     if (event->type() == QEvent::ShortcutOverride && (FOptions & goEditing)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (IsEnterKey(key->key())) {
+        if (IsEnter(key->key())) {
             event->accept();
             return true;
         }
@@ -278,7 +251,7 @@ void TCustomGridEx::mousePressEvent(QMouseEvent *event)
     FHitTest = pos;
     if (FInplaceEdit && event->button() == Qt::LeftButton)
         FInplaceEdit->FClickTime = NowMs();
-    MousePress(event->button(), KeyShift(event->modifiers()), pos, false);
+    MousePress(event->button(), GridKeys::Shift(event->modifiers()), pos, false);
     event->accept();
 }
 
@@ -286,7 +259,7 @@ void TCustomGridEx::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     FHitTest = pos;
-    MousePress(event->button(), KeyShift(event->modifiers()), pos, true);
+    MousePress(event->button(), GridKeys::Shift(event->modifiers()), pos, true);
     event->accept();
 }
 
@@ -348,27 +321,27 @@ void TCustomGridEx::MousePress(Qt::MouseButton button, Qt::KeyboardModifiers shi
                     FEditorMode = FEditorModeBeforeMoving;
                     SyncEditor();
                 }
-            } else if (FOptions & goEditing) {
-                if (cell == FCurrent) {
-                    OpenEditor();
-                } else {
+            } else {
+                auto startSelecting = [&](bool showCell) {
                     FGridState = gsSelecting;
                     FDragTimer.start(DragTimerInterval, this);
-                    // The clicked cell is not scrolled into view: a drag may follow.
                     if (shift & Qt::ShiftModifier)
                         SetAnchorCell(cell, false);
                     else
-                        SetCurrentCell(cell.X, cell.Y, true, false);
-                    SyncEditor();
+                        SetCurrentCell(cell.X, cell.Y, true, showCell);
+                };
+                if (!(FOptions & goEditing)) {
+                    startSelecting(true);
+                } else {
+                    if (cell == FCurrent) {
+                        OpenEditor();
+                    } else {
+                        // The clicked cell is not scrolled into view: a drag may follow.
+                        startSelecting(false);
+                        SyncEditor();
+                    }
+                    Click();
                 }
-                Click();
-            } else {
-                FGridState = gsSelecting;
-                FDragTimer.start(DragTimerInterval, this);
-                if (shift & Qt::ShiftModifier)
-                    SetAnchorCell(cell, false);
-                else
-                    SetCurrentCell(cell.X, cell.Y, true, true);
             }
         }
     }
@@ -431,7 +404,7 @@ void TCustomGridEx::mouseMoveEvent(QMouseEvent *event)
     }
     }
     if (OnMouseMove)
-        OnMouseMove(this, KeyShift(event->modifiers()), pos.x(), pos.y());
+        OnMouseMove(this, GridKeys::Shift(event->modifiers()), pos.x(), pos.y());
 }
 
 void TCustomGridEx::UpdateHotTrack(TGridCoord cell)
@@ -529,7 +502,7 @@ void TCustomGridEx::mouseReleaseEvent(QMouseEvent *event)
         }
     }
     if (OnMouseUp)
-        OnMouseUp(this, event->button(), KeyShift(event->modifiers()), pos.x(), pos.y());
+        OnMouseUp(this, event->button(), GridKeys::Shift(event->modifiers()), pos.x(), pos.y());
 }
 
 void TCustomGridEx::CancelGridState()
@@ -652,7 +625,7 @@ void TCustomGridEx::wheelEvent(QWheelEvent *event)
     bool handled = false;
     const int delta = event->angleDelta().y();
     const QPoint pos = event->position().toPoint();
-    const Qt::KeyboardModifiers shift = KeyShift(event->modifiers());
+    const Qt::KeyboardModifiers shift = GridKeys::Shift(event->modifiers());
     if (delta < 0 && OnMouseWheelDown)
         OnMouseWheelDown(this, shift, pos, handled);
     else if (delta > 0 && OnMouseWheelUp)

@@ -19,11 +19,36 @@ TLookupList ListOf(std::initializer_list<const char *> values)
     return list;
 }
 
+TLookupList KeyListOf(std::initializer_list<std::pair<const char *, const char *>> pairs)
+{
+    TLookupList list;
+    list.UseKeyAsData = true;
+    for (const auto &p : pairs)
+        list.AddPair(QString::fromLatin1(p.first), QString::fromLatin1(p.second));
+    return list;
+}
+
 // Opens the editor on the current cell as F2 does.
 void OpenEditorByKey(EditGrid &g)
 {
     QTest::keyClick(&g, Qt::Key_F2);
     ASSERT_TRUE(g.EditorShown());
+}
+
+// An editing grid whose cell (col, 1) edits with a list of the given style.
+void SetUpListCell(EditGrid &g, int col, TEditStyle style, const TLookupList &list)
+{
+    g.SetOptions(g.Options() | goEditing);
+    g.styles[col] = style;
+    g.lists[{col, 1}] = list;
+}
+
+// Shows the grid and opens the editor on one cell.
+void EditCell(EditGrid &g, int col, int row)
+{
+    g.ShowFocused();
+    g.SetCurrentCell(col, row, true, true);
+    OpenEditorByKey(g);
 }
 
 TEST(InplaceEdit, PasteWithTheEditorAlwaysShownDropsTrailingLineBreaks)
@@ -149,14 +174,8 @@ TEST(InplaceEdit, AKeyListShowsValueAndKeyAndStoresTheKey)
     EditGrid g;
     g.SetOptions(g.Options() | goEditing | goTabs);
     g.styles[2] = esPickList;
-    TLookupList colours;
-    colours.UseKeyAsData = true;
-    colours.AddPair(QStringLiteral("R"), QStringLiteral("Red"));
-    colours.AddPair(QStringLiteral("G"), QStringLiteral("Green"));
-    g.lists[{2, 1}] = colours;
-    g.ShowFocused();
-    g.SetCurrentCell(2, 1, true, true);
-    OpenEditorByKey(g);
+    g.lists[{2, 1}] = KeyListOf({{"R", "Red"}, {"G", "Green"}});
+    EditCell(g, 2, 1);
     QTest::keyClick(g.Editor(), Qt::Key_Down, Qt::AltModifier);
     TPopupListbox *list = g.Editor()->PickList();
     ASSERT_TRUE(list->isVisible());
@@ -182,11 +201,8 @@ TEST(InplaceEdit, AKeyListShowsValueAndKeyAndStoresTheKey)
 TEST(InplaceEdit, DoubleClickCyclesThroughThePickList)
 {
     EditGrid g;
-    g.SetOptions(g.Options() | goEditing);
-    g.styles[1] = esPickList;
-    g.lists[{1, 1}] = ListOf({"A", "B", "C"});
-    g.ShowFocused();
-    OpenEditorByKey(g);
+    SetUpListCell(g, 1, esPickList, ListOf({"A", "B", "C"}));
+    EditCell(g, 1, 1);
     const QStringList expected = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")};
     for (int i = 0; i < expected.size(); ++i) {
         QTest::mouseDClick(g.Editor(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -200,11 +216,8 @@ TEST(InplaceEdit, DoubleClickCyclesThroughThePickList)
 TEST(InplaceEdit, ClickingAnEntryPicksIt)
 {
     EditGrid g;
-    g.SetOptions(g.Options() | goEditing);
-    g.styles[1] = esPickList;
-    g.lists[{1, 1}] = ListOf({"A", "B", "C"});
-    g.ShowFocused();
-    OpenEditorByKey(g);
+    SetUpListCell(g, 1, esPickList, ListOf({"A", "B", "C"}));
+    EditCell(g, 1, 1);
     // The drop-down button sits at the editor's right edge.
     QTest::mouseClick(g.Editor(), Qt::LeftButton, {}, QPoint(g.Editor()->width() - 3, g.Editor()->height() / 2));
     TPopupListbox *list = g.Editor()->PickList();
@@ -218,9 +231,7 @@ TEST(InplaceEdit, ClickingAnEntryPicksIt)
 TEST(InplaceEdit, TypingInAnOpenListSearchesFromTheStart)
 {
     EditGrid g;
-    g.SetOptions(g.Options() | goEditing);
-    g.styles[1] = esPickList;
-    g.lists[{1, 1}] = ListOf({"Apple", "Abacus", "Banana", "Abc"});
+    SetUpListCell(g, 1, esPickList, ListOf({"Apple", "Abacus", "Banana", "Abc"}));
     g.ShowFocused();
     qint64 now = 100000;
     const auto savedClock = TPopupListbox::TickSource;
@@ -249,12 +260,8 @@ TEST(InplaceEdit, TypingInAnOpenListSearchesFromTheStart)
 TEST(InplaceEdit, AForcedListStoresAnEntryForWhateverIsTyped)
 {
     EditGrid g;
-    g.SetOptions(g.Options() | goEditing);
-    g.styles[3] = esPickListForce;
-    g.lists[{3, 1}] = ListOf({"Blue", "Green", "Grey"});
-    g.ShowFocused();
-    g.SetCurrentCell(3, 1, true, true);
-    OpenEditorByKey(g);
+    SetUpListCell(g, 3, esPickListForce, ListOf({"Blue", "Green", "Grey"}));
+    EditCell(g, 3, 1);
     QTest::keyClicks(g.Editor(), QStringLiteral("gr"));
     EXPECT_EQ(g.Editor()->text(), QStringLiteral("gr"));
     EXPECT_EQ(g.sets.back().value, QStringLiteral("Green"));
@@ -270,16 +277,8 @@ TEST(InplaceEdit, AForcedListStoresAnEntryForWhateverIsTyped)
 TEST(InplaceEdit, AForcedKeyListStoresTheKey)
 {
     EditGrid g;
-    g.SetOptions(g.Options() | goEditing);
-    g.styles[3] = esPickListForce;
-    TLookupList colours;
-    colours.UseKeyAsData = true;
-    colours.AddPair(QStringLiteral("B"), QStringLiteral("Blue"));
-    colours.AddPair(QStringLiteral("G"), QStringLiteral("Green"));
-    g.lists[{3, 1}] = colours;
-    g.ShowFocused();
-    g.SetCurrentCell(3, 1, true, true);
-    OpenEditorByKey(g);
+    SetUpListCell(g, 3, esPickListForce, KeyListOf({{"B", "Blue"}, {"G", "Green"}}));
+    EditCell(g, 3, 1);
     QTest::keyClicks(g.Editor(), QStringLiteral("gr"));
     EXPECT_EQ(g.sets.back().value, QStringLiteral("G"));
     EXPECT_EQ(g.sets.back().index, 1);
@@ -293,9 +292,7 @@ TEST(InplaceEdit, AForcedKeyListStoresTheKey)
 TEST(InplaceEdit, TypingIntoAPickListCellEntersTheLetter)
 {
     EditGrid g;
-    g.SetOptions(g.Options() | goEditing);
-    g.styles[1] = esPickList;
-    g.lists[{1, 1}] = ListOf({"quick", "slow"});
+    SetUpListCell(g, 1, esPickList, ListOf({"quick", "slow"}));
     g.ShowFocused();
     QTest::keyClick(&g, Qt::Key_Q);
     QApplication::processEvents();

@@ -1,5 +1,7 @@
 #include "platform/AnsiCodePage.h"
 
+#include <cstring>
+
 namespace AnsiCodePage {
 
 namespace {
@@ -19,13 +21,24 @@ constexpr bool isPassThroughC1(char16_t ch)
     return ch == 0x81 || ch == 0x8D || ch == 0x8F || ch == 0x90 || ch == 0x9D;
 }
 
+// Every byte's character, so that decoding is one lookup per byte without a
+// branch that mispredicts on text full of high bytes.
+struct DecodeTable
+{
+    char16_t ch[256];
+    constexpr DecodeTable() : ch()
+    {
+        for (int b = 0; b < 256; ++b)
+            ch[b] = (b >= 0x80 && b <= 0x9F) ? kHighC1[b - 0x80] : char16_t(b);
+    }
+};
+constexpr DecodeTable kDecode;
+
 } // namespace
 
 char16_t toUnicode(unsigned char byte) noexcept
 {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kHighC1[byte - 0x80];
-    return byte;
+    return kDecode.ch[byte];
 }
 
 int fromUnicode(char16_t ch) noexcept
@@ -46,8 +59,23 @@ QString decode(QByteArrayView bytes)
     QString result(bytes.size(), Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(result.data());
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
-        dst[i] = toUnicode(src[i]);
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // Runs of ASCII, the bulk of most files, widen eight bytes at a time.
+    while (i + 8 <= n) {
+        quint64 block;
+        std::memcpy(&block, src + i, 8);
+        if (block & 0x8080808080808080ULL) {
+            for (const qsizetype end = i + 8; i < end; ++i)
+                dst[i] = kDecode.ch[src[i]];
+        } else {
+            for (int k = 0; k < 8; ++k)
+                dst[i + k] = src[i + k];
+            i += 8;
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = kDecode.ch[src[i]];
     return result;
 }
 

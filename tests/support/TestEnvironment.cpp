@@ -1,6 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -54,6 +55,25 @@ QString makeTempDir()
         QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::Id128));
     QDir().mkpath(path);
     return path;
+}
+
+ScopedEnv::ScopedEnv(const char *name, const QString &value)
+    : FName(name)
+    , FOld(qgetenv(name))
+    , FHad(qEnvironmentVariableIsSet(name))
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, QFile::encodeName(value));
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
 }
 
 } // namespace OLTest

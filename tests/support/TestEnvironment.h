@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Test processes never touch the user's own settings or files: before any test
@@ -26,4 +27,21 @@ inline QString dataPath(const QString &name)
 #endif
 }
 
+// Sets an environment variable for one scope (a null value unsets it) and
+// puts back what was there before.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QString &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
 } // namespace OLTest
+

@@ -1,0 +1,1 @@
+ol_add_bench(dataset_fill DEPS db_access)

@@ -1,0 +1,1 @@
+ol_add_bench(settings_store DEPS core)

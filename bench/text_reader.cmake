@@ -1,0 +1,1 @@
+ol_add_bench(text_reader DEPS core)

@@ -1,0 +1,147 @@
+#include "core/LogFile.h"
+
+#include "core/EncodingMngr.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+// The user's short date and long time; kept in one place so that the
+// program's own date formatter can take over here.
+QString localDateTimeText(const QDateTime &time)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(time.date(), QLocale::ShortFormat) + u' '
+           + locale.toString(time.time(), QLocale::LongFormat);
+}
+
+} // namespace
+
+TIncrementalTextFile::TIncrementalTextFile(const QString &fileName, bool append, bool keepOpen,
+                                           const TEncoding *encoding, bool matchEncodingOfExistingFile,
+                                           int maxFileSize)
+    : FFilename(fileName)
+    , FAppend(append)
+    , FKeepOpen(keepOpen)
+    , FMaxFileSize(maxFileSize)
+    , FEncoding(encoding ? encoding : TEncoding::ANSI())
+    , FMatchEncodingOfExistingFile(matchEncodingOfExistingFile)
+{
+}
+
+TIncrementalTextFile::~TIncrementalTextFile()
+{
+    close();
+}
+
+void TIncrementalTextFile::close()
+{
+    FFileStream.reset();
+}
+
+bool TIncrementalTextFile::open()
+{
+    if (FFilename.isEmpty())
+        return false;
+    try {
+        const bool exists = QFileInfo::exists(FFilename);
+        if (exists) {
+            const TEncoding *found = DetectFileEncoding(FFilename);
+            if (found && (FAppend || FMatchEncodingOfExistingFile))
+                FEncoding = found;
+        }
+        // Replacing happens on the first open only: a later open of the same
+        // object continues the file it started.
+        if (!exists || (!FAppend && !FOpenedBefore)) {
+            const QString folder = QFileInfo(FFilename).absolutePath();
+            if (!QDir().mkpath(folder)) {
+                FErrorMessage = QStringLiteral("Cannot create folder \"%1\".").arg(folder);
+                return false;
+            }
+            QFile create(FFilename);
+            if (!create.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                FErrorMessage = QStringLiteral("Cannot create file \"%1\". %2").arg(FFilename, create.errorString());
+                return false;
+            }
+            const QByteArray preamble = FEncoding->preamble();
+            if (create.write(preamble) != preamble.size()) {
+                FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, create.errorString());
+                return false;
+            }
+        }
+        auto file = std::make_unique<QFile>(FFilename);
+        if (!file->open(QIODevice::ReadWrite)) {
+            FErrorMessage = QStringLiteral("Cannot open file \"%1\". %2").arg(FFilename, file->errorString());
+            return false;
+        }
+        FFileStream = std::move(file);
+        FOpenedBefore = true;
+        return true;
+    } catch (const Exception &e) {
+        close();
+        FErrorMessage = e.message();
+        return false;
+    }
+}
+
+bool TIncrementalTextFile::TestOpen()
+{
+    const bool opened = FFileStream || open();
+    if (!FKeepOpen)
+        close();
+    return opened;
+}
+
+bool TIncrementalTextFile::Add(const QString &message)
+{
+    if (FFilename.isEmpty())
+        return false;
+    if (!FFileStream && !open())
+        return false;
+    bool ok = false;
+    try {
+        const QByteArray bytes = FEncoding->encode(message);
+        ok = FFileStream->seek(FFileStream->size()) && FFileStream->write(bytes) == bytes.size()
+             && FFileStream->flush();
+        if (!ok)
+            FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, FFileStream->errorString());
+    } catch (const Exception &e) {
+        FErrorMessage = e.message();
+    }
+    if (!FKeepOpen)
+        close();
+    return ok;
+}
+
+bool TIncrementalTextFile::AddLine(const QString &message)
+{
+    return Add(message + QStringLiteral("\r\n"));
+}
+
+bool TLogFile::AddLine(const QString &message, bool showTime)
+{
+    if (LogFilename().isEmpty())
+        return false;
+    QString line;
+    if (showTime)
+        line = localDateTimeText(FClock ? FClock() : QDateTime::currentDateTime()) + u' ';
+    line += message;
+    moveAsideWhenFull();
+    return TIncrementalTextFile::AddLine(line);
+}
+
+void TLogFile::moveAsideWhenFull()
+{
+    if (MaxFileSize() <= 0)
+        return;
+    const QFileInfo info(LogFilename());
+    if (!info.exists() || info.size() <= MaxFileSize())
+        return;
+    close();
+    const QDateTime now = FClock ? FClock() : QDateTime::currentDateTime();
+    const QString aside = info.path() + u'/' + info.completeBaseName() + QStringLiteral(" - ")
+                          + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QStringLiteral(".log");
+    QFile::rename(LogFilename(), aside);
+}

@@ -1,0 +1,580 @@
+#include "db/access/ZAbstractRODataset.h"
+
+#include "db/access/ZConnection.h"
+#include "db/access/ZExceptions.h"
+#include "db/access/ZLocalFilter.h"
+#include "db/access/ZLocalSort.h"
+#include "db/access/ZValueConverter.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rows moved per lock: other threads get the connection between batches.
+constexpr int fetchBatch = 256;
+
+const QVariant nullValue;
+
+} // namespace
+
+TZAbstractRODataset::TZAbstractRODataset(TZDatasetKind kind)
+    : FKind(kind)
+    , FFormats(TZFormats::fromGlobalSettings())
+{
+    FParams.setFormats(&FFormats);
+}
+
+TZAbstractRODataset::~TZAbstractRODataset()
+{
+    setConnection(nullptr);
+}
+
+void TZAbstractRODataset::setConnection(TZConnection *connection)
+{
+    close();
+    if (TZConnection *old = FConnection.load())
+        old->removeOwner(this);
+    FConnection = connection;
+    if (connection) {
+        connection->addOwner(this);
+        FFormats = connection->formats();
+    }
+}
+
+TZConnection &TZAbstractRODataset::requireConnection() const
+{
+    TZConnection *c = FConnection.load();
+    if (!c)
+        throw EZDatabaseError(QStringLiteral("Database connection component is not assigned."));
+    if (!c->connected())
+        throw EZDatabaseError(QStringLiteral("Not connected."));
+    return *c;
+}
+
+void TZAbstractRODataset::setSQL(const QString &sql)
+{
+    close();
+    FSql = sql;
+    if (FParamCheck) {
+        const TZConnection *c = FConnection.load();
+        const TZSqlDialect dialect = TZParamScanner::dialectOfProtocol(c ? c->protocol() : QString());
+        FParams.setNames(TZParamScanner::paramNames(sql, dialect));
+    } else {
+        FParams.clear();
+    }
+}
+
+void TZAbstractRODataset::setParamCheck(bool check)
+{
+    FParamCheck = check;
+    setSQL(FSql);
+}
+
+// --- running ---------------------------------------------------------------
+
+void TZAbstractRODataset::run(bool keepRows)
+{
+    TZConnection &conn = requireConnection();
+    close();
+    const QString text = statementText();
+    FRowsAffected = -1;
+    FProducedRows = false;
+    conn.runStatement(this, text, [&](IZDriverConnection &driver) {
+        const TZDriverCapabilities caps = driver.capabilities();
+        TZRewrittenSql rewritten;
+        if (FParamCheck) {
+            rewritten = TZParamScanner::rewrite(text, TZParamScanner::dialectOfProtocol(conn.protocol()),
+                                                caps.paramStyle);
+        } else {
+            rewritten.sql = text;
+        }
+        QList<TZBindValue> values;
+        auto bindValue = [&](const QString &name) {
+            const TZParam *p = FParams.findParam(name);
+            return p ? TZBindValue{p->value(), p->sqlType(), p->paramType()} : TZBindValue{};
+        };
+        if (caps.paramStyle == TZParamStyle::Question) {
+            for (int index : std::as_const(rewritten.placeholderParams))
+                values.append(bindValue(rewritten.paramNames.at(index)));
+        } else {
+            for (const QString &name : std::as_const(rewritten.paramNames))
+                values.append(bindValue(name));
+        }
+        FStatement = driver.prepare(rewritten, FProperties);
+        TZDriverResult result = FStatement->execute(values);
+        if (keepRows) {
+            takeResult(result);
+            return;
+        }
+        // execSQL: every result is read to its end so the connection stays in step.
+        std::optional<TZDriverResult> next = std::move(result);
+        QVariantList row;
+        while (next) {
+            if (next->cursor) {
+                FProducedRows = true;
+                while (next->cursor->fetch(row)) {
+                }
+            } else if (next->rowsAffected >= 0) {
+                FRowsAffected = qMax<qint64>(FRowsAffected, 0) + next->rowsAffected;
+            }
+            next = FStatement->nextResult();
+        }
+        FStatement.reset();
+    });
+}
+
+void TZAbstractRODataset::takeResult(TZDriverResult &result)
+{
+    FFields.clear();
+    FCursor = std::move(result.cursor);
+    FFromCursor = 0;
+    const int columns = FCursor ? FCursor->columnCount() : 0;
+    for (int c = 0; c < columns; ++c)
+        FFields.push_back(std::make_unique<TZField>(*this, c, FCursor->column(c)));
+    FRows.reset(columns);
+    FRowsAffected = FCursor ? -1 : result.rowsAffected;
+    FCursorDone = !FCursor;
+    FResultClosed = false;
+    FActive = true;
+}
+
+void TZAbstractRODataset::open()
+{
+    run(true);
+    // A sort or filter set before survives reopening when it still fits.
+    try {
+        if (!FIndexFieldNames.isEmpty())
+            FSort = std::make_unique<TZLocalSort>(
+                FIndexFieldNames, [this](const QString &n) { return findField(n) ? findField(n)->index() : -1; },
+                [this](int c) { return FFields.at(size_t(c))->dataType(); });
+    } catch (const EZDatabaseError &) {
+        FIndexFieldNames.clear();
+    }
+    try {
+        if (FFiltered && !FFilter.isEmpty())
+            FFilterExpr = std::make_unique<TZLocalFilter>(
+                FFilter, [this](const QString &n) { return findField(n) ? findField(n)->index() : -1; });
+    } catch (const EZDatabaseError &) {
+        FFiltered = false;
+    }
+    rebuildOrder();
+    readRows(1, {}, true);
+    first();
+}
+
+qint64 TZAbstractRODataset::execSQL()
+{
+    run(false);
+    return FRowsAffected;
+}
+
+void TZAbstractRODataset::releaseCursor()
+{
+    FCursor.reset();
+    FCursorDone = true;
+}
+
+void TZAbstractRODataset::close()
+{
+    if (TZConnection *c = FConnection.load()) {
+        std::lock_guard guard(c->lock());
+        releaseCursor();
+        FStatement.reset();
+    } else {
+        releaseCursor();
+        FStatement.reset();
+    }
+    {
+        std::lock_guard guard(FDrainedMutex);
+        FDrained.clear();
+    }
+    FFields.clear();
+    FRows.reset(0);
+    FSort.reset();
+    FFilterExpr.reset();
+    FOrder.clear();
+    FUseOrder = false;
+    FCurrent = -1;
+    FEof = FBof = true;
+    FActive = false;
+    FResultClosed = false;
+}
+
+bool TZAbstractRODataset::nextResultSet()
+{
+    if (!FActive || !FStatement)
+        return false;
+    TZConnection &conn = requireConnection();
+    bool found = false;
+    conn.runStatement(this, QStringLiteral("next result"), [&](IZDriverConnection &) {
+        std::optional<TZDriverResult> next = FStatement->nextResult();
+        if (!next)
+            return;
+        found = true;
+        releaseCursor();
+        {
+            std::lock_guard guard(FDrainedMutex);
+            FDrained.clear();
+        }
+        takeResult(*next);
+    });
+    if (!found)
+        return false;
+    FSort.reset();
+    FIndexFieldNames.clear();
+    FFilterExpr.reset();
+    FFiltered = false;
+    rebuildOrder();
+    readRows(1, {}, true);
+    first();
+    return true;
+}
+
+// --- fields ----------------------------------------------------------------
+
+TZField *TZAbstractRODataset::findField(const QString &name) const
+{
+    for (const auto &f : FFields) {
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+TZField &TZAbstractRODataset::fieldByName(const QString &name) const
+{
+    if (TZField *f = findField(name))
+        return *f;
+    throw EZDatabaseError(QStringLiteral("Field \"%1\" not found.").arg(name));
+}
+
+const QVariant &TZAbstractRODataset::currentValue(int column) const
+{
+    if (FCurrent < 0 || column < 0 || column >= FRows.columnCount())
+        return nullValue;
+    return FRows.cell(cacheRow(FCurrent), column);
+}
+
+void TZAbstractRODataset::setCurrentValue(int column, const QVariant &value)
+{
+    if (!FActive)
+        throw EZDatabaseError(QStringLiteral("Query not open for editing."));
+    if (FCurrent < 0 || column < 0 || column >= FRows.columnCount())
+        throw EZDatabaseError(QStringLiteral("No current record."));
+    FRows.cell(cacheRow(FCurrent), column) = value;
+}
+
+// --- fetching --------------------------------------------------------------
+
+bool TZAbstractRODataset::takeDrained()
+{
+    QVariantList row;
+    {
+        std::lock_guard guard(FDrainedMutex);
+        if (FDrained.isEmpty())
+            return false;
+        row = FDrained.takeFirst();
+    }
+    FRows.appendRow(row);
+    appendVisible(FRows.rowCount() - 1);
+    return true;
+}
+
+bool TZAbstractRODataset::fetchOne()
+{
+    if (takeDrained())
+        return true;
+    if (!FCursor || FCursorDone)
+        return false;
+    if (FMaxRows > 0 && FFromCursor >= FMaxRows) {
+        releaseCursor();
+        return false;
+    }
+    if (!FCursor->fetch(FFetchBuffer)) {
+        releaseCursor();
+        return false;
+    }
+    ++FFromCursor;
+    FRows.appendRow(FFetchBuffer);
+    appendVisible(FRows.rowCount() - 1);
+    return true;
+}
+
+bool TZAbstractRODataset::readRows(int wanted, const std::function<bool(int)> &stop, bool wait)
+{
+    auto enough = [&] { return wanted >= 0 && visibleCount() >= wanted; };
+    bool stopped = false;
+    while (!enough() && !stopped) {
+        if (takeDrained())
+            continue;
+        TZConnection *conn = FConnection.load();
+        if (FCursorDone || !conn || !conn->connected())
+            break;
+        const bool ran = conn->runFetch([&] {
+            for (int n = 0; n < fetchBatch && !enough(); ++n) {
+                if (!fetchOne())
+                    break;
+                if (stop && stop(visibleCount())) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }, wait);
+        if (!ran)
+            return false;
+    }
+    return true;
+}
+
+int TZAbstractRODataset::fetchUpTo(int rows, const std::function<bool(int)> &stop)
+{
+    if (FActive)
+        readRows(rows, stop, true);
+    return recordCount();
+}
+
+int TZAbstractRODataset::tryFetchUpTo(int rows)
+{
+    if (FActive && !readRows(rows, {}, false))
+        return -1;
+    return recordCount();
+}
+
+bool TZAbstractRODataset::lastRowFetched() const
+{
+    if (!FCursorDone)
+        return false;
+    std::lock_guard guard(FDrainedMutex);
+    return FDrained.isEmpty();
+}
+
+void TZAbstractRODataset::setMaxRows(int maxRows)
+{
+    FMaxRows = qMax(0, maxRows);
+}
+
+// --- visible rows ----------------------------------------------------------
+
+int TZAbstractRODataset::visibleCount() const
+{
+    return FUseOrder ? int(FOrder.size()) : FRows.rowCount();
+}
+
+int TZAbstractRODataset::recordCount() const
+{
+    return visibleCount();
+}
+
+int TZAbstractRODataset::cacheRow(int visibleIndex) const
+{
+    return FUseOrder ? FOrder[size_t(visibleIndex)] : visibleIndex;
+}
+
+bool TZAbstractRODataset::rowMatches(int row) const
+{
+    if (!FFilterExpr)
+        return true;
+    const QVariant &v = FRows.cell(row, FFilterExpr->column());
+    const bool isNull = !v.isValid() || v.isNull();
+    if (FFilterExpr->isNullTest())
+        return isNull;
+    if (isNull)
+        return false;
+    const TZField &f = *FFields.at(size_t(FFilterExpr->column()));
+    return TZValueConverter::toDisplayText(v, f.dataType(), f.displayFormat(), FFormats) == FFilterExpr->text();
+}
+
+void TZAbstractRODataset::appendVisible(int row)
+{
+    if (!FUseOrder || !rowMatches(row))
+        return;
+    if (FSort) {
+        // After every held row that does not sort after it: stable for equal keys.
+        const auto at = std::upper_bound(FOrder.begin(), FOrder.end(), row,
+                                         [&](int a, int b) { return FSort->less(FRows, a, b); });
+        FOrder.insert(at, row);
+    } else {
+        FOrder.push_back(row);
+    }
+}
+
+void TZAbstractRODataset::rebuildOrder()
+{
+    const int current = FCurrent >= 0 && FCurrent < visibleCount() ? cacheRow(FCurrent) : -1;
+    FUseOrder = FSort || FFilterExpr;
+    FOrder.clear();
+    if (FUseOrder) {
+        FOrder.reserve(size_t(FRows.rowCount()));
+        for (int r = 0; r < FRows.rowCount(); ++r) {
+            if (rowMatches(r))
+                FOrder.push_back(r);
+        }
+        if (FSort)
+            FSort->sort(FOrder, FRows);
+    }
+    // Stay on the same row when it is still visible, else go to the first.
+    FCurrent = -1;
+    if (current >= 0) {
+        if (!FUseOrder) {
+            FCurrent = current;
+        } else {
+            const auto it = std::find(FOrder.begin(), FOrder.end(), current);
+            if (it != FOrder.end())
+                FCurrent = int(it - FOrder.begin());
+        }
+    }
+    if (FCurrent < 0)
+        FCurrent = visibleCount() > 0 ? 0 : -1;
+    FBof = FCurrent <= 0;
+    FEof = visibleCount() == 0;
+}
+
+// --- navigation ------------------------------------------------------------
+
+int TZAbstractRODataset::recNo() const
+{
+    return FCurrent + 1;
+}
+
+void TZAbstractRODataset::setRecNo(int recNo)
+{
+    if (!FActive)
+        return;
+    if (recNo > visibleCount())
+        readRows(recNo, {}, true);
+    if (visibleCount() == 0) {
+        FCurrent = -1;
+        FEof = FBof = true;
+        return;
+    }
+    FCurrent = qBound(1, recNo, visibleCount()) - 1;
+    FEof = FBof = false;
+}
+
+void TZAbstractRODataset::first()
+{
+    FCurrent = visibleCount() > 0 ? 0 : -1;
+    FBof = true;
+    FEof = visibleCount() == 0;
+}
+
+void TZAbstractRODataset::next()
+{
+    if (!FActive)
+        return;
+    if (FCurrent + 1 >= visibleCount())
+        readRows(FCurrent + 2, {}, true);
+    if (FCurrent + 1 < visibleCount()) {
+        ++FCurrent;
+        FBof = false;
+    } else {
+        FEof = true;
+    }
+}
+
+void TZAbstractRODataset::prior()
+{
+    if (FCurrent > 0) {
+        --FCurrent;
+        FEof = false;
+    } else {
+        FBof = true;
+    }
+}
+
+void TZAbstractRODataset::last()
+{
+    if (!FActive)
+        return;
+    readRows(-1, {}, true);
+    FCurrent = visibleCount() - 1;
+    FEof = true;
+    FBof = visibleCount() == 0;
+}
+
+void TZAbstractRODataset::moveToLastHeld()
+{
+    FCurrent = visibleCount() - 1;
+    FEof = visibleCount() == 0;
+    FBof = visibleCount() <= 1;
+}
+
+// --- sort and filter -------------------------------------------------------
+
+void TZAbstractRODataset::setIndexFieldNames(const QString &names)
+{
+    std::unique_ptr<TZLocalSort> sort;
+    if (!names.trimmed().isEmpty() && FActive) {
+        sort = std::make_unique<TZLocalSort>(
+            names, [this](const QString &n) { return findField(n) ? findField(n)->index() : -1; },
+            [this](int c) { return FFields.at(size_t(c))->dataType(); });
+    }
+    FIndexFieldNames = names.trimmed();
+    FSort = std::move(sort);
+    rebuildOrder();
+}
+
+void TZAbstractRODataset::setFilter(const QString &filter)
+{
+    FFilter = filter;
+    if (FFiltered)
+        setFiltered(true);
+}
+
+void TZAbstractRODataset::setFiltered(bool filtered)
+{
+    std::unique_ptr<TZLocalFilter> expression;
+    if (filtered && FActive && !FFilter.trimmed().isEmpty()) {
+        expression = std::make_unique<TZLocalFilter>(
+            FFilter, [this](const QString &n) { return findField(n) ? findField(n)->index() : -1; });
+    }
+    FFiltered = filtered;
+    FFilterExpr = std::move(expression);
+    rebuildOrder();
+}
+
+// --- the connection's calls ------------------------------------------------
+
+bool TZAbstractRODataset::blocksConnection() const
+{
+    return FCursor && !FCursorDone && FCursor->blocksConnection();
+}
+
+bool TZAbstractRODataset::endsWithTransaction() const
+{
+    return FCursor && !FCursorDone && FCursor->endsWithTransaction();
+}
+
+void TZAbstractRODataset::drainResult()
+{
+    QList<QVariantList> rows;
+    try {
+        QVariantList row;
+        while (FCursor && (FMaxRows == 0 || FFromCursor < FMaxRows) && FCursor->fetch(row)) {
+            ++FFromCursor;
+            rows.append(row);
+        }
+    } catch (const Exception &) {
+        // The rows end where the failure came; what was read stays.
+    }
+    {
+        std::lock_guard guard(FDrainedMutex);
+        FDrained.append(rows);
+    }
+    releaseCursor();
+}
+
+void TZAbstractRODataset::connectionClosing()
+{
+    releaseCursor();
+    FStatement.reset();
+    if (!FKeepData)
+        FResultClosed = true;
+}
+
+void TZAbstractRODataset::connectionDestroyed()
+{
+    releaseCursor();
+    FStatement.reset();
+    FConnection = nullptr;
+}

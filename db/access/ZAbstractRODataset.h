@@ -1,0 +1,210 @@
+#pragma once
+
+#include "db/access/ZDriver.h"
+#include "db/access/ZField.h"
+#include "db/access/ZFormats.h"
+#include "db/access/ZParams.h"
+#include "db/access/ZResultOwner.h"
+#include "db/access/ZRowCache.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TZConnection;
+class TZLocalSort;
+class TZLocalFilter;
+
+enum class TZDatasetKind { Query, ReadOnlyQuery, StoredProc };
+
+// A statement's result as the program reads it: a row cache that grows as rows
+// are fetched, its fields, a current row, local sort and filter.
+//
+// Rows: open() runs the statement and fetches the first row; further rows are
+// fetched on demand (next(), setRecNo() beyond the held rows, fetchUpTo()).
+// recordCount() counts held rows (the matching ones while filtered), not the
+// total. Record numbers are 1-based over the visible rows. setMaxRows(n)
+// makes the n-th row the last one. A statement without a result opens with
+// no fields and no rows; execSQL() of a row-returning statement reads and
+// drops the rows.
+//
+// Threads: a data set is used by one thread at a time. Held rows and fields
+// need no connection: reading them never waits. Calls that reach the server
+// (open, execSQL, fetching) take the connection's lock per call; while
+// another thread holds it they wait, except tryFetchUpTo(), which returns at
+// once. The connection may read the rest of a blocking cursor into a side
+// buffer from the thread that runs the next statement; those rows join the
+// cache on this data set's next fetch.
+//
+// Disconnect: held rows stay readable when keepDataOnDisconnect() is set; the
+// cursor is abandoned and the last row counts as fetched. Otherwise
+// resultClosed() turns true.
+//
+// Errors: EZSQLException from the server; EZDatabaseError for misuse (no
+// connection, closed data set, unknown field).
+class TZAbstractRODataset : private IZResultOwner
+{
+public:
+    explicit TZAbstractRODataset(TZDatasetKind kind);
+    virtual ~TZAbstractRODataset();
+    TZAbstractRODataset(const TZAbstractRODataset &) = delete;
+    TZAbstractRODataset &operator=(const TZAbstractRODataset &) = delete;
+
+    TZDatasetKind kind() const noexcept { return FKind; }
+
+    // Takes a copy of the connection's formats. Closes the data set.
+    void setConnection(TZConnection *connection);
+    TZConnection *connection() const noexcept { return FConnection.load(); }
+
+    // Setting the text closes the data set; with the parameter check on, the
+    // markers of the text become the parameters (values of kept names stay).
+    void setSQL(const QString &sql);
+    const QString &sql() const noexcept { return FSql; }
+    void setParamCheck(bool check);
+    bool paramCheck() const noexcept { return FParamCheck; }
+    TZParams &params() noexcept { return FParams; }
+    const TZParams &params() const noexcept { return FParams; }
+    TZProperties &properties() noexcept { return FProperties; }
+    TZFormats &formats() noexcept { return FFormats; }
+    const TZFormats &formats() const noexcept { return FFormats; }
+
+    QString name;
+    int tag = 0;
+    void setKeepDataOnDisconnect(bool keep) noexcept { FKeepData = keep; }
+    bool keepDataOnDisconnect() const noexcept { return FKeepData; }
+
+    void open();
+    // Returns the affected-row count (-1 when the server gives none).
+    qint64 execSQL();
+    void close();
+    bool active() const noexcept { return FActive; }
+    qint64 rowsAffected() const noexcept { return FRowsAffected; }
+    // True when the statement produced rows that execSQL() dropped.
+    bool producedRows() const noexcept { return FProducedRows; }
+    // Open, but its rows went with a closed connection.
+    bool resultClosed() const noexcept { return FActive && FResultClosed.load(); }
+
+    int fieldCount() const noexcept { return int(FFields.size()); }
+    TZField &field(int index) { return *FFields.at(size_t(index)); }
+    // The first field of that name, ignoring case; nullptr / EZDatabaseError.
+    TZField *findField(const QString &name) const;
+    TZField &fieldByName(const QString &name) const;
+
+    // Navigation over the visible rows.
+    int recordCount() const;
+    int recNo() const;                 // 1-based; 0 without rows
+    void setRecNo(int recNo);          // fetches when beyond the held rows
+    bool eof() const noexcept { return FEof; }
+    bool bof() const noexcept { return FBof; }
+    void first();
+    void next();
+    void prior();
+    void last();                       // fetches every row
+    void moveToLastHeld();             // the last held row, fetching nothing
+    bool lastRowFetched() const;
+    void setMaxRows(int maxRows);      // 0 for no limit
+    int maxRows() const noexcept { return FMaxRows; }
+
+    // Fetches until `rows` rows are held (-1: all), the last row came, or
+    // `stop` (polled between rows, with the connection locked: it must be
+    // cheap and process no events) says so. Returns recordCount().
+    int fetchUpTo(int rows, const std::function<bool(int held)> &stop = {});
+    // Like fetchUpTo, but returns -1 at once when another thread holds the
+    // connection (for painting).
+    int tryFetchUpTo(int rows);
+
+    // Moves to the next result of the statement: fields and rows are replaced.
+    // Returns false, and leaves the data set as it was, when there is none.
+    bool nextResultSet();
+
+    // Local sort: items separated by ";", each a field name (optionally in
+    // double quotes) and "ASC" or "DESC" after a blank. Sorts the held rows;
+    // empty text restores fetch order. An unknown field raises and leaves
+    // the order as it was. NULLs sort first.
+    void setIndexFieldNames(const QString &names);
+    const QString &indexFieldNames() const noexcept { return FIndexFieldNames; }
+    // Local filter: `<field> is null` or `<field> = '<text>'`, the field name
+    // bare or quoted, the text compared with the field's display text
+    // (quotes doubled, backslashes doubled). A bad expression raises when
+    // the filter is switched on.
+    void setFilter(const QString &filter);
+    const QString &filter() const noexcept { return FFilter; }
+    void setFiltered(bool filtered);
+    bool filtered() const noexcept { return FFiltered; }
+
+    // Editing belongs to updatable queries; this one cannot.
+    virtual bool canModify() const { return false; }
+
+    // --- for fields ---
+    const QVariant &currentValue(int column) const;
+    void setCurrentValue(int column, const QVariant &value);
+
+protected:
+    // The text sent for open/execSQL; stored procedures build their call.
+    virtual QString statementText() const { return FSql; }
+
+private:
+    // IZResultOwner (called with the connection locked)
+    bool blocksConnection() const override;
+    bool endsWithTransaction() const override;
+    void drainResult() override;
+    void connectionClosing() override;
+    void connectionDestroyed() override;
+
+    TZConnection &requireConnection() const;
+    void run(bool keepRows);
+    void takeResult(TZDriverResult &result);
+    // False only when `wait` is off and another thread holds the connection.
+    bool readRows(int wanted, const std::function<bool(int)> &stop, bool wait);
+    bool takeDrained();
+    bool fetchOne();
+    void releaseCursor();
+    void rebuildOrder();
+    int visibleCount() const;
+    int cacheRow(int visibleIndex) const;
+    void appendVisible(int cacheRow);
+    bool rowMatches(int cacheRow) const;
+
+    const TZDatasetKind FKind;
+    std::atomic<TZConnection *> FConnection{nullptr};
+    QString FSql;
+    bool FParamCheck = true;
+    TZParams FParams;
+    TZProperties FProperties;
+    TZFormats FFormats;
+    bool FKeepData = false;
+
+    bool FActive = false;
+    qint64 FRowsAffected = -1;
+    bool FProducedRows = false;
+    std::atomic<bool> FResultClosed{false};
+
+    std::unique_ptr<IZDriverStatement> FStatement;   // under the connection lock
+    std::unique_ptr<IZDriverCursor> FCursor;         // likewise
+    std::atomic<bool> FCursorDone{true};
+    int FFromCursor = 0;                             // rows read from the cursor; likewise
+    QVariantList FFetchBuffer;                       // likewise
+    mutable std::mutex FDrainedMutex;
+    QList<QVariantList> FDrained;                    // under FDrainedMutex
+
+    std::vector<std::unique_ptr<TZField>> FFields;
+    TZRowCache FRows;
+    int FMaxRows = 0;
+
+    // Visible rows, in order, when sorted or filtered; else every held row.
+    bool FUseOrder = false;
+    std::vector<int> FOrder;
+    int FCurrent = -1;          // visible index
+    bool FEof = true;
+    bool FBof = true;
+
+    QString FIndexFieldNames;
+    std::unique_ptr<TZLocalSort> FSort;
+    QString FFilter;
+    bool FFiltered = false;
+    std::unique_ptr<TZLocalFilter> FFilterExpr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// The recursive lock of one connection (the session's critical section).
+// Every layer call that touches the client handle takes it inside the layer;
+// callers that must keep a sequence of calls together (a whole queued work
+// item) hold it too, through std::unique_lock / std::lock_guard.
+// Never wait for another thread that needs this lock while holding it.
+// Thread-safe; BasicLockable and Lockable.
+class TZConnectionLock
+{
+public:
+    void lock();
+    bool try_lock();
+    void unlock();
+
+    // True when the calling thread holds the lock (for assertions).
+    bool heldByCurrentThread() const noexcept;
+
+private:
+    std::recursive_mutex FMutex;
+    std::atomic<std::thread::id> FOwner{};
+    int FDepth = 0;   // guarded by FMutex
+};

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "db/access/ZDatabaseInfo.h"
+#include "db/access/ZParamScanner.h"
+#include "db/access/ZProperties.h"
+#include "db/access/ZResultTable.h"
+#include "db/access/ZTypes.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// The interface between the layer and one client library (the driver SPI).
+// The layer calls every member of a driver connection, statement and cursor
+// with the connection's lock held, from whichever thread holds it; the one
+// exception is IZDriverConnection::cancel(). Drivers report failures by
+// raising EZSQLException (EZSQLConnectionLost when the connection died).
+
+// One column of a result as the client library describes it.
+struct TZColumnDesc
+{
+    QString label;                 // the name the server gives the column
+    QString typeName;              // the vendor's type name
+    TZSQLType sqlType = stUnknown;
+    TFieldType fieldType = ftUnknown;
+    int size = 0;                  // characters or bytes; 0 unlimited or unknown
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
+    // Where the column comes from, when the library knows it (for editing).
+    QString catalogName;
+    QString schemaName;
+    QString tableName;
+    QString columnName;
+};
+
+// A value sent for one placeholder.
+struct TZBindValue
+{
+    QVariant value;                // invalid = NULL
+    TZSQLType sqlType = stUnknown;
+    TParamType direction = ptInput;
+};
+
+struct TZDriverCapabilities
+{
+    TZParamStyle paramStyle = TZParamStyle::Question;
+    bool multipleActiveCursors = true;   // cursors stay usable while other statements run
+    bool nextResultSets = false;
+    bool serverTransactionStatus = false;
+};
+
+struct TZClientEncoding
+{
+    QString name;
+    int id = 0;
+    int codePage = 0;
+};
+
+struct TZConnectSpec
+{
+    QString protocol;
+    QString libraryLocation;
+    QString hostName;
+    int port = 0;
+    QString database;
+    QString user;
+    QString password;
+    TZProperties properties;
+    bool readOnly = false;
+};
+
+// Metadata requests; each returns the columns IZDatabaseMetadata documents.
+enum class TZMetaRequest {
+    Catalogs, Schemas, TableTypes, Tables, Procedures, Sequences, Columns, PrimaryKeys,
+    IndexInfo, ImportedKeys, ProcedureColumns
+};
+
+struct TZMetaArgs
+{
+    QString catalog;               // empty: no filter
+    QString schema;                // a LIKE pattern for Tables/Procedures/Sequences, else exact
+    QString name;                  // likewise
+    QStringList types;             // Tables: TABLE_TYPE values wanted, empty for all
+    bool uniqueOnly = false;       // IndexInfo
+};
+
+// A result being read. Rows come in order; `fetch` returns false at the end
+// and may then be called again (it keeps returning false).
+class IZDriverCursor
+{
+public:
+    virtual ~IZDriverCursor() = default;
+    virtual int columnCount() const = 0;
+    virtual const TZColumnDesc &column(int index) const = 0;
+    // Fills `row` with columnCount() values: invalid QVariant for NULL; exact
+    // numbers as decimal text; date-times naive (Qt::UTC spec).
+    virtual bool fetch(QVariantList &row) = 0;
+    // True while unread rows keep the connection from running anything else.
+    virtual bool blocksConnection() const { return false; }
+    // True when the rows become unreadable once the transaction ends.
+    virtual bool endsWithTransaction() const { return false; }
+};
+
+// One result of a statement: rows (a cursor) or a count of affected rows.
+struct TZDriverResult
+{
+    std::unique_ptr<IZDriverCursor> cursor;
+    qint64 rowsAffected = -1;
+};
+
+// A prepared statement text; it may hold several statements, whose results
+// come one after the other. It can be executed again with new values.
+class IZDriverStatement
+{
+public:
+    virtual ~IZDriverStatement() = default;
+    // Runs the text (its first statement, for a text of several) and returns
+    // the first result. A previous run's results are abandoned.
+    virtual TZDriverResult execute(const QList<TZBindValue> &values) = 0;
+    // The next result of the text, or nullopt when there is none. Runs the
+    // next statement of a text of several.
+    virtual std::optional<TZDriverResult> nextResult() = 0;
+    // Values of output parameters after a run, in placeholder order.
+    virtual QVariantList outputValues() const { return {}; }
+};
+
+class IZDriverConnection
+{
+public:
+    virtual ~IZDriverConnection() = default;
+
+    virtual TZDriverCapabilities capabilities() const = 0;
+    // `options` are the data set's properties. Raises on a syntax error where
+    // the library prepares at once.
+    virtual std::unique_ptr<IZDriverStatement> prepare(const TZRewrittenSql &sql,
+                                                       const TZProperties &options) = 0;
+
+    virtual void begin(TZTransactIsolationLevel level, bool readOnly) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // What the server says, for libraries that tell; nullopt otherwise.
+    virtual std::optional<bool> serverInTransaction() { return std::nullopt; }
+
+    // Asks the library to stop the running statement. Called without the lock,
+    // from any thread, while this object lives; it must be the library's
+    // thread-safe cancel path. Returns whether a request was made.
+    virtual bool cancel() = 0;
+
+    virtual void ping() = 0;
+    virtual TZDatabaseInfo databaseInfo() = 0;
+    virtual QString clientVersion() = 0;
+    virtual QString serverVersion() = 0;
+    virtual TZServerProvider serverProvider() = 0;
+    virtual TZClientEncoding clientEncoding() = 0;
+    virtual QString currentCatalog() = 0;
+    virtual QString loadedLibraryPath() const = 0;
+
+    virtual TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) = 0;
+};
+
+class IZDriver
+{
+public:
+    virtual ~IZDriver() = default;
+    // Loads the client library if needed and opens a connection. Raises
+    // EZLibraryLoadError, EZNotAvailableError or EZSQLException.
+    virtual std::unique_ptr<IZDriverConnection> connect(const TZConnectSpec &spec) = 0;
+};

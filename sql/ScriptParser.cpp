@@ -1,0 +1,245 @@
+#include "sql/ScriptParser.h"
+
+#include "core/TextUtils.h"
+#include "platform/Exception.h"
+#include "sql/GenSQLUtils.h"
+#include "platform/SoftAssert.h"
+
+namespace {
+
+const QString kDefaultDelimiter = QStringLiteral(";");
+const QString kLineBreak = QStringLiteral("\r\n");
+
+inline bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Past the line end at p (CR LF counts as one).
+const QChar *passLineBreak(const QChar *p, const QChar *e)
+{
+    return (*p == u'\r' && p + 1 < e && p[1] == u'\n') ? p + 2 : p + 1;
+}
+
+// The G of a line that begins with GO (not followed by a name character),
+// searched from `from` outside comments and literals. A GO at `from` itself
+// does not count: the line end before it lies outside the search.
+const QChar *findGoLine(const QChar *from, const QChar *e, TSqlScanOptions extra)
+{
+    const QChar *p = from;
+    while (const QChar *go = FindSqlKeyword(p, e, u"GO", false, false, true, extra)) {
+        if (go > from && isLineEnd(go[-1]))
+            return go;
+        p = go + 2;
+    }
+    return nullptr;
+}
+
+int lineNumberAt(const QString &text, qsizetype offset)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++line;
+    }
+    return line;
+}
+
+// The MySQL client's DELIMITER argument: the first word of the rest of the
+// line, one pair of enclosing quotes removed.
+QString mySqlDelimiterArgument(const QChar *p, const QChar *lineEnd)
+{
+    while (p < lineEnd && IsSqlBlank(*p))
+        ++p;
+    if (p < lineEnd && (*p == u'\'' || *p == u'"' || *p == u'`')) {
+        for (const QChar *q = p + 1; q < lineEnd; ++q) {
+            if (*q == *p)
+                return QString(p + 1, q - p - 1);
+        }
+    }
+    const QChar *q = p;
+    while (q < lineEnd && !IsSqlBlank(*q))
+        ++q;
+    return QString(p, q - p);
+}
+
+// A delimiter change's text without its comments; a "$" in it is the
+// delimiter, not a dollar quote.
+QString delimiterText(const QChar *text, const QChar *end)
+{
+    return NormalizeSqlText(QString(text, end - text), snNoDollarQuotes);
+}
+
+} // namespace
+
+TScriptParser::TScriptParser()
+    : FCurrentDelimiter(kDefaultDelimiter)
+{
+}
+
+void TScriptParser::SetScriptText(const QString &Text)
+{
+    FParsed = false;
+    FScriptText = Text;
+    Parse();
+}
+
+void TScriptParser::Clear()
+{
+    FStatementList.clear();
+}
+
+void TScriptParser::Parse()
+{
+    FStatementList.clear();
+    FParseStopwatch.start();
+    QString delimiter = kDefaultDelimiter;
+    bool lineMode = false;
+    if (FAutoGoMode) {
+        delimiter = kLineBreak + QStringLiteral("GO");
+        lineMode = true;
+    }
+    const TSqlScanOptions extra = FMySqlSyntax ? TSqlScanOptions(scMySqlSyntax) : TSqlScanOptions();
+    const QChar *const base = FScriptText.constData();
+    const QChar *const e = base + FScriptText.size();
+    const qsizetype length = FScriptText.size();
+
+    const QChar *pos = base;
+    while (pos < e) {
+        const QChar *start = SkipSqlBlanks(pos, e, extra);
+        if (!start)
+            break;
+        const QChar *next = nullptr;
+
+        const bool delimiterCommand = StartsWithPCharIgnoreCase(start, e, u"DELIMITER ");
+        if (delimiterCommand || StartsWithPCharIgnoreCase(start, e, u"SET TERM ")) {
+            const QChar *text = start + (delimiterCommand ? 10 : 9);
+            QString newDelimiter;
+            if (FMySqlSyntax && delimiterCommand) {
+                const QChar *lineEnd = text;
+                while (lineEnd < e && !isLineEnd(*lineEnd))
+                    ++lineEnd;
+                newDelimiter = mySqlDelimiterArgument(text, lineEnd);
+                next = lineEnd;
+            } else {
+                const QChar *end = FindSqlKeyword(text, e, delimiter, false, false, false,
+                                                  extra | scStopAtLineEnd | scNoDollarQuotes);
+                if (!end)
+                    break; // the rest of the script belongs to the change
+                if (isLineEnd(*end)) {
+                    newDelimiter = delimiterText(text, end);
+                    next = passLineBreak(end, e);
+                } else if (end == text) {
+                    newDelimiter = delimiter;
+                    next = end + delimiter.size();
+                } else {
+                    newDelimiter = delimiterText(text, end);
+                    next = end + delimiter.size();
+                }
+            }
+            if (newDelimiter.isEmpty()) {
+                throw Exception(QStringLiteral("The delimiter change on line %1 names no delimiter.")
+                                    .arg(lineNumberAt(FScriptText, start - base)));
+            }
+            if (newDelimiter.compare(u"GO", Qt::CaseInsensitive) == 0 && !FMySqlSyntax) {
+                delimiter = kLineBreak + newDelimiter;
+                lineMode = true;
+            } else {
+                delimiter = newDelimiter;
+                lineMode = false;
+            }
+        } else {
+            TScriptStatement statement;
+            statement.Index = int(FStatementList.size());
+            statement.StartPos = pos - base + 1;
+            statement.FirstCharPos = start - base + 1;
+            statement.CurrentDelim = delimiter;
+            FStatementList.push_back(statement);
+            TScriptStatement &added = FStatementList.back();
+
+            if (!lineMode) {
+                const QChar *found = FindSqlKeyword(start, e, delimiter, false, false, false, extra);
+                if (!found) {
+                    added.EndPos = added.LastCharPos = length;
+                    break;
+                }
+                added.EndPos = found - base;
+                added.LastCharPos = found - base + delimiter.size();
+                next = found + delimiter.size();
+            } else {
+                const QChar *go = findGoLine(start, e, extra);
+                if (!go) {
+                    added.EndPos = added.LastCharPos = length;
+                    break;
+                }
+                const QChar *lineBreak = (go - 2 >= start && go[-1] == u'\n' && go[-2] == u'\r') ? go - 2 : go - 1;
+                added.EndPos = lineBreak - base;
+                const QChar *goLineEnd = go;
+                while (goLineEnd < e && !isLineEnd(*goLineEnd))
+                    ++goLineEnd;
+                added.LastCharPos = goLineEnd - base;
+                if (goLineEnd >= e)
+                    break;
+                next = goLineEnd;
+            }
+        }
+        OL_ASSERT(next && next > pos, break);
+        pos = next;
+    }
+    FCurrentDelimiter = kDefaultDelimiter;
+    FParsed = true;
+    FParseMilliseconds = FParseStopwatch.elapsed();
+}
+
+const TScriptStatement *TScriptParser::GetStatement(int Index) const
+{
+    if (Index < 0 || Index >= StatementCount())
+        return nullptr;
+    return &FStatementList[size_t(Index)];
+}
+
+QString TScriptParser::GetStatementText(int Index) const
+{
+    const TScriptStatement *s = GetStatement(Index);
+    if (!s || s->EndPos < s->FirstCharPos)
+        return {};
+    return FScriptText.mid(s->FirstCharPos - 1, s->EndPos - s->FirstCharPos + 1);
+}
+
+QString TScriptParser::GetStatementPreamble(int Index) const
+{
+    const TScriptStatement *s = GetStatement(Index);
+    if (!s)
+        return {};
+    return FScriptText.mid(s->StartPos - 1, s->FirstCharPos - s->StartPos);
+}
+
+qsizetype TScriptParser::GetStatementStartIndex(int Index) const
+{
+    const TScriptStatement *s = GetStatement(Index);
+    return s ? s->FirstCharPos : 0;
+}
+
+QString TScriptParser::GetStatementDelim(int Index) const
+{
+    const TScriptStatement *s = GetStatement(Index);
+    return s ? s->CurrentDelim : QString();
+}
+
+int TScriptParser::GetStatementIndex(qsizetype CharIndex) const
+{
+    for (const TScriptStatement &s : FStatementList) {
+        if (s.LastCharPos >= CharIndex)
+            return s.Index;
+    }
+    return -1;
+}
+
+bool TScriptParser::IsAGoScript(const QString &AScript) const
+{
+    const TSqlScanOptions extra = FMySqlSyntax ? TSqlScanOptions(scMySqlSyntax) : TSqlScanOptions();
+    const QChar *const p = AScript.constData();
+    const QChar *const e = p + AScript.size();
+    return findGoLine(p, e, extra) && !FindSqlKeyword(p, e, u"DELIMITER", false, true, true, extra)
+        && !FindSqlKeyword(p, e, u"SET TERM", false, true, true, extra);
+}

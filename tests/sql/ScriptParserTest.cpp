@@ -1,0 +1,266 @@
+#include "sql/ScriptParser.h"
+
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Expected
+{
+    const char16_t *text;
+    const char16_t *delimiter;
+};
+
+QString describe(const TScriptParser &parser)
+{
+    QString out;
+    for (int i = 0; i < parser.StatementCount(); ++i) {
+        const TScriptStatement *s = parser.GetStatement(i);
+        out += QStringLiteral("[%1|%2|%3-%4-%5-%6] ")
+                   .arg(parser.GetStatementText(i), s->CurrentDelim)
+                   .arg(s->StartPos)
+                   .arg(s->FirstCharPos)
+                   .arg(s->EndPos)
+                   .arg(s->LastCharPos);
+    }
+    return out;
+}
+
+void expectStatements(const QString &script, std::initializer_list<Expected> expected, bool mySql = false)
+{
+    TScriptParser parser;
+    parser.SetMySqlSyntax(mySql);
+    parser.SetScriptText(script);
+    EXPECT_TRUE(parser.Parsed());
+    ASSERT_EQ(parser.StatementCount(), int(expected.size())) << describe(parser).toStdString();
+    int i = 0;
+    for (const Expected &e : expected) {
+        EXPECT_EQ(parser.GetStatementText(i), QString::fromUtf16(e.text)) << i << " in " << script.toStdString();
+        EXPECT_EQ(parser.GetStatementDelim(i), QString::fromUtf16(e.delimiter)) << i;
+        EXPECT_EQ(parser.GetStatement(i)->Index, i);
+        EXPECT_EQ(parser.GetStatement(i)->ItemType, TScriptStatement::stSQL);
+        ++i;
+    }
+}
+
+TEST(ScriptParser, PositionsOfTwoStatements)
+{
+    TScriptParser parser;
+    const QString script = u"select 1 from dual; select 2 from dual"_qs;
+    parser.SetScriptText(script);
+    ASSERT_EQ(parser.StatementCount(), 2);
+    const TScriptStatement *a = parser.GetStatement(0);
+    EXPECT_EQ(a->StartPos, 1);
+    EXPECT_EQ(a->FirstCharPos, 1);
+    EXPECT_EQ(a->EndPos, 18);
+    EXPECT_EQ(a->LastCharPos, 19);
+    const TScriptStatement *b = parser.GetStatement(1);
+    EXPECT_EQ(b->StartPos, 20);
+    EXPECT_EQ(b->FirstCharPos, 21);
+    EXPECT_EQ(b->EndPos, script.size());
+    EXPECT_EQ(b->LastCharPos, script.size());
+    EXPECT_EQ(parser.GetStatementPreamble(1), u" ");
+    EXPECT_EQ(parser.GetStatementStartIndex(1), 21);
+    // The caret's 0-based offset right after the ";" belongs to the first statement.
+    EXPECT_EQ(parser.GetStatementIndex(19), 0);
+    EXPECT_EQ(parser.GetStatementIndex(20), 1);
+    EXPECT_EQ(parser.GetStatementIndex(script.size() + 1), -1);
+    // Invalid indexes.
+    EXPECT_EQ(parser.GetStatement(2), nullptr);
+    EXPECT_EQ(parser.GetStatement(-1), nullptr);
+    EXPECT_EQ(parser.GetStatementText(2), u"");
+    EXPECT_EQ(parser.GetStatementPreamble(-1), u"");
+    EXPECT_EQ(parser.GetStatementStartIndex(5), 0);
+    EXPECT_EQ(parser.GetStatementDelim(5), u"");
+    parser.Clear();
+    EXPECT_EQ(parser.StatementCount(), 0);
+}
+
+TEST(ScriptParser, DelimitersInsideLiteralsAndCommentsDoNotSplit)
+{
+    TScriptParser parser;
+    parser.SetScriptText(u"select ';' from dual; -- a ; comment\r\nselect 2;"_qs);
+    ASSERT_EQ(parser.StatementCount(), 2);
+    EXPECT_EQ(parser.GetStatementText(0), u"select ';' from dual");
+    EXPECT_EQ(parser.GetStatementPreamble(1), u" -- a ; comment\r\n");
+    EXPECT_EQ(parser.GetStatementText(1), u"select 2");
+
+    expectStatements(u"select q'[;]', \";\", /* ; */ 1 from dual;"_qs, {{u"select q'[;]', \";\", /* ; */ 1 from dual", u";"}});
+    expectStatements(u"REM a ; b\nselect 1;\nREMARK it's\nselect 2"_qs, {{u"select 1", u";"}, {u"select 2", u";"}});
+}
+
+TEST(ScriptParser, LineEndsOfEveryKind)
+{
+    for (const QString &nl : {u"\r\n"_qs, u"\n"_qs, u"\r"_qs}) {
+        const QString script = u"-- head ; x"_qs + nl + u"select 1;"_qs + nl + u"REM y ;"_qs + nl + u"select 2;"_qs + nl;
+        expectStatements(script, {{u"select 1", u";"}, {u"select 2", u";"}});
+    }
+}
+
+TEST(ScriptParser, SetTermAndDelimiterChanges)
+{
+    expectStatements(u"SET TERM !! ;\r\n"
+                     u"CREATE PROCEDURE p AS BEGIN x = 1; y = 2; END !!\r\n"
+                     u"SET TERM ; !!\r\n"
+                     u"select 1;"_qs,
+                     {{u"CREATE PROCEDURE p AS BEGIN x = 1; y = 2; END ", u"!!"}, {u"select 1", u";"}});
+    expectStatements(u"DELIMITER $$\n"
+                     u"create procedure p() begin select 1; select 2; end$$\n"
+                     u"DELIMITER ;\n"
+                     u"call p();"_qs,
+                     {{u"create procedure p() begin select 1; select 2; end", u"$$"}, {u"call p()", u";"}});
+    expectStatements(u"delimiter // -- new one\nselect 1; select 2//\nselect 3//"_qs,
+                     {{u"select 1; select 2", u"//"}, {u"select 3", u"//"}});
+    // "DELIMITER ;" while ";" is in force changes nothing; the statement goes on after it.
+    expectStatements(u"DELIMITER ; select 1;"_qs, {{u"select 1", u";"}});
+    // Keywords are matched exactly: a tab after the keyword is no change.
+    expectStatements(u"DELIMITER\t//\nselect 1;"_qs, {{u"DELIMITER\t//\nselect 1", u";"}});
+    // A trailing change without a line break ends the parse without a statement.
+    expectStatements(u"select 1;\nDELIMITER //"_qs, {{u"select 1", u";"}});
+}
+
+TEST(ScriptParser, GoLineMode)
+{
+    const QString script = u"DELIMITER GO\r\n"
+                           u"select 1; select 2\r\n"
+                           u"GO\r\n"
+                           u"  GO\r\n"
+                           u"GOTO x\r\n"
+                           u"go\r\n"
+                           u"select 3"_qs;
+    TScriptParser parser;
+    parser.SetScriptText(script);
+    ASSERT_EQ(parser.StatementCount(), 3) << describe(parser).toStdString();
+    EXPECT_EQ(parser.GetStatementText(0), u"select 1; select 2");
+    EXPECT_EQ(parser.GetStatementText(1), u"GO\r\nGOTO x");
+    EXPECT_EQ(parser.GetStatementText(2), u"select 3");
+    EXPECT_EQ(parser.GetStatementDelim(0), u"\r\nGO");
+    const TScriptStatement *first = parser.GetStatement(0);
+    EXPECT_EQ(script.mid(first->LastCharPos - 2, 2), u"GO");
+    EXPECT_EQ(script[first->LastCharPos], u'\r');
+
+    // Every kind of line end ends a GO line; GO on the first line never separates.
+    expectStatements(u"DELIMITER GO\nselect 1\nGO\rselect 2\rgo -- done\n"_qs,
+                     {{u"select 1", u"\r\nGO"}, {u"select 2", u"\r\nGO"}});
+    TScriptParser autoGo;
+    autoGo.SetAutoGoMode(true);
+    autoGo.SetScriptText(u"GO\r\nselect 1;\r\nGO"_qs);
+    ASSERT_EQ(autoGo.StatementCount(), 1);
+    EXPECT_EQ(autoGo.GetStatementText(0), u"GO\r\nselect 1;");
+}
+
+TEST(ScriptParser, IsAGoScript)
+{
+    TScriptParser parser;
+    EXPECT_TRUE(parser.IsAGoScript(u"select 1\r\nGO\r\nselect 2"_qs));
+    EXPECT_TRUE(parser.IsAGoScript(u"select 1\nGO"_qs));
+    EXPECT_FALSE(parser.IsAGoScript(u"GO\r\nselect 2"_qs));
+    EXPECT_FALSE(parser.IsAGoScript(u"select 1\r\nGOTO x"_qs));
+    EXPECT_FALSE(parser.IsAGoScript(u"select 1\r\nGO\r\nselect delimiter from t"_qs));
+    EXPECT_FALSE(parser.IsAGoScript(u"select 1\r\nGO\r\nSET TERM ^ ;"_qs));
+    EXPECT_TRUE(parser.IsAGoScript(u"select 1\r\nGO\r\n-- delimiter\r\nselect my_delimiter"_qs));
+    EXPECT_FALSE(parser.IsAGoScript(u"select '\r\nGO'"_qs));
+}
+
+TEST(ScriptParser, EmptyStatementsAndEmptyScripts)
+{
+    TScriptParser parser;
+    parser.SetScriptText(u"select 1;;"_qs);
+    ASSERT_EQ(parser.StatementCount(), 2);
+    const TScriptStatement *empty = parser.GetStatement(1);
+    EXPECT_EQ(empty->EndPos, empty->FirstCharPos - 1);
+    EXPECT_EQ(parser.GetStatementText(1), u"");
+
+    for (const QString &script : {QString(), u"   \r\n"_qs, u"-- x\r\n/* y */\r\nREM z\r\nREMARK w\r\n"_qs}) {
+        parser.SetScriptText(script);
+        EXPECT_TRUE(parser.Parsed());
+        EXPECT_EQ(parser.StatementCount(), 0) << script.toStdString();
+    }
+}
+
+TEST(ScriptParser, ErrorsKeepThePartialList)
+{
+    struct Case { const char16_t *script; const char16_t *message; int count; };
+    const Case cases[] = {
+        {u"select 1; select 'open", u"Unterminated single-quoted string", 2},
+        {u"select 1; select /* open", u"Unterminated block comment.", 2},
+        {u"select \"open", u"Unterminated doublequote string.", 1},
+        {u"select q'[x'", u"Unterminated Oracle q' type string.", 1},
+        {u"/* open", u"Unterminated block comment.", 0},
+        {u"select 1;\nSET TERM /* x ;", u"Unterminated block comment.", 1},
+    };
+    for (const Case &c : cases) {
+        TScriptParser parser;
+        QString message;
+        try {
+            parser.SetScriptText(QString::fromUtf16(c.script));
+        } catch (const Exception &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, QString::fromUtf16(c.message)) << QString::fromUtf16(c.script).toStdString();
+        EXPECT_FALSE(parser.Parsed());
+        ASSERT_EQ(parser.StatementCount(), c.count);
+        if (c.count > 0 && !message.contains(u"block comment")) {
+            EXPECT_EQ(parser.GetStatement(c.count - 1)->EndPos, 0);
+            EXPECT_EQ(parser.GetStatement(c.count - 1)->LastCharPos, 0);
+        }
+    }
+}
+
+TEST(ScriptParser, AChangeWithoutADelimiterIsAnError)
+{
+    for (const QString &script : {u"select 1;\nDELIMITER \nselect 2;\nselect 3;"_qs, u"select 1;\nSET TERM  ;\nselect 2;"_qs,
+                                  u"select 1;\r\nSET TERM /* none */\r\nselect 2;"_qs}) {
+        TScriptParser parser;
+        QString message;
+        try {
+            parser.SetScriptText(script);
+        } catch (const Exception &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, u"The delimiter change on line 2 names no delimiter.") << script.toStdString();
+        EXPECT_FALSE(parser.Parsed());
+        EXPECT_EQ(parser.StatementCount(), 1);
+    }
+}
+
+TEST(ScriptParser, DollarQuotedBodiesAreOneStatement)
+{
+    expectStatements(u"CREATE FUNCTION f() RETURNS int AS $$\n"
+                     u"BEGIN\n  PERFORM 1; -- it's fine\n  RETURN 2;\nEND;\n$$ LANGUAGE plpgsql;\n"
+                     u"CREATE FUNCTION g() RETURNS text LANGUAGE sql AS $_$ SELECT ';' $_$;\n"
+                     u"SELECT v$x FROM v$session;"_qs,
+                     {{u"CREATE FUNCTION f() RETURNS int AS $$\nBEGIN\n  PERFORM 1; -- it's fine\n  RETURN 2;\nEND;\n$$ "
+                       u"LANGUAGE plpgsql",
+                       u";"},
+                      {u"CREATE FUNCTION g() RETURNS text LANGUAGE sql AS $_$ SELECT ';' $_$", u";"},
+                      {u"SELECT v$x FROM v$session", u";"}});
+}
+
+TEST(ScriptParser, MySqlClientRules)
+{
+    // mysqldump writes backslash escapes, versioned code and "DELIMITER ;;".
+    const QString dump = u"/*!40101 SET NAMES utf8mb4 */;\n"
+                         u"INSERT INTO `t;1` VALUES (1,'it\\'s; fine'),(2,'C:\\\\');\n"
+                         u"# a comment; with 'quotes\n"
+                         u"DELIMITER ;;\n"
+                         u"/*!50003 CREATE*/ /*!50003 TRIGGER tr BEFORE INSERT ON t FOR EACH ROW BEGIN\n"
+                         u"  SET NEW.a = 1;\nEND */;;\n"
+                         u"DELIMITER ;\n"
+                         u"SELECT 1;"_qs;
+    expectStatements(dump,
+                     {{u"/*!40101 SET NAMES utf8mb4 */", u";"},
+                      {u"INSERT INTO `t;1` VALUES (1,'it\\'s; fine'),(2,'C:\\\\')", u";"},
+                      {u"/*!50003 CREATE*/ /*!50003 TRIGGER tr BEFORE INSERT ON t FOR EACH ROW BEGIN\n  SET NEW.a = "
+                       u"1;\nEND */",
+                       u";;"},
+                      {u"SELECT 1", u";"}},
+                     true);
+    // Without the MySQL rules the same "DELIMITER" keeps the Part's meaning.
+    expectStatements(u"DELIMITER $$ ;\nselect 1$$"_qs, {{u"select 1", u"$$"}});
+    expectStatements(u"DELIMITER $$ x\nselect 1$$"_qs, {{u"select 1", u"$$"}}, true);
+    expectStatements(u"DELIMITER '//'\nselect 1//"_qs, {{u"select 1", u"//"}}, true);
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+using namespace GridColors;
+
 TInplaceEdit *TCustomGridEx::MakeInplaceEditor()
 {
     return new TInplaceEditList(this);
@@ -39,8 +41,8 @@ void TCustomGridEx::LoadEditor()
     FInplaceEdit->LoadCellContents();
     FCanEditModify = GetEditorMaxLength() != -1;
     QPalette pal = FInplaceEdit->palette();
-    pal.setColor(QPalette::Base, ColorToQColor(FColor, palette()));
-    pal.setColor(QPalette::Text, ColorToQColor(clWindowText, palette()));
+    pal.setColor(QPalette::Base, TColorToQColor(FColor, palette()));
+    pal.setColor(QPalette::Text, TColorToQColor(clWindowText, palette()));
     FInplaceEdit->setPalette(pal);
     FInplaceEdit->setFont(font());
     FInplaceEdit->selectAll();

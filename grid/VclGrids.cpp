@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace GridColors;
+
 TCustomGridEx::TCustomGridEx(QWidget *parent) : QAbstractScrollArea(parent)
 {
     FGradientEndColor = GetShadowColor(RGBToColor(0xF0, 0xF0, 0xF0), -25);

@@ -174,7 +174,7 @@ protected:
     int FMoveIndex = -1;
     int FMovePos = -1;
 
-    TColor FInternalColor = clWindow;
+    TColor FInternalColor = GridColors::clWindow;
     TGridDrawingStyle FInternalDrawingStyle = gdsThemed;
     TInplaceEdit *FInplaceEdit = nullptr;
     QPoint FPanPoint;
@@ -203,7 +203,7 @@ private:
     void ApplyBarPolicies();
     void UpdateInternalDrawingStyle();
     void UseUnshapedTextWhereItReads();
-    QColor Q(TColor color) const { return ColorToQColor(color, palette()); }
+    QColor Q(TColor color) const { return TColorToQColor(color, palette()); }
     TPaintColors ColorsForPaint() const;
     void DrawLines(QPainter &p, bool horzFlag, bool vertFlag, int firstCol, int firstRow, const TPixelRect &area,
                    const QColor &onColor, const QColor &offColor, const TGridLayout &layout) const;
@@ -214,8 +214,8 @@ private:
     TPixelRect MoveGuideRect() const;
     void InitStyleOption(QStyleOption &option, const TPixelRect &rect) const;
 
-    TColor FColor = clWindow;
-    TColor FFixedColor = clBtnFace;
+    TColor FColor = GridColors::clWindow;
+    TColor FFixedColor = GridColors::clBtnFace;
     TColor FGradientStartColor = clWhite;
     TColor FGradientEndColor;
     TGridDrawingStyle FDrawingStyle = gdsThemed;

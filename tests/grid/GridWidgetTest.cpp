@@ -11,6 +11,8 @@
 #include <map>
 #include <utility>
 
+using namespace GridColors;
+
 namespace {
 
 // A grid that records every cell it paints (with the state it was painted

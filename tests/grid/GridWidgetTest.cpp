@@ -11,6 +11,8 @@
 #include <map>
 #include <utility>
 
+using namespace GridColors;
+
 namespace {
 
 // A grid that records every cell it paints (with the state it was painted
@@ -33,14 +35,15 @@ public:
         resize(400, 300);
     }
 
-    // Paints the viewport into an image, as a screen update would.
+    // Paints the viewport into an image, as a screen update would; child
+    // widgets (an open editor) are left out, so every cell is painted.
     QImage Render()
     {
         painted.clear();
         focusRects.clear();
         QImage image(viewport()->size(), QImage::Format_ARGB32);
         image.fill(Qt::magenta);
-        viewport()->render(&image);
+        viewport()->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         return image;
     }
 

@@ -1,62 +1,26 @@
 #include "core/ConvertUtils.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/FormatSettings.h"
+#include "core/NumberFormat.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
-
-QString groupThousands(quint64 magnitude, bool negative)
-{
-    const QString digits = QString::number(magnitude);
-    const QChar separator = FormatSettings().ThousandSeparator;
-    QString result;
-    result.reserve(digits.size() + digits.size() / 3 + 1);
-    if (negative)
-        result += u'-';
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0 && !separator.isNull())
-            result += separator;
-        result += digits[i];
-    }
-    return result;
-}
-
-// The number pattern "#.##" and nothing else: at most two decimals, trailing
-// zeros and a bare separator dropped, no digit before the separator below 1
-// (so zero gives empty text).
-QString formatHashDotHash(double value)
-{
-    const qint64 hundredths = std::llround(value * 100);
-    const qint64 whole = hundredths / 100;
-    qint64 fraction = hundredths % 100;
-    QString text = whole > 0 ? QString::number(whole) : QString();
-    if (fraction > 0) {
-        QString decimals = QString::number(fraction).rightJustified(2, u'0');
-        if (decimals.endsWith(u'0'))
-            decimals.chop(1);
-        text += FormatSettings().DecimalSeparator + decimals;
-    }
-    return text;
-}
 
 QString twoDigits(int value)
 {
     return QString::number(value).rightJustified(2, u'0');
 }
 
-// The "%TS%" text. The format engine's date-time formatting of the short date
-// and long time patterns belongs here; until then the date and time are laid
-// out year first with the program's separators.
+// The "%TS%" text: the locale's own short date and long time patterns, with
+// the program's current date and time separators.
 QString formatTimeStamp(const QDateTime &now)
 {
-    const TFormatSettings &fs = FormatSettings();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return QString::number(d.year()) + fs.DateSeparator + twoDigits(d.month()) + fs.DateSeparator
-           + twoDigits(d.day()) + u' ' + twoDigits(t.hour()) + fs.TimeSeparator
-           + twoDigits(t.minute()) + fs.TimeSeparator + twoDigits(t.second());
+    TFormatSettings fs = LocaleFormatSettings();
+    fs.DateSeparator = FormatSettings().DateSeparator;
+    fs.TimeSeparator = FormatSettings().TimeSeparator;
+    return TDateTimeFormat(fs.ShortDateFormat + u' ' + fs.LongTimeFormat, fs).format(now);
 }
 
 struct SpanParts
@@ -109,22 +73,20 @@ QString FormatIntThousands(qint32 Value)
 
 QString FormatInt64Thousands(qint64 Value)
 {
-    // The magnitude of the smallest value does not fit in qint64.
-    const quint64 magnitude = Value < 0 ? quint64(0) - quint64(Value) : quint64(Value);
-    return groupThousands(magnitude, Value < 0);
+    return FormatInt(QStringLiteral(",0"), Value);
 }
 
 QString FormatByteSize(qint64 Bytes, bool ForceKB)
 {
     constexpr qint64 KB = 1024, MB = KB * 1024, GB = MB * 1024;
     if (ForceKB)
-        return formatHashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / KB) + QStringLiteral(" KB");
     if (Bytes > GB)
-        return formatHashDotHash(double(Bytes) / GB) + QStringLiteral(" GB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / GB) + QStringLiteral(" GB");
     if (Bytes > MB)
-        return formatHashDotHash(double(Bytes) / MB) + QStringLiteral(" MB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / MB) + QStringLiteral(" MB");
     if (Bytes > KB)
-        return formatHashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / KB) + QStringLiteral(" KB");
     return QStringLiteral("1 KB");
 }
 

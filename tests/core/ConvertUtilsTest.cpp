@@ -1,5 +1,6 @@
 #include "core/ConvertUtils.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/FormatSettings.h"
 #include "tests/support/QtPrinters.h"
 
@@ -120,12 +121,19 @@ TEST(ConvertUtils, ExpandFileNameTemplate)
 {
     WithSeparators dots(u',', u'.', u'-', u'.');
     const QDateTime now(QDate(2024, 3, 7), QTime(9, 5, 4));
+    // "%TS%" lays the time stamp out by the machine's locale, whatever it is,
+    // with the program's separators.
+    TFormatSettings stampSettings = LocaleFormatSettings();
+    stampSettings.DateSeparator = u'-';
+    stampSettings.TimeSeparator = u'.';
+    const QString stamp = FormatDateTime(stampSettings.ShortDateFormat + u' ' + stampSettings.LongTimeFormat, now,
+                                         stampSettings);
     struct Case { QString text; QString expanded; };
     const Case cases[] = {
         {"export_%YMD%.csv", "export_20240307.csv"},
         {"%YYYY%/%MM%/%DD%", "2024/03/07"},
         {"log_%ISOTS%", "log_20240307T090504"},
-        {"%TS%", "2024-03-07 09.05.04"},
+        {"%TS%", stamp},
         {"%ymd% %YMD", "%ymd% %YMD"},                      // exact placeholders only
         {"plain.txt", "plain.txt"},
     };

@@ -71,11 +71,10 @@ struct Totals
 Totals readAll(const QString &path)
 {
     Totals t;
-    auto reader = DelimFileUtils::TDelimRecordReader::CreateCSV(path, kBufferSize);
-    while (!reader.Eof()) {
+    const auto reader = TDelimRecordReader::CreateCSV(path, kBufferSize);
+    for (; !reader->Eof(); reader->NextRecord()) {
         ++t.records;
-        t.fields += reader.GetRecAsArray().size();
-        reader.NextRecord();
+        t.fields += reader->GetRecAsArray().size();
     }
     return t;
 }

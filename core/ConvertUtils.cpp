@@ -4,30 +4,23 @@
 #include "core/FormatSettings.h"
 #include "core/NumberFormat.h"
 
-#include <cmath>
 #include <limits>
 
 namespace {
 
-QString groupThousands(quint64 magnitude, bool negative)
-{
-    const QString digits = QString::number(magnitude);
-    const QChar separator = FormatSettings().ThousandSeparator;
-    QString result;
-    result.reserve(digits.size() + digits.size() / 3 + 1);
-    if (negative)
-        result += u'-';
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0 && !separator.isNull())
-            result += separator;
-        result += digits[i];
-    }
-    return result;
-}
-
 QString twoDigits(int value)
 {
     return QString::number(value).rightJustified(2, u'0');
+}
+
+// The "%TS%" text: the locale's own short date and long time patterns, with
+// the program's current date and time separators.
+QString formatTimeStamp(const QDateTime &now)
+{
+    TFormatSettings fs = LocaleFormatSettings();
+    fs.DateSeparator = FormatSettings().DateSeparator;
+    fs.TimeSeparator = FormatSettings().TimeSeparator;
+    return TDateTimeFormat(fs.ShortDateFormat + u' ' + fs.LongTimeFormat, fs).format(now);
 }
 
 struct SpanParts
@@ -80,23 +73,20 @@ QString FormatIntThousands(qint32 Value)
 
 QString FormatInt64Thousands(qint64 Value)
 {
-    // The magnitude of the smallest value does not fit in qint64.
-    const quint64 magnitude = Value < 0 ? quint64(0) - quint64(Value) : quint64(Value);
-    return groupThousands(magnitude, Value < 0);
+    return FormatInt(QStringLiteral(",0"), Value);
 }
 
 QString FormatByteSize(qint64 Bytes, bool ForceKB)
 {
     constexpr qint64 KB = 1024, MB = KB * 1024, GB = MB * 1024;
-    const auto hashDotHash = [](double value) { return FormatFloat(QStringLiteral("#.##"), value); };
     if (ForceKB)
-        return hashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / KB) + QStringLiteral(" KB");
     if (Bytes > GB)
-        return hashDotHash(double(Bytes) / GB) + QStringLiteral(" GB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / GB) + QStringLiteral(" GB");
     if (Bytes > MB)
-        return hashDotHash(double(Bytes) / MB) + QStringLiteral(" MB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / MB) + QStringLiteral(" MB");
     if (Bytes > KB)
-        return hashDotHash(double(Bytes) / KB) + QStringLiteral(" KB");
+        return FormatFloat(QStringLiteral("#.##"), double(Bytes) / KB) + QStringLiteral(" KB");
     return QStringLiteral("1 KB");
 }
 
@@ -178,11 +168,8 @@ QString ExpandFileNameTemplate(const QString &Text, const QDateTime &Now)
         result.replace(QStringLiteral("%ISOTS%"), ymd + u'T' + twoDigits(t.hour())
                                                        + twoDigits(t.minute()) + twoDigits(t.second()));
     }
-    if (result.contains(QStringLiteral("%TS%"))) {
-        const TFormatSettings &fs = FormatSettings();
-        result.replace(QStringLiteral("%TS%"),
-                       FormatDateTime(fs.ShortDateFormat + u' ' + fs.LongTimeFormat, Now, fs));
-    }
+    if (result.contains(QStringLiteral("%TS%")))
+        result.replace(QStringLiteral("%TS%"), formatTimeStamp(Now));
     return result;
 }
 

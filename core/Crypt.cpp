@@ -1,6 +1,7 @@
 #include "core/Crypt.h"
 
 #include "core/BlockCipher.h"
+#include "core/ConvertUtils.h"
 #include "platform/AnsiCodePage.h"
 
 #include <QIODevice>
@@ -206,7 +207,7 @@ QString EncryptString(const QString &text, const QString &key)
             "so it cannot be enciphered."));
     }
     const QByteArray cipher = TwofishCodec::encrypt(ansi, key, RandomNonce(NonceSize));
-    return QString::fromLatin1(cipher.toHex().toUpper());
+    return BytesToHex(cipher);
 }
 
 QString DecryptString(const QString &cipherText, const QString &key)

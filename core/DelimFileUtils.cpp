@@ -4,8 +4,6 @@
 #include "core/SplitUtils.h"
 #include "core/StreamUtils.h"
 
-namespace DelimFileUtils {
-
 namespace {
 
 // The files are meant to be UTF-8; a UTF-16 mark says plainly that a file was
@@ -13,9 +11,7 @@ namespace {
 const TEncoding *encodingOf(const QString &fileName)
 {
     const TEncoding *marked = DetectFileEncoding(fileName);
-    if (marked && !marked->isUTF8())
-        return marked;
-    return TEncoding::UTF8();
+    return marked && !marked->isUTF8() ? marked : TEncoding::UTF8();
 }
 
 bool isLineEnd(const QString &delimiter)
@@ -25,35 +21,28 @@ bool isLineEnd(const QString &delimiter)
 
 } // namespace
 
-TDelimRecordReader::TDelimRecordReader(const QString &AFileName, const TDelimOptions &AOptions,
-                                       int ABufferSize)
-    : FileReader(std::make_unique<TOLByteReader>(AFileName, encodingOf(AFileName), true, ABufferSize))
-    , FRecordDelimiter(AOptions.RecDelim)
-    , FFieldDelimiter(AOptions.FldDelim)
-    , FFieldQualifier(AOptions.FldQualifier)
-    , FLineEnds(isLineEnd(AOptions.RecDelim))
+TDelimRecordReader::TDelimRecordReader(const QString &fileName, const TDelimOptions &options, int bufferSize)
+    : FFileReader(std::make_unique<TOLByteReader>(fileName, encodingOf(fileName), true, bufferSize))
+    , FOptions(options)
+    , FLineEnds(isLineEnd(options.RecDelim))
 {
     Reset();
 }
 
-TDelimRecordReader TDelimRecordReader::CreateCSV(const QString &AFileName, int ABufferSize)
-{
-    return TDelimRecordReader(AFileName, TDelimOptions::CSV(), ABufferSize);
-}
-
 TDelimRecordReader::~TDelimRecordReader() = default;
-TDelimRecordReader::TDelimRecordReader(TDelimRecordReader &&) noexcept = default;
-TDelimRecordReader &TDelimRecordReader::operator=(TDelimRecordReader &&) noexcept = default;
 
-QString TDelimRecordReader::readRecord()
+std::unique_ptr<TDelimRecordReader> TDelimRecordReader::CreateCSV(const QString &fileName, int bufferSize)
 {
-    return FLineEnds ? FileReader->ReadLine(FFieldQualifier)
-                     : FileReader->ReadToDelim(FRecordDelimiter, FFieldQualifier);
+    return std::make_unique<TDelimRecordReader>(fileName, TDelimOptions::CSV(), bufferSize);
 }
 
-void TDelimRecordReader::split(const QString &record, QStringList &fields) const
+bool TDelimRecordReader::readRecord(QString &record)
 {
-    SplitDelimitedFields(record, FFieldDelimiter, FFieldQualifier, fields, false);
+    if (FFileReader->Eof())
+        return false;
+    record = FLineEnds ? FFileReader->ReadLine(FOptions.FldQualifier)
+                       : FFileReader->ReadToDelim(FOptions.RecDelim, FOptions.FldQualifier);
+    return true;
 }
 
 void TDelimRecordReader::Reset()
@@ -61,53 +50,52 @@ void TDelimRecordReader::Reset()
     FRecordIndex = 0;
     FFieldCount = 0;
     FEOF = false;
-    FileReader->Reset();
-    while (!FileReader->Eof()) {
-        const QString record = readRecord();
+    FFileReader->Reset();
+    QString record;
+    while (readRecord(record)) {
         if (!record.isEmpty()) {
             QStringList fields;
-            split(record, fields);
+            SplitDelimitedFields(record, FOptions.FldDelim, FOptions.FldQualifier, fields, false);
             FFieldCount = int(fields.size());
             break;
         }
     }
-    FileReader->Reset();
+    FFileReader->Reset();
     NextRecord();
 }
 
 void TDelimRecordReader::NextRecord()
 {
     FRecString.clear();
-    while (!FileReader->Eof()) {
-        FRecString = readRecord();
-        if (!FRecString.isEmpty())
-            break;
+    FFields.clear();
+    QString record;
+    while (readRecord(record)) {
+        if (!record.isEmpty()) {
+            ++FRecordIndex;
+            FRecString = record;
+            SplitDelimitedFields(record, FOptions.FldDelim, FOptions.FldQualifier, FFields, false);
+            return;
+        }
     }
-    if (FRecString.isEmpty())
-        FEOF = true;
-    else
-        ++FRecordIndex;
-    split(FRecString, FFields);
+    FEOF = true;
 }
 
-QString TDelimRecordReader::GetField(int Index) const
+QString TDelimRecordReader::GetField(int index) const
 {
-    return Index >= 0 && Index < FFields.size() ? FFields[Index] : QString();
+    return index >= 0 && index < FFields.size() ? FFields.at(index) : QString();
 }
 
 qint64 TDelimRecordReader::FileSize() const
 {
-    return FileReader->FileSize();
+    return FFileReader->FileSize();
 }
 
 qint64 TDelimRecordReader::BytesRead() const
 {
-    return FileReader->BytesRead();
+    return FFileReader->BytesRead();
 }
 
 const TEncoding *TDelimRecordReader::CurrentEncoding() const
 {
-    return FileReader->CurrentEncoding();
+    return FFileReader->CurrentEncoding();
 }
-
-} // namespace DelimFileUtils

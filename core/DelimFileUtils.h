@@ -9,90 +9,76 @@
 class TEncoding;
 class TOLByteReader;
 
-// The delimited-file reader of the settings import and the connection-profile
-// import. The import/export program has a reader of its own; the namespace
-// keeps the two apart.
-namespace DelimFileUtils {
+// Reading delimited text files record by record (the CSV imports of settings
+// and connection profiles).
 
 struct TDelimOptions
 {
     QString RecDelim = QStringLiteral("\r\n");
-    QString FldDelim = QStringLiteral(",");   // one or more characters
+    QString FldDelim = QStringLiteral(",");
     QChar FldQualifier = u'"';
-    bool QualifyAllFields = false;            // for writers; the reader ignores it
+    bool QualifyAllFields = false;   // for writers; the reader ignores it
 
-    // CR LF, ",", the double quote.
     static TDelimOptions CSV() { return {}; }
 };
 
-// Reads a delimited text file one record at a time and splits each record
-// into fields.
+// Reads a file in UTF-8 (a UTF-8 byte-order mark at the start is skipped;
+// invalid bytes become U+FFFD) record by record; a UTF-16LE or UTF-16BE mark
+// chooses that encoding instead. A record delimiter inside a qualified field
+// does not end the record, so multi-line fields stay whole. A record
+// delimiter that is a line end (CR LF, LF or CR; CR LF for CSV) stands for
+// every line end: CR LF, LF and a lone CR each end a record. Empty records are
+// skipped. Records split into fields by SplitDelimitedFields (quotes dropped).
 //
-// Encoding: UTF-8, its byte-order mark skipped; a UTF-16LE or UTF-16BE mark
-// chooses that encoding instead. Bytes that are not valid in the encoding
-// become U+FFFD.
+// The import/export program has a reader of its own: it keeps to its own
+// namespace, as the two are linked into one program.
 //
-// Records end at the record delimiter outside qualified runs, so a quoted
-// field may hold record delimiters. A record delimiter that is a line end
-// ("\r\n", "\n" or "\r") stands for every line end: CR LF, LF and a lone CR
-// each end a record. Empty records are skipped everywhere and not counted.
-// Fields follow SplitDelimitedFields: a field that begins with the qualifier
-// is the quoted run (a doubled qualifier giving one, an unclosed one taking
-// the rest of the record), characters between a closing qualifier and the next
-// delimiter form a field of their own, and a record that ends with a delimiter
-// has a last, empty field.
-//
-// Use: while (!reader.Eof()) { use the current record; reader.NextRecord(); }.
-// Eof turns true when NextRecord finds no more records; the current record is
-// then empty.
-//
-// Memory: one record at a time (plus the byte reader's buffer), whatever the
-// file's size; a qualifier that is never closed makes the rest of the file one
-// record. File errors raise EFOpenError / EReadError. One thread at a time.
+// Use: construct (the first record is then current), read it, NextRecord(),
+// until Eof() (the current record is then empty). Opening errors raise from
+// the constructor (EFOpenError); malformed quoting never fails. Memory stays
+// flat whatever the file size, except for a record inside an unclosed
+// qualifier. One thread at a time.
 class TDelimRecordReader
 {
 public:
-    // Opens the file and makes the first record current (Reset).
-    TDelimRecordReader(const QString &AFileName, const TDelimOptions &AOptions, int ABufferSize);
-    static TDelimRecordReader CreateCSV(const QString &AFileName, int ABufferSize);
+    TDelimRecordReader(const QString &fileName, const TDelimOptions &options, int bufferSize);
     ~TDelimRecordReader();
+    TDelimRecordReader(const TDelimRecordReader &) = delete;
+    TDelimRecordReader &operator=(const TDelimRecordReader &) = delete;
 
-    TDelimRecordReader(TDelimRecordReader &&) noexcept;
-    TDelimRecordReader &operator=(TDelimRecordReader &&) noexcept;
+    static std::unique_ptr<TDelimRecordReader> CreateCSV(const QString &fileName, int bufferSize);
 
-    // Back to the start: FieldCount is taken from the first non-empty record,
-    // which becomes the current record again.
+    // Back to the start: FieldCount from the first non-empty record, which
+    // becomes current again.
     void Reset();
     void NextRecord();
 
-    const QString &GetRecAsString() const { return FRecString; }
-    const QStringList &GetRecAsArray() const { return FFields; }
-    // The field at a 0-based index; empty beyond the record's fields.
-    QString GetField(int Index) const;
-
     bool Eof() const { return FEOF; }
-    // Non-empty records read since the last Reset, the current one included.
+    // Non-empty records read since the last reset.
     int RecordIndex() const { return FRecordIndex; }
-    // The number of fields of the file's first non-empty record (0 for none).
+    // The field count of the file's first non-empty record (0 for an empty file).
     int FieldCount() const { return FFieldCount; }
+
+    // For progress: the file's size and the bytes of the records read since
+    // the last reset (line ends and the byte-order mark not counted).
     qint64 FileSize() const;
     qint64 BytesRead() const;
     const TEncoding *CurrentEncoding() const;
 
-private:
-    QString readRecord();
-    void split(const QString &record, QStringList &fields) const;
+    const QString &GetRecAsString() const { return FRecString; }
+    const QStringList &GetRecAsArray() const { return FFields; }
+    // The field at a 0-based index; empty beyond the last field.
+    QString GetField(int index) const;
 
-    std::unique_ptr<TOLByteReader> FileReader;
-    QString FRecordDelimiter;
-    QString FFieldDelimiter;
-    QChar FFieldQualifier;
+private:
+    bool readRecord(QString &record);
+
+    std::unique_ptr<TOLByteReader> FFileReader;
+    TDelimOptions FOptions;
     bool FLineEnds = false;
     bool FEOF = false;
     int FRecordIndex = 0;
     int FFieldCount = 0;
-    QStringList FFields;
     QString FRecString;
+    QStringList FFields;
 };
-
-} // namespace DelimFileUtils

@@ -1,5 +1,7 @@
 #include "core/PairList.h"
 
+#include "core/SplitUtils.h"
+
 #include <QtDebug>
 
 namespace {
@@ -11,46 +13,6 @@ QString commaItem(const QString &item)
     QString doubled = item;
     doubled.replace(u'"', QStringLiteral("\"\""));
     return u'"' + doubled + u'"';
-}
-
-// Comma text: only "," separates, a double quote at an item's start groups
-// up to the closing quote (doubled quotes are one quote), text after a
-// closing quote is an item of its own.
-QStringList splitCommaText(const QString &text)
-{
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype pos = 0;
-    while (pos < n) {
-        QString item;
-        if (text.at(pos) == u'"') {
-            ++pos;
-            while (pos < n) {
-                if (text.at(pos) == u'"') {
-                    if (pos + 1 < n && text.at(pos + 1) == u'"') {
-                        item += u'"';
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                item += text.at(pos++);
-            }
-        } else {
-            const qsizetype comma = text.indexOf(u',', pos);
-            const qsizetype end = comma < 0 ? n : comma;
-            item = text.mid(pos, end - pos);
-            pos = end;
-        }
-        items.append(item);
-        if (pos < n && text.at(pos) == u',') {
-            ++pos;
-            if (pos == n)
-                items.append(QString());
-        }
-    }
-    return items;
 }
 
 } // namespace
@@ -75,7 +37,8 @@ QString PairsToCommaText(const TOLPairs &pairs)
 
 TOLPairs CommaTextToPairs(const QString &text)
 {
-    const QStringList items = splitCommaText(text);
+    QStringList items;
+    SplitCommaText(text, items);
     TOLPairs pairs;
     for (qsizetype i = 0; i + 1 < items.size(); i += 2)
         pairs.append({items.at(i), items.at(i + 1)});

@@ -16,7 +16,6 @@ bool lessIgnoringCase(const QString &a, const QString &b)
 
 TRegStorage::TRegStorage()
     : FReg(Registry::Hive::CurrentUser)
-    , FMachine(Registry::Hive::LocalMachine)
 {
 }
 
@@ -65,7 +64,7 @@ void TRegStorage::WriteString(const QString &key, const QString &name, const QSt
 QString TRegStorage::ReadStringHKLM(const QString &key, const QString &name, const QString &defaultValue)
 {
     CheckAbsoluteKeyPath(key);
-    return ReadRegistryString(FMachine, key, name, defaultValue);
+    return ReadRegistryString64(Registry::Hive::LocalMachine, key, name, defaultValue);
 }
 
 void TRegStorage::DeleteKey(const QString &key)

@@ -37,5 +37,4 @@ private:
     void dumpKey(const QString &path, bool recursive, QStringList &lines);
 
     Registry FReg;
-    Registry FMachine;
 };

@@ -1,22 +1,16 @@
 #include "core/RegistryUtils.h"
 
-QString ReadRegistryString(Registry &Hive, const QString &KeyPath, const QString &ValueName,
-                           const QString &Default)
-{
-    const auto value = Hive.readValue(KeyPath, ValueName);
-    if (!value)
-        return Default;
-    if (!value->isString())
-        return QString();
-    const qsizetype nul = value->Text.indexOf(QChar(0));
-    return nul < 0 ? value->Text : value->Text.left(nul);
-}
-
 QString ReadRegistryString(Registry::Hive Root, const QString &KeyPath, const QString &ValueName,
                            const QString &Default)
 {
     Registry hive(Root);
-    return ReadRegistryString(hive, KeyPath, ValueName, Default);
+    const auto value = hive.readValue(KeyPath, ValueName);
+    if (!value)
+        return Default;
+    if (!value->isString())
+        return QString();
+    const qsizetype nul = value->Text.indexOf(QChar(u'\0'));
+    return nul < 0 ? value->Text : value->Text.left(nul);
 }
 
 QString ReadRegistryString64(Registry::Hive Root, const QString &KeyPath, const QString &ValueName,

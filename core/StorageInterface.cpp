@@ -1,39 +1,16 @@
 #include "core/StorageInterface.h"
 
-namespace {
-
-QString boolToOneZero(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-bool oneZeroToBool(const QString &text)
-{
-    return !(text.isEmpty() || text == QLatin1String("0")
-             || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-}
-
-QString csvField(const QString &field)
-{
-    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r')
-                       || field.contains(u'\n');
-    if (!quote)
-        return field;
-    QString doubled = field;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
-
-} // namespace
+#include "core/ConvertUtils.h"
+#include "core/SplitUtils.h"
 
 bool IOLStorage::ReadBool(const QString &key, const QString &name, bool defaultValue)
 {
-    return oneZeroToBool(ReadString(key, name, boolToOneZero(defaultValue)));
+    return OneZeroToBool(ReadString(key, name, BoolToOneZero(defaultValue)));
 }
 
 void IOLStorage::WriteBool(const QString &key, const QString &name, bool value)
 {
-    WriteString(key, name, boolToOneZero(value));
+    WriteString(key, name, BoolToOneZero(value));
 }
 
 int IOLStorage::ReadInteger(const QString &key, const QString &name, int defaultValue)
@@ -50,7 +27,7 @@ void IOLStorage::WriteInteger(const QString &key, const QString &name, int value
 
 QString StorageDumpLine(const QString &key, const QString &name, const QString &value)
 {
-    return csvField(key) + u',' + csvField(name) + u',' + csvField(value);
+    return StringArrayToCSVLine({key, name, value}, u',');
 }
 
 TKeyDumpRequest ParseKeyDumpRequest(const QString &key)

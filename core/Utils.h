@@ -1,9 +1,8 @@
 #pragma once
 
 // The general utilities in one include: text tests and quoting, splitting and
-// joining, conversions and elapsed times, whole-file text, registry strings,
-// and the quoted-run and comment primitives. Include the single headers where
-// only one is needed.
+// joining, conversions and elapsed times, whole-file text, registry values,
+// and the quoted-run and comment primitives. Include the single headers where only one is needed.
 
 #include "core/ConvertUtils.h"
 #include "core/FileUtils.h"

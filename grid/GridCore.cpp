@@ -640,7 +640,7 @@ bool TGridCore::AxisToPixels(const TGridAxisLayout &axis, bool horz, int start, 
     return true;
 }
 
-TPixelRect TGridCore::GridRectToClient(const TGridRect &rect, bool includeLines) const
+TPixelRect TGridCore::GridRectToClient(const TGridRect &rect, bool includeLines, bool mirrorRightToLeft) const
 {
     if (rect.Right < rect.Left || rect.Bottom < rect.Top)
         return {};
@@ -651,7 +651,7 @@ TPixelRect TGridCore::GridRectToClient(const TGridRect &rect, bool includeLines)
     if (!AxisToPixels(layout.Horz, true, rect.Left, rect.Right, includeLines, r.Left, r.Right)
         || !AxisToPixels(layout.Vert, false, rect.Top, rect.Bottom, includeLines, r.Top, r.Bottom))
         return {};
-    if (IsRightToLeft()) {
+    if (mirrorRightToLeft && IsRightToLeft()) {
         const int cw = layout.Horz.ClientExtent;
         r = {cw - r.Right, r.Top, cw - r.Left, r.Bottom};
     }

@@ -102,7 +102,9 @@ public:
     TGridCoord MaxTopLeftFor(TGridCoord line, const TGridLayout &layout) const;
     TGridCoord MaxTopLeftFor(TGridCoord line) const { return MaxTopLeftFor(line, CalcLayout()); }
     // Client rectangle of a cell rectangle; empty when nothing of it is shown.
-    TPixelRect GridRectToClient(const TGridRect &rect, bool includeLines) const;
+    // In a right-to-left layout it is mirrored unless the caller paints on a
+    // canvas that is mirrored already.
+    TPixelRect GridRectToClient(const TGridRect &rect, bool includeLines, bool mirrorRightToLeft = true) const;
     // The cell's client rectangle without its grid line; empty when not shown.
     TPixelRect CellRect(int col, int row) const;
     int VisibleColCount() const;

@@ -20,6 +20,18 @@ QString fold(const QString &text)
     return out;
 }
 
+// A value from its type column and the data column after it.
+Registry::Value valueAt(const SqliteQuery &q, int typeColumn)
+{
+    Registry::Value v;
+    v.Type = Registry::ValueType(q.integer(typeColumn));
+    if (v.Type == Registry::ValueType::DWord)
+        v.Number = quint32(q.integer(typeColumn + 1));
+    else
+        v.Text = q.text(typeColumn + 1);
+    return v;
+}
+
 QString lastComponent(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'\\') + 1);
@@ -249,13 +261,7 @@ std::optional<Registry::KeyData> Registry::readKey(const QString &key)
             SqliteQuery q(FDb, "SELECT Name, Type, Data FROM RegValues WHERE KeyFold = ?1");
             q.bind(1, path.Fold);
             while (q.next()) {
-                Value v;
-                v.Type = ValueType(q.integer(1));
-                if (v.Type == ValueType::DWord)
-                    v.Number = quint32(q.integer(2));
-                else
-                    v.Text = q.text(2);
-                data.Values.append({q.text(0), v});
+                data.Values.append({q.text(0), valueAt(q, 1)});
             }
         }
         {
@@ -307,13 +313,7 @@ std::optional<Registry::Value> Registry::readValue(const QString &key, const QSt
         q.bind(1, path.Fold).bind(2, fold(name));
         if (!q.next())
             return std::nullopt;
-        Value v;
-        v.Type = ValueType(q.integer(0));
-        if (v.Type == ValueType::DWord)
-            v.Number = quint32(q.integer(1));
-        else
-            v.Text = q.text(1);
-        return v;
+        return valueAt(q, 0);
     } catch (const Exception &e) {
         fail(QStringLiteral("cannot read value \"%1\" of key \"%2\"").arg(name, key), e);
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "sql/GenSQLUtils.h"
 
 #include "core/QuotedRuns.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
@@ -29,6 +30,18 @@ constexpr std::array<quint8, 128> makeClasses()
 }
 constexpr std::array<quint8, 128> kClasses = makeClasses();
 
+// Characters that may begin a comment, literal, quoted name or REM line, or
+// end a line: every other character is passed over at once while a word or a
+// statement end is searched.
+constexpr std::array<bool, 128> makeScanStops()
+{
+    std::array<bool, 128> t{};
+    for (char16_t c : {u'/', u'-', u'#', u'\'', u'"', u'`', u'$', u'N', u'n', u'Q', u'q', u'R', u'r', u'\r', u'\n'})
+        t[c] = true;
+    return t;
+}
+constexpr std::array<bool, 128> kScanStops = makeScanStops();
+
 inline bool hasClass(char16_t c, quint8 cls)
 {
     return c < 128 && (kClasses[c] & cls);
@@ -51,15 +64,7 @@ inline char16_t asciiUpper(char16_t c)
 
 bool matchesAt(const QChar *p, const QChar *e, QStringView word, bool caseSensitive)
 {
-    if (e - p < word.size())
-        return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t a = p[i].unicode();
-        const char16_t b = word[i].unicode();
-        if (a != b && (caseSensitive || asciiUpper(a) != asciiUpper(b)))
-            return false;
-    }
-    return true;
+    return caseSensitive ? StartsWithPChar(p, e, word) : StartsWithPCharIgnoreCase(p, e, word);
 }
 
 QString asciiUpperString(QStringView text)
@@ -205,12 +210,8 @@ const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *text
     const char16_t c = p->unicode();
     if (mySql)
         return c == u'\'' ? skipBackslashQuoted(p, e, unterminatedSingleQuote()) : p;
-    if (c == u'$') {
-        if (!dollarQuotes)
-            return p;
-        const qsizetype opener = dollarOpenerLength(p, e, textStart);
-        return opener ? skipDollarQuoted(p, e, opener) : p;
-    }
+    if (c == u'$')
+        return dollarQuotes ? SkipDollarQuotedLiteral(p, e, textStart) : p;
     if (c == u'\'' || c == u'N' || c == u'n' || c == u'Q' || c == u'q')
         return SkipSQLStringLiteral(p, e);
     return p;
@@ -255,6 +256,18 @@ bool startsRemLine(const QChar *p, const QChar *e)
 
 } // namespace
 
+QString TrimControlChars(const QString &Text)
+{
+    static const TCharSet controls = TCharSet().addRange(0, 0x20);
+    return TrimChars(Text, controls, tsBoth);
+}
+
+const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart)
+{
+    const qsizetype opener = P && P < E ? dollarOpenerLength(P, E, TextStart) : 0;
+    return opener ? skipDollarQuoted(P, E, opener) : P;
+}
+
 bool IsSqlBlank(QChar c)
 {
     return isBlank(c.unicode());
@@ -290,9 +303,14 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
     const char16_t first = wordLength ? asciiUpper(Word[0].unicode()) : 0;
     const bool wordStartsWithDollar = wordLength && Word[0] == u'$';
 
+    const bool fastPath = wordLength || statementEnd;
     const QChar *p = P;
     while (p < E) {
         const char16_t c = p->unicode();
+        if (fastPath && c != u';' && (c >= 128 || !kScanStops[c]) && asciiUpper(c) != first) {
+            ++p;
+            continue;
+        }
         if (skipComments) {
             if (startsBlockComment(p, E, mySql)) {
                 const QChar *close = findCommentClose(p, E);
@@ -514,15 +532,11 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
         ++p;
     }
 
-    QString result = out.trimmed();
+    QString result = TrimControlChars(out);
     if (Options & snTrimSemicolons) {
         while (result.endsWith(u';'))
             result.chop(1);
-        result = result.trimmed();
-    } else if (Options & snTrimOneSemicolon) {
-        if (result.endsWith(u';'))
-            result.chop(1);
-        result = result.trimmed();
+        result = TrimControlChars(result);
     }
     return result;
 }
@@ -602,7 +616,7 @@ bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength)
     const qsizetype length = std::max<qsizetype>(MinLength, Word.size());
     if (length > Keyword.size() || Word.size() != length)
         return false;
-    return matchesAt(Word.data(), Word.data() + Word.size(), Keyword.first(length), false);
+    return StartsWithPCharIgnoreCase(Word.data(), Word.data() + Word.size(), Keyword.first(length));
 }
 
 int IndexOfAbbreviatedWord(QStringView Keyword, int MinLength, const QStringList &List)

@@ -71,6 +71,12 @@ bool IsSqlBlank(QChar c);
 bool IsSqlIdentChar(QChar c);
 bool IsSqlTokenStart(QChar c);
 
+// The position just after a dollar-quoted literal ($$...$$ or $tag$...$tag$)
+// starting at P, or P when none starts there: the tag is a name without "$",
+// and a "$" right after a name character (TextStart tells whether there is
+// one) continues that name. Raises "Unterminated dollar-quoted string.".
+const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart);
+
 // The general scanner. With a word: its first occurrence outside what the
 // options skip. With an empty word: the first token-start character (or what
 // scFirstNonBlank / scStopAtParen ask for). scStatementEnd ignores the word and
@@ -107,8 +113,7 @@ enum TSqlNormalizeOption : quint8 {
     snSkipRemLines = 0x04,     // drop REM ... REMARK lines
     snNoBlanks = 0x08,         // blanks and comments vanish entirely
     snCommaSpacing = 0x10,     // commas come out as ", "
-    snTrimOneSemicolon = 0x20, // remove one trailing ";" only
-    snNoDollarQuotes = 0x40,   // "$" opens no dollar-quoted literal
+    snNoDollarQuotes = 0x20,   // "$" opens no dollar-quoted literal
 };
 Q_DECLARE_FLAGS(TSqlNormalizeOptions, TSqlNormalizeOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlNormalizeOptions)
@@ -119,6 +124,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlNormalizeOptions)
 // are kept as written. Raises "Unterminated /* */ style comment." and the
 // literal messages.
 QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options);
+
+// Text without leading and trailing characters at or below U+0020.
+QString TrimControlChars(const QString &Text);
 
 // The one-line form of a statement (see NormalizeSqlText).
 QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines);

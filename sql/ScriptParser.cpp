@@ -1,7 +1,8 @@
 #include "sql/ScriptParser.h"
 
-#include "sql/GenSQLUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
+#include "sql/GenSQLUtils.h"
 #include "platform/SoftAssert.h"
 
 namespace {
@@ -12,20 +13,6 @@ const QString kLineBreak = QStringLiteral("\r\n");
 inline bool isLineEnd(QChar c)
 {
     return c == u'\r' || c == u'\n';
-}
-
-bool startsWithIgnoreAsciiCase(const QChar *p, const QChar *e, QStringView upperPrefix)
-{
-    if (e - p < upperPrefix.size())
-        return false;
-    for (qsizetype i = 0; i < upperPrefix.size(); ++i) {
-        char16_t c = p[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            c = char16_t(c - 32);
-        if (c != upperPrefix[i].unicode())
-            return false;
-    }
-    return true;
 }
 
 // Past the line end at p (CR LF counts as one).
@@ -124,8 +111,8 @@ void TScriptParser::Parse()
             break;
         const QChar *next = nullptr;
 
-        const bool delimiterCommand = startsWithIgnoreAsciiCase(start, e, u"DELIMITER ");
-        if (delimiterCommand || startsWithIgnoreAsciiCase(start, e, u"SET TERM ")) {
+        const bool delimiterCommand = StartsWithPCharIgnoreCase(start, e, u"DELIMITER ");
+        if (delimiterCommand || StartsWithPCharIgnoreCase(start, e, u"SET TERM ")) {
             const QChar *text = start + (delimiterCommand ? 10 : 9);
             QString newDelimiter;
             if (FMySqlSyntax && delimiterCommand) {

@@ -3,6 +3,7 @@
 #include "core/gui/MessageForm.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -55,7 +56,10 @@ TQtFileDialogState::TQtFileDialogState(TFileDialogKind kind)
 
 TQtFileDialogState::~TQtFileDialogState()
 {
-    delete FDialog.data();
+    // The process-wide managers end after the application object; a widget
+    // must not be deleted then (the process is ending anyway).
+    if (QCoreApplication::instance())
+        delete FDialog.data();
 }
 
 QFileDialog *TQtFileDialogState::Dialog() const
@@ -121,6 +125,22 @@ void TProcessFolderMemory::SetLastFolder(const QString &clientGuid, const QStrin
     FFolders.insert(clientGuid, folder);
 }
 
+TStorageFolderMemory::TStorageFolderMemory(IOLStoragePtr storage, const QString &key)
+    : FStorage(std::move(storage)), FKey(key)
+{
+}
+
+QString TStorageFolderMemory::LastFolder(const QString &clientGuid)
+{
+    return FStorage ? FStorage->ReadString(FKey, clientGuid, QString()) : QString();
+}
+
+void TStorageFolderMemory::SetLastFolder(const QString &clientGuid, const QString &folder)
+{
+    if (FStorage)
+        FStorage->WriteString(FKey, clientGuid, folder);
+}
+
 namespace {
 
 // Runs a dialog over its owner's window; the owner only lends itself as the
@@ -128,6 +148,8 @@ namespace {
 int execOver(QFileDialog *d, QObject *owner)
 {
     QWidget *parent = DialogPlacementForm(owner);
+    if (parent == d || d->isAncestorOf(parent))
+        parent = nullptr;
     const Qt::WindowFlags flags = d->windowFlags();
     d->setParent(parent, flags);
     const QPointer<QFileDialog> guard(d);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DialogService.h"
+#include "core/StorageInterface.h"
 
 #include <QHash>
 #include <QPair>
@@ -66,6 +67,20 @@ public:
 
 private:
     QHash<QString, QString> FFolders;
+};
+
+// Keeps the folders in the settings store, one value per client GUID under
+// `key`, so they outlast the process. Storage errors go to the caller.
+class TStorageFolderMemory final : public IFolderMemory
+{
+public:
+    TStorageFolderMemory(IOLStoragePtr storage, const QString &key);
+    QString LastFolder(const QString &clientGuid) override;
+    void SetLastFolder(const QString &clientGuid, const QString &folder) override;
+
+private:
+    IOLStoragePtr FStorage;
+    QString FKey;
 };
 
 // The modal runs behind TQtDialogService::FileDialog and ::SelectFolder.

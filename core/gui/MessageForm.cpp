@@ -136,7 +136,7 @@ QWidget *DialogPlacementForm(QObject *owner)
 {
     if (auto *w = qobject_cast<QWidget *>(owner))
         return w->window();
-    if (QWidget *active = QApplication::activeWindow())
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
         return active;
     return MainForm();
 }

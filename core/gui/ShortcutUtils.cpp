@@ -1,9 +1,12 @@
 #include "core/gui/ShortcutUtils.h"
 
+#include "core/SplitUtils.h"
 #include "core/gui/ScreenUtils.h"
+#include "core/gui/ShortcutListFrm.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -62,6 +65,46 @@ QList<QPair<QString, QString>> ShortcutDifferences(const TActionList &actions)
             values.append({a->objectName(), QString::number(current)});
     }
     return values;
+}
+
+bool TOLShortcuts::LoadShortcuts(IOLStorage &storage, const TActionList &actions,
+                                 const QString &keyFull, int lockWaitMs)
+{
+    RecordBuiltInShortcuts(actions);
+    if (keyFull.isEmpty())
+        return true;
+    QStringList lines;
+    storage.GetKeyData(keyFull, lines, false);
+    QHash<QString, QString> stored;
+    for (const QString &line : std::as_const(lines)) {
+        const QStringList fields = SplitCommaTextToArray(line, false);
+        if (fields.size() >= 3)
+            stored.insert(fields[1], fields[2]);
+    }
+    return ExecuteWithRegWriteLock([&] { ApplyStoredShortcuts(actions, stored); }, lockWaitMs);
+}
+
+bool TOLShortcuts::SaveShortcuts(IOLStorage &storage, const TActionList &actions,
+                                 const QString &keyFull, int lockWaitMs)
+{
+    if (keyFull.isEmpty())
+        return true;
+    return ExecuteWithRegWriteLock(
+        [&] {
+            storage.DeleteKey(keyFull);
+            for (const auto &[name, value] : ShortcutDifferences(actions))
+                storage.WriteString(keyFull, name, value);
+        },
+        lockWaitMs);
+}
+
+void TOLShortcuts::ShowShortcutList(IOLStoragePtr storage, const TActionList &actions,
+                                    const QString &keyFull)
+{
+    QPointer<TShortcutListFormEx> form = new TShortcutListFormEx;
+    form->Setup(std::move(storage), actions, keyFull);
+    form->exec();
+    delete form.data();
 }
 
 QString MenuCategorySortKey(const QString &category)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MutexUtils.h"
+#include "core/StorageInterface.h"
 #include "core/gui/ActionListHelper.h"
 #include "core/gui/VTreeManager.h"
 
@@ -30,6 +32,29 @@ void ApplyStoredShortcuts(const TActionList &actions, const QHash<QString, QStri
 // The values to store: (action name, decimal code) for every named action
 // whose shortcut differs from its built-in one ("0" for a removed one).
 QList<QPair<QString, QString>> ShortcutDifferences(const TActionList &actions);
+
+// Loading and saving the user's shortcuts under one settings key (the main
+// window's "ShortCuts" section). Both wait at most `lockWaitMs` for the
+// storage lock and do nothing when the wait fails; storage errors go to the
+// caller.
+class TOLShortcuts
+{
+public:
+    // Records the built-in set (first call of the process), then applies
+    // the stored values (ApplyStoredShortcuts). Nothing is applied for an
+    // empty key.
+    static bool LoadShortcuts(IOLStorage &storage, const TActionList &actions,
+                              const QString &keyFull,
+                              int lockWaitMs = kRegWriteLockDefaultWaitMs);
+    // Replaces the key's values by ShortcutDifferences.
+    static bool SaveShortcuts(IOLStorage &storage, const TActionList &actions,
+                              const QString &keyFull,
+                              int lockWaitMs = kRegWriteLockDefaultWaitMs);
+    // Shows the "Keyboard Shortcuts" dialog modally; its OK stores the
+    // shortcuts.
+    static void ShowShortcutList(IOLStoragePtr storage, const TActionList &actions,
+                                 const QString &keyFull);
+};
 
 // Sort key of a menu category ("File" "AA", "Edit" "BB", ..., others "ZZ"),
 // case ignored.

@@ -1,5 +1,6 @@
 #include "core/ConvertUtils.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/FormatSettings.h"
 #include "tests/support/QtPrinters.h"
 
@@ -119,26 +120,26 @@ TEST(ConvertUtils, FixMinutesInDateFormat)
 TEST(ConvertUtils, ExpandFileNameTemplate)
 {
     WithSeparators dots(u',', u'.', u'-', u'.');
-    FormatSettings().ShortDateFormat = QStringLiteral("yyyy/mm/dd");
-    FormatSettings().LongTimeFormat = QStringLiteral("hh:nn:ss");
     const QDateTime now(QDate(2024, 3, 7), QTime(9, 5, 4));
+    // "%TS%" lays the time stamp out by the machine's locale, whatever it is,
+    // with the program's separators.
+    TFormatSettings stampSettings = LocaleFormatSettings();
+    stampSettings.DateSeparator = u'-';
+    stampSettings.TimeSeparator = u'.';
+    const QString stamp = FormatDateTime(stampSettings.ShortDateFormat + u' ' + stampSettings.LongTimeFormat, now,
+                                         stampSettings);
     struct Case { QString text; QString expanded; };
     const Case cases[] = {
         {"export_%YMD%.csv", "export_20240307.csv"},
         {"%YYYY%/%MM%/%DD%", "2024/03/07"},
         {"log_%ISOTS%", "log_20240307T090504"},
-        {"%TS%", "2024-03-07 09.05.04"},
+        {"%TS%", stamp},
         {"%ymd% %YMD", "%ymd% %YMD"},                      // exact placeholders only
         {"plain.txt", "plain.txt"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExpandFileNameTemplate(c.text, now), c.expanded) << c.text.toStdString();
     EXPECT_EQ(ExpandFileNameTemplate(QStringLiteral("%YYYY%")).size(), 4);
-
-    // "%TS%" follows the program's short date and long time formats.
-    FormatSettings().ShortDateFormat = QStringLiteral("d/m/yy");
-    FormatSettings().LongTimeFormat = QStringLiteral("h:nn:ss ampm");
-    EXPECT_EQ(ExpandFileNameTemplate(QStringLiteral("at %TS%"), now), "at 7-3-24 9.05.04 AM");
 }
 
 TEST(ConvertUtils, ElapsedTime)

@@ -2,6 +2,7 @@
 #include "core/Dialogs.h"
 #include "core/ScriptedDialogService.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "core/RegistryStorage.h"
 
+#include "core/RegistryUtils.h"
 #include "platform/Registry.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -71,6 +72,39 @@ TEST_F(RegStorage, OtherStoresOnTheHiveSeeWritesAtOnce)
     EXPECT_EQ(other.ReadString(QStringLiteral("\\shared"), QStringLiteral("N"), QString()), QStringLiteral("1"));
     other.DeleteKey(QStringLiteral("\\Shared"));
     EXPECT_FALSE(FStore.KeyExists(QStringLiteral("\\Shared")));
+}
+
+TEST(RegistryUtils, ReadRegistryStringGivesTheDefaultOnlyForWhatIsMissing)
+{
+    const QString dir = OLTest::makeTempDir();
+    OLTest::ScopedEnv machine("OLVARIN_HKLM", dir + QStringLiteral("/hklm.db"));
+    const QString key = QStringLiteral("\\Software\\Olvarin\\Special");
+    EXPECT_EQ(ReadRegistryString64(Registry::Hive::LocalMachine, key, QStringLiteral("X"), QStringLiteral("d")),
+              QStringLiteral("d"));   // no hive file at all
+    {
+        Registry admin(dir + QStringLiteral("/hklm.db"), Registry::Access::ReadWrite);
+        admin.writeString(key, QStringLiteral("Text"), QStringLiteral("on"));
+        admin.writeString(key, QStringLiteral("Cut"), QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"));
+        admin.writeString(key, QStringLiteral("Empty"), QString());
+        admin.writeValue(key, QStringLiteral("Expand"), {Registry::ValueType::ExpandString, QStringLiteral("%HOME%"), 0});
+        admin.writeValue(key, QStringLiteral("Number"), Registry::Value::dword(1));
+    }
+    struct Case { const char *key; const char *name; const char *expected; };
+    const Case cases[] = {
+        {"\\Software\\Olvarin\\Special", "Text", "on"},
+        {"Software\\Olvarin\\Special", "TEXT", "on"},
+        {"\\Software\\Olvarin\\Special", "Cut", "ab"},
+        {"\\Software\\Olvarin\\Special", "Empty", ""},
+        {"\\Software\\Olvarin\\Special", "Expand", "%HOME%"},
+        {"\\Software\\Olvarin\\Special", "Number", ""},
+        {"\\Software\\Olvarin\\Special", "Missing", "d"},
+        {"\\Software\\Nothing", "Text", "d"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadRegistryString(Registry::Hive::LocalMachine, QString::fromLatin1(c.key),
+                                     QString::fromLatin1(c.name), QStringLiteral("d")),
+                  QString::fromLatin1(c.expected))
+            << c.key << " " << c.name;
 }
 
 } // namespace

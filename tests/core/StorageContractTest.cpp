@@ -25,6 +25,11 @@ struct StoreKind
     bool ReadsMachineHive;
 };
 
+void PrintTo(const StoreKind &kind, std::ostream *os)
+{
+    *os << kind.Name;
+}
+
 const StoreKind kRegistry{"Registry", TStorageSource::rsWinRegistry, true, true, true, true, true};
 const StoreKind kSQLite{"SQLite", TStorageSource::rsSQLite, false, false, false, false, false};
 

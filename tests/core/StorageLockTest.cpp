@@ -1,29 +1,18 @@
 #include "core/MutexUtils.h"
 
 #include "platform/Exception.h"
+#include "tests/core/LockProbe.h"
 #include "tests/support/HelperProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
 using OLTest::HelperProcess;
 
 const QString kLockName = QStringLiteral("OlvarinRegWrite");
-
-bool takenInOtherThread()
-{
-    bool obtained = false;
-    std::thread([&] {
-        obtained = AcquireRegWriteLockTimeout(0);
-        if (obtained)
-            ReleaseRegWriteLock();
-    }).join();
-    return obtained;
-}
 
 bool takenInOtherProcess()
 {
@@ -39,10 +28,10 @@ TEST(StorageLock, TheHolderReentersAndOthersWait)
     EXPECT_TRUE(ExecuteWithRegWriteLock([&] { ranNested = true; }));
     EXPECT_TRUE(ranNested);
     ReleaseRegWriteLock();
-    EXPECT_FALSE(takenInOtherThread());
+    EXPECT_FALSE(OLTest::StorageLockFreeForOtherThreads());
     EXPECT_FALSE(takenInOtherProcess());
     ReleaseRegWriteLock();
-    EXPECT_TRUE(takenInOtherThread());
+    EXPECT_TRUE(OLTest::StorageLockFreeForOtherThreads());
     EXPECT_TRUE(takenInOtherProcess());
 }
 
@@ -50,18 +39,18 @@ TEST(StorageLock, ExecuteReleasesAlsoWhenTheProcedureRaises)
 {
     bool heldInside = false;
     EXPECT_THROW(ExecuteWithRegWriteLock([&] {
-                     heldInside = !takenInOtherThread();
+                     heldInside = !OLTest::StorageLockFreeForOtherThreads();
                      throw Exception(QStringLiteral("boom"));
                  }),
                  Exception);
     EXPECT_TRUE(heldInside);
-    EXPECT_TRUE(takenInOtherThread());
+    EXPECT_TRUE(OLTest::StorageLockFreeForOtherThreads());
     {
         TRegWriteLockScope scope;
         EXPECT_TRUE(scope.Acquired());
-        EXPECT_FALSE(takenInOtherThread());
+        EXPECT_FALSE(OLTest::StorageLockFreeForOtherThreads());
     }
-    EXPECT_TRUE(takenInOtherThread());
+    EXPECT_TRUE(OLTest::StorageLockFreeForOtherThreads());
 }
 
 TEST(StorageLock, AnotherProgramHoldingTheLockMakesTimedWaitsFail)

@@ -3,6 +3,7 @@
 #include "core/gui/PickListFrm.h"
 #include "core/gui/QtDialogService.h"
 #include "tests/core_gui/ModalHelper.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QLabel>
 #include <QLineEdit>

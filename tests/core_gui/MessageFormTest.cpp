@@ -3,6 +3,7 @@
 #include "core/gui/MessageForm.h"
 #include "core/gui/QtDialogService.h"
 #include "tests/core_gui/ModalHelper.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

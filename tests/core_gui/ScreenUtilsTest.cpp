@@ -1,6 +1,7 @@
 #include "core/gui/ScreenUtils.h"
 #include "core/gui/StyleMenu.h"
 #include "platform/WindowMessage.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QAction>
 #include <QApplication>

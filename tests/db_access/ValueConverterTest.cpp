@@ -71,7 +71,10 @@ TEST(ValueConverter, DisplayFormatsApplyToNumbersAndDates)
     const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7, 9, 45), Qt::UTC);
     EXPECT_EQ(TZValueConverter::toDisplayText(stamp, ftDateTime, QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), f),
               QStringLiteral("2024-03-05 14:07:09.045"));
+    // "am/pm" shows in the letter case written; "ampm" takes the settings' texts.
     EXPECT_EQ(TZValueConverter::toDisplayText(stamp, ftDateTime, QStringLiteral("d mmm yy h:n am/pm"), f),
+              QStringLiteral("5 Mar 24 2:7 pm"));
+    EXPECT_EQ(TZValueConverter::toDisplayText(stamp, ftDateTime, QStringLiteral("d mmm yy h:n ampm"), f),
               QStringLiteral("5 Mar 24 2:7 PM"));
     EXPECT_EQ(TZValueConverter::toDisplayText(QVariant(), ftFloat, QStringLiteral("0.00"), f), QString());
 }
@@ -85,8 +88,9 @@ TEST(ValueConverter, TextToValuesWithTheEditFormats)
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("true"), ftBoolean, f), QVariant(true));
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("31.12.2024"), ftDate, f), QVariant(QDate(2024, 12, 31)));
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("23:59:58"), ftTime, f), QVariant(QTime(23, 59, 58)));
+    // ".5" after the seconds is half a second, as servers print it.
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("31.12.2024 23:59:58.5"), ftDateTime, f).toDateTime(),
-              QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 5), Qt::UTC));
+              QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 500), Qt::UTC));
     EXPECT_EQ(TZValueConverter::fromText(QStringLiteral("31.12.2024"), ftDateTime, f).toDateTime(),
               QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(TZValueConverter::fromText(QString(), ftWideString, f), QVariant(QString()));

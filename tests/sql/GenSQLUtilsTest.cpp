@@ -1,5 +1,6 @@
 #include "sql/GenSQLUtils.h"
 
+#include "tests/sql/ErrorOf.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,6 @@ qsizetype findKeyword(const QString &text, const QString &word, bool noIdentBefo
     return offsetOf(text, [&](const QChar *p, const QChar *e) {
         return FindSqlKeyword(p, e, word, false, noIdentBefore, noIdentAfter, extra);
     });
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
 }
 
 TEST(FindSqlKeyword, StepsOverLiteralsQuotedNamesAndComments)

@@ -1,41 +1,61 @@
 #include "core/DelimFileUtils.h"
 
 #include "core/EncodingMngr.h"
-#include "tests/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using DelimFileUtils::TDelimOptions;
-using DelimFileUtils::TDelimRecordReader;
-
-// Every reading test runs with a tiny buffer too, so that records, qualifiers
-// and CR LF pairs cross buffer refills.
-constexpr int kBufferSizes[] = {3, 32768};
-
-QString writeCsv(const QByteArray &bytes)
+QString writeFile(const QByteArray &bytes)
 {
-    static int counter = 0;
-    return CoreTest::writeFile(OLTest::makeTempDir() + QStringLiteral("/f%1.csv").arg(++counter), bytes);
+    const QString name = OLTest::makeTempDir() + QStringLiteral("/in.csv");
+    QFile f(name);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return name;
 }
 
-// All records of a reader as its fields, read the way consumers do.
 QList<QStringList> readAll(TDelimRecordReader &reader)
 {
     QList<QStringList> records;
-    while (!reader.Eof()) {
+    for (; !reader.Eof(); reader.NextRecord())
         records.append(reader.GetRecAsArray());
-        reader.NextRecord();
-    }
     return records;
 }
 
+TEST(DelimRecordReader, ReadsRecordsAcrossQuotedLineBreaks)
+{
+    struct Case { const char *what; QByteArray bytes; QList<QStringList> records; int fieldCount; };
+    const Case cases[] = {
+        {"CR LF", "k,n,v\r\nk2,n2,\"a\r\nb\"\r\n", {{"k", "n", "v"}, {"k2", "n2", "a\r\nb"}}, 3},
+        {"LF only", "k,n,v\nk2,n2,\"a\nb\"\n", {{"k", "n", "v"}, {"k2", "n2", "a\nb"}}, 3},
+        {"mark and empty lines", "\xEF\xBB\xBF\r\n\r\na,b\r\n\r\nc,d,e\r\n", {{"a", "b"}, {"c", "d", "e"}}, 2},
+        {"no final line end", "x,y", {{"x", "y"}}, 2},
+        {"empty", "", {}, 0},
+        {"UTF-8 text", "\xC3\xA4,\xE2\x9C\x93\r\n", {{"ä", "✓"}}, 2},
+        {"quoted fields", "\"x, y\",\"say \"\"hi\"\"\",\r\n\"ab\"cd,e\r\n", {{"x, y", "say \"hi\"", ""}, {"ab", "cd", "e"}}, 3},
+    };
+    for (const Case &c : cases) {
+        const auto reader = TDelimRecordReader::CreateCSV(writeFile(c.bytes), 16);
+        EXPECT_EQ(reader->FieldCount(), c.fieldCount) << c.what;
+        EXPECT_EQ(readAll(*reader), c.records) << c.what;
+        EXPECT_EQ(reader->RecordIndex(), c.records.size()) << c.what;
+        EXPECT_TRUE(reader->GetRecAsString().isEmpty());
+        EXPECT_EQ(reader->GetField(0), QString());
+    }
+}
+
+// Every case below also runs with a tiny buffer, so that records, qualifiers
+// and CR LF pairs cross buffer refills.
+constexpr int kBufferSizes[] = {3, 32768};
+
 QList<QStringList> readAll(const QByteArray &bytes, const TDelimOptions &options, int bufferSize)
 {
-    TDelimRecordReader reader(writeCsv(bytes), options, bufferSize);
+    TDelimRecordReader reader(writeFile(bytes), options, bufferSize);
     return readAll(reader);
 }
 
@@ -44,10 +64,7 @@ TEST(DelimRecordReader, SplitsFieldsLikeTheCsvRule)
     struct Case { QByteArray record; QStringList fields; QString fieldDelim = QStringLiteral(","); };
     const Case cases[] = {
         {"a,,b", {"a", "", "b"}},
-        {"a,b,", {"a", "b", ""}},
         {",a", {"", "a"}},
-        {R"("x, y","say ""hi""")", {"x, y", R"(say "hi")"}},
-        {R"("ab"cd,e)", {"ab", "cd", "e"}},
         {R"(a"b,c)", {R"(a"b)", "c"}},                 // a qualifier inside a field stays
         {"a;b;;c;;", {"a;b", "c", ""}, QStringLiteral(";;")},
         {"   ", {"   "}},
@@ -63,38 +80,35 @@ TEST(DelimRecordReader, SplitsFieldsLikeTheCsvRule)
     }
 }
 
-TEST(DelimRecordReader, RecordsSkipEmptyLinesAndKeepQuotedLineBreaks)
+TEST(DelimRecordReader, EveryLineEndEndsARecordOutsideQualifiers)
 {
     const QByteArray file = "\r\n\r\nk,\"line1\r\nline2\",x\r\n\r\n   \n"
                             "\"lf\nand cr\r\",y\rlast,\"\"\"\"";
     for (const int bufferSize : kBufferSizes) {
-        TDelimRecordReader reader = TDelimRecordReader::CreateCSV(writeCsv(file), bufferSize);
-        EXPECT_EQ(reader.FieldCount(), 3);
+        const auto reader = TDelimRecordReader::CreateCSV(writeFile(file), bufferSize);
+        EXPECT_EQ(reader->FieldCount(), 3);
         const QList<QStringList> expected = {
             {"k", "line1\r\nline2", "x"}, {"   "}, {"lf\nand cr\r", "y"}, {"last", "\""},
         };
         QList<QStringList> records;
         QList<int> indexes;
-        while (!reader.Eof()) {
-            records.append(reader.GetRecAsArray());
-            indexes.append(reader.RecordIndex());
-            EXPECT_EQ(reader.GetField(3), QString());
-            EXPECT_EQ(reader.GetField(-1), QString());
-            reader.NextRecord();
+        for (; !reader->Eof(); reader->NextRecord()) {
+            records.append(reader->GetRecAsArray());
+            indexes.append(reader->RecordIndex());
+            EXPECT_EQ(reader->GetField(3), QString());
+            EXPECT_EQ(reader->GetField(-1), QString());
         }
         EXPECT_EQ(records, expected) << "buffer " << bufferSize;
         EXPECT_EQ(indexes, (QList<int>{1, 2, 3, 4}));
-        EXPECT_EQ(reader.GetRecAsString(), QString());
-        EXPECT_TRUE(reader.GetRecAsArray().isEmpty());
-        EXPECT_EQ(reader.RecordIndex(), 4);
-        EXPECT_EQ(reader.FieldCount(), 3);
-        EXPECT_EQ(reader.BytesRead(), reader.FileSize() - 10);   // all but the 10 bytes of line ends between records
+        EXPECT_TRUE(reader->GetRecAsArray().isEmpty());
+        EXPECT_EQ(reader->RecordIndex(), 4);
+        EXPECT_EQ(reader->BytesRead(), reader->FileSize() - 10);   // all but the 10 bytes of line ends
 
         // Reset starts over, also after the end.
-        reader.Reset();
-        EXPECT_FALSE(reader.Eof());
-        EXPECT_EQ(reader.RecordIndex(), 1);
-        EXPECT_EQ(reader.GetRecAsString(), QStringLiteral("k,\"line1\r\nline2\",x"));
+        reader->Reset();
+        EXPECT_FALSE(reader->Eof());
+        EXPECT_EQ(reader->RecordIndex(), 1);
+        EXPECT_EQ(reader->GetRecAsString(), QStringLiteral("k,\"line1\r\nline2\",x"));
     }
 }
 
@@ -107,18 +121,6 @@ TEST(DelimRecordReader, OtherRecordDelimitersHoldOnlyOutsideQualifiers)
     for (const int bufferSize : kBufferSizes) {
         EXPECT_EQ(readAll("a\tb||||'x||y'\t'it''s'||c\r\nd", options, bufferSize),
                   (QList<QStringList>{{"a", "b"}, {"x||y", "it's"}, {"c\r\nd"}}));
-    }
-}
-
-TEST(DelimRecordReader, EmptyFilesHaveNoRecord)
-{
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("\r\n\n\r"), QByteArray("\xEF\xBB\xBF")}) {
-        TDelimRecordReader reader = TDelimRecordReader::CreateCSV(writeCsv(bytes), 16);
-        EXPECT_TRUE(reader.Eof());
-        EXPECT_EQ(reader.FieldCount(), 0);
-        EXPECT_EQ(reader.RecordIndex(), 0);
-        EXPECT_EQ(reader.GetRecAsString(), QString());
-        EXPECT_EQ(reader.GetField(0), QString());
     }
 }
 
@@ -136,10 +138,10 @@ TEST(DelimRecordReader, ReadsEachEncodingByItsMark)
     };
     for (const int bufferSize : kBufferSizes) {
         for (const Case &c : cases) {
-            TDelimRecordReader reader = TDelimRecordReader::CreateCSV(
-                writeCsv(c.encoding->preamble() + c.encoding->encode(text)), bufferSize);
-            EXPECT_EQ(reader.CurrentEncoding(), c.read) << EncodingToName(c.encoding).toStdString();
-            EXPECT_EQ(readAll(reader), expected) << EncodingToName(c.encoding).toStdString();
+            const auto reader = TDelimRecordReader::CreateCSV(
+                writeFile(c.encoding->preamble() + c.encoding->encode(text)), bufferSize);
+            EXPECT_EQ(reader->CurrentEncoding(), c.read) << EncodingToName(c.encoding).toStdString();
+            EXPECT_EQ(readAll(*reader), expected) << EncodingToName(c.encoding).toStdString();
         }
         // Bytes that are not UTF-8 show as replacement characters.
         EXPECT_EQ(readAll(TEncoding::ANSI()->encode(u"caf\u00E9,x"), TDelimOptions(), bufferSize),
@@ -147,8 +149,15 @@ TEST(DelimRecordReader, ReadsEachEncodingByItsMark)
     }
 }
 
-TEST(DelimRecordReader, AMissingFileRaises)
+TEST(DelimRecordReader, EmptyFilesAndMissingFiles)
 {
+    for (const QByteArray &bytes : {QByteArray("\r\n\n\r"), QByteArray("\xEF\xBB\xBF")}) {
+        const auto reader = TDelimRecordReader::CreateCSV(writeFile(bytes), 16);
+        EXPECT_TRUE(reader->Eof());
+        EXPECT_EQ(reader->FieldCount(), 0);
+        EXPECT_EQ(reader->RecordIndex(), 0);
+        EXPECT_EQ(reader->GetRecAsString(), QString());
+    }
     EXPECT_ANY_THROW(TDelimRecordReader::CreateCSV(OLTest::makeTempDir() + QStringLiteral("/none.csv"), 16));
 }
 

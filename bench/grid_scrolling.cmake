@@ -1,0 +1,1 @@
+ol_add_bench(grid_scrolling DEPS grid)

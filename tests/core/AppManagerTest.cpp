@@ -279,4 +279,31 @@ TEST_F(AppManagerTest, DeleteWithMaskTakesOldMatchingFilesOfTheFolderOnly)
     EXPECT_TRUE(QFile::exists(lowerCase));
 }
 
+TEST_F(AppManagerTest, DeleteWithMaskTakesTheMaskAsOneNameWithBlanksAndSemicolons)
+{
+    TOlvarinAppManager manager(skarvelParams());
+    const QString dir = OLTest::makeTempDir();
+    const QDateTime old = QDateTime::currentDateTime().addDays(-9);
+    auto aged = [&](const QString &name) {
+        const QString path = CoreTest::writeFile(dir + u'/' + name, "x");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString ours = aged(QStringLiteral("My Temp1.sql"));
+    const QString oursToo = aged(QStringLiteral("a;b1.sql"));
+    const QString temp = aged(QStringLiteral("Temp1.sql"));
+    const QString my = aged(QStringLiteral("My"));
+    const QString b = aged(QStringLiteral("b1.sql"));
+
+    manager.DeleteWithMask(dir, QStringLiteral("My Temp*"), 7);
+    manager.DeleteWithMask(dir, QStringLiteral("a;b*"), 7);
+    EXPECT_FALSE(QFile::exists(ours));
+    EXPECT_FALSE(QFile::exists(oursToo));
+    EXPECT_TRUE(QFile::exists(temp));
+    EXPECT_TRUE(QFile::exists(my));
+    EXPECT_TRUE(QFile::exists(b));
+}
+
 } // namespace

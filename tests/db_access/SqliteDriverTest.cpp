@@ -102,6 +102,44 @@ TEST_F(SqliteDriver, AbortStopsALongQueryFromAnotherThread)
     EXPECT_EQ(after->field(0).value().toInt(), 5);
 }
 
+TEST_F(SqliteDriver, AbortLeavesOtherOpenQueriesAndTheConnectionUsable)
+{
+    exec(QStringLiteral("create table big (id integer primary key)"));
+    exec(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 250) "
+                        "insert into big select x from c"));
+    // A query partly read keeps its statement running inside SQLite.
+    auto held = open(QStringLiteral("select id from big order by id"));
+    held->fetchUpTo(100);
+    auto q = std::make_unique<TZQuery>();
+    q->setConnection(conn.get());
+    q->setSQL(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
+                             "select count(*) from c"));
+    QString state = QStringLiteral("not run");
+    std::thread worker([&] {
+        try {
+            q->open();
+            state = QStringLiteral("finished");
+        } catch (const EZSQLException &e) {
+            state = e.sqlState();
+        }
+    });
+    bool sent = false;
+    for (int i = 0; i < 2000 && !sent; ++i) {
+        sent = conn->abortOperation();
+        if (!sent)
+            QThread::msleep(5);
+    }
+    worker.join();
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(state, QStringLiteral("9"));
+    // The stop was for that statement alone.
+    auto after = open(QStringLiteral("select 5"));
+    EXPECT_EQ(after->field(0).value().toInt(), 5);
+    EXPECT_EQ(held->fetchUpTo(-1), 250);
+    held->last();
+    EXPECT_EQ(held->field(0).value().toInt(), 250);
+}
+
 TEST_F(SqliteDriver, EveryStatementOfATextRuns)
 {
     auto q = open(QStringLiteral("create table m (x int); insert into m values (1), (2);\n"

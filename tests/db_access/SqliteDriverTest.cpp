@@ -207,6 +207,20 @@ TEST_F(SqliteDriver, TransactionsFollowTheConnectionAndTheUser)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(SqliteDriver, TransactionEndedByAFailedStatementIsARollback)
+{
+    exec(QStringLiteral("create table u (k int primary key)"));
+    QStringList events;
+    conn->events().commit = [&] { events << QStringLiteral("commit"); };
+    conn->events().rollback = [&] { events << QStringLiteral("rollback"); };
+    conn->startTransaction();
+    exec(QStringLiteral("insert into u values (1)"));
+    EXPECT_THROW(exec(QStringLiteral("insert or rollback into u values (1)")), EZSQLException);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(events, QStringList({"rollback"}));
+    EXPECT_EQ(open(QStringLiteral("select count(*) from u"))->field(0).value().toInt(), 0);
+}
+
 TEST_F(SqliteDriver, ReadOnlyConnectionsAndMissingFiles)
 {
     exec(QStringLiteral("create table r (x)"));

@@ -320,6 +320,9 @@ bool TZAbstractRODataset::fetchOne()
     ++FFromCursor;
     FRows.appendRow(FFetchBuffer);
     appendVisible(FRows.rowCount() - 1);
+    // The row that reaches the limit is the last one: say so at once.
+    if (FMaxRows > 0 && FFromCursor >= FMaxRows)
+        releaseCursor();
     return true;
 }
 

@@ -4,20 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-
-namespace {
-
-// The user's short date and long time; kept in one place so that the
-// program's own date formatter can take over here.
-QString localDateTimeText(const QDateTime &time)
-{
-    const QLocale locale = QLocale::system();
-    return locale.toString(time.date(), QLocale::ShortFormat) + u' '
-           + locale.toString(time.time(), QLocale::LongFormat);
-}
-
-} // namespace
 
 TIncrementalTextFile::TIncrementalTextFile(const QString &fileName, bool append, bool keepOpen,
                                            const TEncoding *encoding, bool matchEncodingOfExistingFile,
@@ -120,13 +106,20 @@ bool TIncrementalTextFile::AddLine(const QString &message)
     return Add(message + QStringLiteral("\r\n"));
 }
 
+TLogFile::TLogFile(const QString &fileName, bool append, bool keepOpen, const TEncoding *encoding,
+                   bool matchEncodingOfExistingFile, int maxFileSize, const TFormatSettings &settings)
+    : TIncrementalTextFile(fileName, append, keepOpen, encoding, matchEncodingOfExistingFile, maxFileSize)
+    , FStampFormat(QStringLiteral("ddddd tt"), settings)   // short date, long time
+{
+}
+
 bool TLogFile::AddLine(const QString &message, bool showTime)
 {
     if (LogFilename().isEmpty())
         return false;
     QString line;
     if (showTime)
-        line = localDateTimeText(FClock ? FClock() : QDateTime::currentDateTime()) + u' ';
+        line = FStampFormat.format(FClock ? FClock() : QDateTime::currentDateTime()) + u' ';
     line += message;
     moveAsideWhenFull();
     return TIncrementalTextFile::AddLine(line);
@@ -141,7 +134,8 @@ void TLogFile::moveAsideWhenFull()
         return;
     close();
     const QDateTime now = FClock ? FClock() : QDateTime::currentDateTime();
+    static const TDateTimeFormat stamp(QStringLiteral("yyyy-mm-dd hh.nn.ss"), TFormatSettings::Invariant());
     const QString aside = info.path() + u'/' + info.completeBaseName() + QStringLiteral(" - ")
-                          + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QStringLiteral(".log");
+                          + stamp.format(now) + QStringLiteral(".log");
     QFile::rename(LogFilename(), aside);
 }

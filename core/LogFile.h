@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DateTimeFormat.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QString>
@@ -70,7 +72,12 @@ private:
 class TLogFile : public TIncrementalTextFile
 {
 public:
-    using TIncrementalTextFile::TIncrementalTextFile;
+    // As TIncrementalTextFile; time stamps use the short date and long time
+    // formats of `settings` (the process-wide ones may be read on the UI
+    // thread only: a worker passes its copy).
+    TLogFile(const QString &fileName, bool append, bool keepOpen, const TEncoding *encoding,
+             bool matchEncodingOfExistingFile, int maxFileSize = 0,
+             const TFormatSettings &settings = FormatSettings());
     using TIncrementalTextFile::AddLine;
 
     // The line, preceded by the date and time (the user's short date and long
@@ -84,5 +91,6 @@ public:
 private:
     void moveAsideWhenFull();
 
+    TDateTimeFormat FStampFormat;
     std::function<QDateTime()> FClock;
 };

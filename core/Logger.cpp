@@ -1,5 +1,6 @@
 #include "core/Logger.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/LoggerSub.h"
 
 #include <QStandardPaths>
@@ -47,8 +48,9 @@ QString LogFilesFolder()
 
 QString FormatLogLine(const QDateTime &time, const QString &text)
 {
-    // Qt's pattern for the log's fixed "yyyy-mm-dd hh:nn:ss.zzz" stamp.
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u' ' + text;
+    // Compiled once; a compiled format may be used by any thread.
+    static const TDateTimeFormat stamp(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), TFormatSettings::Invariant());
+    return stamp.format(time) + u' ' + text;
 }
 
 void StartLogging(const QString &folder, const QString &base, const QString &ext)

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -100,15 +99,16 @@ TEST(LogFile, LinesWithAndWithoutTime)
 {
     const QString path = OLTest::makeTempDir() + QStringLiteral("/import.log");
     const QDateTime when(QDate(2024, 3, 7), QTime(14, 5, 9));
-    TLogFile log(path, false, true, TEncoding::UTF8NoBOM(), false);
+    TFormatSettings settings = TFormatSettings::Invariant();
+    settings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    settings.DateSeparator = u'.';
+    settings.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    TLogFile log(path, false, true, TEncoding::UTF8NoBOM(), false, 0, settings);
     log.setClock([when] { return when; });
     EXPECT_TRUE(log.AddLine(QStringLiteral("started"), true));
     EXPECT_TRUE(log.AddLine(QString(), false));
     EXPECT_TRUE(log.AddLine(QStringLiteral("plain"), false));
-    const QLocale locale = QLocale::system();
-    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + u' '
-                          + locale.toString(when.time(), QLocale::LongFormat);
-    EXPECT_EQ(QString::fromUtf8(contentOf(path)), stamp + QStringLiteral(" started\r\n\r\nplain\r\n"));
+    EXPECT_EQ(contentOf(path), QByteArray("07.03.2024 14:05:09 started\r\n\r\nplain\r\n"));
 }
 
 TEST(LogFile, AFullFileIsMovedAside)

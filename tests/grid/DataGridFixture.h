@@ -3,6 +3,8 @@
 #include "grid/DataGrid.h"
 #include "tests/grid/GridDriver.h"
 
+#include <QTimerEvent>
+
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -98,6 +100,13 @@ public:
     }
 
     using TDataGrid::FinishColumnMove;
+    using TDataGrid::SelectTimerId;
+    // One tick of a grid timer, as the window system would send it.
+    void Tick(int timerId)
+    {
+        QTimerEvent e(timerId);
+        timerEvent(&e);
+    }
     using TDataGrid::GetEditorMaxLength;
     using TDataGrid::GetEditorStyle;
     using TDataGrid::GetEditorText;

@@ -22,7 +22,8 @@ void TCustomGridEx::SyncEditor()
     }
     if (!FInplaceEdit) {
         FInplaceEdit = MakeInplaceEditor();
-        FInplaceEdit->setParent(viewport());
+        if (FInplaceEdit->parentWidget() != viewport())
+            FInplaceEdit->setParent(viewport());
         LoadEditor();
     } else if (FInplaceCol != FCurrent.X || FInplaceRow != FCurrent.Y) {
         HideEditorWindow();

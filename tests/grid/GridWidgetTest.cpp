@@ -345,3 +345,17 @@ TEST(GridWidget, DrawCellEventSeesEveryShownCell)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GridWidget, FontPrefersUnshapedTextAlsoWhenChanged)
+{
+    ProbeGrid g;
+    EXPECT_TRUE(g.font().styleStrategy() & QFont::PreferNoShaping);
+    QFont other(QStringLiteral("Serif"), 14);
+    g.setFont(other);
+    EXPECT_TRUE(g.font().styleStrategy() & QFont::PreferNoShaping);
+    EXPECT_EQ(g.font().pointSize(), 14);
+}
+
+} // namespace

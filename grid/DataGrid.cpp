@@ -6,6 +6,7 @@
 #include "core/DateTimeFormat.h"
 #include "core/NumberFormat.h"
 #include "core/gui/ScreenUtils.h"
+#include "grid/OLSimpleDS.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -528,6 +529,34 @@ void TDataGrid::CacheData(int recordLimit)
     FRealDataRowCount = -1;
     FUseCache = true;
     RefreshGrid();
+}
+
+std::unique_ptr<TOLSimpleDataSet> TDataGrid::GetSimpleDS(int timeOutMs)
+{
+    auto dataSet = std::make_unique<TOLSimpleDataSet>();
+    const int cols = GetColCount(citData);
+    dataSet->FieldCount = cols;
+    for (int c = 1; c <= cols; ++c)
+        dataSet->AddField(GetColCaption(c, citData), 0, 0, 0, 0, u'L');
+    // The rows shown ahead of the fetched ones hold nothing to copy.
+    const int records = FRealDataRowCount >= 0 ? FRealDataRowCount : FDataRowCount;
+    const qint64 started = NowMs();
+    QVariantList values;
+    for (int r = 1; r <= records; ++r) {
+        values.clear();
+        for (int c = 1; c <= cols; ++c) {
+            const QVariant value = GetDataValue(c, r, true);
+            QString text;
+            if (IsNullValue(value))
+                values << QVariant();
+            else
+                values << (VariantToText(value, text) ? text : DataErrorText);
+        }
+        dataSet->AddRecordFromValues(values);
+        if (timeOutMs > 0 && NowMs() - started > timeOutMs)
+            break;
+    }
+    return dataSet;
 }
 
 // ---------------------------------------------------------------- view

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class TOLSimpleDataSet;
 
 // A refused data-grid operation ("Please finish or cancel current edit.",
 // "Attempt to delete the insert row.").
@@ -171,6 +172,12 @@ public:
     // dropped.
     void CacheData(int recordLimit);
 
+    // A detached copy of the data in data order (hidden columns included),
+    // fields named by the captions; NULL stays null, every other value is
+    // its text. Stops at the real records, and after the record during
+    // which more than timeOutMs passed (0: no limit). The caller owns it.
+    std::unique_ptr<TOLSimpleDataSet> GetSimpleDS(int timeOutMs);
+
     // ---- view
     void GetGridDisplayState(TGridDisplayState &state) const;
     // Positions and selections that no longer fit are skipped.
@@ -301,6 +308,16 @@ protected:
     void AfterRowHeightsChange() override;
     bool StartColumnMove(int &origin, int &destination, QPoint mousePoint) override;
     bool FinishColumnMove(int &origin, int &destination, QPoint mousePoint) override;
+    TInplaceEdit *MakeInplaceEditor() override;
+
+public:
+    // Enter moves on as Tab; Escape undoes the current column or cancels the
+    // edit; Ctrl with plus sizes the columns (Shift: the current one).
+    void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    // Enter is swallowed (with the editor shown it moves on as Tab).
+    void KeyPress(QChar &key) override;
+
+protected:
 
     // ---- Qt events
     void mousePressEvent(QMouseEvent *event) override;
@@ -319,6 +336,7 @@ private:
     struct TPasteRecords;
 
     // ---- model
+    bool EditorShown() const;
     void UpdateGridSize();
     void ApplyModeOptions();
     void RequireEditFinished();
@@ -392,7 +410,7 @@ private:
     bool FShowCellEllipses = true;
     bool FAutoSortButtonHandling = true;
     bool FShowAltRowColor = false;
-    TColor FAltRowColor = clSilver;
+    TColor FAltRowColor = GridColors::clSilver;
     bool FShowHeaderHints = false;
     QPointer<QLabel> FHintWnd;
     TGridCoord FHintCell{-1, -1};

@@ -3,7 +3,8 @@
 
 #include "grid/DataGrid.h"
 
-#include "core/Dialogs.h"
+#include "grid/InplaceEdit.h"
+#include "grid/PromptDialogs.h"
 #include "core/SplitUtils.h"
 #include "core/TextUtils.h"
 #include "core/gui/ScreenUtils.h"
@@ -148,7 +149,7 @@ void TDataGrid::CopyToClipboard(TCopyOptions copyOptions)
 TModalResult TDataGrid::Prompt(const QString &message, TMsgDlgType type, TMsgDlgButtons buttons,
                                TMsgDlgBtn defaultButton)
 {
-    return ShowMessageDialog(message, type, buttons, defaultButton, nullptr);
+    return ShowPromptDialog(message, type, buttons, defaultButton, nullptr);
 }
 
 void TDataGrid::Status(const QString &message)
@@ -332,25 +333,39 @@ void TDataGrid::PasteFromClipboard(TPasteOptions pasteOptions)
 
 void TDataGrid::ClipboardCopy()
 {
-    CopyToClipboard(coData);
+    if (EditorShown())
+        FInplaceEdit->copy();
+    else
+        CopyToClipboard(coData);
 }
 
 void TDataGrid::ClipboardCut()
 {
     // The grid removes nothing: cutting cells only copies them.
-    CopyToClipboard(coData);
+    if (EditorShown())
+        FInplaceEdit->cut();
+    else
+        CopyToClipboard(coData);
 }
 
 void TDataGrid::ClipboardPaste()
 {
-    PasteFromClipboard({});
+    if (EditorShown())
+        FInplaceEdit->PasteFromClipboard();
+    else
+        PasteFromClipboard({});
 }
 
 void TDataGrid::ClipboardUndo()
 {
+    if (EditorShown())
+        FInplaceEdit->undo();
 }
 
 void TDataGrid::ClipboardSelectAll()
 {
-    SelectAllCells();
+    if (EditorShown())
+        FInplaceEdit->selectAll();
+    else
+        SelectAllCells();
 }

@@ -2,9 +2,12 @@
 
 #include "grid/DataGrid.h"
 
-#include "core/Dialogs.h"
+#include "grid/GridKeys.h"
+#include "grid/InplaceEdit.h"
+#include "grid/PromptDialogs.h"
 #include "platform/SoftAssert.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -44,7 +47,7 @@ void TDataGrid::ClearEditBuffers()
 void TDataGrid::RefuseStart(const QString &prefix, const QString &message)
 {
     CloseEditor();
-    ShowMessageDialog(prefix + message, mtError, mbOK, mbOK, this);
+    ShowPromptDialog(prefix + message, mtError, mbOK, mbOK, window());
 }
 
 // Asks the owner whether an update or insert may open; a handler that raises
@@ -120,7 +123,7 @@ bool TDataGrid::EndEdit(bool cancel, TEditContext context)
 {
     if (!RowEditing())
         return true;
-    if (FEditorMode && !(Options() & goAlwaysShowEditor))
+    if (EditorShown() && !(Options() & goAlwaysShowEditor))
         CloseEditor();
     const int row = FEditRecord;
     const TColInfoList colList = CopyColumns();
@@ -197,14 +200,41 @@ bool TDataGrid::CanSelectCell(int col, int row)
     return true;
 }
 
+bool TDataGrid::EditorShown() const
+{
+    return FInplaceEdit && FInplaceEdit->isVisible();
+}
+
 bool TDataGrid::CanShowEditor() const
 {
     if (!TCustomDrawGridEx::CanShowEditor())
         return false;
     const TColInfo *info = GetColInfo(Col(), citDisplay);
-    if (!info || info->IsReadOnly())
+    if (!info || info->IsReadOnly() || (info->IsBlob() && info->ButtonStyle == cbsNone))
         return false;
-    return !(info->IsBlob() && info->ButtonStyle == cbsNone);
+    if (FInplaceEdit) {
+        // The editor blends into the row it stands on.
+        QPalette pal = FInplaceEdit->palette();
+        pal.setColor(QPalette::Base, FShowAltRowColor && Row() % 2 == 0 ? TColorToQColor(FAltRowColor, palette())
+                                                                         : palette().color(QPalette::Base));
+        FInplaceEdit->setPalette(pal);
+    }
+    return true;
+}
+
+TInplaceEdit *TDataGrid::MakeInplaceEditor()
+{
+    auto *editor = new TInplaceEditList(this);
+    editor->OnGetPickListitems = [this](int col, int, TLookupList *&lookupList) {
+        if (TColInfo *info = DisplayCol(col))
+            lookupList = &info->LookupList;
+    };
+    editor->OnEditButtonClick = [this](TCustomGridEx *) {
+        TColInfo *info = DisplayCol(Col());
+        if (info && info->OnEllipsisClick)
+            info->OnEllipsisClick(info);
+    };
+    return editor;
 }
 
 QString TDataGrid::GetEditorText(int col, int row)
@@ -257,4 +287,53 @@ TEditStyle TDataGrid::GetEditorStyle(int col, int row)
     case cbsNone: break;
     }
     return esSimple;
+}
+
+// ---------------------------------------------------------------- keys
+
+void TDataGrid::KeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    if (GridKeys::IsEnter(key)) {
+        key = Qt::Key_Tab;
+    } else if (key == Qt::Key_Escape) {
+        if (EditorShown()) {
+            CloseEditor();
+            if (TColInfo *info = DisplayCol(Col())) {
+                info->NewEditKey = info->OldEditKey;
+                info->NewEditValue = info->OldEditValue;
+                info->NewEditFilename.clear();
+                info->Modified = false;
+            }
+            const bool anyModified = std::any_of(FDataColList.begin(), FDataColList.end(),
+                                                 [](const auto &info) { return info->Modified; });
+            if (!anyModified)
+                EndEdit(true, ecUser);
+            InvalidateGridCell(Col(), Row());
+        } else if (RowEditing()) {
+            EndEdit(true, ecUser);
+        }
+    } else if ((key == Qt::Key_Plus || key == Qt::Key_Equal) && (shift & Qt::ControlModifier)
+               && !(shift & Qt::AltModifier)) {
+        AutoSize(astBoth, asrVisible, shift & Qt::ShiftModifier ? Col() : -1);
+        key = 0;
+        return;
+    }
+    TCustomDrawGridEx::KeyDown(key, shift);
+}
+
+void TDataGrid::KeyPress(QChar &key)
+{
+    if (key == QLatin1Char('\r')) {
+        if (EditorShown()) {
+            key = QChar();
+            int tab = Qt::Key_Tab;
+            KeyDown(tab, Qt::NoModifier);
+            return;
+        }
+        if (!(Options() & goAlwaysShowEditor)) {
+            key = QChar();
+            return;
+        }
+    }
+    TCustomDrawGridEx::KeyPress(key);
 }

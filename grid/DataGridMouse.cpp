@@ -130,10 +130,14 @@ void TDataGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     FLastMousePos = pos;
+    // A selected caption that was pressed but not dragged was a click on it.
+    const int clickedSelected = FGridState == gsColMoving && FMoveIndex == FMovePos ? FMoveIndex : -1;
     TCustomDrawGridEx::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
         return;
     event->accept();
+    if (clickedSelected >= 0)
+        SelectCols(clickedSelected, event->modifiers() & Qt::ControlModifier, true, true);
     StopSelectionDrag(event->modifiers());
     if (FSortButtonDownCol >= 0) {
         const TGridCoord cell = CellUnderPointer(pos);
@@ -230,7 +234,7 @@ void TDataGrid::SelectionTimerTick()
 void TDataGrid::wheelEvent(QWheelEvent *event)
 {
     event->accept();
-    if (FEditorMode)
+    if (EditorShown())
         return;
     TCustomDrawGridEx::wheelEvent(event);
     event->accept();

@@ -80,10 +80,10 @@ void TDataGrid::PaintCell(QPainter &canvas, int col, int row, const TPixelRect &
         bool selected = state & gdSelected;
         if ((selType == stCols && FSelectedCols.Contains(col)) || (selType == stRows && FSelectedRows.Contains(row)))
             selected = true;
-        const bool underEditor = FEditorMode && col == Col() && row == Row();
+        const bool underEditor = col == Col() && row == Row() && EditorShown();
         QColor back;
         if (!selected || underEditor) {
-            back = FShowAltRowColor && row % 2 == 0 ? ColorToQColor(FAltRowColor, pal) : pal.color(QPalette::Base);
+            back = FShowAltRowColor && row % 2 == 0 ? TColorToQColor(FAltRowColor, pal) : pal.color(QPalette::Base);
         } else if (!HasActiveFocus()) {
             back = pal.color(QPalette::Button);
         } else if (FUseAltHighlight && !CustomStyleActive()) {
@@ -104,7 +104,7 @@ void TDataGrid::PaintCell(QPainter &canvas, int col, int row, const TPixelRect &
         if (const TColInfo *info = DisplayCol(col)) {
             alignment = row == 0 ? info->CaptionAlignment : info->Alignment;
             if (info->IsReadOnly())
-                textColor = ColorToQColor(clRed, pal);
+                textColor = TColorToQColor(clRed, pal);
         }
     }
 

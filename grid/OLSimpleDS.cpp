@@ -1,144 +1,184 @@
 #include "grid/OLSimpleDS.h"
 
 #include "core/Dialogs.h"
-#include "core/Logger.h"
+
+#include <algorithm>
 
 namespace {
 
-QString ProtectedMessage()
-{
-    return QStringLiteral("Trying to clear a protected dataset.");
-}
+const QVariant EmptyValue = QVariant(QString());
 
 } // namespace
 
-QVariant TDSRecord::GetFieldValue(int i) const
+QVariant TDSRecord::GetField(int i) const
 {
-    if (i < 0 || i >= Count())
-        return QString();
-    return FieldList[size_t(i)];
+    return i >= 0 && i < Size() ? FieldList[size_t(i)] : EmptyValue;
 }
 
 void TDSRecord::SetFieldValue(int i, const QVariant &value)
 {
-    if (i >= 0 && i < Count())
+    if (i >= 0 && i < Size())
         FieldList[size_t(i)] = value;
 }
 
 TOLSimpleDataSet::TOLSimpleDataSet()
 {
-    FRecordList.reserve(RecordCapacity);
+    RecordList.reserve(RecordCapacity);
 }
 
 TOLSimpleDataSet::~TOLSimpleDataSet()
 {
-    if (IsProtected)
-        Log(ProtectedMessage());
+    try {
+        Clear();
+    } catch (...) {
+        // A message that cannot be shown must not stop the set being freed.
+    }
 }
 
-bool TOLSimpleDataSet::Clear()
+void TOLSimpleDataSet::Clear()
 {
     if (IsProtected) {
-        ShowMessageDialog(ProtectedMessage(), mtCustom, mbOK, mbOK);
-        return false;
+        ShowMessageDialog(QStringLiteral("Trying to clear a protected dataset."), mtCustom, mbOK, mbOK);
+        return;
     }
-    EmptyLists();
-    return true;
-}
-
-void TOLSimpleDataSet::EmptyLists()
-{
-    FRecordList.clear();
-    FRecordList.shrink_to_fit();
-    FRecordList.reserve(RecordCapacity);
-    FFieldPropertiesList.clear();
+    RecordList.clear();
+    RecordList.reserve(RecordCapacity);
+    FieldPropertiesList.clear();
     FieldCount = 0;
 }
 
-void TOLSimpleDataSet::AddField(const QString &aName, int aType, int aDBType, int aPrecision, int aScale,
-                                QChar aAlign)
+void TOLSimpleDataSet::AddField(const QString &name, int fieldType, int dbType, int precision, int scale,
+                                QChar align)
 {
     TDSFieldProps props;
-    props.FieldName = aName;
-    props.FieldType = aType;
-    props.FieldDBType = aDBType;
-    if (aPrecision == 0 && aScale == 0) {
-        props.FieldPrecision = 38;
-        props.FieldScale = 38;
-    } else {
-        props.FieldPrecision = aPrecision;
-        props.FieldScale = aScale;
+    props.FieldName = name;
+    props.FieldType = fieldType;
+    props.FieldDBType = dbType;
+    if (precision == 0 && scale == 0) {
+        precision = 38;
+        scale = 38;
     }
-    props.FieldAlign = aAlign.isNull() ? QLatin1Char('L') : aAlign.toUpper();
-    FFieldPropertiesList.push_back(props);
+    props.FieldPrecision = precision;
+    props.FieldScale = scale;
+    props.FieldAlign = align.isNull() ? QChar(u'L') : align.toUpper();
+    FieldPropertiesList.push_back(props);
+}
+
+const TDSFieldProps *TOLSimpleDataSet::Props(int index) const
+{
+    return index >= 0 && index < int(FieldPropertiesList.size()) ? &FieldPropertiesList[size_t(index)] : nullptr;
 }
 
 QString TOLSimpleDataSet::GetFieldName(int index) const
 {
-    // FieldCount is the owner's; the description list may be shorter.
-    if (index < 0 || index >= FieldCount || index >= FieldPropsCount())
-        return QString();
-    return Field(index).FieldName;
+    if (index < 0 || index >= FieldCount)
+        return {};
+    const TDSFieldProps *p = Props(index);
+    return p ? p->FieldName : QString();
 }
 
 int TOLSimpleDataSet::GetFieldIndex(const QString &fieldName) const
 {
-    for (int i = 0; i < FieldPropsCount(); ++i) {
-        if (Field(i).FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < int(FieldPropertiesList.size()); ++i) {
+        if (FieldPropertiesList[size_t(i)].FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
-void TOLSimpleDataSet::AddRecord(std::unique_ptr<TDSRecord> rec)
+int TOLSimpleDataSet::GetFieldType(int index) const
 {
-    if (!rec)
+    const TDSFieldProps *p = Props(index);
+    return p ? p->FieldType : 0;
+}
+
+int TOLSimpleDataSet::GetFieldDBType(int index) const
+{
+    const TDSFieldProps *p = Props(index);
+    return p ? p->FieldDBType : 0;
+}
+
+int TOLSimpleDataSet::GetFieldPrecision(int index) const
+{
+    const TDSFieldProps *p = Props(index);
+    return p ? p->FieldPrecision : 0;
+}
+
+int TOLSimpleDataSet::GetFieldScale(int index) const
+{
+    const TDSFieldProps *p = Props(index);
+    return p ? p->FieldScale : 0;
+}
+
+QChar TOLSimpleDataSet::GetFieldAlign(int index) const
+{
+    const TDSFieldProps *p = Props(index);
+    return p ? p->FieldAlign : QChar(u'L');
+}
+
+bool TOLSimpleDataSet::GetFieldHasDataFlag(int index) const
+{
+    const TDSFieldProps *p = Props(index);
+    return p ? p->FieldHasData : true;
+}
+
+void TOLSimpleDataSet::AddRecord(std::unique_ptr<TDSRecord> record)
+{
+    if (!record)
         return;
-    if (rec->Count() != FieldCount)
+    if (record->Size() != FieldCount)
         throw EOLSimpleDataSetError(QStringLiteral("Record to add has incorrect number of fields"));
-    FRecordList.push_back(std::move(rec));
+    RecordList.push_back(std::move(record));
 }
 
-void TOLSimpleDataSet::AddRecordFromValues(const std::vector<QVariant> &fldVals)
+void TOLSimpleDataSet::AddRecordFromValues(const QVariantList &values)
 {
-    auto rec = std::make_unique<TDSRecord>();
-    rec->FieldList = fldVals;
-    AddRecord(std::move(rec));
+    auto record = std::make_unique<TDSRecord>(int(values.size()));
+    for (int i = 0; i < int(values.size()); ++i)
+        record->FieldList[size_t(i)] = values[i];
+    AddRecord(std::move(record));
 }
 
-bool TOLSimpleDataSet::DeleteRecord(int rowNum)
+bool TOLSimpleDataSet::ValidCell(int colNum, int rowNum) const
 {
-    if (rowNum >= 0 && rowNum < int(FRecordList.size()))
-        FRecordList.erase(FRecordList.begin() + rowNum);
-    return true;
-}
-
-const TDSRecord *TOLSimpleDataSet::Record(int colNum, int rowNum) const
-{
-    if (colNum < 0 || colNum >= FieldCount || rowNum < 0 || rowNum >= int(FRecordList.size()))
-        return nullptr;
-    return FRecordList[size_t(rowNum)].get();
+    return colNum >= 0 && colNum < FieldCount && rowNum >= 0 && rowNum < int(RecordList.size());
 }
 
 QVariant TOLSimpleDataSet::GetData(int colNum, int rowNum) const
 {
-    const TDSRecord *rec = Record(colNum, rowNum);
-    return rec ? rec->GetFieldValue(colNum) : QVariant(QString());
+    return ValidCell(colNum, rowNum) ? RecordList[size_t(rowNum)]->GetField(colNum) : EmptyValue;
 }
 
 void TOLSimpleDataSet::SetData(int colNum, int rowNum, const QVariant &value)
 {
-    if (Record(colNum, rowNum))
-        FRecordList[size_t(rowNum)]->SetFieldValue(colNum, value);
+    if (ValidCell(colNum, rowNum))
+        RecordList[size_t(rowNum)]->SetFieldValue(colNum, value);
 }
 
 QVariant TOLSimpleDataSet::GetGridData(int colNum, int rowNum) const
 {
-    if (rowNum != 0)
-        return GetData(colNum, rowNum - 1);
-    if (colNum >= 0 && colNum < FieldPropsCount())
-        return Field(colNum).FieldName;
-    return QString();
+    if (rowNum == 0) {
+        const TDSFieldProps *p = Props(colNum);
+        return p ? QVariant(p->FieldName) : EmptyValue;
+    }
+    return GetData(colNum, rowNum - 1);
+}
+
+QVariant TOLSimpleDataSet::GetNormalizedData(int colNum, int rowNum) const
+{
+    return GetGridData(colNum - 1, rowNum);
+}
+
+bool TOLSimpleDataSet::DeleteRecord(int rowNum)
+{
+    if (rowNum >= 0 && rowNum < int(RecordList.size()))
+        RecordList.erase(RecordList.begin() + rowNum);
+    return true;
+}
+
+int TOLSimpleDataSet::RecordCount() const
+{
+    return FieldCount == 0 ? 0 : int(RecordList.size());
 }
 
 void TOLSimpleDataSet::Assign(const TOLSimpleDataSet &source)
@@ -146,35 +186,34 @@ void TOLSimpleDataSet::Assign(const TOLSimpleDataSet &source)
     if (&source == this)
         return;
     FieldCount = source.FieldCount;
-    FFieldPropertiesList = source.FFieldPropertiesList;
-    FRecordList.clear();
-    FRecordList.reserve(source.FRecordList.size());
-    for (const auto &rec : source.FRecordList)
-        FRecordList.push_back(std::make_unique<TDSRecord>(*rec));
+    FieldPropertiesList = source.FieldPropertiesList;
+    RecordList.clear();
+    RecordList.reserve(source.RecordList.size());
+    for (const auto &record : source.RecordList) {
+        auto copy = std::make_unique<TDSRecord>();
+        copy->Assign(*record);
+        RecordList.push_back(std::move(copy));
+    }
 }
 
 void TOLSimpleDataSet::CalcMaxFieldWidths()
 {
-    MaxFieldWidths.assign(size_t(qMax(FieldCount, 0)), 0);
-    for (const auto &rec : FRecordList) {
-        for (int i = 0; i < FieldCount; ++i) {
-            const int length = int(rec->GetFieldValue(i).toString().size());
-            MaxFieldWidths[size_t(i)] = qMax(MaxFieldWidths[size_t(i)], length);
-        }
+    MaxFieldWidths.assign(size_t(std::max(FieldCount, 0)), 0);
+    for (const auto &record : RecordList) {
+        for (int i = 0; i < FieldCount; ++i)
+            MaxFieldWidths[size_t(i)] = std::max(MaxFieldWidths[size_t(i)], int(record->GetField(i).toString().size()));
     }
 }
 
 void TOLSimpleDataSet::FillFieldHasDataFlags()
 {
-    for (TDSFieldProps &props : FFieldPropertiesList)
-        props.FieldHasData = false;
-    // Every record counts, the first one too: it is data like the others.
-    const int fields = qMin(FieldCount, FieldPropsCount());
-    for (const auto &rec : FRecordList) {
-        for (int i = 0; i < fields; ++i) {
-            TDSFieldProps &props = FFieldPropertiesList[size_t(i)];
-            if (!props.FieldHasData && !rec->GetFieldValue(i).toString().trimmed().isEmpty())
-                props.FieldHasData = true;
+    for (TDSFieldProps &p : FieldPropertiesList)
+        p.FieldHasData = false;
+    for (const auto &record : RecordList) {
+        for (int i = 0; i < FieldCount && i < int(FieldPropertiesList.size()); ++i) {
+            const QVariant value = record->GetField(i);
+            if (value.isValid() && !value.isNull() && !value.toString().trimmed().isEmpty())
+                FieldPropertiesList[size_t(i)].FieldHasData = true;
         }
     }
 }

@@ -5,13 +5,30 @@
 #include <QChar>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-// The description of one field of a TOLSimpleDataSet. A new one has an empty
-// name, zero numbers, alignment "L" and FieldHasData set. A plain value:
-// copying it copies all seven fields.
+// A detached table of values: field descriptions and records, with no link to
+// any database. The data grid fills one from its data (TDataGrid::GetSimpleDS)
+// so that a copy of a result lives on after its query has gone.
+//
+// Records and fields count from 0 in the data operations; GetGridData and
+// GetNormalizedData use grid numbering (row 0 = the field names). FieldCount
+// is kept by the owner: AddField does not change it, and every record
+// operation checks against it, not against the description list.
+//
+// Widget-free; one thread at a time.
+
+class EOLSimpleDataSetError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// One field's description.
 struct TDSFieldProps
 {
     QString FieldName;
@@ -19,112 +36,89 @@ struct TDSFieldProps
     int FieldType = 0;
     int FieldPrecision = 0;
     int FieldScale = 0;
-    QChar FieldAlign = QLatin1Char('L');
+    QChar FieldAlign = u'L';
     bool FieldHasData = true;
 };
 
-// One record: a value per field, sized when the record is made. A plain
-// value: copying it copies every value.
+// One record: a value per field, sized when it is made.
 class TDSRecord
 {
 public:
-    explicit TDSRecord(int fieldCount = 0) : FieldList(size_t(qMax(fieldCount, 0))) {}
+    explicit TDSRecord(int fieldCount = 0) : FieldList(size_t(std::max(fieldCount, 0))) {}
 
-    int Count() const { return int(FieldList.size()); }
-    void Clear() { FieldList.clear(); }
-    // Value i; an empty string outside the record.
-    QVariant GetFieldValue(int i) const;
-    QVariant GetField(int i) const { return GetFieldValue(i); }
+    // A copy of value i; an empty string outside the record.
+    QVariant GetField(int i) const;
+    QVariant GetFieldValue(int i) const { return GetField(i); }
     // Ignored outside the record.
     void SetFieldValue(int i, const QVariant &value);
+    void Clear() { FieldList.clear(); }
+    void Assign(const TDSRecord &source) { FieldList = source.FieldList; }
+    int Size() const { return int(FieldList.size()); }
 
     std::vector<QVariant> FieldList;
 };
 
-// A refused change of a TOLSimpleDataSet ("Record to add has incorrect number
-// of fields").
-class EOLSimpleDataSetError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
-// A detached table of values with no link to any database: field
-// descriptions and records, numbered from 0. Filled from a data grid's
-// visible data (TDataGrid::GetSimpleDS) so that a copy of a result can
-// outlive the query that made it; shown again through GetGridData, whose row
-// 0 holds the field names.
-//
-// FieldCount is kept by the owner, apart from the description list: AddField
-// does not change it, and every record operation checks against FieldCount.
-// While it is 0 the set reports no records.
-//
-// A NULL is a null QVariant; reads outside the table give an empty string,
-// writes outside it are ignored.
-//
-// Clearing a protected set (IsProtected) shows "Trying to clear a protected
-// dataset." through the dialog service and changes nothing; destroying it
-// still frees it and logs that message (a destructor shows no dialog).
-//
-// A plain object of one thread at a time; copies are made with Assign.
 class TOLSimpleDataSet
 {
 public:
     static constexpr int RecordCapacity = 1000;
 
     TOLSimpleDataSet();
+    // Clears first, as Clear does (a protected set says so, and is freed anyway).
     ~TOLSimpleDataSet();
     TOLSimpleDataSet(const TOLSimpleDataSet &) = delete;
     TOLSimpleDataSet &operator=(const TOLSimpleDataSet &) = delete;
 
-    // Empties both lists and sets FieldCount to 0; false (after the message)
-    // when the set is protected.
-    bool Clear();
+    // Empties the set and sets FieldCount to 0; a protected set instead shows
+    // "Trying to clear a protected dataset." through the dialog service and
+    // stays as it is.
+    void Clear();
 
-    // ---- fields
-    // Precision and scale both 0 become 38 and 38; the alignment letter is
-    // stored upper-cased, a null one as "L".
-    void AddField(const QString &aName, int aType, int aDBType, int aPrecision, int aScale, QChar aAlign);
-    // Empty outside 0..FieldCount-1.
+    // Appends a description; precision and scale 0 and 0 become 38 and 38;
+    // the alignment letter is stored upper-cased (a null one as "L").
+    void AddField(const QString &name, int fieldType, int dbType, int precision, int scale, QChar align);
+    int FieldDescriptionCount() const { return int(FieldPropertiesList.size()); }
+
+    // The name of a field, empty outside 0..FieldCount-1 (or without a description).
     QString GetFieldName(int index) const;
-    // The first field whose name equals fieldName ignoring case; -1 when none.
+    // The first field of that name, compared without regard to case; -1 when none.
     int GetFieldIndex(const QString &fieldName) const;
-    // The description's values; the index must name a description.
-    int GetFieldType(int index) const { return Field(index).FieldType; }
-    int GetFieldDBType(int index) const { return Field(index).FieldDBType; }
-    int GetFieldPrecision(int index) const { return Field(index).FieldPrecision; }
-    int GetFieldScale(int index) const { return Field(index).FieldScale; }
-    QChar GetFieldAlign(int index) const { return Field(index).FieldAlign; }
-    bool GetFieldHasDataFlag(int index) const { return Field(index).FieldHasData; }
-    int FieldPropsCount() const { return int(FFieldPropertiesList.size()); }
+    // Description values; a bad index gives 0 (and "L", true).
+    int GetFieldType(int index) const;
+    int GetFieldDBType(int index) const;
+    int GetFieldPrecision(int index) const;
+    int GetFieldScale(int index) const;
+    QChar GetFieldAlign(int index) const;
+    bool GetFieldHasDataFlag(int index) const;
 
-    // ---- records
-    // Takes ownership; null is ignored. Raises EOLSimpleDataSetError when the
-    // record's length differs from FieldCount (the record is then freed).
-    void AddRecord(std::unique_ptr<TDSRecord> rec);
-    // A record of copies of the values, through AddRecord.
-    void AddRecordFromValues(const std::vector<QVariant> &fldVals);
-    // Removes the record when it exists; always true.
-    bool DeleteRecord(int rowNum);
-    int RecordCount() const { return FieldCount == 0 ? 0 : int(FRecordList.size()); }
+    // Takes ownership; null is ignored. Raises "Record to add has incorrect
+    // number of fields" when the record's size differs from FieldCount (the
+    // record is then not kept).
+    void AddRecord(std::unique_ptr<TDSRecord> record);
+    void AddRecordFromValues(const QVariantList &values);
 
-    // ---- values (0-based column and record)
+    // The value, or an empty string outside the fields or records.
     QVariant GetData(int colNum, int rowNum) const;
     QVariant GetDataObject(int colNum, int rowNum) const { return GetData(colNum, rowNum); }
+    // Ignored outside the fields or records. Note the order of the arguments.
     void SetData(int colNum, int rowNum, const QVariant &value);
-    // The same as SetData with the arguments in the other order.
-    void UpdateFieldValue(const QString &v, int rowNum, int colNum) { SetData(colNum, rowNum, v); }
-    // Grid numbering: row 0 gives the name of field colNum, row r record r-1.
+    void UpdateFieldValue(const QString &value, int rowNum, int colNum) { SetData(colNum, rowNum, value); }
+
+    // Row 0: the name of field colNum; row r: GetData(colNum, r - 1).
     QVariant GetGridData(int colNum, int rowNum) const;
     // The same with 1-based columns.
-    QVariant GetNormalizedData(int colNum, int rowNum) const { return GetGridData(colNum - 1, rowNum); }
+    QVariant GetNormalizedData(int colNum, int rowNum) const;
 
-    // Deep copy of another set's FieldCount, descriptions and records.
+    // Removes the record when it exists; always true.
+    bool DeleteRecord(int rowNum);
+    // 0 while FieldCount is 0.
+    int RecordCount() const;
+
+    // FieldCount and deep copies of every description and record.
     void Assign(const TOLSimpleDataSet &source);
-
-    // MaxFieldWidths := per field, the longest value text over all records.
+    // MaxFieldWidths: per field, the longest value text in characters.
     void CalcMaxFieldWidths();
-    // FieldHasData := whether any record holds a value that is not blank.
+    // A field has data when any record holds a value that is not empty after trimming.
     void FillFieldHasDataFlags();
 
     int FieldCount = 0;
@@ -132,10 +126,9 @@ public:
     bool IsProtected = false;
 
 private:
-    const TDSFieldProps &Field(int index) const { return FFieldPropertiesList.at(size_t(index)); }
-    const TDSRecord *Record(int colNum, int rowNum) const;
-    void EmptyLists();
+    const TDSFieldProps *Props(int index) const;
+    bool ValidCell(int colNum, int rowNum) const;
 
-    std::vector<std::unique_ptr<TDSRecord>> FRecordList;
-    std::vector<TDSFieldProps> FFieldPropertiesList;
+    std::vector<std::unique_ptr<TDSRecord>> RecordList;
+    std::vector<TDSFieldProps> FieldPropertiesList;
 };

@@ -113,6 +113,10 @@ public:
     }
 
     using TDataGrid::FinishColumnMove;
+    using TDataGrid::GetEditorMaxLength;
+    using TDataGrid::GetEditorStyle;
+    using TDataGrid::GetEditorText;
+    using TDataGrid::SetEditText;
     using TGridCore::SetCurrentCell;
     using TGridCore::SetAnchorCell;
 };

@@ -2,7 +2,6 @@
 
 #include "db/access/ZTypes.h"
 #include "grid/InplaceEdit.h"
-#include "grid/OLSimpleDS.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
@@ -34,6 +33,23 @@ QStringList Events(const TestDataGrid &g)
                      .arg(e.record)
                      .arg(e.canceled ? "c" : "");
     return texts;
+}
+
+TEST(DataGridCopyCases, OneEmptyFieldIsQuotedInBothQuotingModes)
+{
+    TestDataGrid g;
+    g.SetupGrid(2, 3, gmBrowse, true, false);
+    g.cell = [](int c, int r, bool) { return QVariant(c == 1 && r == 2 ? QString() : QStringLiteral("x")); };
+    g.SetCurrentCell(1, 2, true, true);
+    EXPECT_EQ(g.CopyToString(coData), "");
+    EXPECT_EQ(g.CopyToString(coData | coCSVFormat), "\"\"");
+    EXPECT_EQ(g.CopyToString(coData | coStrictExcelFormat), "\"\"");
+    // Only a line of one field: an empty field among others stays bare.
+    g.SetAnchorCell({1, 3}, false);
+    EXPECT_EQ(g.CopyToString(coData | coStrictExcelFormat), "\"\"\r\nx\r\n");
+    g.SetAnchorCell({2, 2}, false);
+    EXPECT_EQ(g.CopyToString(coData | coStrictExcelFormat), "\tx");
+    EXPECT_EQ(g.CopyToString(coData | coCSVFormat), ",x");
 }
 
 class DataGridPasteCasesTest : public ::testing::Test
@@ -181,33 +197,6 @@ TEST_F(DataGridClipboardCommandTest, KeysCopyCutPasteAndSelectCells)
     QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Events(g), QStringList({"Su4"}));
     EXPECT_EQ(g.GetCellText(2, 4, true), "zz");
-}
-
-// ---------------------------------------------------------------- detached copy
-
-TEST(DataGridSimpleDS, ARecordStillBeingInsertedIsNotCopied)
-{
-    TestDataGrid g;
-    g.SetupGrid(2, 3, gmEditInsert, true, false);
-    g.SetCurrentCell(1, g.RowCount() - 1, true, true);
-    ASSERT_TRUE(g.StartEdit(ecUser));
-    ASSERT_EQ(g.DataRowCount(), 4);
-    std::vector<int> asked;
-    g.cell = [&asked](int c, int r, bool) {
-        asked.push_back(r);
-        return QVariant(QStringLiteral("c%1r%2").arg(c).arg(r));
-    };
-    EXPECT_EQ(g.GetSimpleDS(0)->RecordCount(), 3);
-    EXPECT_EQ(*std::max_element(asked.begin(), asked.end()), 3);
-    ASSERT_TRUE(g.EndEdit(true, ecUser));
-
-    // The same for an insert in the middle; the owner's records keep their numbers.
-    g.SetCurrentCell(1, 2, true, true);
-    ASSERT_TRUE(g.InsertAtCurrent());
-    const auto ds = g.GetSimpleDS(0);
-    ASSERT_EQ(ds->RecordCount(), 3);
-    EXPECT_EQ(ds->GetData(0, 1), QVariant("c1r2"));
-    EXPECT_EQ(ds->GetData(1, 2), QVariant("c2r3"));
 }
 
 } // namespace

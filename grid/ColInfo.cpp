@@ -52,6 +52,15 @@ bool TUniqueList::Remove(int value)
     return true;
 }
 
+void TUniqueList::RemoveLine(int value)
+{
+    Remove(value);
+    for (int &item : FItems) {
+        if (item > value)
+            --item;
+    }
+}
+
 int TUniqueList::IndexOf(int value) const
 {
     const auto it = std::lower_bound(FItems.begin(), FItems.end(), value);

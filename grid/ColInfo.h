@@ -105,6 +105,9 @@ public:
     int Add(int value);
     // Removes the value when present; whether it was.
     bool Remove(int value);
+    // The line `value` is gone: it leaves the list and every larger number
+    // moves down by one.
+    void RemoveLine(int value);
     bool Contains(int value) const;
     int IndexOf(int value) const;
     void Clear() { FItems.clear(); }

@@ -310,12 +310,7 @@ void TDataGrid::HideCol(int displayCol)
         SetColCount(ColCount() - 1);
     }
     // The selected columns keep pointing at the columns they named.
-    std::vector<int> cols;
-    for (int c : FSelectedCols.Items()) {
-        if (c != displayCol)
-            cols.push_back(c > displayCol ? c - 1 : c);
-    }
-    FSelectedCols.Assign(cols);
+    FSelectedCols.RemoveLine(displayCol);
     RefreshGrid();
 }
 

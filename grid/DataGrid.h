@@ -352,6 +352,7 @@ private:
     // ---- selection
     void SelectLines(bool cols, int index, bool add, bool setAnchor, bool toggle);
     void SelectSpan(bool cols, int from, int to);
+    TSelectionArray SelectedLines(bool cols, bool useSelectionRange) const;
     void RepaintSelectedLines();
     bool WholeDataAreaSelected() const;
 

@@ -28,7 +28,6 @@ TColInfoList TDataGrid::CopyColumns() const
     for (const auto &info : FDataColList) {
         auto copy = std::make_unique<TColInfo>();
         copy->Assign(*info);
-        copy->Caption = info->Caption;
         list.push_back(std::move(copy));
     }
     return list;
@@ -172,12 +171,7 @@ TDataGrid::TDeleteResult TDataGrid::DeleteRow(int row)
     }
     if (!EndEdit(false, ecUser))
         return drRefused;
-    std::vector<int> rows;
-    for (int r : FSelectedRows.Items()) {
-        if (r != row)
-            rows.push_back(r > row ? r - 1 : r);
-    }
-    FSelectedRows.Assign(rows);
+    FSelectedRows.RemoveLine(row);
     RefreshGrid();
     return drDeleted;
 }

@@ -183,44 +183,42 @@ void TDataGrid::FixSelections()
 
 TSelectionArray TDataGrid::GetSelectedCols(bool useSelectionRange) const
 {
-    if (!useSelectionRange)
-        return FSelectedCols.Items();
-    TSelectionArray result;
-    switch (GetSelectionType()) {
-    case stNone: result.push_back(Col()); break;
-    case stRange: {
-        const TGridRect s = Selection();
-        for (int c = s.Left; c <= s.Right; ++c)
-            result.push_back(c);
-        break;
-    }
-    case stRows:
-        for (int c = 1; c <= GetColCount(citDisplay); ++c)
-            result.push_back(c);
-        break;
-    case stCols: result = FSelectedCols.Items(); break;
-    }
-    return result;
+    return SelectedLines(true, useSelectionRange);
 }
 
 TSelectionArray TDataGrid::GetSelectedRows(bool useSelectionRange) const
 {
+    return SelectedLines(false, useSelectionRange);
+}
+
+// The selected columns (rows); with useSelectionRange the other kinds of
+// selection give theirs: the current one, the rectangle's, or all.
+TSelectionArray TDataGrid::SelectedLines(bool cols, bool useSelectionRange) const
+{
+    const TUniqueList &list = cols ? FSelectedCols : FSelectedRows;
     if (!useSelectionRange)
-        return FSelectedRows.Items();
+        return list.Items();
     TSelectionArray result;
+    auto span = [&result](int from, int to) {
+        for (int i = from; i <= to; ++i)
+            result.push_back(i);
+    };
+    const TGridRect s = Selection();
     switch (GetSelectionType()) {
-    case stNone: result.push_back(Row()); break;
-    case stRange: {
-        const TGridRect s = Selection();
-        for (int r = s.Top; r <= s.Bottom; ++r)
-            result.push_back(r);
+    case stNone: result.push_back(cols ? Col() : Row()); break;
+    case stRange: span(cols ? s.Left : s.Top, cols ? s.Right : s.Bottom); break;
+    case stRows:
+        if (cols)
+            span(1, GetColCount(citDisplay));
+        else
+            result = list.Items();
         break;
-    }
     case stCols:
-        for (int r = 1; r <= GetRowCount(citDisplay); ++r)
-            result.push_back(r);
+        if (cols)
+            result = list.Items();
+        else
+            span(1, GetRowCount(citDisplay));
         break;
-    case stRows: result = FSelectedRows.Items(); break;
     }
     return result;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "grid/DataGrid.h"
-
-#include <QApplication>
-#include <QMouseEvent>
-#include <QTest>
+#include "tests/grid/GridDriver.h"
 
 #include <functional>
 #include <stdexcept>
@@ -71,23 +68,11 @@ public:
         OnStatusMessage = [this](TDataGrid *, const QString &message) { statuses.push_back(message); };
     }
 
-    // Shows the grid in an active window with the keyboard focus.
-    void ShowFocused()
-    {
-        show();
-        activateWindow();
-        setFocus();
-        if (!QTest::qWaitForWindowExposed(this))
-            qWarning("grid window not exposed");
-        QApplication::processEvents();
-    }
-
+    void ShowFocused() { GridDriver::ShowFocused(*this); }
     void Mouse(QEvent::Type type, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                Qt::MouseButtons buttons = Qt::LeftButton)
     {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(pos), viewport()->mapToGlobal(QPointF(pos)), button, buttons, modifiers);
-        QApplication::sendEvent(viewport(), &e);
+        GridDriver::SendMouse(*this, type, pos, buttons, modifiers);
     }
     void Click(QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

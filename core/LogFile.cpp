@@ -1,6 +1,7 @@
 #include "core/LogFile.h"
 
 #include "core/EncodingMngr.h"
+#include "platform/FileShareLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,27 +41,35 @@ bool TIncrementalTextFile::open()
         }
         // Replacing happens on the first open only: a later open of the same
         // object continues the file it started.
-        if (!exists || (!FAppend && !FOpenedBefore)) {
+        const bool replace = !exists || (!FAppend && !FOpenedBefore);
+        if (!exists) {
             const QString folder = QFileInfo(FFilename).absolutePath();
             if (!QDir().mkpath(folder)) {
                 FErrorMessage = QStringLiteral("Cannot create folder \"%1\".").arg(folder);
                 return false;
             }
-            QFile create(FFilename);
-            if (!create.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                FErrorMessage = QStringLiteral("Cannot create file \"%1\". %2").arg(FFilename, create.errorString());
-                return false;
-            }
-            const QByteArray preamble = FEncoding->preamble();
-            if (create.write(preamble) != preamble.size()) {
-                FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, create.errorString());
-                return false;
-            }
         }
         auto file = std::make_unique<QFile>(FFilename);
         if (!file->open(QIODevice::ReadWrite)) {
-            FErrorMessage = QStringLiteral("Cannot open file \"%1\". %2").arg(FFilename, file->errorString());
+            FErrorMessage = QStringLiteral("Cannot %1 file \"%2\". %3")
+                                .arg(exists ? QStringLiteral("open") : QStringLiteral("create"), FFilename,
+                                     file->errorString());
             return false;
+        }
+        // Others may read the file but not write it while it is open. Asked
+        // before anything is replaced, so that the file of another writer (a
+        // second spool, the other program) stays whole.
+        if (!FileShareLock::tryLockForWriting(*file)) {
+            FErrorMessage = QStringLiteral("Cannot open file \"%1\". Another writer has it open.")
+                                .arg(FFilename);
+            return false;
+        }
+        if (replace) {
+            const QByteArray preamble = FEncoding->preamble();
+            if (!file->resize(0) || file->write(preamble) != preamble.size() || !file->flush()) {
+                FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, file->errorString());
+                return false;
+            }
         }
         FFileStream = std::move(file);
         FOpenedBefore = true;

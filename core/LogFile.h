@@ -22,6 +22,10 @@ class TEncoding;
 // kept open still collects every line. With `append`, a missing file is
 // created with the preamble. Missing folders are created.
 //
+// While an object has its file open, no other writer may open it (another
+// object, the other program): its open fails, and with `append` false it
+// replaces nothing.
+//
 // Nothing here raises for file problems: operations return false and keep
 // the reason in ErrorMessage(). Text the encoding cannot hold (only "ANSI"
 // can fail) is refused the same way rather than written changed.

@@ -2,8 +2,7 @@
 
 #include "core/DateTimeFormat.h"
 #include "core/LoggerSub.h"
-
-#include <QStandardPaths>
+#include "platform/ShellFolders.h"
 
 #include <memory>
 
@@ -42,8 +41,7 @@ void write(ILog *log, const QString &text, bool leadingLineBreak, bool trailingL
 
 QString LogFilesFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Olvarin Software/LogFiles");
+    return ShellFolders::localAppData() + QStringLiteral("/Olvarin Software/LogFiles");
 }
 
 QString FormatLogLine(const QDateTime &time, const QString &text)

@@ -95,6 +95,31 @@ TEST(IncrementalTextFile, FailuresReturnFalseWithAReason)
     EXPECT_EQ(contentOf(ansiPath), QByteArray("ok\r\n"));
 }
 
+TEST(IncrementalTextFile, AFileAnotherWriterHoldsIsNeitherReplacedNorShared)
+{
+    const QString path = OLTest::makeTempDir() + QStringLiteral("/spool.txt");
+    TIncrementalTextFile first(path, false, true, TEncoding::UTF8NoBOM(), false);
+    ASSERT_TRUE(first.AddLine(QStringLiteral("first 1")));
+    for (const bool append : {false, true}) {
+        TIncrementalTextFile second(path, append, true, TEncoding::UTF8NoBOM(), false);
+        EXPECT_FALSE(second.TestOpen()) << append;
+        EXPECT_FALSE(second.AddLine(QStringLiteral("second"))) << append;
+        EXPECT_FALSE(second.ErrorMessage().isEmpty()) << append;
+    }
+    EXPECT_TRUE(first.AddLine(QStringLiteral("first 2")));
+    EXPECT_EQ(contentOf(path), QByteArray("first 1\r\nfirst 2\r\n"));
+
+    // Once the first writer is done, the file is free again.
+    const QString other = OLTest::makeTempDir() + QStringLiteral("/other.txt");
+    {
+        TIncrementalTextFile done(other, false, true, TEncoding::UTF8NoBOM(), false);
+        ASSERT_TRUE(done.AddLine(QStringLiteral("done")));
+    }
+    TIncrementalTextFile next(other, true, false, TEncoding::UTF8NoBOM(), false);
+    EXPECT_TRUE(next.AddLine(QStringLiteral("next")));
+    EXPECT_EQ(contentOf(other), QByteArray("done\r\nnext\r\n"));
+}
+
 TEST(LogFile, LinesWithAndWithoutTime)
 {
     const QString path = OLTest::makeTempDir() + QStringLiteral("/import.log");

@@ -82,8 +82,9 @@ int main(int argc, char **argv)
         std::printf("GetSimpleDS(0) of %d records: %.1f ms\n", records, TimeMs([&] { copy = grid->GetSimpleDS(0); }));
         QString text;
         grid->SelectAllCells();
-        std::printf("CopyToString(coData) of %d records: %.1f ms (%lld characters)\n", records,
-                    TimeMs([&] { text = grid->CopyToString(coData); }), static_cast<long long>(text.size()));
+        const double copyMs = TimeMs([&] { text = grid->CopyToString(coData); });
+        std::printf("CopyToString(coData) of %d records: %.1f ms (%lld characters)\n", records, copyMs,
+                    static_cast<long long>(text.size()));
         std::printf("CacheData(%d): %.1f ms\n", records, TimeMs([&] { grid->CacheData(records); }));
         grid->ClearSelections(true, true, true);
         std::printf("AutoSize(astBoth, asrAll) from the cache: %.1f ms\n",

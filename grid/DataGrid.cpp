@@ -119,6 +119,9 @@ void TDataGrid::SetupGrid(int dataColsCount, int dataRowsCount, TGridMode gridMo
     // owner still reads its buffers.
     RequireEditFinished();
     BeginUpdate();
+    // An editor that is always shown would open (and start an edit) as soon
+    // as the mode is set, on rows that are not there yet; it opens at the end.
+    const QScopedValueRollback<bool> settingUp(FSettingUp, true);
     try {
         FUseCache = false;
         FDataCache.clear();
@@ -145,6 +148,9 @@ void TDataGrid::SetupGrid(int dataColsCount, int dataRowsCount, TGridMode gridMo
         throw;
     }
     EndUpdate();
+    FSettingUp = false;
+    if (Options() & goAlwaysShowEditor)
+        OpenEditor();
 }
 
 int TDataGrid::GetColCount(TColIndexType indexType) const

@@ -384,6 +384,7 @@ private:
 
     TGridMode FGridMode = gmBrowse;
     bool FAlwaysShowEditor = false;
+    bool FSettingUp = false;
     bool FErrorInGetData = false;
     int FDataRowCount = 0;
     int FRealDataRowCount = -1;

@@ -201,7 +201,7 @@ bool TDataGrid::EditorShown() const
 
 bool TDataGrid::CanShowEditor() const
 {
-    if (!TCustomDrawGridEx::CanShowEditor())
+    if (FSettingUp || !TCustomDrawGridEx::CanShowEditor())
         return false;
     const TColInfo *info = GetColInfo(Col(), citDisplay);
     if (!info || info->IsReadOnly() || (info->IsBlob() && info->ButtonStyle == cbsNone))

@@ -225,6 +225,19 @@ TEST(DataGridEdit, EditorHooksFollowTheColumn)
     EXPECT_FALSE(g.RowEditing());
 }
 
+TEST(DataGridEdit, AnAlwaysShownEditorOpensOnTheNewRowsOnly)
+{
+    TestDataGrid g;
+    g.ShowFocused();
+    g.SetupGrid(2, 3, gmEdit, true, true);
+    // One update on the first record of the new result; nothing was accepted
+    // on the rows of the grid before it.
+    EXPECT_EQ(EventTexts(g), QStringList({"start update user 1"}));
+    ASSERT_TRUE(g.InplaceEditor());
+    EXPECT_TRUE(g.InplaceEditor()->isVisible());
+    EXPECT_EQ(g.InplaceEditor()->text(), "c1r1");
+}
+
 // ---------------------------------------------------------------- keys and the editor
 
 class DataGridKeyTest : public ::testing::Test

@@ -1,4 +1,4 @@
-#include "DataGridFixture.h"
+#include "tests/grid/DataGridFixture.h"
 
 #include "db/access/ZTypes.h"
 #include "grid/InplaceEdit.h"
@@ -140,25 +140,17 @@ TEST_F(DataGridPasteCasesTest, BlobFieldsTakeExistingFilesOnly)
 
 // ---------------------------------------------------------------- clipboard commands and keys
 
-class DataGridClipboardCommandTest : public ::testing::Test
+class DataGridClipboardCommandTest : public FocusedEditGridTest
 {
 protected:
-    void SetUp() override
-    {
-        g.SetupGrid(3, 5, gmEdit, true, false);
-        g.ShowFocused();
-        g.SetCurrentCell(1, 2, true, true);
-    }
-    TInplaceEdit *Editor() const { return g.InplaceEditor(); }
     OLTest::ScriptedDialogs dialogs;
-    TestDataGrid g;
 };
 
 TEST_F(DataGridClipboardCommandTest, CommandsGoToTheEditorWhileItIsShown)
 {
     QTest::keyClicks(&g, "abc");
     QApplication::processEvents();
-    ASSERT_TRUE(Editor() && Editor()->isVisible());
+    ASSERT_TRUE(EditorShown());
     ASSERT_EQ(Editor()->text(), "abc");
 
     SetClipboardText("clip");

@@ -1,4 +1,4 @@
-#include "DataGridFixture.h"
+#include "tests/grid/DataGridFixture.h"
 
 #include "tests/support/QtPrinters.h"
 

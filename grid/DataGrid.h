@@ -309,6 +309,8 @@ protected:
     bool StartColumnMove(int &origin, int &destination, QPoint mousePoint) override;
     bool FinishColumnMove(int &origin, int &destination, QPoint mousePoint) override;
     TInplaceEdit *MakeInplaceEditor() override;
+    // Timer 2: scrolls while whole columns or rows are drag-selected.
+    int SelectTimerId() const { return FSelectTimer.timerId(); }
 
 public:
     // Enter moves on as Tab; Escape undoes the current column or cancels the

@@ -4,6 +4,8 @@
 #include "grid/InplaceEdit.h"
 #include "tests/grid/GridDriver.h"
 
+#include <QTimerEvent>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -101,6 +103,13 @@ public:
     }
 
     using TDataGrid::FinishColumnMove;
+    using TDataGrid::SelectTimerId;
+    // One tick of a grid timer, as the window system would send it.
+    void Tick(int timerId)
+    {
+        QTimerEvent e(timerId);
+        timerEvent(&e);
+    }
     using TDataGrid::GetEditorMaxLength;
     using TDataGrid::GetEditorStyle;
     using TDataGrid::GetEditorText;

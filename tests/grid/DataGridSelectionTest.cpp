@@ -2,21 +2,9 @@
 
 #include "tests/support/QtPrinters.h"
 
-#include <QDeadlineTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-// Lets the grid's timers run until `done` holds (or a generous deadline
-// passes, so a broken drag fails instead of hanging); the result of `done`.
-bool RunTimersUntil(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(10);
-    return done();
-}
 
 TSelectionArray Span(int from, int to)
 {
@@ -26,67 +14,44 @@ TSelectionArray Span(int from, int to)
     return span;
 }
 
-class DataGridDragTest : public ::testing::Test
+TEST(DataGridSelection, ReleaseStopsTheDragAndForgetsTheAnchor)
 {
-protected:
-    void SetUp() override
-    {
-        g.SetupGrid(8, 60, gmBrowse, true, false);
-        for (int c = 1; c <= 8; ++c)
-            g.SetColWidths(c, 100);
-        g.ShowFocused();
-    }
     TestDataGrid g;
-};
+    g.SetupGrid(3, 30, gmBrowse, true, false);
+    g.ShowFocused();
+    g.Mouse(QEvent::MouseButtonPress, g.CenterOf(0, 4));
+    g.Mouse(QEvent::MouseMove, g.CenterOf(0, 6));
+    g.Tick(g.SelectTimerId());
+    ASSERT_EQ(g.GetSelectedRows(false), Span(4, 6));
+    g.Mouse(QEvent::MouseButtonRelease, g.CenterOf(0, 6), Qt::NoModifier, Qt::NoButton);
+    EXPECT_EQ(g.SelectTimerId(), 0);
 
-TEST_F(DataGridDragTest, DraggingOverRowNumbersSelectsTheSpanAndScrollsBelow)
-{
-    g.Mouse(QEvent::MouseButtonPress, g.CenterOf(0, 2));
-    EXPECT_EQ(g.GetSelectedRows(false), TSelectionArray({2}));
-    g.Mouse(QEvent::MouseMove, g.CenterOf(0, 5));
-    ASSERT_TRUE(RunTimersUntil([&] { return g.GetSelectedRows(false) == Span(2, 5); }));
-
-    // Below the client area the view scrolls and the span follows it.
-    const int top = g.TopRow();
-    g.Mouse(QEvent::MouseMove, QPoint(10, g.viewport()->height() + 10));
-    ASSERT_TRUE(RunTimersUntil([&] { return g.TopRow() >= top + 2; }));
-    g.Mouse(QEvent::MouseButtonRelease, QPoint(10, g.viewport()->height() + 10), Qt::NoModifier, Qt::NoButton);
-    const TSelectionArray rows = g.GetSelectedRows(false);
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows, Span(2, rows.back()));
-    EXPECT_GT(rows.back(), 5);
-    EXPECT_LE(rows.back(), g.TopRow() + g.VisibleRowCount() + 1);
-
-    // Released: the timer no longer scrolls, and a Shift-click spans from
-    // the current row, as the anchor went with the release.
-    const int topAfterRelease = g.TopRow();
-    QTest::qWait(200);
-    EXPECT_EQ(g.TopRow(), topAfterRelease);
-    EXPECT_EQ(g.GetSelectedRows(false), rows);
-    g.SetTopRow(1);
-    g.Click(g.CenterOf(0, 4), Qt::ShiftModifier);
+    // Without the anchor a Shift-click spans from the current row, which the
+    // first press moved to.
+    ASSERT_EQ(g.Row(), 4);
+    g.Click(g.CenterOf(0, 2), Qt::ShiftModifier);
     EXPECT_EQ(g.GetSelectedRows(false), Span(2, 4));
+    // With Shift held at the release the anchor stays for the next span.
+    g.Mouse(QEvent::MouseButtonPress, g.CenterOf(0, 8));
+    g.Mouse(QEvent::MouseButtonRelease, g.CenterOf(0, 8), Qt::ShiftModifier, Qt::NoButton);
+    g.Click(g.CenterOf(0, 10), Qt::ShiftModifier);
+    EXPECT_EQ(g.GetSelectedRows(false), Span(8, 10));
 }
 
-TEST_F(DataGridDragTest, DraggingOverCaptionsSelectsColumnsAndCtrlClicksToggleRows)
+TEST(DataGridSelection, CtrlClicksOnRowNumbersAddAndToggle)
 {
-    g.Mouse(QEvent::MouseButtonPress, g.CenterOf(1, 0));
-    g.Mouse(QEvent::MouseMove, g.CenterOf(3, 0));
-    ASSERT_TRUE(RunTimersUntil([&] { return g.GetSelectedCols(false) == Span(1, 3); }));
-    g.Mouse(QEvent::MouseButtonRelease, g.CenterOf(3, 0), Qt::NoModifier, Qt::NoButton);
-    EXPECT_EQ(g.GetSelectionType(), stCols);
-    EXPECT_EQ(g.Current(), (TGridCoord{1, 1}));
-
-    // Rows: Ctrl adds and toggles, a plain click starts again.
+    TestDataGrid g;
+    g.SetupGrid(3, 10, gmBrowse, true, false);
+    g.ShowFocused();
     g.Click(g.CenterOf(0, 2));
     g.Click(g.CenterOf(0, 4), Qt::ControlModifier);
     g.Click(g.CenterOf(0, 6), Qt::ControlModifier);
     EXPECT_EQ(g.GetSelectedRows(false), TSelectionArray({2, 4, 6}));
-    EXPECT_TRUE(g.GetSelectedCols(false).empty());
     g.Click(g.CenterOf(0, 4), Qt::ControlModifier);
     EXPECT_EQ(g.GetSelectedRows(false), TSelectionArray({2, 6}));
-    EXPECT_TRUE(g.IsCellSelected(5, 6));
-    EXPECT_FALSE(g.IsCellSelected(5, 4));
+    EXPECT_TRUE(g.IsCellSelected(3, 6));
+    EXPECT_FALSE(g.IsCellSelected(3, 4));
+    EXPECT_EQ(g.GetSelectedCols(true), Span(1, 3));
     g.Click(g.CenterOf(0, 3));
     EXPECT_EQ(g.GetSelectedRows(false), TSelectionArray({3}));
 }

@@ -474,6 +474,45 @@ TEST_F(DataGridSortTest, CaptionClicksSelectColumns)
     EXPECT_TRUE(g.Transposed());
 }
 
+TEST(DataGridDrag, RowDragBelowTheGridScrollsAndExtendsTheSelection)
+{
+    TestDataGrid g;
+    g.SetupGrid(2, 500, gmBrowse, true, false);
+    g.ShowFocused();
+    g.Mouse(QEvent::MouseButtonPress, g.CenterOf(0, 2));
+    ASSERT_GT(g.SelectTimerId(), 0);
+    EXPECT_EQ(g.GetSelectedRows(false), TSelectionArray({2}));
+    const int below = g.viewport()->height() + 10;
+    g.Mouse(QEvent::MouseMove, QPoint(5, below));
+    g.Tick(g.SelectTimerId());
+    EXPECT_EQ(g.TopRow(), 2);   // one row at a time close to the edge
+    const int reached = g.TopRow() + g.VisibleRowCount() + 1;
+    EXPECT_EQ(g.GetSelectedRows(false).back(), reached);
+    EXPECT_EQ(g.GetSelectedRows(false).front(), 2);
+    g.Mouse(QEvent::MouseMove, QPoint(5, below + 50));
+    g.Tick(g.SelectTimerId());
+    EXPECT_EQ(g.TopRow(), 27);   // far below: 25 rows at a time
+    g.Mouse(QEvent::MouseButtonRelease, QPoint(5, below + 50), Qt::NoModifier, Qt::NoButton);
+    EXPECT_EQ(g.SelectTimerId(), 0);
+    EXPECT_EQ(g.GetSelectionType(), stRows);
+}
+
+TEST(DataGridDrag, ColumnDragAcrossCaptions)
+{
+    TestDataGrid g;
+    g.SetupGrid(5, 3, gmBrowse, true, false);
+    g.ShowFocused();
+    g.Mouse(QEvent::MouseButtonPress, g.CenterOf(2, 0));
+    g.Mouse(QEvent::MouseMove, g.CenterOf(4, 0));
+    g.Tick(g.SelectTimerId());
+    EXPECT_EQ(g.GetSelectedCols(false), TSelectionArray({2, 3, 4}));
+    g.Mouse(QEvent::MouseMove, g.CenterOf(1, 0));
+    g.Tick(g.SelectTimerId());
+    EXPECT_EQ(g.GetSelectedCols(false), TSelectionArray({1, 2}));
+    g.Mouse(QEvent::MouseButtonRelease, g.CenterOf(1, 0), Qt::NoModifier, Qt::NoButton);
+    EXPECT_EQ(g.GetSelectedCols(false), TSelectionArray({1, 2}));
+}
+
 // ---------------------------------------------------------------- sizing
 
 class DataGridSizeTest : public ::testing::Test

@@ -539,8 +539,11 @@ std::unique_ptr<TOLSimpleDataSet> TDataGrid::GetSimpleDS(int timeOutMs)
     dataSet->FieldCount = cols;
     for (int c = 1; c <= cols; ++c)
         dataSet->AddField(GetColCaption(c, citData), 0, 0, 0, 0, u'L');
-    // The rows shown ahead of the fetched ones hold nothing to copy.
-    const int records = FRealDataRowCount >= 0 ? FRealDataRowCount : FDataRowCount;
+    // The rows shown ahead of the fetched ones hold nothing to copy, nor does
+    // a new record still being inserted: the owner has neither.
+    int records = FDataRowCount - (RowEditing() && FEditType == etInsert ? 1 : 0);
+    if (FRealDataRowCount >= 0)
+        records = std::min(records, FRealDataRowCount);
     const qint64 started = NowMs();
     QVariantList values;
     for (int r = 1; r <= records; ++r) {

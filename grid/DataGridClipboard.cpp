@@ -58,14 +58,12 @@ struct TDataGrid::TPasteRecords
 
 QString TDataGrid::JoinFields(const QStringList &fields, TCopyOptions copyOptions) const
 {
-    if (copyOptions & coCSVFormat) {
-        if (fields.size() == 1 && fields.front().isEmpty())
-            return QStringLiteral("\"\"");
-        return StringArrayToCSVLine(fields, u',');
-    }
-    if (copyOptions & coStrictExcelFormat)
-        return StringArrayToCSVLine(fields, u'\t');
-    return fields.join(u'\t');
+    if (!(copyOptions & (coCSVFormat | coStrictExcelFormat)))
+        return fields.join(u'\t');
+    // Both quoting modes keep a line of one empty field visible.
+    if (fields.size() == 1 && fields.front().isEmpty())
+        return QStringLiteral("\"\"");
+    return StringArrayToCSVLine(fields, copyOptions & coCSVFormat ? u',' : u'\t');
 }
 
 QString TDataGrid::CopyToString(TCopyOptions copyOptions)

@@ -240,23 +240,8 @@ TEST(DataGridEdit, AnAlwaysShownEditorOpensOnTheNewRowsOnly)
 
 // ---------------------------------------------------------------- keys and the editor
 
-class DataGridKeyTest : public ::testing::Test
+class DataGridKeyTest : public FocusedEditGridTest
 {
-protected:
-    void SetUp() override
-    {
-        g.SetupGrid(3, 5, gmEdit, true, false);
-        g.ShowFocused();
-        g.SetCurrentCell(1, 2, true, true);
-    }
-    TInplaceEdit *Editor() const { return g.InplaceEditor(); }
-    bool EditorShown() const { return Editor() && Editor()->isVisible(); }
-    void Type(QWidget *w, const QString &text)
-    {
-        QTest::keyClicks(w, text);
-        QApplication::processEvents();
-    }
-    TestDataGrid g;
 };
 
 TEST_F(DataGridKeyTest, TypingOpensAnUpdateBeforeTheTextShows)

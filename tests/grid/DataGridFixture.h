@@ -1,9 +1,12 @@
 #pragma once
 
 #include "grid/DataGrid.h"
+#include "grid/InplaceEdit.h"
 #include "tests/grid/GridDriver.h"
 
 #include <QTimerEvent>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
@@ -113,4 +116,20 @@ public:
     using TDataGrid::SetEditText;
     using TGridCore::SetCurrentCell;
     using TGridCore::SetAnchorCell;
+};
+
+// A grid of 3 columns and 5 records in gmEdit, shown focused with the
+// current cell at (1, 2): the start of the tests that type into the grid.
+class FocusedEditGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g.SetupGrid(3, 5, gmEdit, true, false);
+        g.ShowFocused();
+        g.SetCurrentCell(1, 2, true, true);
+    }
+    TInplaceEdit *Editor() const { return g.InplaceEditor(); }
+    bool EditorShown() const { return Editor() && Editor()->isVisible(); }
+    TestDataGrid g;
 };

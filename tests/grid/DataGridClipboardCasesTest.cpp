@@ -1,0 +1,194 @@
+#include "tests/grid/DataGridFixture.h"
+
+#include "db/access/ZTypes.h"
+#include "grid/InplaceEdit.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QClipboard>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void SetClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// The edit events as "S"/"F", "u"/"p" (context), the record, and "c" when cancelled.
+QStringList Events(const TestDataGrid &g)
+{
+    QStringList texts;
+    for (const auto &e : g.edits)
+        texts << QStringLiteral("%1%2%3%4")
+                     .arg(e.finish ? "F" : "S", e.context == ecPaste ? "p" : "u")
+                     .arg(e.record)
+                     .arg(e.canceled ? "c" : "");
+    return texts;
+}
+
+TEST(DataGridCopyCases, OneEmptyFieldIsQuotedInBothQuotingModes)
+{
+    TestDataGrid g;
+    g.SetupGrid(2, 3, gmBrowse, true, false);
+    g.cell = [](int c, int r, bool) { return QVariant(c == 1 && r == 2 ? QString() : QStringLiteral("x")); };
+    g.SetCurrentCell(1, 2, true, true);
+    EXPECT_EQ(g.CopyToString(coData), "");
+    EXPECT_EQ(g.CopyToString(coData | coCSVFormat), "\"\"");
+    EXPECT_EQ(g.CopyToString(coData | coStrictExcelFormat), "\"\"");
+    // Only a line of one field: an empty field among others stays bare.
+    g.SetAnchorCell({1, 3}, false);
+    EXPECT_EQ(g.CopyToString(coData | coStrictExcelFormat), "\"\"\r\nx\r\n");
+    g.SetAnchorCell({2, 2}, false);
+    EXPECT_EQ(g.CopyToString(coData | coStrictExcelFormat), "\tx");
+    EXPECT_EQ(g.CopyToString(coData | coCSVFormat), ",x");
+}
+
+class DataGridPasteCasesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { g.SetupGrid(3, 5, gmEditInsert, true, false); }
+    OLTest::ScriptedDialogs dialogs;
+    TestDataGrid g;
+};
+
+TEST_F(DataGridPasteCasesTest, OneRecordOnTheInsertRowOpensAnInsertWithoutAsking)
+{
+    g.SetCurrentCell(1, g.RowCount() - 1, true, true);
+    SetClipboardText("a\tb\r\n");
+    g.PasteFromClipboard();
+    EXPECT_EQ(Events(g), QStringList({"Su6"}));
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.EditType(), etInsert);
+    EXPECT_EQ(g.GetEditRow(), 6);
+    EXPECT_EQ(g.GetColInfo(1, citData)->NewEditValue, "a");
+    EXPECT_EQ(g.GetColInfo(2, citData)->NewEditValue, "b");
+    EXPECT_FALSE(g.GetColInfo(3, citData)->Modified);
+    EXPECT_EQ(g.DataRowCount(), 6);
+    EXPECT_TRUE(g.statuses.empty());
+    EXPECT_TRUE(dialogs.Asked().isEmpty());
+}
+
+TEST_F(DataGridPasteCasesTest, RefusedAcceptStopsThePasteWithTheRecordLeftOpen)
+{
+    dialogs.AnswerMessage(mrYes, "You are about to insert 3 records");
+    int finishes = 0;
+    g.OnFinishRecordEdit = [&](TDataGrid *, TEditType, TEditContext, int, const TColInfoList &, bool, bool &allow) {
+        allow = ++finishes == 1;
+    };
+    g.SetCurrentCell(2, g.RowCount() - 1, true, true);
+    SetClipboardText("x\ny\nz");
+    g.PasteFromClipboard();
+    EXPECT_EQ(finishes, 2);
+    EXPECT_EQ(g.statuses.back(), "EditMode: Paste inserted 1 records.");
+    // The refused record stays in its edit for the user to correct or cancel.
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.GetEditRow(), 7);
+    EXPECT_EQ(g.Row(), 7);
+    EXPECT_EQ(g.GetColInfo(2, citData)->NewEditValue, "y");
+}
+
+TEST_F(DataGridPasteCasesTest, TheUsersOpenEditTakesTheFirstRecord)
+{
+    dialogs.AnswerMessage(mrYes, "You are about to update 2 records");
+    g.SetCurrentCell(1, 2, true, true);
+    ASSERT_TRUE(g.StartEdit(ecUser));
+    SetClipboardText("p\nq");
+    g.PasteFromClipboard();
+    EXPECT_EQ(Events(g), QStringList({"Su2", "Fp2", "Sp3", "Fp3"}));
+    EXPECT_EQ(g.edits[1].newValues, std::vector<QString>({"p", "c2r2", "c3r2"}));
+    EXPECT_EQ(g.statuses, std::vector<QString>({"EditMode: Updating 2 records...", "EditMode: Paste updated 2 records."}));
+    EXPECT_FALSE(g.RowEditing());
+}
+
+TEST_F(DataGridPasteCasesTest, BlobFieldsTakeExistingFilesOnly)
+{
+    const QString file = OLTest::makeTempDir() + "/picture one.png";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("png");
+    }
+    TColInfo *blob = g.GetColInfo(1, citData);
+    blob->DataType = ftBlob;
+    g.SetCurrentCell(1, 2, true, true);
+    SetClipboardText("\"" + file + "\"\tplain");
+    g.PasteFromClipboard();
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_EQ(blob->NewEditFilename, file);   // quotes stripped
+    EXPECT_TRUE(blob->Modified);
+    EXPECT_EQ(g.GetColInfo(2, citData)->NewEditValue, "plain");
+    ASSERT_TRUE(g.EndEdit(true, ecUser));
+
+    // A name of no file is dropped; the column keeps its value.
+    SetClipboardText(file + ".missing\tother");
+    g.PasteFromClipboard();
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_TRUE(blob->NewEditFilename.isEmpty());
+    EXPECT_FALSE(blob->Modified);
+    EXPECT_EQ(blob->NewEditValue, "c1r2");
+    EXPECT_EQ(g.GetColInfo(2, citData)->NewEditValue, "other");
+}
+
+// ---------------------------------------------------------------- clipboard commands and keys
+
+class DataGridClipboardCommandTest : public FocusedEditGridTest
+{
+protected:
+    OLTest::ScriptedDialogs dialogs;
+};
+
+TEST_F(DataGridClipboardCommandTest, CommandsGoToTheEditorWhileItIsShown)
+{
+    QTest::keyClicks(&g, "abc");
+    QApplication::processEvents();
+    ASSERT_TRUE(EditorShown());
+    ASSERT_EQ(Editor()->text(), "abc");
+
+    SetClipboardText("clip");
+    g.ClipboardSelectAll();
+    EXPECT_EQ(Editor()->selectedText(), "abc");
+    g.ClipboardCopy();
+    EXPECT_EQ(ClipboardText(), "abc");
+    g.ClipboardCut();
+    EXPECT_EQ(Editor()->text(), "");
+    SetClipboardText("pasted");
+    g.ClipboardPaste();
+    EXPECT_EQ(Editor()->text(), "pasted");
+    g.ClipboardUndo();
+    EXPECT_EQ(Editor()->text(), "");
+    // One edit, opened by typing; the grid itself pasted nothing.
+    EXPECT_EQ(Events(g), QStringList({"Su2"}));
+    EXPECT_EQ(g.GetSelectionType(), stNone);
+}
+
+TEST_F(DataGridClipboardCommandTest, KeysCopyCutPasteAndSelectCells)
+{
+    g.SetAnchorCell({2, 3}, false);
+    QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "c1r2\tc2r2\r\nc1r3\tc2r3\r\n");
+    SetClipboardText("old");
+    QTest::keyClick(&g, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "c1r2\tc2r2\r\nc1r3\tc2r3\r\n");
+    EXPECT_TRUE(g.edits.empty());   // cut removes nothing
+
+    QTest::keyClick(&g, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(g.Selection(), TGridRect(1, 1, 3, 5));
+
+    g.ClearSelections(true, true, true);
+    g.SetCurrentCell(2, 4, true, true);
+    SetClipboardText("zz");
+    QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Events(g), QStringList({"Su4"}));
+    EXPECT_EQ(g.GetCellText(2, 4, true), "zz");
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <limits>
 
 using GridKeys::IsEnter;
 
@@ -114,9 +115,13 @@ void TInplaceEdit::LoadCellContents()
     setText(QString());
     // Masks are the class library's notation; no owner of this grid gives one.
     FGrid->GetEditorMask(col, row);
-    setText(FGrid->GetEditorText(col, row));
+    const QString value = FGrid->GetEditorText(col, row);
+    // The limit stops typing only: a line edit cuts a longer text it is
+    // given, and the cut text would go back to the cell when the editor
+    // closes. So the limit is set first and never below the cell's text.
     const int maxLength = FGrid->GetEditorMaxLength();
-    setMaxLength(maxLength > 0 ? maxLength : 32767);
+    setMaxLength(maxLength > 0 ? std::max(maxLength, int(value.size())) : std::numeric_limits<int>::max());
+    setText(value);
     setModified(false);
 }
 

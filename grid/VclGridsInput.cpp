@@ -207,11 +207,14 @@ void TCustomGridEx::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    KeyPress(ch);
-    if (!ch.isNull() && (FOptions & goEditing) && (ch == QLatin1Char('\b') || ch >= QLatin1Char(' '))) {
+    // A character that opens the editor reaches the grid's key-press
+    // handling through the editor, once; the others take it here.
+    if ((FOptions & goEditing) && (ch == QLatin1Char('\b') || ch >= QLatin1Char(' '))) {
         OpenEditorWithChar(ch);
-        ch = QChar();
+        event->accept();
+        return;
     }
+    KeyPress(ch);
     event->setAccepted(ch.isNull());
 }
 

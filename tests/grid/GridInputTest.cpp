@@ -124,6 +124,31 @@ TEST(GridInput, TypedLetterOpensTheEditorAndEnterClosesIt)
     EXPECT_EQ(g.Editor()->cursorPosition(), 1);
 }
 
+TEST(GridInput, ATypedLetterThatOpensTheEditorIsSeenOnceByKeyPress)
+{
+    // The letter goes to the opened editor, whose key-press handling passes
+    // it to the grid's; the grid must not see it a second time on the way.
+    EditGrid g;
+    g.SetOptions(g.Options() | goEditing);
+    std::vector<QChar> seen;
+    g.OnKeyPress = [&seen](TCustomGridEx *, QChar &key) { seen.push_back(key); };
+    g.ShowFocused();
+    QTest::keyClick(&g, Qt::Key_Q);
+    QApplication::processEvents();
+    ASSERT_TRUE(g.EditorShown());
+    EXPECT_EQ(g.Editor()->text(), QStringLiteral("q"));
+    EXPECT_EQ(seen, std::vector<QChar>{QLatin1Char('q')});
+
+    // Without goEditing a typed character takes the grid's key-press handling.
+    EditGrid plain;
+    std::vector<QChar> plainSeen;
+    plain.OnKeyPress = [&plainSeen](TCustomGridEx *, QChar &key) { plainSeen.push_back(key); };
+    plain.ShowFocused();
+    QTest::keyClick(&plain, Qt::Key_Q);
+    EXPECT_EQ(plainSeen, std::vector<QChar>{QLatin1Char('q')});
+    EXPECT_FALSE(plain.EditorMode());
+}
+
 TEST(GridInput, WithoutEditingEnterIsLeftToTheWindow)
 {
     EditGrid g;

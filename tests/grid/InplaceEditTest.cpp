@@ -99,6 +99,36 @@ TEST(InplaceEdit, RightAtTheEndMovesAlsoWithoutAnAlwaysShownEditor)
     EXPECT_EQ(g.cells[(std::pair{1, 1})], QStringLiteral("abc"));
 }
 
+TEST(InplaceEdit, ALongCellTextIsEditedWhole)
+{
+    // Without a length limit the editor holds any text, and a limit stops
+    // typing only; a cut text would be pushed back to the cell when the
+    // editor closes.
+    const QString longText(40000, u'x');
+    for (int maxLength : {0, 50000, 10}) {
+        EditGrid g;
+        g.maxLength = maxLength;
+        g.SetOptions(g.Options() | goEditing);
+        g.cells[{1, 1}] = longText;
+        g.ShowFocused();
+        OpenEditorByKey(g);
+        EXPECT_EQ(g.Editor()->text().size(), longText.size()) << maxLength;
+        QTest::keyClick(g.Editor(), Qt::Key_Return);
+        EXPECT_FALSE(g.EditorShown());
+        EXPECT_EQ(g.cells[(std::pair{1, 1})].size(), longText.size()) << maxLength;
+    }
+
+    // Typing still stops at the limit.
+    EditGrid g;
+    g.maxLength = 3;
+    g.SetOptions(g.Options() | goEditing);
+    g.cells[{1, 1}] = QStringLiteral("ab");
+    g.ShowFocused();
+    OpenEditorByKey(g);
+    QTest::keyClicks(g.Editor(), QStringLiteral("cd"));
+    EXPECT_EQ(g.Editor()->text(), QStringLiteral("abc"));
+}
+
 TEST(InplaceEdit, AMaxLengthOfMinusOneRefusesEveryChange)
 {
     EditGrid g;

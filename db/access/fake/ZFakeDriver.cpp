@@ -81,6 +81,8 @@ public:
             throw EZSQLException(QStringLiteral("cursor is no longer valid: its transaction ended"));
         if (FState->next >= FState->result.rows.size())
             return false;
+        if (const auto &hook = FConnection->server->fetchHook)
+            hook(FState->next + 1);
         row = FState->result.rows.at(FState->next++);
         while (row.size() < columnCount())
             row.append(QVariant());
@@ -229,11 +231,11 @@ public:
     QString currentCatalog() override { return QStringLiteral("main"); }
     QString loadedLibraryPath() const override { return QString(); }
 
-    TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &) override
+    TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override
     {
         Enter enter(*FState);
         FState->server->note(QStringLiteral("metadata"));
-        return FState->server->metadata.value(int(request));
+        return FState->server->metadataFor(request, args);
     }
 
 private:

@@ -24,6 +24,10 @@ const QStringList columnsColumns = {
     QStringLiteral("COLUMN_SIZE"), QStringLiteral("DECIMAL_DIGITS"), QStringLiteral("REMARKS"),
     QStringLiteral("COLUMN_DEF"),  QStringLiteral("ORDINAL_POSITION"), QStringLiteral("IS_NULLABLE")};
 
+const QStringList primaryKeyColumns = {QStringLiteral("TABLE_CAT"),   QStringLiteral("TABLE_SCHEM"),
+                                       QStringLiteral("TABLE_NAME"),  QStringLiteral("COLUMN_NAME"),
+                                       QStringLiteral("KEY_SEQ"),     QStringLiteral("PK_NAME")};
+
 QVariantList columnRow(const char *table, const char *column, int position, const char *nullable = "YES",
                        const char *defaultValue = "", const char *remark = "")
 {
@@ -200,9 +204,7 @@ TEST(MetaInfoTexts, NeverLoadedObjectsSaySo)
 TEST_F(MetaObjects, TableLoadsColumnsAndPrimaryKey)
 {
     setEmpColumns();
-    setMeta(TZMetaRequest::PrimaryKeys,
-            {QStringLiteral("TABLE_CAT"), QStringLiteral("TABLE_SCHEM"), QStringLiteral("TABLE_NAME"),
-             QStringLiteral("COLUMN_NAME"), QStringLiteral("KEY_SEQ"), QStringLiteral("PK_NAME")},
+    setMeta(TZMetaRequest::PrimaryKeys, primaryKeyColumns,
             {{QString(), QStringLiteral("hr"), QStringLiteral("emp"), QStringLiteral("dept"), 2, QStringLiteral("pk")},
              {QString(), QStringLiteral("hr"), QStringLiteral("emp"), QStringLiteral("id"), 1, QStringLiteral("pk")}});
     conn->connect();
@@ -237,7 +239,7 @@ TEST_F(MetaObjects, TableLoadsColumnsAndPrimaryKey)
 
     // Loading again replaces everything.
     setMeta(TZMetaRequest::Columns, columnsColumns, {columnRow("emp", "only", 1)});
-    setMeta(TZMetaRequest::PrimaryKeys, {QStringLiteral("COLUMN_NAME"), QStringLiteral("KEY_SEQ")}, {});
+    setMeta(TZMetaRequest::PrimaryKeys, primaryKeyColumns, {});
     table.LoadFromDB(*conn, toPrimaryKey);
     ASSERT_EQ(table.ColCount(), 1);
     EXPECT_FALSE(table.HasPrimaryKey);

@@ -41,9 +41,8 @@ std::unique_ptr<TCustomDrawGridEx> MakeGrid(int rows, int cols, bool withText = 
             text = QStringLiteral("R%1 C%2").arg(row).arg(col);
         // One unwrapped line on the baseline: the cheapest way Qt draws text.
         const QFontMetrics fm = canvas.fontMetrics();
-        const int width = fm.horizontalAdvance(text);
         const bool right = (state & gdFixed) && col == 0 && row > 0;
-        const int x = right ? r.Right - 3 - width : r.Left + 3;
+        const int x = right ? r.Right - 3 - fm.horizontalAdvance(text) : r.Left + 3;
         const int y = r.Top + (r.Height() - fm.height()) / 2 + fm.ascent();
         canvas.drawText(x, y, text);
     };

@@ -6,6 +6,7 @@
 //
 // The generated script is written under the temp folder and removed at the end.
 
+#include "bench/BenchSupport.h"
 #include "sql/SQLUtils.h"
 #include "sql/ScriptParser.h"
 
@@ -14,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +30,6 @@ QByteArray readFixture(const char *name)
         std::exit(1);
     }
     return file.readAll() + "\n";
-}
-
-double peakMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
 // Reads the file in chunks into one string, so the bytes and the text are
@@ -87,7 +79,7 @@ int main(int argc, char **argv)
     }
     const qint64 size = QFileInfo(path).size();
     const double mb = size / (1024.0 * 1024.0);
-    const double baseline = peakMb();
+    const double baseline = BenchSupport::peakRssMB();
 
     QElapsedTimer timer;
     timer.start();
@@ -99,7 +91,7 @@ int main(int argc, char **argv)
     timer.restart();
     parser.SetScriptText(text);
     const qint64 parseMs = timer.elapsed();
-    const double peak = peakMb();
+    const double peak = BenchSupport::peakRssMB();
 
     std::printf("script: %.1f MB (%s rules), %d statements\n", mb, mySql ? "MySQL" : "standard",
                 parser.StatementCount());

@@ -8,6 +8,7 @@
 // The file is generated once (same content for the same size) and kept for
 // later runs; every step reads it from the page cache after a warm-up pass.
 
+#include "bench/BenchSupport.h"
 #include "core/EncodingMngr.h"
 #include "core/StreamUtils.h"
 
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,18 +27,11 @@ namespace {
 
 constexpr int kBufferSize = 32768;
 
-double peakRssMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 // Lines of 20 to 140 characters drawn from ASCII words and words in scripts of
 // two, three and four UTF-8 bytes per character; mostly LF line ends, some CR LF.
-void generate(const QString &path, qint64 bytes)
+void appendLine(QByteArray &chunk, std::mt19937 &rng)
 {
-    const char16_t *const words[] = {
+    static const char16_t *const words[] = {
         u"select", u"from", u"where", u"1234.50", u"O'Brien", u"\"quoted, text\"",
         u"café", u"Grüße", u"naïve", u"Ærøskøbing",          // two bytes
         u"Ελληνικά", u"Кириллица", u"עברית",                   // two bytes
@@ -47,29 +39,14 @@ void generate(const QString &path, qint64 bytes)
         u"😀", u"𝔘𝔫𝔦𝔠𝔬𝔡𝔢", u"🎉🎈",                                 // four bytes
     };
     const int wordCount = int(std::size(words));
-    std::mt19937 rng(20240601);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(path));
-        std::exit(1);
+    QString line;
+    const int target = 20 + int(rng() % 121);
+    while (line.size() < target) {
+        line += QStringView(words[rng() % wordCount]);
+        line += u' ';
     }
-    QByteArray chunk;
-    qint64 written = 0;
-    while (written < bytes) {
-        chunk.clear();
-        while (chunk.size() < (1 << 20)) {
-            QString line;
-            const int target = 20 + int(rng() % 121);
-            while (line.size() < target) {
-                line += QStringView(words[rng() % wordCount]);
-                line += u' ';
-            }
-            chunk += line.toUtf8();
-            chunk += (rng() % 8 == 0) ? "\r\n" : "\n";
-        }
-        out.write(chunk.constData(), std::min<qint64>(chunk.size(), bytes - written));
-        written += chunk.size();
-    }
+    chunk += line.toUtf8();
+    chunk += (rng() % 8 == 0) ? "\r\n" : "\n";
 }
 
 struct Result
@@ -93,7 +70,7 @@ void report(const char *what, const Result &r, double megabytes, double rawMBs)
     const double mbs = megabytes / r.seconds;
     std::printf("%-44s %8.0f MB/s  %5.2f x raw  %10lld pieces  %11lld chars  peak RSS %6.1f MB\n",
                 what, mbs, rawMBs > 0 ? mbs / rawMBs : 1.0, static_cast<long long>(r.pieces),
-                static_cast<long long>(r.chars), peakRssMB());
+                static_cast<long long>(r.chars), BenchSupport::peakRssMB());
 }
 
 // 32 KB reads of the file; with an encoding each chunk is decoded too. The
@@ -150,14 +127,10 @@ void convertToUtf16(const QString &from, const QString &to)
 
 int main(int argc, char **argv)
 {
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
-    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                  : QStringLiteral("/tmp/olvarin_bench_text_%1MB.txt").arg(megabytes);
-    const qint64 size = megabytes * 1024 * 1024;
-    if (QFileInfo(path).size() != size) {
-        std::printf("generating %s ...\n", qPrintable(path));
-        generate(path, size);
-    }
+    const BenchSupport::InputFile input = BenchSupport::inputFileFromArgs(argc, argv, 200, "text", "txt");
+    BenchSupport::ensureGeneratedFile(input, appendLine);
+    const QString &path = input.path;
+    const qint64 size = input.bytes;
     const double mb = double(size) / (1024 * 1024);
     std::printf("file %s, %.0f MB, UTF-8, buffer %d bytes\n", qPrintable(path), mb, kBufferSize);
 

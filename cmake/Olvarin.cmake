@@ -1,5 +1,21 @@
 # Helpers shared by every folder of the project.
 
+# With Ninja, moc runs again only when a file it already scanned changes, so a
+# new header with Q_OBJECT in a globbed folder would never be moc'ed. When a
+# target's source list differs from the one of the last configure, its moc
+# step is marked out of date by removing its time stamp.
+function(ol_autogen_follows_sources target srcs)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL "${srcs}")
+    file(WRITE "${list_file}" "${srcs}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # ol_add_library(<target> [DIR <dir>] DEPS <libs...>)
 # One static library from every .cpp/.h in the calling folder (or DIR).
 # Includes are rooted at the project folder: #include "core/Utils.h".
@@ -19,6 +35,7 @@ function(ol_add_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${A_DEPS})
+  ol_autogen_follows_sources(${target} "${srcs}")
 endfunction()
 
 # ol_add_test(<area> DEPS <libs...> [GUI])
@@ -34,6 +51,7 @@ function(ol_add_test area)
   endif()
   set(target test_${area})
   add_executable(${target} ${srcs})
+  ol_autogen_follows_sources(${target} "${srcs}")
   if(A_GUI)
     target_link_libraries(${target} PRIVATE ol_test_main_gui)
   else()

@@ -1,5 +1,6 @@
 #include "core/BaseOptionHandler.h"
 
+#include "core/CaseUtils.h"
 #include "core/ConvertUtils.h"
 #include "core/Crypt.h"
 #include "core/DelimitedText.h"
@@ -15,10 +16,7 @@ constexpr int WholeLoadSaveWaitMs = 10000;
 // Per code unit, so that a name never changes length.
 QString foldKey(const QString &name)
 {
-    QString key = name;
-    for (QChar &c : key)
-        c = c.toUpper();
-    return key;
+    return ApplyCaseChange(ccUpper, name);
 }
 
 const TCharSet &blanks()

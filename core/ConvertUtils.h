@@ -50,8 +50,9 @@ QString GuidToHex32(const QUuid &Guid);
 bool ExtractIntAfter(const QString &Text, const QString &Marker, int &Value);
 
 // Text with "%YMD%" (yyyymmdd), "%YYYY%", "%MM%", "%DD%", "%ISOTS%"
-// (yyyymmddThhnnss) and "%TS%" (date and time with the program's separators)
-// replaced by the current local date and time, in that order.
+// (yyyymmddThhnnss) and "%TS%" (the short date and long time formats of
+// FormatSettings(), a blank between) replaced by the current local date and
+// time, in that order.
 QString ExpandFileNameTemplate(const QString &Text);
 QString ExpandFileNameTemplate(const QString &Text, const QDateTime &Now);
 

@@ -4,9 +4,27 @@
 #include "core/SplitUtils.h"
 #include "core/StreamUtils.h"
 
+namespace {
+
+// The files are meant to be UTF-8; a UTF-16 mark says plainly that a file was
+// saved otherwise, and reading it as UTF-8 would give nothing usable.
+const TEncoding *encodingOf(const QString &fileName)
+{
+    const TEncoding *marked = DetectFileEncoding(fileName);
+    return marked && !marked->isUTF8() ? marked : TEncoding::UTF8();
+}
+
+bool isLineEnd(const QString &delimiter)
+{
+    return delimiter == u"\r\n" || delimiter == u"\n" || delimiter == u"\r";
+}
+
+} // namespace
+
 TDelimRecordReader::TDelimRecordReader(const QString &fileName, const TDelimOptions &options, int bufferSize)
-    : FFileReader(std::make_unique<TOLByteReader>(fileName, TEncoding::UTF8(), true, bufferSize))
+    : FFileReader(std::make_unique<TOLByteReader>(fileName, encodingOf(fileName), true, bufferSize))
     , FOptions(options)
+    , FLineEnds(isLineEnd(options.RecDelim))
 {
     Reset();
 }
@@ -22,14 +40,8 @@ bool TDelimRecordReader::readRecord(QString &record)
 {
     if (FFileReader->Eof())
         return false;
-    if (FOptions.RecDelim == QLatin1String("\r\n")) {
-        // CR LF and LF both end a record: split at LF, drop the CR before it.
-        record = FFileReader->ReadToDelim(QStringLiteral("\n"), FOptions.FldQualifier);
-        if (record.endsWith(u'\r'))
-            record.chop(1);
-    } else {
-        record = FFileReader->ReadToDelim(FOptions.RecDelim, FOptions.FldQualifier);
-    }
+    record = FLineEnds ? FFileReader->ReadLine(FOptions.FldQualifier)
+                       : FFileReader->ReadToDelim(FOptions.RecDelim, FOptions.FldQualifier);
     return true;
 }
 
@@ -71,4 +83,19 @@ void TDelimRecordReader::NextRecord()
 QString TDelimRecordReader::GetField(int index) const
 {
     return index >= 0 && index < FFields.size() ? FFields.at(index) : QString();
+}
+
+qint64 TDelimRecordReader::FileSize() const
+{
+    return FFileReader->FileSize();
+}
+
+qint64 TDelimRecordReader::BytesRead() const
+{
+    return FFileReader->BytesRead();
+}
+
+const TEncoding *TDelimRecordReader::CurrentEncoding() const
+{
+    return FFileReader->CurrentEncoding();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TEncoding;
 class TOLByteReader;
 
 // Reading delimited text files record by record (the CSV imports of settings
@@ -22,11 +23,15 @@ struct TDelimOptions
 };
 
 // Reads a file in UTF-8 (a UTF-8 byte-order mark at the start is skipped;
-// invalid bytes become U+FFFD) record by record. A record delimiter inside a
-// qualified field does not end the record, so multi-line fields stay whole.
-// With the CSV record delimiter CR LF, an LF alone also ends a record (files
-// edited on this platform). Empty records are skipped. Records split into
-// fields by SplitDelimitedFields (quotes dropped).
+// invalid bytes become U+FFFD) record by record; a UTF-16LE or UTF-16BE mark
+// chooses that encoding instead. A record delimiter inside a qualified field
+// does not end the record, so multi-line fields stay whole. A record
+// delimiter that is a line end (CR LF, LF or CR; CR LF for CSV) stands for
+// every line end: CR LF, LF and a lone CR each end a record. Empty records are
+// skipped. Records split into fields by SplitDelimitedFields (quotes dropped).
+//
+// The import/export program has a reader of its own: it keeps to its own
+// namespace, as the two are linked into one program.
 //
 // Use: construct (the first record is then current), read it, NextRecord(),
 // until Eof() (the current record is then empty). Opening errors raise from
@@ -54,6 +59,12 @@ public:
     // The field count of the file's first non-empty record (0 for an empty file).
     int FieldCount() const { return FFieldCount; }
 
+    // For progress: the file's size and the bytes of the records read since
+    // the last reset (line ends and the byte-order mark not counted).
+    qint64 FileSize() const;
+    qint64 BytesRead() const;
+    const TEncoding *CurrentEncoding() const;
+
     const QString &GetRecAsString() const { return FRecString; }
     const QStringList &GetRecAsArray() const { return FFields; }
     // The field at a 0-based index; empty beyond the last field.
@@ -64,6 +75,7 @@ private:
 
     std::unique_ptr<TOLByteReader> FFileReader;
     TDelimOptions FOptions;
+    bool FLineEnds = false;
     bool FEOF = false;
     int FRecordIndex = 0;
     int FFieldCount = 0;

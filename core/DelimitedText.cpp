@@ -1,5 +1,7 @@
 #include "core/DelimitedText.h"
 
+#include "core/TextUtils.h"
+
 #include <algorithm>
 
 namespace {
@@ -54,19 +56,7 @@ QStringList DelimitedTextToStrings(QStringView text, QChar delimiter, QChar quot
     while (p < n) {
         QString item;
         if (text[p] == quote) {
-            ++p;
-            while (p < n) {
-                if (text[p] == quote) {
-                    if (p + 1 < n && text[p + 1] == quote) {
-                        item += quote;
-                        p += 2;
-                        continue;
-                    }
-                    ++p;   // the closing quote
-                    break;
-                }
-                item += text[p++];
-            }
+            item = ExtractQuotedStr(text, p, quote);
         } else {
             const qsizetype start = p;
             while (p < n && text[p] != delimiter && (strictDelimiter || !isBlank(text[p])))

@@ -1,23 +1,10 @@
 #include "core/LogFile.h"
 
 #include "core/EncodingMngr.h"
+#include "platform/FileShareLock.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-
-namespace {
-
-// The user's short date and long time; kept in one place so that the
-// program's own date formatter can take over here.
-QString localDateTimeText(const QDateTime &time)
-{
-    const QLocale locale = QLocale::system();
-    return locale.toString(time.date(), QLocale::ShortFormat) + u' '
-           + locale.toString(time.time(), QLocale::LongFormat);
-}
-
-} // namespace
 
 TIncrementalTextFile::TIncrementalTextFile(const QString &fileName, bool append, bool keepOpen,
                                            const TEncoding *encoding, bool matchEncodingOfExistingFile,
@@ -54,27 +41,35 @@ bool TIncrementalTextFile::open()
         }
         // Replacing happens on the first open only: a later open of the same
         // object continues the file it started.
-        if (!exists || (!FAppend && !FOpenedBefore)) {
+        const bool replace = !exists || (!FAppend && !FOpenedBefore);
+        if (!exists) {
             const QString folder = QFileInfo(FFilename).absolutePath();
             if (!QDir().mkpath(folder)) {
                 FErrorMessage = QStringLiteral("Cannot create folder \"%1\".").arg(folder);
                 return false;
             }
-            QFile create(FFilename);
-            if (!create.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                FErrorMessage = QStringLiteral("Cannot create file \"%1\". %2").arg(FFilename, create.errorString());
-                return false;
-            }
-            const QByteArray preamble = FEncoding->preamble();
-            if (create.write(preamble) != preamble.size()) {
-                FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, create.errorString());
-                return false;
-            }
         }
         auto file = std::make_unique<QFile>(FFilename);
         if (!file->open(QIODevice::ReadWrite)) {
-            FErrorMessage = QStringLiteral("Cannot open file \"%1\". %2").arg(FFilename, file->errorString());
+            FErrorMessage = QStringLiteral("Cannot %1 file \"%2\". %3")
+                                .arg(exists ? QStringLiteral("open") : QStringLiteral("create"), FFilename,
+                                     file->errorString());
             return false;
+        }
+        // Others may read the file but not write it while it is open. Asked
+        // before anything is replaced, so that the file of another writer (a
+        // second spool, the other program) stays whole.
+        if (!FileShareLock::tryLockForWriting(*file)) {
+            FErrorMessage = QStringLiteral("Cannot open file \"%1\". Another writer has it open.")
+                                .arg(FFilename);
+            return false;
+        }
+        if (replace) {
+            const QByteArray preamble = FEncoding->preamble();
+            if (!file->resize(0) || file->write(preamble) != preamble.size() || !file->flush()) {
+                FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, file->errorString());
+                return false;
+            }
         }
         FFileStream = std::move(file);
         FOpenedBefore = true;
@@ -120,13 +115,20 @@ bool TIncrementalTextFile::AddLine(const QString &message)
     return Add(message + QStringLiteral("\r\n"));
 }
 
+TLogFile::TLogFile(const QString &fileName, bool append, bool keepOpen, const TEncoding *encoding,
+                   bool matchEncodingOfExistingFile, int maxFileSize, const TFormatSettings &settings)
+    : TIncrementalTextFile(fileName, append, keepOpen, encoding, matchEncodingOfExistingFile, maxFileSize)
+    , FStampFormat(QStringLiteral("ddddd tt"), settings)   // short date, long time
+{
+}
+
 bool TLogFile::AddLine(const QString &message, bool showTime)
 {
     if (LogFilename().isEmpty())
         return false;
     QString line;
     if (showTime)
-        line = localDateTimeText(FClock ? FClock() : QDateTime::currentDateTime()) + u' ';
+        line = FStampFormat.format(FClock ? FClock() : QDateTime::currentDateTime()) + u' ';
     line += message;
     moveAsideWhenFull();
     return TIncrementalTextFile::AddLine(line);
@@ -141,7 +143,8 @@ void TLogFile::moveAsideWhenFull()
         return;
     close();
     const QDateTime now = FClock ? FClock() : QDateTime::currentDateTime();
+    static const TDateTimeFormat stamp(QStringLiteral("yyyy-mm-dd hh.nn.ss"), TFormatSettings::Invariant());
     const QString aside = info.path() + u'/' + info.completeBaseName() + QStringLiteral(" - ")
-                          + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QStringLiteral(".log");
+                          + stamp.format(now) + QStringLiteral(".log");
     QFile::rename(LogFilename(), aside);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DateTimeFormat.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QString>
@@ -19,6 +21,10 @@ class TEncoding;
 // every later open of the same object appends, so that a file that is not
 // kept open still collects every line. With `append`, a missing file is
 // created with the preamble. Missing folders are created.
+//
+// While an object has its file open, no other writer may open it (another
+// object, the other program): its open fails, and with `append` false it
+// replaces nothing.
 //
 // Nothing here raises for file problems: operations return false and keep
 // the reason in ErrorMessage(). Text the encoding cannot hold (only "ANSI"
@@ -70,7 +76,12 @@ private:
 class TLogFile : public TIncrementalTextFile
 {
 public:
-    using TIncrementalTextFile::TIncrementalTextFile;
+    // As TIncrementalTextFile; time stamps use the short date and long time
+    // formats of `settings` (the process-wide ones may be read on the UI
+    // thread only: a worker passes its copy).
+    TLogFile(const QString &fileName, bool append, bool keepOpen, const TEncoding *encoding,
+             bool matchEncodingOfExistingFile, int maxFileSize = 0,
+             const TFormatSettings &settings = FormatSettings());
     using TIncrementalTextFile::AddLine;
 
     // The line, preceded by the date and time (the user's short date and long
@@ -84,5 +95,6 @@ public:
 private:
     void moveAsideWhenFull();
 
+    TDateTimeFormat FStampFormat;
     std::function<QDateTime()> FClock;
 };

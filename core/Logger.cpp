@@ -1,8 +1,8 @@
 #include "core/Logger.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/LoggerSub.h"
-
-#include <QStandardPaths>
+#include "platform/ShellFolders.h"
 
 #include <memory>
 
@@ -41,14 +41,14 @@ void write(ILog *log, const QString &text, bool leadingLineBreak, bool trailingL
 
 QString LogFilesFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Olvarin Software/LogFiles");
+    return ShellFolders::localAppData() + QStringLiteral("/Olvarin Software/LogFiles");
 }
 
 QString FormatLogLine(const QDateTime &time, const QString &text)
 {
-    // Qt's pattern for the log's fixed "yyyy-mm-dd hh:nn:ss.zzz" stamp.
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u' ' + text;
+    // Compiled once; a compiled format may be used by any thread.
+    static const TDateTimeFormat stamp(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), TFormatSettings::Invariant());
+    return stamp.format(time) + u' ' + text;
 }
 
 void StartLogging(const QString &folder, const QString &base, const QString &ext)

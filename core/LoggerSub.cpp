@@ -1,5 +1,6 @@
 #include "core/LoggerSub.h"
 
+#include "core/DateTimeFormat.h"
 #include "core/FileErrors.h"
 #include "platform/FileShareLock.h"
 #include "platform/PrivatePaths.h"
@@ -41,7 +42,8 @@ TFileLogger::~TFileLogger()
 
 QString TFileLogger::dayNow() const
 {
-    return FClock().toString(QStringLiteral("yyyyMMdd"));
+    static const TDateTimeFormat day(QStringLiteral("yyyymmdd"), TFormatSettings::Invariant());
+    return day.format(FClock());
 }
 
 QString TFileLogger::currentFileName() const

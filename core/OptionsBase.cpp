@@ -3,9 +3,10 @@
 #include "core/ConvertUtils.h"
 #include "core/Crypt.h"
 #include "core/DelimitedText.h"
-#include "core/FormatSettings.h"
 #include "core/Logger.h"
 #include "core/MutexUtils.h"
+#include "core/NumberFormat.h"
+#include "core/NumberParse.h"
 #include "core/TextUtils.h"
 #include "core/ValConvert.h"
 #include "platform/SoftAssert.h"
@@ -18,24 +19,10 @@ QString &encryptionKeySetting()
     return key;
 }
 
-// Floating values in the program's notation (its decimal separator, no
-// thousand separators). No option of the programs is floating today.
-QString floatToText(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    text.replace(u'.', FormatSettings().DecimalSeparator);
-    return text;
-}
-
 double textToFloat(const QString &text)
 {
-    QString c = text.trimmed();
-    if (c.contains(u'.') && FormatSettings().DecimalSeparator != u'.')
-        return 0;
-    c.replace(FormatSettings().DecimalSeparator, u'.');
-    bool ok = false;
-    const double value = c.toDouble(&ok);
-    return ok ? value : 0;
+    double value = 0;
+    return TryStrToFloat(text, value) ? value : 0;
 }
 
 bool isText(const QVariant &v)
@@ -179,7 +166,7 @@ QVariant TStoredOptionsBase::convert(const TOptionField &f, const QVariant &valu
         if (boolean)
             return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         if (floating)
-            return floatToText(value.toDouble());
+            return FloatToStr(value.toDouble());
         if (list)
             return StringsToSemicolonText(value.toStringList());
         return value.toString();
@@ -207,7 +194,7 @@ QString TStoredOptionsBase::storedText(const TOptionField &f, const QVariant &na
     case TOptionKind::Enumeration:
         return QString::number(native.toInt());
     case TOptionKind::Float:
-        return floatToText(native.toDouble());
+        return FloatToStr(native.toDouble());
     case TOptionKind::String:
         return native.toString();
     case TOptionKind::StringList:
@@ -377,7 +364,7 @@ QString TStoredOptionsBase::GetString(const QString &optionName) const
     case TOptionKind::Enumeration:
         return f.EnumNames.value(v.toInt());
     case TOptionKind::Float:
-        return floatToText(v.toDouble());
+        return FloatToStr(v.toDouble());
     case TOptionKind::String:
         return v.toString();
     case TOptionKind::StringList:

@@ -32,13 +32,25 @@ bool asciiEqualIgnoringCase(QStringView a, QStringView b)
 
 } // namespace
 
-TSQLiteStorage::TSQLiteStorage(const QString &dir, const QString &baseFileName)
+TSQLiteStorage::TSQLiteStorage(const QString &dir, const QString &baseFileName, TMissingFolder missingFolder)
 {
-    QString error;
-    if (!QFileInfo(dir).isDir() && !PrivatePaths::makePath(dir, &error))
-        throw Exception(error);
     FFileName = QDir(dir).filePath(baseFileName + QStringLiteral(".db"));
+    QString error;
+    if (!QFileInfo(dir).isDir() && !PrivatePaths::makePath(dir, &error)) {
+        if (missingFolder == TMissingFolder::Raise)
+            throw Exception(error);
+        noFile(error);
+        return;
+    }
     open();
+}
+
+void TSQLiteStorage::noFile(const QString &error)
+{
+    FDB.close();
+    FOpenError = error;
+    qWarning().noquote() << "Settings file" << FFileName << "cannot be opened; settings are not kept:"
+                         << FOpenError;
 }
 
 void TSQLiteStorage::open()
@@ -68,10 +80,7 @@ void TSQLiteStorage::open()
         if (haveSchema)
             return;
     } catch (const Exception &e) {
-        FDB.close();
-        FOpenError = e.message();
-        qWarning().noquote() << "Settings file" << FFileName << "cannot be opened; settings are not kept:"
-                             << FOpenError;
+        noFile(e.message());
         return;
     }
     SqliteTransaction tx(FDB, SqliteTransaction::Kind::Immediate);

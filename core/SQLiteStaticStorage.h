@@ -19,12 +19,16 @@
 // and IsOpen()/OpenError() tell start-up so that it can tell the user once
 // (a log line is written too). An SQLite error during an operation raises
 // SqliteError. A folder that cannot be created raises Exception from the
-// constructor. Files and folders made here are user-only.
+// constructor, or, with TMissingFolder::RunWithoutFile, leaves the store
+// without its file as above. Files and folders made here are user-only.
 // Used by one thread at a time.
 class TSQLiteStorage : public IOLStorage
 {
 public:
-    TSQLiteStorage(const QString &dir, const QString &baseFileName);
+    enum class TMissingFolder { Raise, RunWithoutFile };
+
+    TSQLiteStorage(const QString &dir, const QString &baseFileName,
+                   TMissingFolder missingFolder = TMissingFolder::Raise);
 
     bool IsOpen() const { return FDB.isOpen(); }
     const QString &FileName() const { return FFileName; }
@@ -44,6 +48,7 @@ public:
 
 private:
     void open();
+    void noFile(const QString &error);
 
     SqliteDb FDB;
     QString FFileName;

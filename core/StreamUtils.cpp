@@ -307,22 +307,25 @@ QByteArray TOLByteReader::ReadBytesToDelim(QByteArrayView DelimBytes, QByteArray
     return bytes;
 }
 
+QByteArray TOLByteReader::encodedChar(QChar ch) const
+{
+    return ch.isNull() ? QByteArray() : FEncoding->encode(QStringView(&ch, 1));
+}
+
 QString TOLByteReader::ReadToDelim(const QString &DelimChars, QChar Qualifier)
 {
     ++FLineIndex;
     const QByteArray delim = FEncoding->encode(DelimChars);
-    const QByteArray qualifier = Qualifier.isNull() ? QByteArray()
-                                                     : FEncoding->encode(QStringView(&Qualifier, 1));
-    const Span piece = scan(delim, qualifier, false);
+    const Span piece = scan(delim, encodedChar(Qualifier), false);
     QString text = FEncoding->decode(QByteArrayView(FBuffer.constData() + piece.start, piece.length));
     finishPiece(piece);
     return text;
 }
 
-QString TOLByteReader::ReadLine()
+QString TOLByteReader::ReadLine(QChar Qualifier)
 {
     ++FLineIndex;
-    const Span piece = scan({}, {}, true);
+    const Span piece = scan({}, encodedChar(Qualifier), true);
     QString text = FEncoding->decode(QByteArrayView(FBuffer.constData() + piece.start, piece.length));
     finishPiece(piece);
     return text;

@@ -63,8 +63,10 @@ public:
     // EEncodingError when they cannot be written in the encoding.
     QString ReadToDelim(const QString &DelimChars, QChar Qualifier);
 
-    // The next line without its line end (CR LF, LF or CR), no qualifier.
-    QString ReadLine();
+    // The next line without its line end (CR LF, LF or CR). With a Qualifier
+    // character, a line end inside a run of it does not end the line, and the
+    // qualifiers stay in the line.
+    QString ReadLine(QChar Qualifier = QChar());
 
     // The first CharCount characters of the data (after the preamble), whatever
     // the read position, which does not move.
@@ -94,6 +96,7 @@ private:
     qsizetype findTrigger(qsizetype pos, const char16_t *units, int count) const;
     Span scan(QByteArrayView delim, QByteArrayView qualifier, bool lineEnds);
     void finishPiece(Span piece);
+    QByteArray encodedChar(QChar ch) const;   // empty for QChar()
     [[noreturn]] void raiseReadError() const;
 
     std::unique_ptr<QFileDevice> FOwnedStream;

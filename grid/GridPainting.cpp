@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+using namespace GridColors;
+
 namespace {
 
 QRect ToQ(const TPixelRect &r)
@@ -49,10 +51,10 @@ TCustomGridEx::TPaintColors TCustomGridEx::ColorsForPaint() const
         QStyleOptionViewItem option;
         option.initFrom(this);
         const QRgb gridLine = QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
-        c.line = QColorToColor(QColor::fromRgb(gridLine));
-        c.internal = QColorToColor(pal.color(QPalette::Base));
-        c.fixedLine = QColorToColor(pal.color(QPalette::Mid));
-        c.fixedBackground = QColorToColor(pal.color(QPalette::Button));
+        c.line = QColorToTColor(QColor::fromRgb(gridLine));
+        c.internal = QColorToTColor(pal.color(QPalette::Base));
+        c.fixedLine = QColorToTColor(pal.color(QPalette::Mid));
+        c.fixedBackground = QColorToTColor(pal.color(QPalette::Button));
         break;
     }
     case gdsGradient:
@@ -324,7 +326,7 @@ void TCustomGridEx::PaintCellHighlight(QPainter &canvas, const TPixelRect &rect,
         break;
     }
     case gdsGradient: {
-        const TColor base = QColorToColor(highlight);
+        const TColor base = QColorToTColor(highlight);
         canvas.setPen(Qt::NoPen);
         canvas.fillRect(ToQ(rect), highlight);
         TPixelRect inner = Shrunk(rect, 1);
@@ -336,8 +338,8 @@ void TCustomGridEx::PaintCellHighlight(QPainter &canvas, const TPixelRect &rect,
                 inner.Right -= 1;
         }
         QLinearGradient gradient(0, inner.Top, 0, inner.Bottom);
-        gradient.setColorAt(0, ColorToQColor(GetShadowColor(base, 45), pal));
-        gradient.setColorAt(1, ColorToQColor(GetShadowColor(base, 10), pal));
+        gradient.setColorAt(0, TColorToQColor(GetShadowColor(base, 45), pal));
+        gradient.setColorAt(1, TColorToQColor(GetShadowColor(base, 10), pal));
         canvas.fillRect(ToQ(inner), gradient);
         canvas.setPen(highlightText);
         break;
@@ -389,11 +391,11 @@ void TCustomGridEx::PaintCellBackground(QPainter &canvas, const TPixelRect &rect
             end = GetHighlightColor(ColorToRGB(end, pal), 19);
         }
         QLinearGradient gradient(0, r.Top, 0, r.Bottom);
-        gradient.setColorAt(0, ColorToQColor(start, pal));
-        gradient.setColorAt(1, ColorToQColor(end, pal));
+        gradient.setColorAt(0, TColorToQColor(start, pal));
+        gradient.setColorAt(1, TColorToQColor(end, pal));
         canvas.fillRect(ToQ(r), gradient);
     } else {
-        QColor fill = ColorToQColor(color, pal);
+        QColor fill = TColorToQColor(color, pal);
         if (FInternalDrawingStyle == gdsThemed)
             fill = pal.color((state & gdSelected) && (FOptions & goDrawFocusSelected) ? QPalette::Highlight : QPalette::Base);
         canvas.fillRect(ToQ(rect), fill);
@@ -406,7 +408,7 @@ void TCustomGridEx::PaintCellBackground(QPainter &canvas, const TPixelRect &rect
             canvas.setPen(pal.color(QPalette::Light));
             canvas.drawLine(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom - 1);
             canvas.drawLine(r.Right - 1, r.Bottom - 1, r.Right - 1, r.Top);
-            canvas.setPen(ColorToQColor(clWindowText, pal));
+            canvas.setPen(TColorToQColor(clWindowText, pal));
         }
         if (FInternalDrawingStyle == gdsThemed)
             canvas.setPen(pal.color(QPalette::Text));

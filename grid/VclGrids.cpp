@@ -1,5 +1,7 @@
 #include "grid/VclGrids.h"
 
+#include "grid/InplaceEdit.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace GridColors;
+
 TCustomGridEx::TCustomGridEx(QWidget *parent) : QAbstractScrollArea(parent)
 {
     FGradientEndColor = GetShadowColor(RGBToColor(0xF0, 0xF0, 0xF0), -25);
@@ -17,6 +21,7 @@ TCustomGridEx::TCustomGridEx(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    viewport()->grabGesture(Qt::PanGesture);
     SetBorderStyle(bsSingle);
     ApplyBarPolicies();
     for (TScrollBarKind bar : {sbHorizontal, sbVertical}) {
@@ -293,6 +298,8 @@ void TCustomGridEx::changeEvent(QEvent *event)
         break;
     case QEvent::FontChange:
         UseUnshapedTextWhereItReads();
+        if (FInplaceEdit)
+            FInplaceEdit->setFont(font());
         break;
     case QEvent::StyleChange:
     case QEvent::PaletteChange:
@@ -307,12 +314,6 @@ void TCustomGridEx::changeEvent(QEvent *event)
 void TCustomGridEx::scrollContentsBy(int, int)
 {
     // The grid moves its own pixels when its first lines change.
-}
-
-void TCustomGridEx::wheelEvent(QWheelEvent *event)
-{
-    // The base grid's wheel moves neither the view nor the current cell.
-    event->accept();
 }
 
 bool TCustomGridEx::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include "grid/GridCore.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 
 #include <functional>
 
@@ -63,10 +64,35 @@ public:
     // The painter of the paint under way (null outside painting).
     QPainter *Canvas() const { return FCanvas; }
 
+    // The in-place editor, once the grid has made one (owned by the grid).
+    TInplaceEdit *InplaceEditor() const { return FInplaceEdit; }
+    // Opens the editor and types `ch` into it once it is placed and focused.
+    void OpenEditorWithChar(QChar ch);
+
+    // The grid's key-down handling (also for keys the editor passes on):
+    // OnKeyDown first, then the moves of the current cell and the view. A key
+    // the grid used becomes 0.
+    virtual void KeyDown(int &key, Qt::KeyboardModifiers shift);
+    // The grid's key-press handling of a typed character (0 when consumed).
+    virtual void KeyPress(QChar &key);
+
+    // ---- the class library's control events
     // Fired for clicks on fixed cells (goFixedColClick, goFixedRowClick).
     std::function<void(TCustomGridEx *sender, int col, int row)> OnFixedCellClick;
     // The control's click event: after a cell was gone to.
     std::function<void(TCustomGridEx *sender)> OnClick;
+    std::function<void(TCustomGridEx *sender)> OnDblClick;
+    std::function<void(TCustomGridEx *sender, int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    std::function<void(TCustomGridEx *sender, QChar &key)> OnKeyPress;
+    std::function<void(TCustomGridEx *sender, int key, Qt::KeyboardModifiers shift)> OnKeyUp;
+    std::function<void(TCustomGridEx *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
+        OnMouseDown;
+    std::function<void(TCustomGridEx *sender, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+    std::function<void(TCustomGridEx *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
+        OnMouseUp;
+    // Wheel turned towards the user (down) or away (up); set handled to keep it.
+    std::function<void(TCustomGridEx *sender, Qt::KeyboardModifiers shift, QPoint pos, bool &handled)> OnMouseWheelDown;
+    std::function<void(TCustomGridEx *sender, Qt::KeyboardModifiers shift, QPoint pos, bool &handled)> OnMouseWheelUp;
 
 protected:
     // ---- painting hooks
@@ -96,6 +122,27 @@ protected:
     bool HasActiveFocus() const override;
     void Click() override;
     void NotifyFixedCellClick(int col, int row) override;
+    void SyncEditor() override;
+    void HideEditorWindow() override;
+    void MoveEditorTo(const TPixelRect &rect) override;
+    void DeselectEditor() override;
+
+    // ---- editing
+    // Creates the in-place editor (the grid takes ownership).
+    virtual TInplaceEdit *MakeInplaceEditor();
+    // Sends the editor's text to SetEditText for the cell it was loaded for.
+    void PushEditorText();
+    // Double click of the grid (also of its editor over a simple cell).
+    virtual void DblClick();
+
+    // ---- mouse and timer
+    // Every timer of the grid window arrives here with its id.
+    virtual void TimerTick(int timerId);
+    virtual void AutoScrollSelection(bool left, bool right, bool up, bool down);
+    void CancelGridState();
+    // One step of a touch pan to `location` (start: the gesture began there).
+    void PanTo(QPoint location, bool start);
+    int DragTimerId() const { return FDragTimer.timerId(); }
 
     // ---- Qt events
     void paintEvent(QPaintEvent *event) override;
@@ -105,6 +152,18 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // The drag guides are drawn from the grid state at the end of each paint.
     void InvalidateSizingGuide();
@@ -115,19 +174,36 @@ protected:
     int FMoveIndex = -1;
     int FMovePos = -1;
 
-    TColor FInternalColor = clWindow;
+    TColor FInternalColor = GridColors::clWindow;
     TGridDrawingStyle FInternalDrawingStyle = gdsThemed;
     TInplaceEdit *FInplaceEdit = nullptr;
+    QPoint FPanPoint;
+    QPoint FHitTest;        // last pointer position over the grid, client coordinates
+    QBasicTimer FDragTimer; // timer 1: scrolls while a selection or a move is dragged
+    static constexpr int DragTimerInterval = 60;
+
+    // Lets the editor reach the grid's event handling.
+    friend class TInplaceEdit;
+    friend class TInplaceEditList;
 
 private:
     struct TPaintColors;
+
+    void LoadEditor();
+    void MousePress(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos, bool doubleClick);
+    void TrackMoveAndScroll(int pos, int cell, const TGridLayout &layout, bool horz, QPoint point);
+    void UpdateHotTrack(TGridCoord cell);
+    void ClearHotTrack();
+    void EditorLostFocus(QWidget *newFocus, Qt::FocusReason reason);
+    bool FFocusFromEditor = false;
+    bool IsOwnEditor(const QWidget *widget) const;
 
     void OnScrollAction(TScrollBarKind bar, int action);
     void OnSliderReleased(TScrollBarKind bar);
     void ApplyBarPolicies();
     void UpdateInternalDrawingStyle();
     void UseUnshapedTextWhereItReads();
-    QColor Q(TColor color) const { return ColorToQColor(color, palette()); }
+    QColor Q(TColor color) const { return TColorToQColor(color, palette()); }
     TPaintColors ColorsForPaint() const;
     void DrawLines(QPainter &p, bool horzFlag, bool vertFlag, int firstCol, int firstRow, const TPixelRect &area,
                    const QColor &onColor, const QColor &offColor, const TGridLayout &layout) const;
@@ -138,8 +214,8 @@ private:
     TPixelRect MoveGuideRect() const;
     void InitStyleOption(QStyleOption &option, const TPixelRect &rect) const;
 
-    TColor FColor = clWindow;
-    TColor FFixedColor = clBtnFace;
+    TColor FColor = GridColors::clWindow;
+    TColor FFixedColor = GridColors::clBtnFace;
     TColor FGradientStartColor = clWhite;
     TColor FGradientEndColor;
     TGridDrawingStyle FDrawingStyle = gdsThemed;

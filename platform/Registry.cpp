@@ -42,6 +42,7 @@ QString lastComponent(const QString &path)
 Registry::Registry(Hive hive)
     : FFile(hiveFile(hive))
     , FAccess(hive == Hive::CurrentUser ? Access::ReadWrite : Access::ReadOnly)
+    , FUserHive(hive == Hive::CurrentUser)
 {
 }
 
@@ -118,13 +119,20 @@ bool Registry::ensureOpen()
             || !PrivatePaths::ensureFile(FFile, &error))
             throw Exception(error);
         FDb.open(FFile, SqliteDb::Access::ReadWrite, kBusyTimeoutMs);
-        // Readers never wait for the writer, and a commit costs no disk flush
-        // (the log is flushed at checkpoints): a whole options save stays
-        // cheap. A crash loses at most the last commits, never the file.
-        // Both pragmas only tune; a hive that refuses them still works.
+        // The user's hive: readers never wait for the writer, and a commit
+        // costs no disk flush (the log is flushed at checkpoints), so a whole
+        // options save stays cheap. A crash loses at most the last commits,
+        // never the file. A hive filled for other users keeps the rollback
+        // journal: the write-ahead log needs a shared-memory file beside the
+        // database even to read, which they cannot create in its folder.
+        // The pragmas only tune; a hive that refuses them still works.
         try {
-            FDb.exec("PRAGMA journal_mode=WAL");
-            FDb.exec("PRAGMA synchronous=NORMAL");
+            if (FUserHive) {
+                FDb.exec("PRAGMA journal_mode=WAL");
+                FDb.exec("PRAGMA synchronous=NORMAL");
+            } else {
+                FDb.exec("PRAGMA journal_mode=DELETE");
+            }
         } catch (const SqliteError &) {
         }
         bool haveSchema = false;

@@ -68,7 +68,8 @@ public:
     // Opens the hive's file (CurrentUser read-write, LocalMachine read-only).
     explicit Registry(Hive hive);
     // Opens a hive file by name; ReadWrite is how an administrator (or a test)
-    // fills a machine-wide hive.
+    // fills a machine-wide hive. Such a file keeps SQLite's rollback journal,
+    // so that users who cannot write its folder can still read it.
     Registry(const QString &file, Access access);
 
     Registry(const Registry &) = delete;
@@ -124,6 +125,7 @@ private:
 
     QString FFile;
     Access FAccess;
+    bool FUserHive = false;  // the current user's own hive: write-ahead log
     SqliteDb FDb;
     bool FOpenTried = false;
     bool FMissing = false;  // a read-only hive whose file does not exist

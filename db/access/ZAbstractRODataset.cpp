@@ -187,6 +187,7 @@ void TZAbstractRODataset::close()
     {
         std::lock_guard guard(FDrainedMutex);
         FDrained.clear();
+        FHasDrained = false;
     }
     FFields.clear();
     FRows.reset(0);
@@ -202,11 +203,14 @@ void TZAbstractRODataset::close()
 
 bool TZAbstractRODataset::nextResultSet()
 {
-    if (!FActive || !FStatement)
+    if (!FActive)
         return false;
     TZConnection &conn = requireConnection();
     bool found = false;
     conn.runStatement(this, QStringLiteral("next result"), [&](IZDriverConnection &) {
+        // A disconnect from another thread may have dropped the statement.
+        if (!FStatement)
+            return;
         std::optional<TZDriverResult> next = FStatement->nextResult();
         if (!next)
             return;
@@ -215,6 +219,7 @@ bool TZAbstractRODataset::nextResultSet()
         {
             std::lock_guard guard(FDrainedMutex);
             FDrained.clear();
+            FHasDrained = false;
         }
         takeResult(*next);
     });
@@ -268,12 +273,15 @@ void TZAbstractRODataset::setCurrentValue(int column, const QVariant &value)
 
 bool TZAbstractRODataset::takeDrained()
 {
+    if (!FHasDrained.load(std::memory_order_acquire))
+        return false;
     QVariantList row;
     {
         std::lock_guard guard(FDrainedMutex);
         if (FDrained.isEmpty())
             return false;
         row = FDrained.takeFirst();
+        FHasDrained = !FDrained.isEmpty();
     }
     FRows.appendRow(row);
     appendVisible(FRows.rowCount() - 1);
@@ -342,10 +350,7 @@ int TZAbstractRODataset::tryFetchUpTo(int rows)
 
 bool TZAbstractRODataset::lastRowFetched() const
 {
-    if (!FCursorDone)
-        return false;
-    std::lock_guard guard(FDrainedMutex);
-    return FDrained.isEmpty();
+    return FCursorDone && !FHasDrained;
 }
 
 void TZAbstractRODataset::setMaxRows(int maxRows)
@@ -560,6 +565,7 @@ void TZAbstractRODataset::drainResult()
     {
         std::lock_guard guard(FDrainedMutex);
         FDrained.append(rows);
+        FHasDrained = !FDrained.isEmpty();
     }
     releaseCursor();
 }

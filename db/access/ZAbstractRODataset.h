@@ -190,6 +190,7 @@ private:
     QVariantList FFetchBuffer;                       // likewise
     mutable std::mutex FDrainedMutex;
     QList<QVariantList> FDrained;                    // under FDrainedMutex
+    std::atomic<bool> FHasDrained{false};            // FDrained is not empty
 
     std::vector<std::unique_ptr<TZField>> FFields;
     TZRowCache FRows;

@@ -237,7 +237,9 @@ bool TZConnection::runFetch(const std::function<void()> &work, bool wait)
         guard.lock();
     else if (!guard.try_lock())
         return false;
-    driverConnection();
+    // Closed meanwhile by another thread: the detach already ended the rows.
+    if (!FConnected)
+        return true;
     try {
         ExecutingMark mark(FExecuting);
         work();

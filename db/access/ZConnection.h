@@ -36,6 +36,10 @@ class IZResultOwner;
 // only once work was done. After each statement the state is taken again
 // from the server where the library tells it (a user's own BEGIN or COMMIT).
 //
+// Lifetime: data sets may outlive their connection (they keep or drop their
+// rows as on a disconnect), but a connection must not be destroyed while
+// another thread uses or destroys one of its data sets.
+//
 // Errors: EZSQLException from the server; EZSQLConnectionLost closes the
 // connection (the connectionLost event fires once, data sets are detached);
 // EZDatabaseError for calls that need a connection while disconnected.
@@ -131,9 +135,10 @@ public:
     // connection is closed and reported. `sql` is for the monitor.
     void runStatement(IZResultOwner *requester, const QString &sql,
                       const std::function<void(IZDriverConnection &)> &work);
-    // Runs `work` (fetching rows of `owner`'s cursor) under the lock; abort
-    // reaches it and a lost connection is handled. With `wait` false it
-    // returns false at once when another thread holds the lock.
+    // Runs `work` (fetching rows of a data set's cursor) under the lock;
+    // abort reaches it and a lost connection is handled. Does nothing when
+    // the connection is closed. With `wait` false it returns false at once
+    // when another thread holds the lock.
     bool runFetch(const std::function<void()> &work, bool wait = true);
     TZDriverCapabilities capabilities() const;
     TZResultTablePtr runMetadata(TZMetaRequest request, const TZMetaArgs &args);

@@ -20,6 +20,12 @@ public:
     // True when the calling thread holds the lock (for assertions).
     bool heldByCurrentThread() const noexcept;
 
+    // True when the calling thread holds any connection lock. Code that
+    // processes pending events (a nested event loop) asks this first: an
+    // event handled inside a held lock could start another call on the same
+    // connection from within the one running.
+    static bool anyHeldByCurrentThread() noexcept;
+
 private:
     std::recursive_mutex FMutex;
     std::atomic<std::thread::id> FOwner{};

@@ -30,8 +30,9 @@ class TZConnection;
 //                      DATA_TYPE, TYPE_NAME, PRECISION, LENGTH, SCALE, RADIX, NULLABLE, REMARKS
 // Empty catalog or schema arguments mean "any". Table and procedure name
 // patterns of getTables/getProcedures/getSequences use LIKE wildcards ("%",
-// "_"); the per-object requests (columns, keys, indexes, procedure columns)
-// take exact names. Nothing is cached: every request reaches the server.
+// "_"; a backslash before one makes it literal); the per-object requests
+// (columns, keys, indexes, procedure columns) take exact names. Nothing is
+// cached: every request reaches the server.
 // Raises EZSQLException; EZDatabaseError when not connected.
 class IZDatabaseMetadata
 {

@@ -2,44 +2,47 @@
 
 void TZRowCache::reset(int columnCount)
 {
-    FCells = std::vector<QVariant>();
+    FBlocks.clear();
     FColumns = columnCount;
-    FEmptyRows = 0;
+    FRows = 0;
 }
 
-void TZRowCache::clear()
+void TZRowCache::addRowSpace()
 {
-    reset(FColumns);
+    if ((size_t(FRows) & blockMask) == 0 && FColumns > 0 && size_t(FRows) >> blockShift >= FBlocks.size())
+        FBlocks.push_back(std::make_unique<QVariant[]>(blockRows * size_t(FColumns)));
+    ++FRows;
 }
 
 void TZRowCache::appendRow(QVariantList &row)
 {
-    if (FColumns == 0) {
-        ++FEmptyRows;
+    addRowSpace();
+    if (FColumns == 0)
         return;
-    }
-    for (int c = 0; c < FColumns; ++c)
-        FCells.push_back(c < row.size() ? std::move(row[c]) : QVariant());
+    const int last = FRows - 1;
+    const int n = qMin(FColumns, int(row.size()));
+    for (int c = 0; c < n; ++c)
+        cell(last, c) = std::move(row[c]);
 }
 
 void TZRowCache::insertRow(int before, const QVariantList &row)
 {
-    if (FColumns == 0) {
-        ++FEmptyRows;
-        return;
+    addRowSpace();
+    for (int r = FRows - 1; r > before; --r) {
+        for (int c = 0; c < FColumns; ++c)
+            cell(r, c) = std::move(cell(r - 1, c));
     }
-    std::vector<QVariant> values(static_cast<size_t>(FColumns));
-    for (int c = 0; c < FColumns && c < row.size(); ++c)
-        values[static_cast<size_t>(c)] = row.at(c);
-    FCells.insert(FCells.begin() + std::ptrdiff_t(before) * FColumns, values.begin(), values.end());
+    for (int c = 0; c < FColumns; ++c)
+        cell(before, c) = c < row.size() ? row.at(c) : QVariant();
 }
 
 void TZRowCache::removeRow(int row)
 {
-    if (FColumns == 0) {
-        --FEmptyRows;
-        return;
+    for (int r = row; r + 1 < FRows; ++r) {
+        for (int c = 0; c < FColumns; ++c)
+            cell(r, c) = std::move(cell(r + 1, c));
     }
-    const auto first = FCells.begin() + std::ptrdiff_t(row) * FColumns;
-    FCells.erase(first, first + FColumns);
+    for (int c = 0; c < FColumns; ++c)
+        cell(FRows - 1, c) = QVariant();
+    --FRows;
 }

@@ -1,7 +1,11 @@
 #include "db/access/ZValueConverter.h"
 
 #include "db/access/ZExceptions.h"
-#include "db/access/ZFormatBridge.h"
+#include "core/ConvertError.h"
+#include "core/DateTimeFormat.h"
+#include "core/DateTimeParse.h"
+#include "core/NumberFormat.h"
+#include "core/NumberParse.h"
 
 namespace {
 
@@ -30,13 +34,21 @@ QDateTime asDateTime(const QVariant &value)
 
 QDateTime parseWith(const QString &text, const TZFormatSettings &settings, TFieldType type)
 {
+    QDateTime value;
     for (const QString &pattern : {settings.format, settings.datePartFormat}) {
-        if (pattern.isEmpty())
-            continue;
-        if (auto dt = TZFormatBridge::parseDateTime(text, pattern, settings.locale))
-            return *dt;
+        if (!pattern.isEmpty() && TryStrToDateTimeFmt(text, pattern, value, settings.locale))
+            return value;
     }
     cannotConvert(text, type);
+}
+
+QString formatNumber(const QString &pattern, const QString &decimalText, const TFormatSettings &settings)
+{
+    try {
+        return FormatDecimal(pattern, decimalText, settings);
+    } catch (const EConvertError &) {
+        return decimalText;   // not a number after all: shown as it is
+    }
 }
 
 } // namespace
@@ -84,23 +96,23 @@ QString TZValueConverter::toText(const QVariant &value, TFieldType type, const T
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float:
-        return TZFormatBridge::floatText(value.toDouble(), formats.displayTimestamp.locale);
+        return FloatToStr(value.toDouble(), formats.displayTimestamp.locale);
     case QMetaType::QByteArray:
         return QString::fromLatin1(value.toByteArray().toHex().toUpper());
     case QMetaType::QDate:
-        return TZFormatBridge::formatDateTime(formats.displayDate.format, asDateTime(value),
+        return FormatDateTime(formats.displayDate.format, asDateTime(value),
                                               formats.displayDate.locale);
     case QMetaType::QTime:
-        return TZFormatBridge::formatDateTime(formats.displayTime.format, asDateTime(value),
+        return FormatDateTime(formats.displayTime.format, asDateTime(value),
                                               formats.displayTime.locale);
     case QMetaType::QDateTime:
         if (type == ftDate)
-            return TZFormatBridge::formatDateTime(formats.displayDate.format, value.toDateTime(),
+            return FormatDateTime(formats.displayDate.format, value.toDateTime(),
                                                   formats.displayDate.locale);
         if (type == ftTime)
-            return TZFormatBridge::formatDateTime(formats.displayTime.format, value.toDateTime(),
+            return FormatDateTime(formats.displayTime.format, value.toDateTime(),
                                                   formats.displayTime.locale);
-        return TZFormatBridge::formatDateTime(formats.displayTimestamp.format, value.toDateTime(),
+        return FormatDateTime(formats.displayTimestamp.format, value.toDateTime(),
                                               formats.displayTimestamp.locale);
     case QMetaType::QString:
         if (type == ftFMTBcd || type == ftBCD || type == ftCurrency)
@@ -123,18 +135,18 @@ QString TZValueConverter::toDisplayText(const QVariant &value, TFieldType type, 
     case QMetaType::QDate:
     case QMetaType::QTime:
     case QMetaType::QDateTime:
-        return TZFormatBridge::formatDateTime(displayFormat, asDateTime(value), locale);
+        return FormatDateTime(displayFormat, asDateTime(value), locale);
     case QMetaType::Double:
     case QMetaType::Float:
-        return TZFormatBridge::formatFloat(displayFormat, value.toDouble(), locale);
+        return FormatFloat(displayFormat, value.toDouble(), locale);
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return TZFormatBridge::formatNumber(displayFormat, value.toString(), locale);
+        return formatNumber(displayFormat, value.toString(), locale);
     case QMetaType::QString:
         if (isNumericField(type))
-            return TZFormatBridge::formatNumber(displayFormat, value.toString(), locale);
+            return formatNumber(displayFormat, value.toString(), locale);
         return value.toString();
     default:
         return toText(value, type, formats);
@@ -154,19 +166,17 @@ QVariant TZValueConverter::fromText(const QString &text, TFieldType type, const 
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant();
-    bool ok = false;
     switch (type) {
     case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc: case ftShortint:
     case ftByte: case ftLongWord: {
-        const qlonglong v = t.toLongLong(&ok);
-        if (!ok)
+        qint64 v = 0;
+        if (!TryStrToInt64(t, v))
             cannotConvert(text, type);
-        return v;
+        return qlonglong(v);
     }
     case ftFloat: case ftSingle: case ftExtended: {
-        const QString n = normalizeDecimal(t, separator);
-        const double v = n.isEmpty() ? QString(t).replace(separator, u'.').toDouble(&ok) : n.toDouble(&ok);
-        if (!ok)
+        double v = 0;
+        if (!TryStrToFloat(t, v, formats.editTimestamp.locale))
             cannotConvert(text, type);
         return v;
     }

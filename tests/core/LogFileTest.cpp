@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -96,19 +95,45 @@ TEST(IncrementalTextFile, FailuresReturnFalseWithAReason)
     EXPECT_EQ(contentOf(ansiPath), QByteArray("ok\r\n"));
 }
 
+TEST(IncrementalTextFile, AFileAnotherWriterHoldsIsNeitherReplacedNorShared)
+{
+    const QString path = OLTest::makeTempDir() + QStringLiteral("/spool.txt");
+    TIncrementalTextFile first(path, false, true, TEncoding::UTF8NoBOM(), false);
+    ASSERT_TRUE(first.AddLine(QStringLiteral("first 1")));
+    for (const bool append : {false, true}) {
+        TIncrementalTextFile second(path, append, true, TEncoding::UTF8NoBOM(), false);
+        EXPECT_FALSE(second.TestOpen()) << append;
+        EXPECT_FALSE(second.AddLine(QStringLiteral("second"))) << append;
+        EXPECT_FALSE(second.ErrorMessage().isEmpty()) << append;
+    }
+    EXPECT_TRUE(first.AddLine(QStringLiteral("first 2")));
+    EXPECT_EQ(contentOf(path), QByteArray("first 1\r\nfirst 2\r\n"));
+
+    // Once the first writer is done, the file is free again.
+    const QString other = OLTest::makeTempDir() + QStringLiteral("/other.txt");
+    {
+        TIncrementalTextFile done(other, false, true, TEncoding::UTF8NoBOM(), false);
+        ASSERT_TRUE(done.AddLine(QStringLiteral("done")));
+    }
+    TIncrementalTextFile next(other, true, false, TEncoding::UTF8NoBOM(), false);
+    EXPECT_TRUE(next.AddLine(QStringLiteral("next")));
+    EXPECT_EQ(contentOf(other), QByteArray("done\r\nnext\r\n"));
+}
+
 TEST(LogFile, LinesWithAndWithoutTime)
 {
     const QString path = OLTest::makeTempDir() + QStringLiteral("/import.log");
     const QDateTime when(QDate(2024, 3, 7), QTime(14, 5, 9));
-    TLogFile log(path, false, true, TEncoding::UTF8NoBOM(), false);
+    TFormatSettings settings = TFormatSettings::Invariant();
+    settings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    settings.DateSeparator = u'.';
+    settings.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    TLogFile log(path, false, true, TEncoding::UTF8NoBOM(), false, 0, settings);
     log.setClock([when] { return when; });
     EXPECT_TRUE(log.AddLine(QStringLiteral("started"), true));
     EXPECT_TRUE(log.AddLine(QString(), false));
     EXPECT_TRUE(log.AddLine(QStringLiteral("plain"), false));
-    const QLocale locale = QLocale::system();
-    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + u' '
-                          + locale.toString(when.time(), QLocale::LongFormat);
-    EXPECT_EQ(QString::fromUtf8(contentOf(path)), stamp + QStringLiteral(" started\r\n\r\nplain\r\n"));
+    EXPECT_EQ(contentOf(path), QByteArray("07.03.2024 14:05:09 started\r\n\r\nplain\r\n"));
 }
 
 TEST(LogFile, AFullFileIsMovedAside)

@@ -105,6 +105,7 @@ TEST_F(StoredOptionsTest, SavingKeepsOnlyChangedValues)
     TTestOptions o(store, Key);
     o.Title = QStringLiteral("untitled");   // differs from the default in letter case only
     o.KeywordCase = TTestCase::ccUpper;
+    o.Ratio = 2.25;
     o.Lines = {QStringLiteral("with;semicolon"), QStringLiteral("say \"hi\""), QString(), QStringLiteral("plain")};
     o.SaveToStorage();
     EXPECT_FALSE(stored(QStringLiteral("SQLFormatterEmptyLine")));
@@ -117,6 +118,7 @@ TEST_F(StoredOptionsTest, SavingKeepsOnlyChangedValues)
     back.LoadFromStorage();
     EXPECT_EQ(back.Title, o.Title);
     EXPECT_EQ(back.KeywordCase, TTestCase::ccUpper);
+    EXPECT_EQ(back.Ratio, 2.25);
     EXPECT_EQ(back.Lines, o.Lines);
 
 }

@@ -109,13 +109,20 @@ TEST(SQLiteStorage, AFileThatCannotBeOpenedLeavesAWorkingStoreWithoutSettings)
     }
 }
 
-TEST(SQLiteStorage, AFolderThatCannotBeCreatedRaises)
+TEST(SQLiteStorage, AFolderThatCannotBeCreatedRaisesOrLeavesTheStoreWithoutFile)
 {
     const QString dir = OLTest::makeTempDir();
     QFile blocker(dir + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_THROW(TSQLiteStorage(dir + QStringLiteral("/file/sub"), QStringLiteral("S")), Exception);
+
+    TSQLiteStorage store(dir + QStringLiteral("/file/sub"), QStringLiteral("S"),
+                         TSQLiteStorage::TMissingFolder::RunWithoutFile);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_FALSE(store.OpenError().isEmpty());
+    store.WriteString(QStringLiteral("\\K"), QStringLiteral("n"), QStringLiteral("v"));
+    EXPECT_EQ(store.ReadString(QStringLiteral("\\K"), QStringLiteral("n"), QStringLiteral("d")), QStringLiteral("d"));
 }
 
 TEST(SQLiteStorage, ProcessesWritingAtOnceLoseNothing)

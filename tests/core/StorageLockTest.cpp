@@ -85,16 +85,17 @@ TEST(StorageLock, TheDeathOfTheHolderFreesTheLock)
     ReleaseRegWriteLock();
 }
 
-// The one case with the real wait of 30 s.
-TEST(StorageLock, ExecuteGivesUpAfterThirtySecondsWithoutRunning)
+TEST(StorageLock, ExecuteGivesUpAfterItsWaitWithoutRunning)
 {
+    static_assert(kRegWriteLockDefaultWaitMs == 30000);
     HelperProcess holder({QStringLiteral("lock"), kLockName, QStringLiteral("0")});
     ASSERT_EQ(holder.nextLine(), QStringLiteral("locked"));
+    constexpr int waitMs = 300;
     const auto start = std::chrono::steady_clock::now();
     bool ran = false;
-    EXPECT_FALSE(ExecuteWithRegWriteLock([&] { ran = true; }));
+    EXPECT_FALSE(ExecuteWithRegWriteLock([&] { ran = true; }, waitMs));
     EXPECT_FALSE(ran);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kRegWriteLockDefaultWaitMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(waitMs));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/gui/ShortcutListFrm.h"
 #include "core/gui/ShortcutUtils.h"
 #include "tests/core_gui/ModalHelper.h"
+#include "tests/core_gui/TestActions.h"
 #include "tests/support/HelperProcess.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -21,28 +22,12 @@ constexpr TShortCut CtrlN = scCtrl | 'N';
 constexpr TShortCut F5 = VK_F1 + 4;
 
 // The main window's actions as designed, made afresh for every "start".
-struct MainActions
+struct MainActions : OLTest::TestActions
 {
-    QObject owner;
-    TActionList list;
-    QAction *NewTab, *Open, *Run, *Explain;
-
-    MainActions()
-    {
-        NewTab = add("actNewTab", "File", "&New Tab", CtrlN);
-        Open = add("actOpen", "File", "&Open...", scCtrl | 'O');
-        Run = add("actRun", "Script", "&Run", F5);
-        Explain = add("actExplain", "Script", "E&xplain", 0);
-    }
-    QAction *add(const char *name, const char *category, const char *text, TShortCut sc)
-    {
-        auto *a = new QAction(QString::fromUtf8(text), &owner);
-        a->setObjectName(name);
-        SetActionCategory(a, category);
-        SetActionShortCut(a, sc);
-        list.append(a);
-        return a;
-    }
+    QAction *NewTab = add("actNewTab", "File", "&New Tab", CtrlN);
+    QAction *Open = add("actOpen", "File", "&Open...", scCtrl | 'O');
+    QAction *Run = add("actRun", "Script", "&Run", F5);
+    QAction *Explain = add("actExplain", "Script", "E&xplain", 0);
 };
 
 class ShortcutListTest : public ::testing::Test

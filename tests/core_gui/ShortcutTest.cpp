@@ -2,6 +2,7 @@
 #include "core/gui/ShortcutCodes.h"
 #include "core/gui/ShortcutEditFrm.h"
 #include "core/gui/ShortcutUtils.h"
+#include "tests/core_gui/TestActions.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAction>
@@ -22,22 +23,7 @@ constexpr TShortCut Ctrl(char c) { return scCtrl | TShortCut(c); }
 constexpr TShortCut VK_DELETE = 0x2E;
 constexpr TShortCut VK_F(int n) { return TShortCut(VK_F1 + n - 1); }
 
-// A small action list like the main window's.
-struct Actions
-{
-    QObject owner;
-    TActionList list;
-
-    QAction *add(const char *name, const char *category, const char *text, TShortCut sc = 0)
-    {
-        auto *a = new QAction(QString::fromUtf8(text), &owner);
-        a->setObjectName(name);
-        SetActionCategory(a, category);
-        SetActionShortCut(a, sc);
-        list.append(a);
-        return a;
-    }
-};
+using Actions = OLTest::TestActions;
 
 } // namespace
 

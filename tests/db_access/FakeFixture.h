@@ -2,6 +2,7 @@
 
 #include "db/access/ZConnection.h"
 #include "db/access/fake/ZFakeServer.h"
+#include "tests/db_access/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

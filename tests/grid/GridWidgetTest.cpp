@@ -11,6 +11,8 @@
 #include <map>
 #include <utility>
 
+using namespace GridColors;
+
 namespace {
 
 // A grid that records every cell it paints (with the state it was painted
@@ -33,14 +35,15 @@ public:
         resize(400, 300);
     }
 
-    // Paints the viewport into an image, as a screen update would.
+    // Paints the viewport into an image, as a screen update would; child
+    // widgets (an open editor) are left out, so every cell is painted.
     QImage Render()
     {
         painted.clear();
         focusRects.clear();
         QImage image(viewport()->size(), QImage::Format_ARGB32);
         image.fill(Qt::magenta);
-        viewport()->render(&image);
+        viewport()->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         return image;
     }
 
@@ -339,6 +342,20 @@ TEST(GridWidget, DrawCellEventSeesEveryShownCell)
     g.Render();
     EXPECT_EQ(calls, int(g.painted.size()));
     EXPECT_EQ(g.Canvas(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridWidget, FontPrefersUnshapedTextAlsoWhenChanged)
+{
+    ProbeGrid g;
+    EXPECT_TRUE(g.font().styleStrategy() & QFont::PreferNoShaping);
+    QFont other(QStringLiteral("Serif"), 14);
+    g.setFont(other);
+    EXPECT_TRUE(g.font().styleStrategy() & QFont::PreferNoShaping);
+    EXPECT_EQ(g.font().pointSize(), 14);
 }
 
 } // namespace

@@ -212,6 +212,32 @@ TEST(Registry, TheMachineHiveIsReadOnlyAndMayBeMissing)
     EXPECT_EQ(machine.readValue(QStringLiteral("Software\\Olvarin\\Special"), QStringLiteral("Text"))->Text, QStringLiteral("x"));
 }
 
+// SQLite's write-ahead log needs a shared-memory file beside the database even
+// to read, which a user cannot create in a folder only an administrator
+// writes: a machine-wide hive must keep the rollback journal.
+TEST(Registry, AMachineHiveFilledByAnAdministratorNeedsNoWriteAccessToRead)
+{
+    const auto journalMode = [](const QString &file) {
+        QFile f(file);
+        // Header bytes 18 and 19: 1 for the rollback journal, 2 for the write-ahead log.
+        return f.open(QIODevice::ReadOnly) ? int(f.read(20).at(18)) : -1;
+    };
+    const QString machineFile = freshHive();
+    {
+        Registry admin(machineFile, Registry::Access::ReadWrite);
+        ASSERT_TRUE(admin.writeString(QStringLiteral("Software\\Olvarin"), QStringLiteral("Policy"), QStringLiteral("1")));
+    }
+    EXPECT_EQ(journalMode(machineFile), 1);
+
+    const QString userFile = freshHive();
+    ScopedEnv hkcu("OLVARIN_HKCU", userFile);
+    {
+        Registry user(Registry::Hive::CurrentUser);
+        ASSERT_TRUE(user.writeString(QStringLiteral("Software\\Olvarin"), QStringLiteral("Option"), QStringLiteral("1")));
+        EXPECT_EQ(journalMode(userFile), 2) << "the user's own hive keeps its cheap commits";
+    }
+}
+
 TEST(Registry, AHiveThatCannotBeCreatedFailsWithoutRaising)
 {
     // A plain file where the folder should be: no user, root included, can create it.

@@ -1,0 +1,1 @@
+ol_add_bench(delim_reader DEPS core)

@@ -1,0 +1,1 @@
+ol_add_bench(sqlite_read DEPS db_access)

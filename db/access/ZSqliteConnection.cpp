@@ -1,0 +1,142 @@
+#include "db/access/ZSqliteConnection.h"
+
+#include "db/access/ZExceptions.h"
+#include "db/access/ZSqliteMetadata.h"
+#include "db/access/ZSqliteStatement.h"
+
+#include <QFile>
+
+TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, const TZConnectSpec &spec)
+    : FDb(std::make_shared<TZSqliteDb>())
+{
+    FDb->api = std::move(api);
+    // The layer's connection lock already keeps threads apart, so SQLite's
+    // own per-call mutex would only cost time (interrupt needs none).
+    const int flags = SQLITE_OPEN_NOMUTEX
+        | (spec.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    const QByteArray path = QFile::encodeName(spec.database);
+    sqlite3 *db = nullptr;
+    const int rc = FDb->api->open_v2(path.constData(), &db, flags, nullptr);
+    FDb->db = db;   // closed by the holder, also when opening failed
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(FDb->api->errmsg(db)) : QStringLiteral("out of memory");
+        throw EZSQLException(QStringLiteral("Cannot open database \"%1\": %2").arg(spec.database, message),
+                             QString::number(rc), rc);
+    }
+    FDb->api->extended_result_codes(db, 1);
+    FDb->api->busy_timeout(db, spec.properties.intValue(QStringLiteral("busy_timeout"), 5000));
+}
+
+TZDriverCapabilities TZSqliteConnection::capabilities() const
+{
+    TZDriverCapabilities caps;
+    caps.paramStyle = TZParamStyle::QuestionNumbered;
+    caps.multipleActiveCursors = true;
+    caps.nextResultSets = true;
+    caps.serverTransactionStatus = true;
+    return caps;
+}
+
+std::unique_ptr<IZDriverStatement> TZSqliteConnection::prepare(const TZRewrittenSql &sql, const TZProperties &)
+{
+    return std::make_unique<TZSqliteStatement>(FDb, sql);
+}
+
+void TZSqliteConnection::execute(const char *sql)
+{
+    TZRewrittenSql text;
+    text.sql = QString::fromLatin1(sql);
+    TZSqliteStatement statement(FDb, text);
+    statement.execute({});
+}
+
+void TZSqliteConnection::begin(TZTransactIsolationLevel, bool)
+{
+    // SQLite transactions are serializable whatever level is asked for;
+    // read-only is a property of the opened file.
+    execute("BEGIN");
+}
+
+void TZSqliteConnection::commit()
+{
+    execute("COMMIT");
+}
+
+void TZSqliteConnection::rollback()
+{
+    execute("ROLLBACK");
+}
+
+std::optional<bool> TZSqliteConnection::serverInTransaction()
+{
+    return FDb->api->get_autocommit(FDb->db) == 0;
+}
+
+bool TZSqliteConnection::cancel()
+{
+    // Thread-safe while the database is open, which the shared holder ensures.
+    FDb->api->interrupt(FDb->db);
+    return true;
+}
+
+void TZSqliteConnection::ping()
+{
+    execute("SELECT 1");
+}
+
+TZDatabaseInfo TZSqliteConnection::databaseInfo()
+{
+    TZDatabaseInfo info;
+    info.supportsMixedCaseIdentifiers = false;
+    info.storesMixedCaseIdentifiers = true;
+    info.storesLowerCaseIdentifiers = false;
+    info.storesUpperCaseIdentifiers = false;
+    info.identifierQuoteString = QStringLiteral("\"");
+    info.productName = QStringLiteral("SQLite");
+    info.productVersion = clientVersion();
+    info.serverVersion = info.productVersion;
+    return info;
+}
+
+QString TZSqliteConnection::clientVersion()
+{
+    return QString::fromLatin1(FDb->api->libversion());
+}
+
+QString TZSqliteConnection::serverVersion()
+{
+    return clientVersion();
+}
+
+TZClientEncoding TZSqliteConnection::clientEncoding()
+{
+    return {QStringLiteral("UTF-8"), 1, 65001};
+}
+
+QString TZSqliteConnection::loadedLibraryPath() const
+{
+    return FDb->api->library->loadedPath();
+}
+
+QList<QVariantList> TZSqliteConnection::rows(const QString &sql, const QVariantList &values)
+{
+    TZRewrittenSql text;
+    text.sql = sql;
+    QList<TZBindValue> binds;
+    for (const QVariant &v : values)
+        binds.append({v, stUnknown, ptInput});
+    TZSqliteStatement statement(FDb, text);
+    TZDriverResult result = statement.execute(binds);
+    QList<QVariantList> list;
+    if (result.cursor) {
+        QVariantList row;
+        while (result.cursor->fetch(row))
+            list.append(row);
+    }
+    return list;
+}
+
+TZResultTablePtr TZSqliteConnection::metadata(TZMetaRequest request, const TZMetaArgs &args)
+{
+    return TZSqliteMetadata(*this).request(request, args);
+}

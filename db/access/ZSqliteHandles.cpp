@@ -1,0 +1,86 @@
+#include "db/access/ZSqliteHandles.h"
+
+#include "db/access/ZExceptions.h"
+#include "db/access/ZSqliteTypes.h"
+
+TZSqliteDb::~TZSqliteDb()
+{
+    if (db)
+        api->close_v2(db);
+}
+
+TZSqliteStmt::~TZSqliteStmt()
+{
+    if (stmt)
+        db->api->finalize(stmt);
+}
+
+void TZSqliteDb::raise(int rc, const TZRewrittenSql *sql, const QByteArray *utf8, int base) const
+{
+    const int code = db ? api->extended_errcode(db) : rc;
+    QString message = db ? QString::fromUtf8(api->errmsg(db)) : QStringLiteral("SQLite error %1").arg(rc);
+    int position = -1;
+    if (sql && utf8 && db && api->error_offset) {
+        const int offset = api->error_offset(db);
+        if (offset >= 0) {
+            // SQLite counts UTF-8 bytes of the text it was given.
+            const int rewritten = int(QString::fromUtf8(utf8->constData(), qMin<qsizetype>(base + offset, utf8->size())).size());
+            position = sql->positionMap.toOriginal(rewritten);
+            message += QStringLiteral("\nPosition: %1").arg(position);
+        }
+    }
+    throw EZSQLException(message, QString::number(code), code, position);
+}
+
+void TZSqliteDb::bind(sqlite3_stmt *stmt, int index, const QVariant &value) const
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = api->bind_null(stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = api->bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+            if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) {
+                rc = api->bind_int64(stmt, index, value.toLongLong());
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc = api->bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = api->bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = api->bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime: {
+            const QByteArray text = TZSqliteTypes::temporalText(value).toUtf8();
+            rc = api->bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = api->bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        raise(rc);
+}

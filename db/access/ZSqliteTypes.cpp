@@ -1,0 +1,186 @@
+#include "db/access/ZSqliteTypes.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+void sizeFromDeclaration(TZColumnDesc &column, const QString &declared)
+{
+    static const QRegularExpression numbers(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    const QRegularExpressionMatch m = numbers.match(declared);
+    if (!m.hasMatch())
+        return;
+    column.size = m.captured(1).toInt();
+    column.precision = column.size;
+    column.scale = m.captured(2).toInt();
+}
+
+} // namespace
+
+void TZSqliteTypes::describe(TZColumnDesc &column, const QByteArray &declaredType, int firstStorageClass)
+{
+    const QString declared = QString::fromUtf8(declaredType).trimmed();
+    const QString upper = declared.toUpper();
+    column.typeName = declared;
+    column.size = column.precision = column.scale = 0;
+    const QString base = upper.section(u'(', 0, 0).trimmed();
+    TZSQLType type;
+    if (declared.isEmpty()) {
+        switch (firstStorageClass) {
+        case SQLITE_INTEGER: type = stLong; break;
+        case SQLITE_FLOAT: type = stDouble; break;
+        case SQLITE_BLOB: type = stBinaryStream; break;
+        default: type = stUnicodeString; break;
+        }
+    } else if (base == u"BOOLEAN" || base == u"BOOL") {
+        type = stBoolean;
+    } else if (base == u"SMALLINT" || base == u"INT2" || base == u"TINYINT") {
+        type = stSmall;
+    } else if (upper.contains(u"INT")) {
+        type = stLong;   // SQLite integers are 64-bit
+    } else if (base == u"DATE") {
+        type = stDate;
+    } else if (base == u"TIME") {
+        type = stTime;
+    } else if (base == u"DATETIME" || base.startsWith(u"TIMESTAMP")) {
+        type = stTimestamp;
+    } else if (base == u"GUID" || base == u"UUID") {
+        type = stGUID;
+    } else if (base == u"TEXT" || upper.contains(u"CLOB")) {
+        type = stUnicodeStream;
+    } else if (upper.contains(u"CHAR")) {
+        type = stUnicodeString;
+        sizeFromDeclaration(column, declared);
+    } else if (upper.contains(u"BLOB")) {
+        type = stBinaryStream;
+    } else if (upper.contains(u"REAL") || upper.contains(u"FLOA") || upper.contains(u"DOUB")) {
+        type = stDouble;
+    } else if (base == u"MONEY" || base == u"CURRENCY") {
+        type = stCurrency;
+    } else {
+        // NUMERIC, DECIMAL and any other name: numeric affinity, kept exact.
+        type = stBigDecimal;
+        sizeFromDeclaration(column, declared);
+    }
+    column.sqlType = type;
+    column.fieldType = fieldTypeOfSqlType(type);
+}
+
+QVariant TZSqliteTypes::parseTemporal(TZSQLType type, const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return text.size() == bytes.size() ? parseTemporal(type, bytes.constData(), int(bytes.size())) : QVariant();
+}
+
+namespace {
+
+// Reads `count` digits at `p`; -1 when one is not a digit.
+int digits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.f…" (extra fraction digits are dropped).
+QTime readTime(const char *p, int n)
+{
+    if (n < 5 || p[2] != ':')
+        return QTime();
+    const int h = digits(p, 2), m = digits(p + 3, 2);
+    int sec = 0, ms = 0;
+    if (n > 5) {
+        if (n < 8 || p[5] != ':')
+            return QTime();
+        sec = digits(p + 6, 2);
+        if (n > 8) {
+            if (p[8] != '.' || n == 9)
+                return QTime();
+            int scale = 100;
+            for (int i = 9; i < n; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return QTime();
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            }
+        }
+    }
+    if (h < 0 || m < 0 || sec < 0)
+        return QTime();
+    return QTime(h, m, sec, ms);
+}
+
+} // namespace
+
+QVariant TZSqliteTypes::parseTemporal(TZSQLType type, const char *p, int n)
+{
+    while (n > 0 && p[0] == ' ') {
+        ++p;
+        --n;
+    }
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    if (type == stTime) {
+        const QTime t = readTime(p, n);
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return QVariant();
+    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+    const QDate date = (y < 0 || mo < 0 || d < 0) ? QDate() : QDate(y, mo, d);
+    if (!date.isValid())
+        return QVariant();
+    if (type == stDate)
+        return n == 10 ? QVariant(date) : QVariant();
+    if (n == 10)
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
+    if (p[10] != ' ' && p[10] != 'T')
+        return QVariant();
+    int rest = n - 11;
+    if (rest > 0 && p[n - 1] == 'Z')
+        --rest;
+    const QTime t = readTime(p + 11, rest);
+    return t.isValid() ? QVariant(QDateTime(date, t, Qt::UTC)) : QVariant();
+}
+
+QString TZSqliteTypes::decimalText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(u'e'))
+        return text;
+    // Spell the exponent out: decimal texts are compared and parsed digit by digit.
+    text = QString::number(value, 'f', 15 + qMax(0, -int(std::floor(std::log10(std::abs(value))))));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
+
+QString TZSqliteTypes::temporalText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        return t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+    }
+    default: {
+        const QDateTime dt = value.toDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    }
+}

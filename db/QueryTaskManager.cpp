@@ -10,23 +10,6 @@
 
 #include <mutex>
 
-namespace {
-
-QString errorText()
-{
-    try {
-        throw;
-    } catch (const Exception &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 TQueryManager::TQueryManager()
     : FZConn(std::make_shared<TZConnection>())
     , FContext(std::make_unique<QObject>())
@@ -95,22 +78,7 @@ TWorkItemPtr TQueryManager::schedule(TTaskData data, TWorkItem::TExecute execute
         return item;
     // The item never reaches a worker: it ends here, and its receiver hears
     // so in turn with the others.
-    const TTaskData &d = item->TaskData();
-    const QString message = QStringLiteral("The query queue is not running.");
-    if (d.Action == taMetaData) {
-        TTaskResultMetaData r;
-        r.MetaType = d.MetaType;
-        r.ErrorMessage = message;
-        item->SetResult(std::move(r));
-    } else {
-        TTaskResult r;
-        r.Action = d.Action;
-        r.Name = d.Name;
-        r.DataSet = d.DataSet;
-        r.FeedbackType = fbError;
-        r.ErrorMessage = message;
-        item->SetResult(std::move(r));
-    }
+    item->StoreError(QStringLiteral("The query queue is not running."));
     QMetaObject::invokeMethod(FContext.get(), [item] { item->Done().Invoke(*item); }, Qt::QueuedConnection);
     return item;
 }
@@ -195,7 +163,7 @@ void TQueryManager::QueueAProc(std::function<void()> AProc)
             if (proc)
                 proc();
         } catch (...) {
-            Log(QStringLiteral("A queued procedure failed: %1").arg(errorText()));
+            Log(QStringLiteral("A queued procedure failed: %1").arg(CurrentExceptionMessage()));
         }
     };
     auto item = std::make_shared<TWorkItem>(TTaskData(), [work](TWorkItem &) { work(); }, TDoneMethod());

@@ -37,7 +37,7 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-// Fills the error fields from the exception in flight.
+// Fills the error fields from the exception being handled.
 void setError(TTaskResult &r, const TZAbstractRODataset *dataSet)
 {
     r.FeedbackType = fbError;
@@ -50,25 +50,8 @@ void setError(TTaskResult &r, const TZAbstractRODataset *dataSet)
         const TZConnection *conn = dataSet ? dataSet->connection() : nullptr;
         if (conn && conn->protocol().toUpper() == QLatin1String("POSTGRESQL"))
             r.ErrorMessage = PostgreSQLTaskMessage(r.ErrorMessage, r.ErrorMessageShort);
-    } catch (const Exception &e) {
-        r.ErrorMessage = e.message();
-    } catch (const std::exception &e) {
-        r.ErrorMessage = QString::fromUtf8(e.what());
     } catch (...) {
-        r.ErrorMessage = QStringLiteral("An unknown error ended the work item.");
-    }
-}
-
-QString currentMessage()
-{
-    try {
-        throw;
-    } catch (const Exception &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error ended the work item.");
+        r.ErrorMessage = CurrentExceptionMessage();
     }
 }
 
@@ -101,53 +84,24 @@ TTaskResult startResult(const TTaskData &d)
     return r;
 }
 
-// Steps shared by queries, commands and fetches before any work: false when
-// the item ends cancelled.
-bool prepareDataSetItem(TWorkItem &item)
-{
-    if (item.CancelTest())
-        return false;
-    TZAbstractRODataset *dataSet = item.TaskData().DataSet;
-    if (!dataSet)
-        throw Exception(QStringLiteral("The work item has no data set."));
-    if (TZConnection *conn = dataSet->connection(); conn && !conn->connected())
-        conn->connect();
-    return !item.IsCanceled();
-}
-
-void runQueryOrCommand(TWorkItem &item)
+// The frame of queries, commands and fetches: the cancel test, connecting
+// the data set's connection, then `work` (which fills the counts and times),
+// the outcome and the error mapping.
+template <typename Work>
+void runDataSetItem(TWorkItem &item, Work work)
 {
     const TTaskData &d = item.TaskData();
     TTaskResult r = startResult(d);
     try {
-        if (prepareDataSetItem(item)) {
-            TZAbstractRODataset &dataSet = *d.DataSet;
-            int count = 0;
-            qint64 fetchMs = 0;
-            QElapsedTimer run;
-            run.start();
-            if (d.Action == taQuery) {
-                // The record limit cuts the result itself, so that later
-                // fetches on the UI thread stop there as well.
-                if (d.RecLimit > 0)
-                    dataSet.setMaxRows(d.RecLimit);
-                dataSet.open();
-                const qint64 runMs = run.elapsed();
-                QElapsedTimer fetch;
-                fetch.start();
-                count = walkRows(dataSet, d.FetchSize, d.RecLimit, item);
-                fetchMs = fetch.elapsed();
-                sleepUpTo(runMs + fetchMs);
-                r.RunTime = qint32(runMs);
-            } else {
-                count = qint32(dataSet.execSQL());
-                const qint64 runMs = run.elapsed();
-                sleepUpTo(runMs);
-                r.RunTime = qint32(runMs);
+        if (!item.CancelTest()) {
+            if (!d.DataSet)
+                throw Exception(QStringLiteral("The work item has no data set."));
+            if (TZConnection *conn = d.DataSet->connection(); conn && !conn->connected())
+                conn->connect();
+            if (!item.IsCanceled()) {
+                work(*d.DataSet, r);
+                r.FeedbackType = item.IsCanceled() ? fbCanceled : fbComplete;
             }
-            r.FetchTime = qint32(fetchMs);
-            r.RecordsWalked = count;
-            r.FeedbackType = item.IsCanceled() ? fbCanceled : fbComplete;
         }
     } catch (...) {
         setError(r, d.DataSet);
@@ -155,38 +109,57 @@ void runQueryOrCommand(TWorkItem &item)
     item.SetResult(std::move(r));
 }
 
-void runFetch(TWorkItem &item)
+void runQuery(TWorkItem &item, TZAbstractRODataset &dataSet, TTaskResult &r)
 {
     const TTaskData &d = item.TaskData();
-    TTaskResult r = startResult(d);
-    try {
-        if (prepareDataSetItem(item)) {
-            TZAbstractRODataset &dataSet = *d.DataSet;
-            int count = 0;
-            QElapsedTimer fetch;
-            fetch.start();
-            if (!dataSet.lastRowFetched()) {
-                dataSet.setRecNo(dataSet.recordCount());
-                while (!dataSet.eof() && count < FetchItemRows) {
-                    dataSet.next();
-                    // A move that found no further row walked nothing.
-                    if (dataSet.eof())
-                        break;
-                    ++count;
-                    if (item.CancelTest())
-                        break;
-                }
-            }
-            const qint64 elapsed = fetch.elapsed();
-            sleepUpTo(elapsed);
-            r.RunTime = r.FetchTime = qint32(elapsed);
-            r.RecordsWalked = count;
-            r.FeedbackType = item.IsCanceled() ? fbCanceled : fbComplete;
+    // The record limit cuts the result itself, so that later fetches on the
+    // UI thread stop there as well.
+    if (d.RecLimit > 0)
+        dataSet.setMaxRows(d.RecLimit);
+    QElapsedTimer run;
+    run.start();
+    dataSet.open();
+    const qint64 runMs = run.elapsed();
+    QElapsedTimer fetch;
+    fetch.start();
+    r.RecordsWalked = walkRows(dataSet, d.FetchSize, d.RecLimit, item);
+    const qint64 fetchMs = fetch.elapsed();
+    sleepUpTo(runMs + fetchMs);
+    r.RunTime = qint32(runMs);
+    r.FetchTime = qint32(fetchMs);
+}
+
+void runCommand(TZAbstractRODataset &dataSet, TTaskResult &r)
+{
+    QElapsedTimer run;
+    run.start();
+    r.RecordsWalked = qint32(dataSet.execSQL());
+    const qint64 runMs = run.elapsed();
+    sleepUpTo(runMs);
+    r.RunTime = qint32(runMs);
+}
+
+void runFetch(TWorkItem &item, TZAbstractRODataset &dataSet, TTaskResult &r)
+{
+    int count = 0;
+    QElapsedTimer fetch;
+    fetch.start();
+    if (!dataSet.lastRowFetched()) {
+        dataSet.setRecNo(dataSet.recordCount());
+        while (!dataSet.eof() && count < FetchItemRows) {
+            dataSet.next();
+            // A move that found no further row walked nothing.
+            if (dataSet.eof())
+                break;
+            ++count;
+            if (item.CancelTest())
+                break;
         }
-    } catch (...) {
-        setError(r, d.DataSet);
     }
-    item.SetResult(std::move(r));
+    const qint64 elapsed = fetch.elapsed();
+    sleepUpTo(elapsed);
+    r.RunTime = r.FetchTime = qint32(elapsed);
+    r.RecordsWalked = count;
 }
 
 bool isEmptyText(const QVariant &value)
@@ -248,7 +221,7 @@ void runStoredProc(TWorkItem &item, TZConnection &conn)
         }
     } catch (...) {
         r.FeedbackType = fbError;
-        r.ErrorMessage = currentMessage();
+        r.ErrorMessage = CurrentExceptionMessage();
         r.ErrorMessageShort = r.ErrorMessage;
     }
     r.DataSet = proc.get();
@@ -298,14 +271,16 @@ void ProcessWorkItem(TWorkItem &item, TZConnection &managerConnection)
     std::lock_guard crit(managerConnection.lock());
     switch (item.TaskData().Action) {
     case taQuery:
+        runDataSetItem(item, [&](TZAbstractRODataset &q, TTaskResult &r) { runQuery(item, q, r); });
+        break;
     case taCommand:
-        runQueryOrCommand(item);
+        runDataSetItem(item, [](TZAbstractRODataset &q, TTaskResult &r) { runCommand(q, r); });
         break;
     case taSProc:
         runStoredProc(item, managerConnection);
         break;
     case taFetch:
-        runFetch(item);
+        runDataSetItem(item, [&](TZAbstractRODataset &q, TTaskResult &r) { runFetch(item, q, r); });
         break;
     default: {
         TTaskResult r = startResult(item.TaskData());
@@ -387,7 +362,7 @@ void ProcessMetaData(TWorkItem &item, TZConnection &connection, const TMetaDataR
         }
     } catch (...) {
         r.ElapsedTime = 0;
-        r.ErrorMessage = currentMessage();
+        r.ErrorMessage = CurrentExceptionMessage();
     }
     item.SetResult(std::move(r));
 }

@@ -3,7 +3,6 @@
 #include "core/Logger.h"
 #include "platform/Exception.h"
 #include "platform/SoftAssert.h"
-#include "platform/ThreadId.h"
 
 #include <QMetaObject>
 
@@ -17,10 +16,12 @@ namespace {
 
 std::atomic<quint64> itemCounter{0};
 
-QString messageOf(std::exception_ptr error)
+} // namespace
+
+QString CurrentExceptionMessage()
 {
     try {
-        std::rethrow_exception(error);
+        throw;
     } catch (const Exception &e) {
         return e.message();
     } catch (const std::exception &e) {
@@ -29,38 +30,6 @@ QString messageOf(std::exception_ptr error)
         return QStringLiteral("An unknown error ended the work item.");
     }
 }
-
-// Marks the item's result as failed, keeping what it already holds.
-void storeFailure(TWorkItem &item, const QString &message)
-{
-    if (item.HasMetaDataResult()) {
-        TTaskResultMetaData &r = item.MetaDataResult();
-        r.ElapsedTime = 0;
-        r.ErrorMessage = message;
-        return;
-    }
-    if (!item.HasTaskResult() && item.TaskData().Action == taMetaData) {
-        TTaskResultMetaData r;
-        r.MetaType = item.TaskData().MetaType;
-        r.ErrorMessage = message;
-        item.SetResult(std::move(r));
-        return;
-    }
-    if (!item.HasTaskResult()) {
-        TTaskResult r;
-        r.Action = item.TaskData().Action;
-        r.Name = item.TaskData().Name;
-        r.DataSet = item.TaskData().DataSet;
-        r.TaskThreadID = CurrentThreadId();
-        item.SetResult(std::move(r));
-    }
-    TTaskResult &r = item.TaskResult();
-    r.FeedbackType = fbError;
-    r.ErrorMessage = message;
-    r.ErrorMessageShort.clear();
-}
-
-} // namespace
 
 // --- TDoneMethod -----------------------------------------------------------
 
@@ -86,7 +55,7 @@ void TDoneMethod::Invoke(TWorkItem &item) const
     } catch (...) {
         Log(QStringLiteral("Error in the done handler of work item %1: %2")
                 .arg(item.UniqueID())
-                .arg(messageOf(std::current_exception())));
+                .arg(CurrentExceptionMessage()));
         OL_ASSERT(false, return);
     }
 }
@@ -122,6 +91,29 @@ TTaskResultMetaData &TWorkItem::MetaDataResult()
     throw Exception(QStringLiteral("The work item holds no metadata result."));
 }
 
+void TWorkItem::StoreError(const QString &message)
+{
+    if (!HasResult() && FData.Action == taMetaData) {
+        TTaskResultMetaData r;
+        r.MetaType = FData.MetaType;
+        FResult = std::move(r);
+    } else if (!HasResult()) {
+        TTaskResult r;
+        r.Action = FData.Action;
+        r.Name = FData.Name;
+        r.DataSet = FData.DataSet;
+        FResult = std::move(r);
+    }
+    if (auto *meta = std::get_if<TTaskResultMetaData>(&FResult)) {
+        meta->ElapsedTime = 0;
+        meta->ErrorMessage = message;
+    } else if (auto *task = std::get_if<TTaskResult>(&FResult)) {
+        task->FeedbackType = fbError;
+        task->ErrorMessage = message;
+        task->ErrorMessageShort.clear();
+    }
+}
+
 // --- TBackgroundWorker -----------------------------------------------------
 
 struct TBackgroundWorker::State
@@ -147,10 +139,10 @@ void TBackgroundWorker::State::execute(const TWorkItemPtr &item)
         if (item->FExecute)
             item->FExecute(*item);
     } catch (...) {
-        storeFailure(*item, messageOf(std::current_exception()));
+        item->StoreError(CurrentExceptionMessage());
     }
     if (!item->HasResult() && item->FDone)
-        storeFailure(*item, QStringLiteral("The work item stored no result."));
+        item->StoreError(QStringLiteral("The work item stored no result."));
     if (item->FDone) {
         // Posted to one object of the UI thread: delegates arrive in the order
         // the items finished, and only while that object lives.

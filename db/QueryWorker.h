@@ -13,6 +13,10 @@
 class TWorkItem;
 using TWorkItemPtr = std::shared_ptr<TWorkItem>;
 
+// The text of the exception being handled; call it only inside a catch
+// block. Exceptions of unknown types give a fixed text.
+QString CurrentExceptionMessage();
+
 // A done delegate: the receiver object and what to call on it. It is called
 // on the UI thread once the item has finished, and only while the receiver
 // still exists (a delegate without receiver is called while the worker's
@@ -71,6 +75,9 @@ public:
     // Raise Exception when the item holds no result of that kind.
     TTaskResult &TaskResult();
     TTaskResultMetaData &MetaDataResult();
+    // Marks the result failed with `message` (fbError; for metadata the
+    // error text), making one of the item's kind when it holds none yet.
+    void StoreError(const QString &message);
 
 private:
     friend class TBackgroundWorker;

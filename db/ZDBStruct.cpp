@@ -37,6 +37,38 @@ bool oneOf(const QString &text, std::initializer_list<const char *> names)
     return false;
 }
 
+// Walks metadata rows grouped by the name in `groupColumn`: a row whose name
+// differs from the previous row's starts (or goes back to) the group of that
+// name, `make` building a new one from its first row. Rows without a name
+// (statistics rows, SQLite's unnamed keys) belong to no group. `add` gets
+// each row whose `columnColumn` names a loaded column.
+template <typename T, typename Make, typename Add>
+void groupRows(const TZResultTable &rows, const QString &groupColumn, const QString &columnColumn,
+               TOLOrderedDict<std::unique_ptr<T>> &groups,
+               const TOLOrderedDict<std::unique_ptr<TDBColumnInfo>> &columns, Make make, Add add)
+{
+    T *current = nullptr;
+    QString currentName;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString name = rows.text(r, groupColumn);
+        if (name.isEmpty())
+            continue;
+        if (!current || name != currentName) {
+            if (auto *known = groups.Find(name)) {
+                current = known->get();
+            } else {
+                std::unique_ptr<T> group = make(name, r);
+                current = group.get();
+                groups.Add(name, std::move(group));
+            }
+            currentName = name;
+        }
+        const QString columnName = rows.text(r, columnColumn);
+        if (const auto *column = columns.Find(columnName))
+            add(*current, r, columnName, column->get());
+    }
+}
+
 } // namespace
 
 // --- TDBBaseMetaInfo -------------------------------------------------------
@@ -240,64 +272,44 @@ void TDBTableInfo::loadPrimaryKey(TZConnection &ZConn)
 void TDBTableInfo::loadIndexes(TZConnection &ZConn)
 {
     const TZResultTablePtr rows = ZConn.metadata().getIndexInfo(Catalog(), Schema(), Name(), false);
-    TDBIndexInfo *current = nullptr;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const QString indexName = rows->text(r, QStringLiteral("INDEX_NAME"));
-        // Rows without an index name (table statistics) belong to no index.
-        if (indexName.isEmpty())
-            continue;
-        if (!current || current->IndexName != indexName) {
-            if (auto *known = FIndexes->Find(indexName)) {
-                current = known->get();
-            } else {
-                auto index = std::make_unique<TDBIndexInfo>();
-                index->IndexName = indexName;
-                index->TableName = Name();
-                index->UniqueFlag = !rows->value(r, QStringLiteral("NON_UNIQUE")).toBool();
-                current = index.get();
-                FIndexes->Add(indexName, std::move(index));
-            }
-        }
-        const QString columnName = rows->text(r, QStringLiteral("COLUMN_NAME"));
-        auto *column = FColumns->Find(columnName);
-        if (column && rows->intValue(r, QStringLiteral("ORDINAL_POSITION")) == current->Columns.Count() + 1)
-            current->Columns.Add(columnName, column->get());
-    }
+    groupRows<TDBIndexInfo>(
+        *rows, QStringLiteral("INDEX_NAME"), QStringLiteral("COLUMN_NAME"), *FIndexes, *FColumns,
+        [&](const QString &name, int r) {
+            auto index = std::make_unique<TDBIndexInfo>();
+            index->IndexName = name;
+            index->TableName = Name();
+            index->UniqueFlag = !rows->value(r, QStringLiteral("NON_UNIQUE")).toBool();
+            return index;
+        },
+        [&](TDBIndexInfo &index, int r, const QString &columnName, TDBColumnInfo *column) {
+            if (rows->intValue(r, QStringLiteral("ORDINAL_POSITION")) == index.Columns.Count() + 1)
+                index.Columns.Add(columnName, column);
+        });
 }
 
 void TDBTableInfo::loadImportedKeys(TZConnection &ZConn)
 {
     const TZResultTablePtr rows = ZConn.metadata().getImportedKeys(Catalog(), Schema(), Name());
-    TDBKeyInfo *current = nullptr;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const QString fkName = rows->text(r, QStringLiteral("FK_NAME"));
-        // SQLite's foreign keys may be unnamed: such rows cannot be grouped.
-        if (fkName.isEmpty())
-            continue;
-        if (!current || current->FkName != fkName) {
-            if (auto *known = FFkKeys->Find(fkName)) {
-                current = known->get();
-            } else {
-                auto key = std::make_unique<TDBKeyInfo>();
-                key->FkName = fkName;
-                key->PkName = rows->text(r, QStringLiteral("PK_NAME"));
-                key->PkTableCatalog = rows->text(r, QStringLiteral("PKTABLE_CAT"));
-                key->PkTableSchema = rows->text(r, QStringLiteral("PKTABLE_SCHEM"));
-                key->PkTableName = rows->text(r, QStringLiteral("PKTABLE_NAME"));
-                key->UpdateRule = rows->intValue(r, QStringLiteral("UPDATE_RULE"));
-                key->DeleteRule = rows->intValue(r, QStringLiteral("DELETE_RULE"));
-                key->Deferrability = rows->intValue(r, QStringLiteral("DEFERRABILITY"));
-                current = key.get();
-                FFkKeys->Add(fkName, std::move(key));
+    groupRows<TDBKeyInfo>(
+        *rows, QStringLiteral("FK_NAME"), QStringLiteral("FKCOLUMN_NAME"), *FFkKeys, *FColumns,
+        [&](const QString &name, int r) {
+            auto key = std::make_unique<TDBKeyInfo>();
+            key->FkName = name;
+            key->PkName = rows->text(r, QStringLiteral("PK_NAME"));
+            key->PkTableCatalog = rows->text(r, QStringLiteral("PKTABLE_CAT"));
+            key->PkTableSchema = rows->text(r, QStringLiteral("PKTABLE_SCHEM"));
+            key->PkTableName = rows->text(r, QStringLiteral("PKTABLE_NAME"));
+            key->UpdateRule = rows->intValue(r, QStringLiteral("UPDATE_RULE"));
+            key->DeleteRule = rows->intValue(r, QStringLiteral("DELETE_RULE"));
+            key->Deferrability = rows->intValue(r, QStringLiteral("DEFERRABILITY"));
+            return key;
+        },
+        [&](TDBKeyInfo &key, int r, const QString &columnName, TDBColumnInfo *column) {
+            if (rows->intValue(r, QStringLiteral("KEY_SEQ")) == key.FkColumns.Count() + 1) {
+                key.FkColumns.Add(columnName, column);
+                key.PkColumnNames.append(rows->text(r, QStringLiteral("PKCOLUMN_NAME")));
             }
-        }
-        const QString columnName = rows->text(r, QStringLiteral("FKCOLUMN_NAME"));
-        auto *column = FColumns->Find(columnName);
-        if (column && rows->intValue(r, QStringLiteral("KEY_SEQ")) == current->FkColumns.Count() + 1) {
-            current->FkColumns.Add(columnName, column->get());
-            current->PkColumnNames.append(rows->text(r, QStringLiteral("PKCOLUMN_NAME")));
-        }
-    }
+        });
 }
 
 // --- TDBSProcInfo ----------------------------------------------------------

@@ -2,23 +2,9 @@
 
 #include "db/access/ZStoredProc.h"
 #include "tests/db/TaskFixture.h"
+#include "tests/db_access/FakeMetadata.h"
 
 namespace {
-
-TZResultTablePtr table(const QStringList &columns, const QList<QVariantList> &rows)
-{
-    auto t = std::make_shared<TZResultTable>(columns);
-    for (const QVariantList &row : rows)
-        t->addRow(row);
-    return t;
-}
-
-const QStringList procedureColumns = {
-    QStringLiteral("PROCEDURE_CAT"), QStringLiteral("PROCEDURE_SCHEM"), QStringLiteral("PROCEDURE_NAME"),
-    QStringLiteral("COLUMN_NAME"),   QStringLiteral("COLUMN_TYPE"),     QStringLiteral("DATA_TYPE"),
-    QStringLiteral("TYPE_NAME"),     QStringLiteral("PRECISION"),       QStringLiteral("LENGTH"),
-    QStringLiteral("SCALE"),         QStringLiteral("RADIX"),           QStringLiteral("NULLABLE"),
-    QStringLiteral("REMARKS")};
 
 QVariantList procColumn(const char *name, TZProcedureColumnType kind, TZSQLType type)
 {
@@ -53,7 +39,7 @@ protected:
 
     void describe(const QList<QVariantList> &rows)
     {
-        server->metadata.insert(int(TZMetaRequest::ProcedureColumns), table(procedureColumns, rows));
+        server->metadata.insert(int(TZMetaRequest::ProcedureColumns), metaTable(TZMetaRequest::ProcedureColumns, rows));
     }
 
     TWorkItemPtr runProc(TSProcInfo &call, int fetchSize = 0, TCancelEvent event = {})
@@ -176,19 +162,13 @@ protected:
     void SetUp() override
     {
         TaskFixture::SetUp();
-        const QStringList columns = {QStringLiteral("TABLE_CAT"),   QStringLiteral("TABLE_SCHEM"),
-                                     QStringLiteral("TABLE_NAME"),  QStringLiteral("COLUMN_NAME"),
-                                     QStringLiteral("DATA_TYPE"),   QStringLiteral("TYPE_NAME"),
-                                     QStringLiteral("COLUMN_SIZE"), QStringLiteral("DECIMAL_DIGITS"),
-                                     QStringLiteral("REMARKS"),     QStringLiteral("COLUMN_DEF"),
-                                     QStringLiteral("ORDINAL_POSITION"), QStringLiteral("IS_NULLABLE")};
         // Every table has one column "id".
-        server->metadataHandler = [columns](TZMetaRequest request, const TZMetaArgs &args) -> TZResultTablePtr {
+        server->metadataHandler = [](TZMetaRequest request, const TZMetaArgs &args) -> TZResultTablePtr {
             if (request != TZMetaRequest::Columns)
                 return nullptr;
-            return table(columns, {{args.catalog, args.schema, args.name, QStringLiteral("id"), int(stInteger),
-                                    QStringLiteral("INTEGER"), 10, 0, QString(), QString(), 1,
-                                    QStringLiteral("NO")}});
+            return metaTable(request, {{args.catalog, args.schema, args.name, QStringLiteral("id"), int(stInteger),
+                                        QStringLiteral("INTEGER"), 10, 0, QString(), QString(), 1,
+                                        QStringLiteral("NO")}});
         };
         server->databaseInfo.productName = QStringLiteral("Fake DB");
         manager->ZConn().disconnect();

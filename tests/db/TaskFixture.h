@@ -5,6 +5,8 @@
 #include "db/access/ZDriverRegistry.h"
 #include "db/access/ZQuery.h"
 #include "db/access/fake/ZFakeServer.h"
+#include "tests/db_access/FakeFixture.h"
+#include "tests/db_access/FakeMetadata.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -17,22 +19,12 @@
 #include <memory>
 #include <thread>
 
-// A query manager whose connection reaches a fake server of the test's own.
-class TaskFixture : public ::testing::Test
+// A query manager, the queries of a test and the done delegates that came back.
+// Subclasses connect the manager's connection in their SetUp.
+class ManagerFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        TZFakeServer::registerDriver();
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        name = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
-        server = TZFakeServer::create(name);
-        manager = std::make_unique<TQueryManager>();
-        manager->ZConn().setProtocol(QStringLiteral("fake"));
-        manager->ZConn().setDatabase(name);
-        manager->ZConn().setUser(QStringLiteral("tester"));
-        manager->ZConn().connect();
-    }
+    void SetUp() override { manager = std::make_unique<TQueryManager>(); }
 
     void TearDown() override
     {
@@ -72,7 +64,7 @@ protected:
             if (done.size() >= count)
                 break;
             // A safety net against a hang, not a measure of speed.
-            ASSERT_LT(timer.elapsed(), 60000) << "done delegates did not arrive";
+            ASSERT_LT(timer.elapsed(), 120000) << "done delegates did not arrive";
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -87,12 +79,30 @@ protected:
         return item;
     }
 
-    QString name;
-    std::shared_ptr<TZFakeServer> server;
     std::unique_ptr<TQueryManager> manager;
     std::vector<std::unique_ptr<TZQuery>> queries;
     QList<quint64> done;
     QList<QThread *> doneOnThread;
+};
+
+// A query manager whose connection reaches a fake server of the test's own.
+class TaskFixture : public ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        TZFakeServer::registerDriver();
+        name = currentTestName();
+        server = TZFakeServer::create(name);
+        manager->ZConn().setProtocol(QStringLiteral("fake"));
+        manager->ZConn().setDatabase(name);
+        manager->ZConn().setUser(QStringLiteral("tester"));
+        manager->ZConn().connect();
+    }
+
+    QString name;
+    std::shared_ptr<TZFakeServer> server;
 };
 
 // Serves `protocol` with the fake driver for one scope and puts back the

@@ -1,32 +1,11 @@
 #include "db/ZDBStruct.h"
 
-#include "db/access/ZConnection.h"
-#include "db/access/ZDatabaseMetadata.h"
-#include "db/access/fake/ZFakeServer.h"
 #include "tests/db/TaskFixture.h"
-#include "tests/support/QtPrinters.h"
+#include "tests/db_access/FakeMetadata.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TZResultTablePtr table(const QStringList &columns, const QList<QVariantList> &rows)
-{
-    auto t = std::make_shared<TZResultTable>(columns);
-    for (const QVariantList &row : rows)
-        t->addRow(row);
-    return t;
-}
-
-const QStringList columnsColumns = {
-    QStringLiteral("TABLE_CAT"),   QStringLiteral("TABLE_SCHEM"),    QStringLiteral("TABLE_NAME"),
-    QStringLiteral("COLUMN_NAME"), QStringLiteral("DATA_TYPE"),      QStringLiteral("TYPE_NAME"),
-    QStringLiteral("COLUMN_SIZE"), QStringLiteral("DECIMAL_DIGITS"), QStringLiteral("REMARKS"),
-    QStringLiteral("COLUMN_DEF"),  QStringLiteral("ORDINAL_POSITION"), QStringLiteral("IS_NULLABLE")};
-
-const QStringList primaryKeyColumns = {QStringLiteral("TABLE_CAT"),   QStringLiteral("TABLE_SCHEM"),
-                                       QStringLiteral("TABLE_NAME"),  QStringLiteral("COLUMN_NAME"),
-                                       QStringLiteral("KEY_SEQ"),     QStringLiteral("PK_NAME")};
 
 QVariantList columnRow(const char *table, const char *column, int position, const char *nullable = "YES",
                        const char *defaultValue = "", const char *remark = "")
@@ -36,35 +15,19 @@ QVariantList columnRow(const char *table, const char *column, int position, cons
             QString::fromLatin1(defaultValue), position, QString::fromLatin1(nullable)};
 }
 
-class MetaObjects : public ::testing::Test
+class MetaObjects : public FakeFixture
 {
 protected:
-    void SetUp() override
+    void setMeta(TZMetaRequest request, const QList<QVariantList> &rows)
     {
-        TZFakeServer::registerDriver();
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        name = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
-        server = TZFakeServer::create(name);
-        conn = std::make_unique<TZConnection>();
-        conn->setProtocol(QStringLiteral("fake"));
-        conn->setDatabase(name);
-    }
-
-    void setMeta(TZMetaRequest request, const QStringList &columns, const QList<QVariantList> &rows)
-    {
-        server->metadata.insert(int(request), table(columns, rows));
+        server->metadata.insert(int(request), metaTable(request, rows));
     }
 
     void setEmpColumns()
     {
-        setMeta(TZMetaRequest::Columns, columnsColumns,
-                {columnRow("emp", "id", 1, "NO", "", "key"), columnRow("emp", "dept", 2),
-                 columnRow("emp", "name", 3, "NO", "'x'")});
+        setMeta(TZMetaRequest::Columns, {columnRow("emp", "id", 1, "NO", "", "key"), columnRow("emp", "dept", 2),
+                                         columnRow("emp", "name", 3, "NO", "'x'")});
     }
-
-    QString name;
-    std::shared_ptr<TZFakeServer> server;
-    std::unique_ptr<TZConnection> conn;
 };
 
 } // namespace
@@ -204,7 +167,7 @@ TEST(MetaInfoTexts, NeverLoadedObjectsSaySo)
 TEST_F(MetaObjects, TableLoadsColumnsAndPrimaryKey)
 {
     setEmpColumns();
-    setMeta(TZMetaRequest::PrimaryKeys, primaryKeyColumns,
+    setMeta(TZMetaRequest::PrimaryKeys,
             {{QString(), QStringLiteral("hr"), QStringLiteral("emp"), QStringLiteral("dept"), 2, QStringLiteral("pk")},
              {QString(), QStringLiteral("hr"), QStringLiteral("emp"), QStringLiteral("id"), 1, QStringLiteral("pk")}});
     conn->connect();
@@ -238,8 +201,8 @@ TEST_F(MetaObjects, TableLoadsColumnsAndPrimaryKey)
     EXPECT_EQ(requests[1].first, TZMetaRequest::PrimaryKeys);
 
     // Loading again replaces everything.
-    setMeta(TZMetaRequest::Columns, columnsColumns, {columnRow("emp", "only", 1)});
-    setMeta(TZMetaRequest::PrimaryKeys, primaryKeyColumns, {});
+    setMeta(TZMetaRequest::Columns, {columnRow("emp", "only", 1)});
+    setMeta(TZMetaRequest::PrimaryKeys, {});
     table.LoadFromDB(*conn, toPrimaryKey);
     ASSERT_EQ(table.ColCount(), 1);
     EXPECT_FALSE(table.HasPrimaryKey);
@@ -249,7 +212,7 @@ TEST_F(MetaObjects, TableLoadsColumnsAndPrimaryKey)
 TEST_F(MetaObjects, RowsOfOtherTablesAndRepeatedNamesDoNotBreakTheLoad)
 {
     // A driver that matched the name as a pattern: emp_1 also finds empx1.
-    setMeta(TZMetaRequest::Columns, columnsColumns,
+    setMeta(TZMetaRequest::Columns,
             {columnRow("emp_1", "id", 1), columnRow("empx1", "id", 1), columnRow("empx1", "extra", 2),
              columnRow("emp_1", "ID", 2), columnRow("emp_1", "id", 3)});
     conn->connect();
@@ -264,32 +227,22 @@ TEST_F(MetaObjects, RowsOfOtherTablesAndRepeatedNamesDoNotBreakTheLoad)
 TEST_F(MetaObjects, IndexesAndKeysGroupTheirColumnsInKeyOrder)
 {
     setEmpColumns();
-    const QStringList indexColumns = {QStringLiteral("TABLE_CAT"),  QStringLiteral("TABLE_SCHEM"),
-                                      QStringLiteral("TABLE_NAME"), QStringLiteral("NON_UNIQUE"),
-                                      QStringLiteral("INDEX_NAME"), QStringLiteral("ORDINAL_POSITION"),
-                                      QStringLiteral("COLUMN_NAME")};
     auto indexRow = [](bool nonUnique, const char *index, int position, const char *column) {
         return QVariantList{QString(),         QStringLiteral("hr"), QStringLiteral("emp"), nonUnique,
                             QString::fromLatin1(index), position,    QString::fromLatin1(column)};
     };
-    setMeta(TZMetaRequest::IndexInfo, indexColumns,
+    setMeta(TZMetaRequest::IndexInfo,
             {indexRow(true, "", 0, ""),                       // statistics row, no index
              indexRow(false, "pk_emp", 1, "id"), indexRow(true, "ix_gap", 1, "dept"),
              indexRow(true, "ix_gap", 3, "name"),             // position 2 missing: not taken
              indexRow(true, "ix_two", 1, "name"), indexRow(true, "ix_two", 2, "dept")});
-    const QStringList keyColumns = {
-        QStringLiteral("PKTABLE_CAT"),   QStringLiteral("PKTABLE_SCHEM"), QStringLiteral("PKTABLE_NAME"),
-        QStringLiteral("PKCOLUMN_NAME"), QStringLiteral("FKTABLE_CAT"),   QStringLiteral("FKTABLE_SCHEM"),
-        QStringLiteral("FKTABLE_NAME"),  QStringLiteral("FKCOLUMN_NAME"), QStringLiteral("KEY_SEQ"),
-        QStringLiteral("UPDATE_RULE"),   QStringLiteral("DELETE_RULE"),   QStringLiteral("FK_NAME"),
-        QStringLiteral("PK_NAME"),       QStringLiteral("DEFERRABILITY")};
     auto keyRow = [](const char *fk, const char *pkColumn, const char *fkColumn, int seq) {
         return QVariantList{QStringLiteral("main"), QStringLiteral("hr"),   QStringLiteral("dept"),
                             QString::fromLatin1(pkColumn), QString(), QStringLiteral("hr"),
                             QStringLiteral("emp"), QString::fromLatin1(fkColumn), seq,
                             1, 2, QString::fromLatin1(fk), QStringLiteral("pk_dept"), 7};
     };
-    setMeta(TZMetaRequest::ImportedKeys, keyColumns,
+    setMeta(TZMetaRequest::ImportedKeys,
             {keyRow("", "x", "dept", 1),   // an unnamed key of SQLite cannot be grouped
              keyRow("fk_dept", "dept_id", "dept", 1), keyRow("fk_dept", "dept_name", "name", 2)});
     conn->connect();
@@ -325,10 +278,6 @@ TEST_F(MetaObjects, IndexesAndKeysGroupTheirColumnsInKeyOrder)
 TEST_F(MetaObjects, ProcedureLoadsItsParametersInOrder)
 {
     setMeta(TZMetaRequest::ProcedureColumns,
-            {QStringLiteral("PROCEDURE_CAT"), QStringLiteral("PROCEDURE_SCHEM"), QStringLiteral("PROCEDURE_NAME"),
-             QStringLiteral("COLUMN_NAME"), QStringLiteral("COLUMN_TYPE"), QStringLiteral("DATA_TYPE"),
-             QStringLiteral("TYPE_NAME"), QStringLiteral("PRECISION"), QStringLiteral("LENGTH"),
-             QStringLiteral("SCALE"), QStringLiteral("RADIX"), QStringLiteral("NULLABLE"), QStringLiteral("REMARKS")},
             {{QString(), QStringLiteral("hr"), QStringLiteral("raise"), QStringLiteral("result"), int(pctReturn),
               int(stBigDecimal), QStringLiteral("NUMBER"), 10, 0, 2, 10, 1, QString()},
              {QString(), QStringLiteral("hr"), QStringLiteral("raise"), QStringLiteral("who"), int(pctIn),

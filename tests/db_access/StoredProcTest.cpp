@@ -2,26 +2,19 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZStoredProc.h"
+#include "tests/db_access/FakeMetadata.h"
 
 namespace {
-
-const QStringList procedureColumns = {
-    QStringLiteral("PROCEDURE_CAT"), QStringLiteral("PROCEDURE_SCHEM"), QStringLiteral("PROCEDURE_NAME"),
-    QStringLiteral("COLUMN_NAME"),   QStringLiteral("COLUMN_TYPE"),     QStringLiteral("DATA_TYPE"),
-    QStringLiteral("TYPE_NAME"),     QStringLiteral("PRECISION"),       QStringLiteral("LENGTH"),
-    QStringLiteral("SCALE"),         QStringLiteral("RADIX"),           QStringLiteral("NULLABLE"),
-    QStringLiteral("REMARKS")};
 
 class StoredProcs : public FakeFixture
 {
 protected:
     void describe(const QList<QPair<QString, int>> &params, TZSQLType type = stInteger)
     {
-        auto t = std::make_shared<TZResultTable>(procedureColumns);
+        QList<QVariantList> rows;
         for (const auto &p : params)
-            t->addRow({QString(), QString(), QStringLiteral("p"), p.first, p.second, int(type), QString(), 0, 0, 0,
-                       0, 1, QString()});
-        server->metadata.insert(int(TZMetaRequest::ProcedureColumns), t);
+            rows.append({QString(), QString(), QStringLiteral("p"), p.first, p.second, int(type)});
+        server->metadata.insert(int(TZMetaRequest::ProcedureColumns), metaTable(TZMetaRequest::ProcedureColumns, rows));
     }
 
     QString callText(TZStoredProc &proc)

@@ -1,5 +1,6 @@
 #include "db/QueryWorkProcs.h"
 
+#include "core/TextUtils.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZExceptions.h"
@@ -24,17 +25,6 @@ void sleepUpTo(qint64 elapsedMs)
 {
     if (elapsedMs < MinimumTaskDurationMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(MinimumTaskDurationMs - elapsedMs));
-}
-
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // Fills the error fields from the exception being handled.
@@ -260,7 +250,7 @@ QString PostgreSQLTaskMessage(const QString &message, const QString &sqlState)
     QString text = message;
     const qsizetype at = text.indexOf(QLatin1String("source file:"));
     if (at > 0)
-        text = trimControls(text.left(at - 1));
+        text = TrimChars(text.left(at - 1), TCharSet().addRange(0, u' '), tsBoth);
     if (sqlState == QLatin1String("25P02"))
         text += QStringLiteral("\r\nYou must use rollback to start a new transaction.");
     return text;

@@ -220,7 +220,10 @@ void TOlvarinAppManager::DeleteWithMask(const QString &ADir, const QString &AMas
         return;
     constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDir dir(ADir, AMask, QDir::NoSort, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    // One name pattern: a mask given as QDir's filter text would be split at
+    // blanks and semicolons into several, taking files the mask never named.
+    QDir dir(ADir, QString(), QDir::NoSort, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    dir.setNameFilters({AMask});
     for (const QFileInfo &file : dir.entryInfoList()) {
         const qint64 ageMs = file.lastModified().toUTC().msecsTo(now);
         if (ageMs >= 0 && ageMs / kDayMs >= ADaysOld)

@@ -113,6 +113,10 @@ bool TDateTimeFormatCompiler::amPmAhead(QStringView format, qsizetype from) cons
 
 void TDateTimeFormatCompiler::compile(QStringView format, int level)
 {
+    // Each format has its own clock: an am/pm of a named format neither
+    // reaches the hours around it nor takes those of the format naming it.
+    const bool outerClock = FUse12HourClock;
+    FUse12HourClock = false;
     char16_t lastToken = u' ';
     qsizetype i = 0;
     const qsizetype n = format.size();
@@ -231,6 +235,7 @@ void TDateTimeFormatCompiler::compile(QStringView format, int level)
             break;
         }
     }
+    FUse12HourClock = outerClock;
 }
 
 TDateTimeFormat::TDateTimeFormat(const QString &format, const TFormatSettings &settings)

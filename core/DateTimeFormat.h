@@ -19,7 +19,8 @@
 //                m and mm are the minutes
 //   yy, yyyy     two-digit year, four-digit year (y counts as yy, yyy as yyyy)
 //   h, hh        hour; on the 12-hour clock when an am/pm specifier follows
-//                before the next hour specifier (or came earlier)
+//                before the next hour specifier (or came earlier), both in
+//                the same format: a named format (c, t...) keeps its own clock
 //   n, nn        minutes; s, ss seconds; z, zz, zzz milliseconds, with at
 //                least 1, 2 or 3 digits
 //   am/pm, a/p   "am"/"pm" or "a"/"p" in the letter case written

@@ -232,7 +232,10 @@ bool TDateTimeParser::tryParse(const QString &input, QDate &date, QTime &time) c
                 --prev;
             const bool touching = (next < tokens.size() && isNumber(tokens[next].Kind))
                                   || (prev > 0 && isNumber(tokens[prev - 1].Kind));
-            const int width = t.Kind == TToken::tkYear4 ? 4 : t.Kind == TToken::tkMsec ? 3 : 2;
+            // A year in full is accepted where the format shows two digits,
+            // as a typed "05/03/2024" must not be refused under "dd/mm/yy".
+            const bool fullYear = t.Kind == TToken::tkYear4 || (t.Kind == TToken::tkYear2 && !touching);
+            const int width = fullYear ? 4 : t.Kind == TToken::tkMsec ? 3 : 2;
             if (t.Kind == TToken::tkMsec && t.Digits >= 3) {
                 if (!readFraction(text, pos, touching ? 3 : 9, p.Msec))
                     return false;

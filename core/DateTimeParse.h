@@ -12,7 +12,7 @@
 // DateTimeFormat.h), the inverse of formatting with it:
 // - Blanks and control characters at both ends of the text are ignored; a
 //   blank in the format matches any run of blanks, also none.
-// - Numbers take 1 or 2 digits (d, m, h, n, s, yy), 1 to 4 (yyyy) or 1 to 3
+// - Numbers take 1 or 2 digits (d, m, h, n, s), 1 to 4 (yy, yyyy) or 1 to 3
 //   (z, zz: milliseconds); where two number specifiers touch ("yyyymmdd")
 //   each takes exactly its width (2, or 4 for yyyy, 3 for z).
 // - zzz reads a fraction of a second: ".5" is 500 ms, ".123456" 123 ms. After

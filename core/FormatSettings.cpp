@@ -234,6 +234,13 @@ QString QtToClassLibraryFormat(const QString &qtFormat, QChar separator, QChar p
             while (!literal.isEmpty() && literal.back().isSpace())
                 literal.chop(1);
             i += count;
+            // A zone written in brackets, "(t)", leaves with its brackets.
+            if (!literal.isEmpty() && literal.back() == u'(' && i < n && qtFormat[i] == u')') {
+                literal.chop(1);
+                ++i;
+                while (!literal.isEmpty() && literal.back().isSpace())
+                    literal.chop(1);
+            }
             continue;
         default:
             if (!separator.isNull() && c == separator) {

@@ -65,5 +65,6 @@ void InitFormatSettings();
 // null) becomes Placeholder ('/' for dates, ':' for times) so that the
 // settings' separator fills it in; every other character keeps its meaning as
 // text, quoted where the class library would read it as a specifier. Qt's
-// time zone specifier is dropped with the blanks before it.
+// time zone specifier is dropped with the blanks before it, and with its
+// brackets when it stands in them ("(t)").
 QString QtToClassLibraryFormat(const QString &qtFormat, QChar separator, QChar placeholder);

@@ -778,7 +778,13 @@ bool returnsRows(const QChar *p, const QChar *e, const QString &kind, int depth)
         } catch (const Exception &) {
             // Broken text after WITH: the server refuses it whichever way it is sent.
         }
-        return main ? returnsRows(main, e, kind, depth + 1) : true;
+        if (!main)
+            return true;
+        // After WITH, VALUES and TABLE are queries too (alone they are not
+        // taken for one).
+        if (isWordAt(main, e, u"VALUES") || isWordAt(main, e, u"TABLE"))
+            return true;
+        return returnsRows(main, e, kind, depth + 1);
     }
     if (kind == u"ORACLE")
         return false;

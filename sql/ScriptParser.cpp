@@ -70,6 +70,96 @@ QString delimiterText(const QChar *text, const QChar *end)
     return NormalizeSqlText(QString(text, end - text), snNoDollarQuotes);
 }
 
+bool isWord(QStringView word, QStringView upper)
+{
+    return word.size() == upper.size() && StartsWithPCharIgnoreCase(word.data(), word.data() + word.size(), upper);
+}
+
+// The next run of name characters outside comments, literals and quoted names
+// before e; p moves past it. Empty at e.
+QStringView nextWord(const QChar *&p, const QChar *e)
+{
+    while (p < e) {
+        const QChar *token = FindSqlToken(p, e, {}, scSkipComments | scSkipSingleQuoted | scSkipDoubleQuoted);
+        if (!token)
+            break;
+        const QChar *end = token;
+        while (end < e && IsSqlIdentChar(*end))
+            ++end;
+        p = end == token ? token + 1 : end;
+        if (end != token)
+            return QStringView(token, end);
+    }
+    p = e;
+    return {};
+}
+
+// PostgreSQL's client sends CREATE [OR REPLACE] FUNCTION or PROCEDURE with a
+// body written as BEGIN ATOMIC ... END whole: a ";" inside that body ends no
+// statement (CASE ... END pairs nest in it). The statement's words are walked
+// once, each call going on from where the previous one stopped.
+class AtomicBodyWalk
+{
+public:
+    explicit AtomicBodyWalk(const QChar *start)
+        : FPos(start)
+    {
+    }
+
+    // Whether a BEGIN ATOMIC body is open at Until (a ";" after the last one asked about).
+    bool OpenAt(const QChar *Until)
+    {
+        while (FState != State::NoRoutine) {
+            const QStringView word = nextWord(FPos, Until);
+            if (word.isEmpty())
+                break;
+            step(word);
+        }
+        return FDepth > 0;
+    }
+
+private:
+    enum class State { Start, AfterCreate, AfterOr, AfterReplace, Routine, NoRoutine };
+
+    static bool isRoutine(QStringView word) { return isWord(word, u"FUNCTION") || isWord(word, u"PROCEDURE"); }
+
+    void step(QStringView word)
+    {
+        switch (FState) {
+        case State::Start:
+            FState = isWord(word, u"CREATE") ? State::AfterCreate : State::NoRoutine;
+            break;
+        case State::AfterCreate:
+            FState = isWord(word, u"OR") ? State::AfterOr : isRoutine(word) ? State::Routine : State::NoRoutine;
+            break;
+        case State::AfterOr:
+            FState = isWord(word, u"REPLACE") ? State::AfterReplace : State::NoRoutine;
+            break;
+        case State::AfterReplace:
+            FState = isRoutine(word) ? State::Routine : State::NoRoutine;
+            break;
+        case State::Routine:
+            if (FDepth == 0) {
+                if (FAfterBegin && isWord(word, u"ATOMIC"))
+                    FDepth = 1;
+                FAfterBegin = isWord(word, u"BEGIN");
+            } else if (isWord(word, u"BEGIN") || isWord(word, u"CASE")) {
+                ++FDepth;
+            } else if (isWord(word, u"END")) {
+                --FDepth;
+            }
+            break;
+        case State::NoRoutine:
+            break;
+        }
+    }
+
+    const QChar *FPos;
+    State FState = State::Start;
+    bool FAfterBegin = false;
+    int FDepth = 0;
+};
+
 } // namespace
 
 TScriptParser::TScriptParser()
@@ -159,6 +249,11 @@ void TScriptParser::Parse()
 
             if (!lineMode) {
                 const QChar *found = FindSqlKeyword(start, e, delimiter, false, false, false, extra);
+                if (found && !FMySqlSyntax && delimiter == kDefaultDelimiter) {
+                    AtomicBodyWalk body(start);
+                    while (found && body.OpenAt(found))
+                        found = FindSqlKeyword(found + 1, e, delimiter, false, false, false, extra);
+                }
                 if (!found) {
                     added.EndPos = added.LastCharPos = length;
                     break;

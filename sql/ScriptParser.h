@@ -25,7 +25,10 @@ public:
 // "SET TERM x" changes and GO line mode (a delimiter change to GO: statements
 // end at lines that begin with GO). Delimiters inside comments, string
 // literals and quoted names never split; all scanning goes through
-// sql/GenSQLUtils.h. Changes of delimiter produce no statement.
+// sql/GenSQLUtils.h. Changes of delimiter produce no statement. While ";" is
+// the delimiter (outside the MySQL rules), a CREATE [OR REPLACE] FUNCTION or
+// PROCEDURE whose body is BEGIN ATOMIC ... END is one statement, as
+// PostgreSQL's client sends it.
 //
 // One parser per editor, used on one thread at a time. Setting the script text
 // parses at once, in one pass; the statement list belongs to the parser and

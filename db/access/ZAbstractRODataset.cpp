@@ -7,6 +7,7 @@
 #include "db/access/ZValueConverter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -184,11 +185,7 @@ void TZAbstractRODataset::close()
         releaseCursor();
         FStatement.reset();
     }
-    {
-        std::lock_guard guard(FDrainedMutex);
-        FDrained.clear();
-        FHasDrained = false;
-    }
+    clearDrained();
     FFields.clear();
     FRows.reset(0);
     FSort.reset();
@@ -216,11 +213,7 @@ bool TZAbstractRODataset::nextResultSet()
             return;
         found = true;
         releaseCursor();
-        {
-            std::lock_guard guard(FDrainedMutex);
-            FDrained.clear();
-            FHasDrained = false;
-        }
+        clearDrained();
         takeResult(*next);
     });
     if (!found)
@@ -281,11 +274,33 @@ bool TZAbstractRODataset::takeDrained()
         if (FDrained.isEmpty())
             return false;
         row = FDrained.takeFirst();
-        FHasDrained = !FDrained.isEmpty();
+        FHasDrained = !FDrained.isEmpty() || FDrainError;
     }
     FRows.appendRow(row);
     appendVisible(FRows.rowCount() - 1);
     return true;
+}
+
+void TZAbstractRODataset::raiseDrainError()
+{
+    std::exception_ptr error;
+    {
+        std::lock_guard guard(FDrainedMutex);
+        if (!FDrained.isEmpty())
+            return;
+        error = std::exchange(FDrainError, nullptr);
+        FHasDrained = false;
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TZAbstractRODataset::clearDrained()
+{
+    std::lock_guard guard(FDrainedMutex);
+    FDrained.clear();
+    FDrainError = nullptr;
+    FHasDrained = false;
 }
 
 bool TZAbstractRODataset::fetchOne()
@@ -305,6 +320,9 @@ bool TZAbstractRODataset::fetchOne()
     ++FFromCursor;
     FRows.appendRow(FFetchBuffer);
     appendVisible(FRows.rowCount() - 1);
+    // The row that reaches the limit is the last one: say so at once.
+    if (FMaxRows > 0 && FFromCursor >= FMaxRows)
+        releaseCursor();
     return true;
 }
 
@@ -315,6 +333,8 @@ bool TZAbstractRODataset::readRows(int wanted, const std::function<bool(int)> &s
     while (!enough() && !stopped) {
         if (takeDrained())
             continue;
+        // Raised here, outside the connection's calls: it ends this result only.
+        raiseDrainError();
         TZConnection *conn = FConnection.load();
         if (FCursorDone || !conn || !conn->connected())
             break;
@@ -553,19 +573,27 @@ bool TZAbstractRODataset::endsWithTransaction() const
 void TZAbstractRODataset::drainResult()
 {
     QList<QVariantList> rows;
+    std::exception_ptr error;
     try {
         QVariantList row;
         while (FCursor && (FMaxRows == 0 || FFromCursor < FMaxRows) && FCursor->fetch(row)) {
             ++FFromCursor;
             rows.append(row);
         }
-    } catch (const Exception &) {
-        // The rows end where the failure came; what was read stays.
+    } catch (const EZSQLException &e) {
+        // The rows end where the failure came; what was read stays, and the
+        // failure reaches this data set's next fetch, so that a result cut
+        // short never looks complete. A plain copy: a lost connection is the
+        // running statement's to report.
+        error = std::make_exception_ptr(EZSQLException(e));
+    } catch (const Exception &e) {
+        error = std::make_exception_ptr(EZDatabaseError(e.message()));
     }
     {
         std::lock_guard guard(FDrainedMutex);
         FDrained.append(rows);
-        FHasDrained = !FDrained.isEmpty();
+        FDrainError = error;
+        FHasDrained = !FDrained.isEmpty() || FDrainError;
     }
     releaseCursor();
 }

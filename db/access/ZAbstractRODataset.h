@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,7 +39,8 @@ enum class TZDatasetKind { Query, ReadOnlyQuery, StoredProc };
 // another thread holds it they wait, except tryFetchUpTo(), which returns at
 // once. The connection may read the rest of a blocking cursor into a side
 // buffer from the thread that runs the next statement; those rows join the
-// cache on this data set's next fetch.
+// cache on this data set's next fetch, and a failure met while reading them
+// is raised by the fetch that follows them.
 //
 // Disconnect: held rows stay readable when keepDataOnDisconnect() is set; the
 // cursor is abandoned and the last row counts as fetched. Otherwise
@@ -161,6 +163,8 @@ private:
     // False only when `wait` is off and another thread holds the connection.
     bool readRows(int wanted, const std::function<bool(int)> &stop, bool wait);
     bool takeDrained();
+    void raiseDrainError();
+    void clearDrained();
     bool fetchOne();
     void releaseCursor();
     void rebuildOrder();
@@ -190,7 +194,8 @@ private:
     QVariantList FFetchBuffer;                       // likewise
     mutable std::mutex FDrainedMutex;
     QList<QVariantList> FDrained;                    // under FDrainedMutex
-    std::atomic<bool> FHasDrained{false};            // FDrained is not empty
+    std::exception_ptr FDrainError;                  // likewise: why the drained rows end early
+    std::atomic<bool> FHasDrained{false};            // FDrained or FDrainError is not empty
 
     std::vector<std::unique_ptr<TZField>> FFields;
     TZRowCache FRows;

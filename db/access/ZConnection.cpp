@@ -187,7 +187,7 @@ void TZConnection::beginIfNeeded(IZDriverConnection &driver)
     fire(FEvents.startTransaction);
 }
 
-void TZConnection::syncTransactionState(IZDriverConnection &driver, const QString &sql)
+void TZConnection::syncTransactionState(IZDriverConnection &driver, const QString &sql, bool failed)
 {
     const std::optional<bool> server = driver.serverInTransaction();
     if (!server || *server == FInTransaction)
@@ -195,7 +195,7 @@ void TZConnection::syncTransactionState(IZDriverConnection &driver, const QStrin
     FInTransaction = *server;
     if (FInTransaction) {
         fire(FEvents.startTransaction);
-    } else if (firstWord(sql) == u"ROLLBACK") {
+    } else if (failed || firstWord(sql) == u"ROLLBACK") {
         fire(FEvents.rollback);
     } else {
         fire(FEvents.commit);
@@ -223,7 +223,7 @@ void TZConnection::runStatement(IZResultOwner *requester, const QString &sql,
     } catch (const EZSQLException &e) {
         monitor(int(TZMonitorCategory::Error), e.message() + QStringLiteral(" in: ") + sql);
         // A failed statement can end the server's transaction too.
-        syncTransactionState(driver, QString());
+        syncTransactionState(driver, sql, true);
         throw;
     }
     monitor(int(TZMonitorCategory::Execute),

@@ -147,7 +147,8 @@ private:
     IZDriverConnection &driverConnection() const;
     void drainOthers(IZResultOwner *requester, bool transactionEnd);
     void beginIfNeeded(IZDriverConnection &driver);
-    void syncTransactionState(IZDriverConnection &driver, const QString &sql);
+    // `failed`: the statement raised; a transaction it ended was rolled back.
+    void syncTransactionState(IZDriverConnection &driver, const QString &sql, bool failed = false);
     void handleLost();
     void closeHandle();
     void endTransaction(bool commit);

@@ -11,7 +11,8 @@ public:
     // True while an unread cursor's rows would be lost when the transaction ends.
     virtual bool endsWithTransaction() const = 0;
     // Read every remaining row into the owner's own memory, so that the cursor
-    // no longer needs the connection. A failure ends the rows there.
+    // no longer needs the connection. A failure ends the rows there and is
+    // kept for the owner to raise later; it never reaches the caller here.
     virtual void drainResult() = 0;
     // The connection closes (or was lost): abandon cursors; keep or drop held
     // rows as the owner's policy says.

@@ -38,7 +38,7 @@ std::shared_ptr<const TZSqliteApi> TZSqliteApi::load(const QString &location)
     lib.resolve(api->errmsg, "sqlite3_errmsg");
     lib.resolve(api->extended_errcode, "sqlite3_extended_errcode");
     optional(lib, api->error_offset, "sqlite3_error_offset");
-    lib.resolve(api->interrupt, "sqlite3_interrupt");
+    lib.resolve(api->progress_handler, "sqlite3_progress_handler");
     lib.resolve(api->get_autocommit, "sqlite3_get_autocommit");
     lib.resolve(api->changes64, "sqlite3_changes64");
     lib.resolve(api->total_changes64, "sqlite3_total_changes64");

@@ -11,7 +11,7 @@ TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, c
 {
     FDb->api = std::move(api);
     // The layer's connection lock already keeps threads apart, so SQLite's
-    // own per-call mutex would only cost time (interrupt needs none).
+    // own per-call mutex would only cost time (abort needs none).
     const int flags = SQLITE_OPEN_NOMUTEX
         | (spec.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
     const QByteArray path = QFile::encodeName(spec.database);
@@ -24,6 +24,7 @@ TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, c
                              QString::number(rc), rc);
     }
     FDb->api->extended_result_codes(db, 1);
+    FDb->watchAborts();
     FDb->api->busy_timeout(db, spec.properties.intValue(QStringLiteral("busy_timeout"), 5000));
 }
 
@@ -74,9 +75,8 @@ std::optional<bool> TZSqliteConnection::serverInTransaction()
 
 bool TZSqliteConnection::cancel()
 {
-    // Thread-safe while the database is open, which the shared holder ensures.
-    FDb->api->interrupt(FDb->db);
-    return true;
+    // The shared holder keeps the database open while this runs.
+    return FDb->abortStep();
 }
 
 void TZSqliteConnection::ping()

@@ -41,8 +41,8 @@ bool TZSqliteCursor::fetch(QVariantList &row)
         readRow(row);
         return true;
     }
-    const TZSqliteDb &db = *FStmt->db;
-    const int rc = db.api->step(FStmt->stmt);
+    TZSqliteDb &db = *FStmt->db;
+    const int rc = db.step(FStmt->stmt);
     if (rc == SQLITE_ROW) {
         readRow(row);
         return true;

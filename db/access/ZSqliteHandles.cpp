@@ -9,6 +9,37 @@ TZSqliteDb::~TZSqliteDb()
         api->close_v2(db);
 }
 
+void TZSqliteDb::watchAborts()
+{
+    // Every thousand virtual-machine instructions: cheap, yet a stop is quick.
+    api->progress_handler(db, 1000, &TZSqliteDb::progress, this);
+}
+
+int TZSqliteDb::progress(void *self)
+{
+    const auto *d = static_cast<const TZSqliteDb *>(self);
+    const quint64 running = d->FRunningStep.load();
+    return running != 0 && d->FAbortedStep.load() == running ? 1 : 0;
+}
+
+int TZSqliteDb::step(sqlite3_stmt *stmt)
+{
+    FRunningStep.store(++FSteps);
+    const int rc = api->step(stmt);
+    FRunningStep.store(0);
+    return rc;
+}
+
+bool TZSqliteDb::abortStep()
+{
+    const quint64 running = FRunningStep.load();
+    if (running == 0)
+        return false;
+    // Names that step only: a step that ended meanwhile is never matched again.
+    FAbortedStep.store(running);
+    return true;
+}
+
 TZSqliteStmt::~TZSqliteStmt()
 {
     if (stmt)

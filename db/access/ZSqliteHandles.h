@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 // The SQLite handles of one connection, shared by its statements and cursors
@@ -18,6 +19,18 @@ struct TZSqliteDb
 
     ~TZSqliteDb();
 
+    // Makes abortStep() work; called once the database is open. The object
+    // must stay where it is from then on (it is always held by a pointer).
+    void watchAborts();
+    // Steps `stmt` (sqlite3_step), so that abortStep() can reach it.
+    int step(sqlite3_stmt *stmt);
+    // Stops the step running now with SQLITE_INTERRUPT; any thread, no lock.
+    // Returns false when no step runs. Unlike sqlite3_interrupt(), a stop
+    // never outlives its step: with other statements of the connection left
+    // open (partly read cursors) SQLite would keep failing every later step
+    // until all of them were reset.
+    bool abortStep();
+
     // Raises EZSQLException for result code `rc` with SQLite's message. When
     // `sql` is given and SQLite names an error offset into the UTF-8 text
     // that started at byte `base` of `utf8`, the message gets a line
@@ -26,6 +39,13 @@ struct TZSqliteDb
                             int base = 0) const;
     // Binds `value` to parameter `index` (1-based) of `stmt`.
     void bind(sqlite3_stmt *stmt, int index, const QVariant &value) const;
+
+private:
+    static int progress(void *self);
+
+    quint64 FSteps = 0;                      // under the connection lock
+    std::atomic<quint64> FRunningStep{0};    // the step running now, 0 none
+    std::atomic<quint64> FAbortedStep{0};    // the step asked to stop
 };
 
 // One prepared statement. Each new run raises its generation, so a cursor of

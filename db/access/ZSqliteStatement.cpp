@@ -31,7 +31,7 @@ TZDriverResult TZSqliteStatement::run(const std::shared_ptr<TZSqliteStmt> &stmt,
     api.clear_bindings(stmt->stmt);
     bindAll(stmt->stmt);
     const sqlite3_int64 changesBefore = api.total_changes64(FDb->db);
-    const int rc = api.step(stmt->stmt);
+    const int rc = FDb->step(stmt->stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         api.reset(stmt->stmt);
         FDb->raise(rc, &FSql, &FUtf8, base);

@@ -247,19 +247,23 @@ TEST_F(AppManagerTest, TemporaryFiles)
     EXPECT_EQ(manager.TempFiles().size(), 3u);
 }
 
+// A small file last changed `days` before `now`.
+QString writeAgedFile(const QString &path, const QDateTime &now, double days)
+{
+    CoreTest::writeFile(path, "x");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(f.setFileTime(now.addSecs(qint64(-days * 86400)), QFileDevice::FileModificationTime));
+    return path;
+}
+
 TEST_F(AppManagerTest, DeleteWithMaskTakesOldMatchingFilesOfTheFolderOnly)
 {
     TOlvarinAppManager manager(skarvelParams());
     const QString dir = OLTest::makeTempDir();
     ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/sub")));
     const QDateTime now = QDateTime::currentDateTime();
-    auto aged = [&](const QString &name, double days) {
-        const QString path = CoreTest::writeFile(dir + u'/' + name, "x");
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
-        EXPECT_TRUE(f.setFileTime(now.addSecs(qint64(-days * 86400)), QFileDevice::FileModificationTime));
-        return path;
-    };
+    auto aged = [&](const QString &name, double days) { return writeAgedFile(dir + u'/' + name, now, days); };
     const QString six = aged(QStringLiteral("OlvarinVuntal6.sql"), 6.99);
     const QString seven = aged(QStringLiteral("OlvarinVuntal7.sql"), 7.01);
     const QString eight = aged(QStringLiteral("OlvarinVuntal8"), 8);
@@ -277,6 +281,27 @@ TEST_F(AppManagerTest, DeleteWithMaskTakesOldMatchingFilesOfTheFolderOnly)
     EXPECT_TRUE(QFile::exists(inSub));
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(lowerCase));
+}
+
+TEST_F(AppManagerTest, DeleteWithMaskTakesTheMaskAsOneNameWithBlanksAndSemicolons)
+{
+    TOlvarinAppManager manager(skarvelParams());
+    const QString dir = OLTest::makeTempDir();
+    const QDateTime now = QDateTime::currentDateTime();
+    auto aged = [&](const QString &name) { return writeAgedFile(dir + u'/' + name, now, 9); };
+    const QString ours = aged(QStringLiteral("My Temp1.sql"));
+    const QString oursToo = aged(QStringLiteral("a;b1.sql"));
+    const QString temp = aged(QStringLiteral("Temp1.sql"));
+    const QString my = aged(QStringLiteral("My"));
+    const QString b = aged(QStringLiteral("b1.sql"));
+
+    manager.DeleteWithMask(dir, QStringLiteral("My Temp*"), 7);
+    manager.DeleteWithMask(dir, QStringLiteral("a;b*"), 7);
+    EXPECT_FALSE(QFile::exists(ours));
+    EXPECT_FALSE(QFile::exists(oursToo));
+    EXPECT_TRUE(QFile::exists(temp));
+    EXPECT_TRUE(QFile::exists(my));
+    EXPECT_TRUE(QFile::exists(b));
 }
 
 } // namespace

@@ -104,6 +104,14 @@ TEST(DateTimeFormat, SettingsGiveSeparatorsNamesAndFormats)
     EXPECT_EQ(TimeToStr(Afternoon, fs), QStringLiteral("14-07-09"));
     EXPECT_EQ(DateTimeToStr(QDateTime(Tuesday, QTime(0, 0), Qt::UTC), fs), QStringLiteral("05.03.2024"));
 
+    // A named format keeps its own clock: an am/pm in it does not reach the
+    // hours of the format that names it, nor the other way round.
+    fs.ShortTimeFormat = QStringLiteral("h:nn ampm");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("t hh"), Tuesday, Afternoon, fs), QStringLiteral("2-07 nachm. 14"));
+    fs.ShortTimeFormat = QStringLiteral("hh:nn");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("ampm t hh"), Tuesday, Afternoon, fs),
+              QStringLiteral("nachm. 14-07 02"));
+
     fs.DateSeparator = QChar();
     EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mm"), Tuesday, Afternoon, fs), QStringLiteral("0503"));
 

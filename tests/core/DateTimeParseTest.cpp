@@ -68,6 +68,12 @@ TEST(DateTimeParse, TextsByFormat)
         {"dd/mm/yy", "01/02/24", {2024, 2, 1}, Midnight},
         {"dd/mm/yyyy", "01/02/24", {2024, 2, 1}, Midnight},
         {"dd/mm/yyyy", "01/02/999", {999, 2, 1}, Midnight},
+        // A year typed in full is taken as it stands, also where the format
+        // shows two digits; touching numbers keep the format's width.
+        {"dd/mm/yy", "01/02/2024", {2024, 2, 1}, Midnight},
+        {"dd.mm.yy hh:nn", "01.02.1999 10:30", {1999, 2, 1}, {10, 30}},
+        {"yymmdd", "240305", {2024, 3, 5}, Midnight},
+        {"dd/mm/yy", "01/02/20245", {}, {}},
 
         // The text may stop where only the time is left.
         {"yyyy-mm-dd hh:nn:ss", "2024-03-05", {2024, 3, 5}, Midnight},

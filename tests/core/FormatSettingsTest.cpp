@@ -23,6 +23,7 @@ TEST(FormatSettings, QtPatternsInTheClassLibraryNotation)
         {"h:mm:ss AP t", u':', u':', "h:nn:ss ampm"}, {"h:mm ap", u':', u':', "h:nn ampm"},
         {"AP h:mm", u':', u':', "ampm h:nn"}, {"h:mm A", u':', u':', "h:nn ampm"},
         {"HH:mm:ss.zzz", u':', u':', "hh:nn:ss.zzz"}, {"HH:mm:ss t", u':', u':', "hh:nn:ss"},
+        {"H:mm:ss (t)", u':', u':', "h:nn:ss"}, {"t HH:mm", u':', u':', "hh:nn"},
         // Literal text is quoted where it would read as a specifier.
         {"d 'de' MMMM 'de' yyyy", 0, u'/', "d \"de\" mmmm \"de\" yyyy"},
         {"H 'h' mm", u':', u':', "h \"h\" nn"}, {"yyyy'年'M'月'd'日'", 0, u'/', "yyyy年m月d日"},

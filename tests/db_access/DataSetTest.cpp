@@ -116,6 +116,11 @@ TEST_F(DataSet, MaxRowsMakesTheLastRow)
     EXPECT_TRUE(query.lastRowFetched());
     query.last();
     EXPECT_EQ(query.field(0).value().toInt(), 10);
+
+    // Reading exactly as many rows as allowed reaches the last one too.
+    query.open();
+    EXPECT_EQ(query.fetchUpTo(10), 10);
+    EXPECT_TRUE(query.lastRowFetched());
 }
 
 TEST_F(DataSet, FetchStopsWhenAsked)

@@ -109,6 +109,35 @@ TEST_F(DataSetThreads, CursorsThatDieWithTheTransactionAreReadBeforeCommit)
     expectAllRows(ui);
 }
 
+TEST_F(DataSetThreads, FailureWhileDrainingReachesTheDataSetAfterItsRows)
+{
+    server->blockingCursors = true;
+    TZFakeResult broken = TZFakeServer::numbers(250);
+    broken.fetchError = QStringLiteral("division by zero");
+    broken.sqlState = QStringLiteral("22012");
+    server->setResult(QStringLiteral("select broken"), broken);
+    conn->connect();
+    TZQuery ui;
+    ui.setConnection(conn.get());
+    ui.setSQL(QStringLiteral("select broken"));
+    ui.open();
+    ui.fetchUpTo(100);
+    std::thread worker([&] { conn->executeDirect(QStringLiteral("update t")); });
+    worker.join();
+    // The result was cut short: it must not look complete.
+    EXPECT_FALSE(ui.lastRowFetched());
+    QString state;
+    try {
+        ui.fetchUpTo(-1);
+    } catch (const EZSQLException &e) {
+        state = e.sqlState();
+    }
+    EXPECT_EQ(state, QStringLiteral("22012"));
+    EXPECT_EQ(ui.recordCount(), 250);
+    EXPECT_TRUE(ui.lastRowFetched());
+    EXPECT_EQ(ui.fetchUpTo(-1), 250);
+}
+
 TEST_F(DataSetThreads, AbortStopsAnOpenRunningOnTheWorker)
 {
     conn->connect();

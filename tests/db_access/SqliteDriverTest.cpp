@@ -31,6 +31,42 @@ protected:
         ADD_FAILURE() << "no error for " << sql.toStdString();
         return EZSQLException(QString());
     }
+
+    // Table "big": id 1..250 and v "row <id>".
+    void fillBig()
+    {
+        exec(QStringLiteral("create table big (id integer primary key, v text)"));
+        exec(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 250) "
+                            "insert into big select x, 'row ' || x from c"));
+    }
+
+    // Opens an endless query on a worker thread and aborts it from this one;
+    // returns how the open ended ("" when no abort was sent).
+    QString abortEndlessQueryOnWorker()
+    {
+        TZQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
+                                "select count(*) from c"));
+        QString state = QStringLiteral("not run");
+        std::thread worker([&] {
+            try {
+                q.open();
+                state = QStringLiteral("finished");
+            } catch (const EZSQLException &e) {
+                state = e.sqlState();
+            }
+        });
+        // Abort does nothing until the statement runs; then it stops it.
+        bool sent = false;
+        for (int i = 0; i < 2000 && !sent; ++i) {
+            sent = conn->abortOperation();
+            if (!sent)
+                QThread::msleep(5);
+        }
+        worker.join();
+        return sent ? state : QString();
+    }
 };
 
 TEST_F(SqliteDriver, ErrorsNameTheirPositionInTheCallersText)
@@ -74,32 +110,25 @@ TEST_F(SqliteDriver, ErrorsNameTheirPositionInTheCallersText)
 
 TEST_F(SqliteDriver, AbortStopsALongQueryFromAnotherThread)
 {
-    auto q = std::make_unique<TZQuery>();
-    q->setConnection(conn.get());
-    q->setSQL(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
-                             "select count(*) from c"));
-    QString state = QStringLiteral("not run");
-    std::thread worker([&] {
-        try {
-            q->open();
-            state = QStringLiteral("finished");
-        } catch (const EZSQLException &e) {
-            state = e.sqlState();
-        }
-    });
-    // Abort does nothing until the statement runs; then it stops it.
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        sent = conn->abortOperation();
-        if (!sent)
-            QThread::msleep(5);
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(state, QStringLiteral("9"));   // SQLITE_INTERRUPT
+    EXPECT_EQ(abortEndlessQueryOnWorker(), QStringLiteral("9"));   // SQLITE_INTERRUPT
     EXPECT_TRUE(conn->connected());
     auto after = open(QStringLiteral("select 5"));
     EXPECT_EQ(after->field(0).value().toInt(), 5);
+}
+
+TEST_F(SqliteDriver, AbortLeavesOtherOpenQueriesAndTheConnectionUsable)
+{
+    fillBig();
+    // A query partly read keeps its statement running inside SQLite.
+    auto held = open(QStringLiteral("select id from big order by id"));
+    held->fetchUpTo(100);
+    ASSERT_EQ(abortEndlessQueryOnWorker(), QStringLiteral("9"));
+    // The stop was for that statement alone.
+    auto after = open(QStringLiteral("select 5"));
+    EXPECT_EQ(after->field(0).value().toInt(), 5);
+    EXPECT_EQ(held->fetchUpTo(-1), 250);
+    held->last();
+    EXPECT_EQ(held->field(0).value().toInt(), 250);
 }
 
 TEST_F(SqliteDriver, EveryStatementOfATextRuns)
@@ -128,9 +157,7 @@ TEST_F(SqliteDriver, EveryStatementOfATextRuns)
 
 TEST_F(SqliteDriver, QueryStaysReadableWhileOtherStatementsRun)
 {
-    exec(QStringLiteral("create table big (id integer primary key, v text)"));
-    exec(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 250) "
-                        "insert into big select x, 'row ' || x from c"));
+    fillBig();
     auto a = open(QStringLiteral("select id, v from big order by id"));
     a->fetchUpTo(100);
     exec(QStringLiteral("create table other (x)"));
@@ -167,6 +194,20 @@ TEST_F(SqliteDriver, TransactionsFollowTheConnectionAndTheUser)
     exec(QStringLiteral("commit"));
     EXPECT_FALSE(conn->inTransaction());
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(SqliteDriver, TransactionEndedByAFailedStatementIsARollback)
+{
+    exec(QStringLiteral("create table u (k int primary key)"));
+    QStringList events;
+    conn->events().commit = [&] { events << QStringLiteral("commit"); };
+    conn->events().rollback = [&] { events << QStringLiteral("rollback"); };
+    conn->startTransaction();
+    exec(QStringLiteral("insert into u values (1)"));
+    EXPECT_THROW(exec(QStringLiteral("insert or rollback into u values (1)")), EZSQLException);
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(events, QStringList({"rollback"}));
+    EXPECT_EQ(open(QStringLiteral("select count(*) from u"))->field(0).value().toInt(), 0);
 }
 
 TEST_F(SqliteDriver, ReadOnlyConnectionsAndMissingFiles)

@@ -2,6 +2,7 @@
 
 #include "grid/InplaceEdit.h"
 #include "grid/VclGrids.h"
+#include "tests/grid/GridDriver.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -56,22 +57,12 @@ public:
     bool EditorShown() const { return Editor() && Editor()->isVisible(); }
 
     // Shows the grid in an active window with the keyboard focus.
-    void ShowFocused()
-    {
-        show();
-        activateWindow();
-        setFocus();
-        if (!QTest::qWaitForWindowExposed(this))
-            qWarning("grid window not exposed");
-        QApplication::processEvents();
-    }
+    void ShowFocused() { GridDriver::ShowFocused(*this); }
 
     void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(pos), viewport()->mapToGlobal(QPointF(pos)), button, buttons, modifiers);
-        QApplication::sendEvent(viewport(), &e);
+        GridDriver::SendMouse(*this, type, pos, buttons, modifiers);
     }
     void Press(QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -238,6 +238,39 @@ TEST(ScriptParser, DollarQuotedBodiesAreOneStatement)
                       {u"SELECT v$x FROM v$session", u";"}});
 }
 
+TEST(ScriptParser, BeginAtomicBodiesAreOneStatement)
+{
+    // PostgreSQL's own install scripts (information_schema, system functions)
+    // write SQL-standard bodies; its client sends each routine whole.
+    expectStatements(u"CREATE FUNCTION f1(a int) RETURNS int\n    LANGUAGE sql\nBEGIN ATOMIC\nSELECT a + 1;\n"
+                     u"SELECT a + 2;\nEND;\nselect 'after';"_qs,
+                     {{u"CREATE FUNCTION f1(a int) RETURNS int\n    LANGUAGE sql\nBEGIN ATOMIC\nSELECT a + 1;\n"
+                       u"SELECT a + 2;\nEND",
+                       u";"},
+                      {u"select 'after'", u";"}});
+    expectStatements(u"create or replace procedure p2(a int)\nlanguage sql\nbegin atomic\n"
+                     u"  select case when a > 0 then 1 else 2 end;\n  insert into t values (';');\nend;\n"
+                     u"select 'x' as \"end\";"_qs,
+                     {{u"create or replace procedure p2(a int)\nlanguage sql\nbegin atomic\n"
+                       u"  select case when a > 0 then 1 else 2 end;\n  insert into t values (';');\nend",
+                       u";"},
+                      {u"select 'x' as \"end\"", u";"}});
+    expectStatements(u"create function f3(a int) returns int language sql\n"
+                     u"begin atomic select (case a when 1 then 'end' end)::int; /* end; */ select 2; end ; "
+                     u"select 'after f3';"_qs,
+                     {{u"create function f3(a int) returns int language sql\n"
+                       u"begin atomic select (case a when 1 then 'end' end)::int; /* end; */ select 2; end ",
+                       u";"},
+                      {u"select 'after f3'", u";"}});
+    // Other bodies keep splitting at every ";".
+    expectStatements(u"create function f4() returns int language sql return 1; select 2;"_qs,
+                     {{u"create function f4() returns int language sql return 1", u";"}, {u"select 2", u";"}});
+    expectStatements(u"create procedure p is begin null; end;"_qs,
+                     {{u"create procedure p is begin null", u";"}, {u"end", u";"}});
+    expectStatements(u"select 'begin atomic'; begin; end;"_qs,
+                     {{u"select 'begin atomic'", u";"}, {u"begin", u";"}, {u"end", u";"}});
+}
+
 TEST(ScriptParser, MySqlClientRules)
 {
     // mysqldump writes backslash escapes, versioned code and "DELIMITER ;;".

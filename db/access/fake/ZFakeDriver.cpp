@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 namespace {
 
 struct CursorState
@@ -79,8 +81,13 @@ public:
         Enter enter(*FConnection);
         if (!FState->valid)
             throw EZSQLException(QStringLiteral("cursor is no longer valid: its transaction ended"));
-        if (FState->next >= FState->result.rows.size())
+        if (FState->next >= FState->result.rows.size()) {
+            if (!FState->result.fetchError.isEmpty()) {
+                const QString error = std::exchange(FState->result.fetchError, QString());
+                throw EZSQLException(error, FState->result.sqlState);
+            }
             return false;
+        }
         if (const auto &hook = FConnection->server->fetchHook)
             hook(FState->next + 1);
         row = FState->result.rows.at(FState->next++);

@@ -32,6 +32,8 @@ struct TZFakeResult
     QString error;            // non-empty: the statement fails with this text
     QString sqlState;
     int errorPosition = -1;   // in the text the driver received, 0-based
+    QString fetchError;       // non-empty: reading past the last row fails with this
+                              // text and sqlState (an error in the middle of a result)
 };
 
 class TZFakeServer

@@ -1,0 +1,1 @@
+ol_add_bench(data_grid DEPS grid)

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "grid/GridTypes.h"
+
+#include <QFont>
+#include <QString>
+#include <QVariant>
+
+// Kind of a result column as the export writers and the grid printer treat it.
+enum TOLInterfaceDataType { idtString, idtNumber, idtDate, idtOther };
+
+// Read access to what a result grid shows, for the export writers and the
+// grid printer: its display order of columns and rows, its transposed state,
+// captions, alignments, widths and formatted texts. Which rows and columns to
+// visit travels separately as a TGridRangeInfo.
+//
+// Coordinates are 1-based display positions (after column moves and
+// transposition); row 0 is the heading row. Every method forwards to the
+// grid, so the interface is only as current as the rows the grid has.
+//
+// Ownership: the implementer (the grid manager) is not kept alive by holders
+// of this interface; it outlives every export or print it serves. UI thread
+// only.
+class IOLGridInterface
+{
+public:
+    virtual ~IOLGridInterface() = default;
+
+    virtual bool IsTransposed() = 0;
+    virtual QFont GetGridFont() = 0;
+    // Display rows (without the fixed rows; an insert row included).
+    virtual int GetRowCount() = 0;
+    virtual int GetDataRowCount() = 0;
+    virtual int GetColCount() = 0;
+    // Width in pixels of grid column `col`.
+    virtual int GetColWidths(int col) = 0;
+    virtual TAlignment GetColAlignment(int col) = 0;
+    // The heading cell's text, without null-text substitution.
+    virtual QString GetHeading(int displayCol) = 0;
+    virtual TAlignment GetHeadingAlignment(int col) = 0;
+    // By the column's field type (InterfaceDataTypeOf); idtString when the
+    // column has no information.
+    virtual TOLInterfaceDataType GetColDataType(int displayCol) = 0;
+    // Greatest text length in display rows 1..min(rows, maxRowsToCheck),
+    // without null-text substitution; 0 when no row is checked.
+    virtual int GetColMaxLength(int col, int maxRowsToCheck) = 0;
+    virtual QVariant GetCellData(int displayCol, int displayRow, bool formatted) = 0;
+    // The display text with the null text applied.
+    virtual QString GetCellText(int displayCol, int displayRow) = 0;
+    // The heading text (a COLUMN HEADING setting included).
+    virtual QString GetFieldName(int col) = 0;
+    // The value for an INSERT statement and whether the writer quotes it
+    // (InsertValueNeedsQuoting). An unquoted number is its raw value in
+    // invariant notation (InvariantNumberText), never its display text.
+    virtual QVariant GetInsertStmtText(int col, int row, bool &doQuoting) = 0;
+};
+
+// idtNumber for small integer, integer, word, float, currency, BCD,
+// auto-increment, large integer, FMT BCD, long word, short integer, byte,
+// extended and single; idtDate for date, time, date-time and timestamp;
+// idtString for everything else (-1 included). idtOther is never given.
+TOLInterfaceDataType InterfaceDataTypeOf(int fieldType);
+
+// False for small integer, integer, float, large integer, ADT, array and
+// object columns, whose INSERT values are written bare; true for every other
+// type and for a column without information (-1). Currency, BCD and word are
+// numbers that are still quoted.
+bool InsertValueNeedsQuoting(int fieldType);
+
+// A raw numeric value as SQL reads it: integers in decimal, floating-point
+// numbers in the shortest form that reads back the same, with a point and
+// without group separators, whatever the user's locale; text is kept as the
+// driver gave it. Null stays null.
+QVariant InvariantNumberText(const QVariant &raw);

@@ -3,10 +3,7 @@
 #include "db/access/ZConnection.h"
 #include "platform/SoftAssert.h"
 
-namespace {
-
-// The columns each request promises its callers, in order.
-QStringList contractColumns(TZMetaRequest request)
+QStringList IZDatabaseMetadata::resultColumns(TZMetaRequest request)
 {
     switch (request) {
     case TZMetaRequest::Catalogs: return {QStringLiteral("TABLE_CAT")};
@@ -48,10 +45,12 @@ QStringList contractColumns(TZMetaRequest request)
     return {};
 }
 
+namespace {
+
 TZResultTablePtr request(TZConnection &connection, TZMetaRequest kind, const TZMetaArgs &args)
 {
     TZResultTablePtr table = connection.runMetadata(kind, args);
-    const QStringList wanted = contractColumns(kind);
+    const QStringList wanted = IZDatabaseMetadata::resultColumns(kind);
     if (!table)
         return std::make_shared<TZResultTable>(wanted);
     for (int i = 0; i < wanted.size(); ++i) {

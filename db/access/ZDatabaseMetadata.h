@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/access/ZDatabaseInfo.h"
+#include "db/access/ZDriver.h"
 #include "db/access/ZResultTable.h"
 
 #include <QString>
@@ -60,6 +61,9 @@ public:
                                          const QString &procedure);
     // Nothing is cached; kept for callers that clear caches.
     void clearCache() {}
+
+    // The columns a request's answer begins with, in order (listed above).
+    static QStringList resultColumns(TZMetaRequest request);
 
 private:
     TZConnection &FConnection;

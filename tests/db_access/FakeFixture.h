@@ -8,6 +8,13 @@
 
 #include <memory>
 
+// "Suite.Test" of the running test: a name no other test uses.
+inline QString currentTestName()
+{
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
+}
+
 // A fake server with a name of its own and a connection to it.
 class FakeFixture : public ::testing::Test
 {
@@ -15,8 +22,7 @@ protected:
     void SetUp() override
     {
         TZFakeServer::registerDriver();
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        name = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
+        name = currentTestName();
         server = TZFakeServer::create(name);
         conn = std::make_unique<TZConnection>();
         conn->setProtocol(QStringLiteral("fake"));

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "tests/support/QtPrinters.h"
+
 #include <QStringList>
 #include <QVariant>
 
 #include <ostream>
 
-// Readable failure output for Qt values.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
+// Readable failure output for the layer's values and lists (texts, bytes and
+// dates come from the shared printers).
 inline void PrintTo(const QVariant &v, std::ostream *os)
 {
     if (!v.isValid() || v.isNull())

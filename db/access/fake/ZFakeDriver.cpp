@@ -88,6 +88,8 @@ public:
             }
             return false;
         }
+        if (const auto &hook = FConnection->server->fetchHook)
+            hook(FState->next + 1);
         row = FState->result.rows.at(FState->next++);
         while (row.size() < columnCount())
             row.append(QVariant());
@@ -236,11 +238,11 @@ public:
     QString currentCatalog() override { return QStringLiteral("main"); }
     QString loadedLibraryPath() const override { return QString(); }
 
-    TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &) override
+    TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override
     {
         Enter enter(*FState);
         FState->server->note(QStringLiteral("metadata"));
-        return FState->server->metadata.value(int(request));
+        return FState->server->metadataFor(request, args);
     }
 
 private:

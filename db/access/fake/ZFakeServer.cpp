@@ -168,3 +168,22 @@ TZConnectSpec TZFakeServer::lastConnectSpec() const
     std::lock_guard guard(FMutex);
     return FSpec;
 }
+
+TZResultTablePtr TZFakeServer::metadataFor(TZMetaRequest request, const TZMetaArgs &args)
+{
+    {
+        std::lock_guard guard(FMutex);
+        FMetadataRequests.append({request, args});
+    }
+    if (metadataHandler) {
+        if (TZResultTablePtr table = metadataHandler(request, args))
+            return table;
+    }
+    return metadata.value(int(request));
+}
+
+QList<QPair<TZMetaRequest, TZMetaArgs>> TZFakeServer::metadataRequests() const
+{
+    std::lock_guard guard(FMutex);
+    return FMetadataRequests;
+}

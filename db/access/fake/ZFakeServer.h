@@ -65,6 +65,10 @@ public:
     QString password;                      // required when not empty
     TZDatabaseInfo databaseInfo;
     QHash<int, TZResultTablePtr> metadata; // by TZMetaRequest
+    // Asked before `metadata` when set; a null answer falls back to it.
+    std::function<TZResultTablePtr(TZMetaRequest request, const TZMetaArgs &args)> metadataHandler;
+    // Called by a cursor before it hands out a row (1-based, per cursor).
+    std::function<void(int row)> fetchHook;
 
     // Holding: while on, every execute waits until release() or an abort.
     void setHold(bool hold);
@@ -82,6 +86,8 @@ public:
     // Calls that found another thread inside the same connection.
     int overlappingCalls() const { return FOverlaps.load(); }
     TZConnectSpec lastConnectSpec() const;
+    // Every metadata request with its arguments, in order.
+    QList<QPair<TZMetaRequest, TZMetaArgs>> metadataRequests() const;
 
     // --- for the fake driver ---
     void note(const QString &entry);
@@ -92,6 +98,7 @@ public:
     bool takeLoss();
     void setConnectSpec(const TZConnectSpec &spec);
     void countOverlap() { ++FOverlaps; }
+    TZResultTablePtr metadataFor(TZMetaRequest request, const TZMetaArgs &args);
 
 private:
     TZFakeServer() = default;
@@ -107,4 +114,5 @@ private:
     bool FLose = false;
     std::atomic<int> FOverlaps{0};
     TZConnectSpec FSpec;
+    QList<QPair<TZMetaRequest, TZMetaArgs>> FMetadataRequests;
 };

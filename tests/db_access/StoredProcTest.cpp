@@ -1,0 +1,103 @@
+#include "tests/db_access/FakeFixture.h"
+
+#include "db/access/ZExceptions.h"
+#include "db/access/ZStoredProc.h"
+#include "tests/db_access/FakeMetadata.h"
+
+namespace {
+
+class StoredProcs : public FakeFixture
+{
+protected:
+    void describe(const QList<QPair<QString, int>> &params, TZSQLType type = stInteger)
+    {
+        QList<QVariantList> rows;
+        for (const auto &p : params)
+            rows.append({QString(), QString(), QStringLiteral("p"), p.first, p.second, int(type)});
+        server->metadata.insert(int(TZMetaRequest::ProcedureColumns), metaTable(TZMetaRequest::ProcedureColumns, rows));
+    }
+
+    QString callText(TZStoredProc &proc)
+    {
+        QString sent;
+        server->handler = [&](const QString &sql, const QList<TZBindValue> &) {
+            sent = sql;
+            TZFakeResult r = TZFakeServer::numbers(1);
+            return QList<TZFakeResult>{r};
+        };
+        proc.execProc();
+        server->handler = nullptr;
+        return sent;
+    }
+};
+
+} // namespace
+
+TEST_F(StoredProcs, CallTextsQuoteNamesAndNameParametersSafely)
+{
+    conn->connect();
+    describe({{QStringLiteral("a"), pctIn}, {QString(), pctIn}, {QStringLiteral("a"), pctInOut},
+              {QStringLiteral("odd name"), pctOut}});
+    struct Case
+    {
+        const char *name;
+        const char *call;
+    };
+    const Case cases[] = {
+        {"p", "CALL p(?1, ?2, ?3, ?4)"},
+        {"hr.p", "CALL hr.p(?1, ?2, ?3, ?4)"},
+        {"\"My Schema\".\"p\"\"q\"", "CALL \"My Schema\".\"p\"\"q\"(?1, ?2, ?3, ?4)"},
+        {"cat.hr.p", "CALL cat.hr.p(?1, ?2, ?3, ?4)"},
+    };
+    for (const Case &c : cases) {
+        TZStoredProc proc;
+        proc.setConnection(conn.get());
+        proc.setStoredProcName(QString::fromLatin1(c.name));
+        EXPECT_EQ(callText(proc), QString::fromLatin1(c.call)) << c.name;
+        ASSERT_EQ(proc.params().count(), 4);
+        EXPECT_EQ(proc.params()[0].name(), QStringLiteral("a"));
+        EXPECT_EQ(proc.params()[1].name(), QStringLiteral("P2"));
+        EXPECT_EQ(proc.params()[2].name(), QStringLiteral("P3"));
+        EXPECT_EQ(proc.params()[3].name(), QStringLiteral("P4"));
+        EXPECT_EQ(proc.params()[2].paramType(), ptInputOutput);
+        EXPECT_EQ(proc.params()[3].paramType(), ptOutput);
+    }
+    for (const char *bad : {"", "a..b", "a.b.c.d", "\"open", "\"x\"y"}) {
+        TZStoredProc proc;
+        proc.setConnection(conn.get());
+        proc.setStoredProcName(QString::fromLatin1(bad));
+        EXPECT_THROW(proc.prepare(), EZDatabaseError) << bad;
+    }
+}
+
+TEST_F(StoredProcs, NamesAreLookedUpAsTheServerStoresThem)
+{
+    server->databaseInfo.storesUpperCaseIdentifiers = true;
+    server->databaseInfo.storesMixedCaseIdentifiers = false;
+    conn->connect();
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("hr.\"Mixed\""));
+    proc.prepare();
+    const auto requests = server->metadataRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].first, TZMetaRequest::ProcedureColumns);
+    EXPECT_EQ(requests[0].second.schema, QStringLiteral("HR"));
+    EXPECT_EQ(requests[0].second.name, QStringLiteral("Mixed"));
+}
+
+TEST_F(StoredProcs, FunctionsAreSelectedAndTheirValueKept)
+{
+    conn->connect();
+    describe({{QStringLiteral("result"), pctReturn}, {QStringLiteral("x"), pctIn}, {QStringLiteral("y"), pctOut},
+              {QStringLiteral("c"), pctResultSet}});
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("f"));
+    proc.prepare();
+    ASSERT_EQ(proc.params().count(), 3);
+    proc.params()[1].setValue(4);
+    EXPECT_EQ(callText(proc), QStringLiteral("SELECT f(?1)"));
+    EXPECT_EQ(proc.params()[0].value().toInt(), 1);
+    EXPECT_FALSE(proc.active());
+}

@@ -99,7 +99,7 @@ public:
 class GeneratedDriver : public IZDriver
 {
 public:
-    std::unique_ptr<IZDriverConnection> connect(const TZConnectSpec &) override
+    std::unique_ptr<IZDriverConnection> connect(const TZConnectInfo &) override
     {
         return std::make_unique<GeneratedConnection>();
     }

@@ -79,20 +79,20 @@ void TZConnection::connect()
     std::lock_guard guard(FLock);
     if (FConnected)
         return;
-    TZConnectSpec spec;
-    spec.protocol = FProtocol;
-    spec.libraryLocation = FLibraryLocation;
-    spec.hostName = FHostName;
-    spec.port = FPort;
-    spec.database = FDatabase;
-    spec.user = FUser;
-    spec.password = FPassword;
-    spec.properties = FProperties;
-    spec.readOnly = FReadOnly;
+    TZConnectInfo connectInfo;
+    connectInfo.protocol = FProtocol;
+    connectInfo.libraryLocation = FLibraryLocation;
+    connectInfo.hostName = FHostName;
+    connectInfo.port = FPort;
+    connectInfo.database = FDatabase;
+    connectInfo.user = FUser;
+    connectInfo.password = FPassword;
+    connectInfo.properties = FProperties;
+    connectInfo.readOnly = FReadOnly;
 
     std::shared_ptr<IZDriverConnection> driver;
     try {
-        driver = TZDriverRegistry::driver(FProtocol)->connect(spec);
+        driver = TZDriverRegistry::driver(FProtocol)->connect(connectInfo);
     } catch (const EZDatabaseError &e) {
         monitor(int(TZMonitorCategory::Error),
                 QStringLiteral("Connect to \"%1\" as user \"%2\" failed: %3").arg(FDatabase, FUser, e.message()));

@@ -59,7 +59,7 @@ struct TZClientEncoding
     int codePage = 0;
 };
 
-struct TZConnectSpec
+struct TZConnectInfo
 {
     QString protocol;
     QString libraryLocation;
@@ -96,7 +96,7 @@ public:
     virtual int columnCount() const = 0;
     virtual const TZColumnDesc &column(int index) const = 0;
     // Fills `row` with columnCount() values: invalid QVariant for NULL; exact
-    // numbers as decimal text; date-times naive (Qt::UTC spec).
+    // numbers as decimal text; date-times naive (held as Qt::UTC).
     virtual bool fetch(QVariantList &row) = 0;
     // True while unread rows keep the connection from running anything else.
     virtual bool blocksConnection() const { return false; }
@@ -167,5 +167,5 @@ public:
     virtual ~IZDriver() = default;
     // Loads the client library if needed and opens a connection. Raises
     // EZLibraryLoadError, EZNotAvailableError or EZSQLException.
-    virtual std::unique_ptr<IZDriverConnection> connect(const TZConnectSpec &spec) = 0;
+    virtual std::unique_ptr<IZDriverConnection> connect(const TZConnectInfo &connectInfo) = 0;
 };

@@ -13,9 +13,9 @@ namespace {
 class TZNotAvailableDriver : public IZDriver
 {
 public:
-    std::unique_ptr<IZDriverConnection> connect(const TZConnectSpec &spec) override
+    std::unique_ptr<IZDriverConnection> connect(const TZConnectInfo &connectInfo) override
     {
-        throw EZNotAvailableError(spec.protocol);
+        throw EZNotAvailableError(connectInfo.protocol);
     }
 };
 

@@ -6,26 +6,26 @@
 
 #include <QFile>
 
-TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, const TZConnectSpec &spec)
+TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, const TZConnectInfo &connectInfo)
     : FDb(std::make_shared<TZSqliteDb>())
 {
     FDb->api = std::move(api);
     // The layer's connection lock already keeps threads apart, so SQLite's
     // own per-call mutex would only cost time (abort needs none).
     const int flags = SQLITE_OPEN_NOMUTEX
-        | (spec.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-    const QByteArray path = QFile::encodeName(spec.database);
+        | (connectInfo.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    const QByteArray path = QFile::encodeName(connectInfo.database);
     sqlite3 *db = nullptr;
     const int rc = FDb->api->open_v2(path.constData(), &db, flags, nullptr);
     FDb->db = db;   // closed by the holder, also when opening failed
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(FDb->api->errmsg(db)) : QStringLiteral("out of memory");
-        throw EZSQLException(QStringLiteral("Cannot open database \"%1\": %2").arg(spec.database, message),
+        throw EZSQLException(QStringLiteral("Cannot open database \"%1\": %2").arg(connectInfo.database, message),
                              QString::number(rc), rc);
     }
     FDb->api->extended_result_codes(db, 1);
     FDb->watchAborts();
-    FDb->api->busy_timeout(db, spec.properties.intValue(QStringLiteral("busy_timeout"), 5000));
+    FDb->api->busy_timeout(db, connectInfo.properties.intValue(QStringLiteral("busy_timeout"), 5000));
 }
 
 TZDriverCapabilities TZSqliteConnection::capabilities() const

@@ -11,7 +11,7 @@
 class TZSqliteConnection : public IZDriverConnection
 {
 public:
-    TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, const TZConnectSpec &spec);
+    TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, const TZConnectInfo &connectInfo);
 
     TZDriverCapabilities capabilities() const override;
     std::unique_ptr<IZDriverStatement> prepare(const TZRewrittenSql &sql, const TZProperties &options) override;

@@ -3,7 +3,7 @@
 #include "db/access/ZSqliteApi.h"
 #include "db/access/ZSqliteConnection.h"
 
-std::unique_ptr<IZDriverConnection> TZSqliteDriver::connect(const TZConnectSpec &spec)
+std::unique_ptr<IZDriverConnection> TZSqliteDriver::connect(const TZConnectInfo &connectInfo)
 {
-    return std::make_unique<TZSqliteConnection>(TZSqliteApi::load(spec.libraryLocation), spec);
+    return std::make_unique<TZSqliteConnection>(TZSqliteApi::load(connectInfo.libraryLocation), connectInfo);
 }

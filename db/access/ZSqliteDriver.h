@@ -7,5 +7,5 @@
 class TZSqliteDriver : public IZDriver
 {
 public:
-    std::unique_ptr<IZDriverConnection> connect(const TZConnectSpec &spec) override;
+    std::unique_ptr<IZDriverConnection> connect(const TZConnectInfo &connectInfo) override;
 };

@@ -27,10 +27,10 @@ TEST_F(Connection, ConnectPassesParametersAndFiresEvents)
     conn->properties().setValue(QStringLiteral("internal_buffer_size"), QStringLiteral("1048576"));
     conn->connect();
     EXPECT_TRUE(conn->connected());
-    const TZConnectSpec spec = server->lastConnectSpec();
-    EXPECT_EQ(spec.hostName, QStringLiteral("db.example"));
-    EXPECT_EQ(spec.port, 5433);
-    EXPECT_EQ(spec.properties.value(QStringLiteral("INTERNAL_BUFFER_SIZE")), QStringLiteral("1048576"));
+    const TZConnectInfo connectInfo = server->lastConnectInfo();
+    EXPECT_EQ(connectInfo.hostName, QStringLiteral("db.example"));
+    EXPECT_EQ(connectInfo.port, 5433);
+    EXPECT_EQ(connectInfo.properties.value(QStringLiteral("INTERNAL_BUFFER_SIZE")), QStringLiteral("1048576"));
     EXPECT_EQ(conn->clientVersion(), QStringLiteral("fake client 1.0"));
     conn->disconnect();
     EXPECT_FALSE(conn->connected());

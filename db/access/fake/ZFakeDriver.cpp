@@ -263,16 +263,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<IZDriverConnection> TZFakeDriver::connect(const TZConnectSpec &spec)
+std::unique_ptr<IZDriverConnection> TZFakeDriver::connect(const TZConnectInfo &connectInfo)
 {
-    std::shared_ptr<TZFakeServer> server = TZFakeServer::find(spec.database);
+    std::shared_ptr<TZFakeServer> server = TZFakeServer::find(connectInfo.database);
     if (!server)
-        throw EZSQLException(QStringLiteral("database \"%1\" does not exist").arg(spec.database),
+        throw EZSQLException(QStringLiteral("database \"%1\" does not exist").arg(connectInfo.database),
                              QStringLiteral("3D000"));
-    if (!server->password.isEmpty() && server->password != spec.password)
-        throw EZSQLException(QStringLiteral("password authentication failed for user \"%1\"").arg(spec.user),
+    if (!server->password.isEmpty() && server->password != connectInfo.password)
+        throw EZSQLException(QStringLiteral("password authentication failed for user \"%1\"").arg(connectInfo.user),
                              QStringLiteral("28P01"));
-    server->setConnectSpec(spec);
+    server->setConnectInfo(connectInfo);
     server->note(QStringLiteral("connect"));
     return std::make_unique<FakeConnection>(server);
 }

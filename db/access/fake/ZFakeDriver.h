@@ -7,5 +7,5 @@
 class TZFakeDriver : public IZDriver
 {
 public:
-    std::unique_ptr<IZDriverConnection> connect(const TZConnectSpec &spec) override;
+    std::unique_ptr<IZDriverConnection> connect(const TZConnectInfo &connectInfo) override;
 };

@@ -157,16 +157,16 @@ void TZFakeServer::clearJournal()
     FJournal.clear();
 }
 
-void TZFakeServer::setConnectSpec(const TZConnectSpec &spec)
+void TZFakeServer::setConnectInfo(const TZConnectInfo &connectInfo)
 {
     std::lock_guard guard(FMutex);
-    FSpec = spec;
+    FConnectInfo = connectInfo;
 }
 
-TZConnectSpec TZFakeServer::lastConnectSpec() const
+TZConnectInfo TZFakeServer::lastConnectInfo() const
 {
     std::lock_guard guard(FMutex);
-    return FSpec;
+    return FConnectInfo;
 }
 
 TZResultTablePtr TZFakeServer::metadataFor(TZMetaRequest request, const TZMetaArgs &args)

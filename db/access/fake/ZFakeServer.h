@@ -85,7 +85,7 @@ public:
     void clearJournal();
     // Calls that found another thread inside the same connection.
     int overlappingCalls() const { return FOverlaps.load(); }
-    TZConnectSpec lastConnectSpec() const;
+    TZConnectInfo lastConnectInfo() const;
     // Every metadata request with its arguments, in order.
     QList<QPair<TZMetaRequest, TZMetaArgs>> metadataRequests() const;
 
@@ -96,7 +96,7 @@ public:
     void waitIfHeld(std::atomic<bool> &cancelled);
     void wakeAll();
     bool takeLoss();
-    void setConnectSpec(const TZConnectSpec &spec);
+    void setConnectInfo(const TZConnectInfo &connectInfo);
     void countOverlap() { ++FOverlaps; }
     TZResultTablePtr metadataFor(TZMetaRequest request, const TZMetaArgs &args);
 
@@ -113,6 +113,6 @@ private:
     int FReleases = 0;
     bool FLose = false;
     std::atomic<int> FOverlaps{0};
-    TZConnectSpec FSpec;
+    TZConnectInfo FConnectInfo;
     QList<QPair<TZMetaRequest, TZMetaArgs>> FMetadataRequests;
 };

@@ -290,7 +290,7 @@ TEST(ScriptParser, MySqlClientRules)
                        u";;"},
                       {u"SELECT 1", u";"}},
                      true);
-    // Without the MySQL rules the same "DELIMITER" keeps the Part's meaning.
+    // Without the MySQL rules the same "DELIMITER" keeps its standard meaning.
     expectStatements(u"DELIMITER $$ ;\nselect 1$$"_qs, {{u"select 1", u"$$"}});
     expectStatements(u"DELIMITER $$ x\nselect 1$$"_qs, {{u"select 1", u"$$"}}, true);
     expectStatements(u"DELIMITER '//'\nselect 1//"_qs, {{u"select 1", u"//"}}, true);

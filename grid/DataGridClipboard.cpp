@@ -356,6 +356,11 @@ void TDataGrid::PasteFromClipboard(TPasteOptions pasteOptions)
     }
     if (Row() != lastRow)
         SetCurrentCell(Col(), lastRow, true, true);
+    // An always-shown editor still holds the text of the cell it was loaded
+    // for, and typing into it would reach no open edit. Reloaded, it shows
+    // the pasted values and, as after every move, has an edit open.
+    if (Options() & goAlwaysShowEditor)
+        InvalidateEditor();
 }
 
 // ---------------------------------------------------------------- clipboard commands

@@ -188,6 +188,39 @@ TEST_F(DataGridPasteCasesTest, CsvCopyPastesBackAsTheSameCells)
     EXPECT_EQ(g.edits[3].newValues, std::vector<QString>({"", "r", "s"}));
 }
 
+// An editor that is always shown follows the paste: it shows the pasted
+// text, and what the user types next goes into an open edit.
+TEST(DataGridPasteEditor, AnAlwaysShownEditorShowsThePasteAndTakesTheNextKeys)
+{
+    OLTest::ScriptedDialogs dialogs;
+    TestDataGrid g;
+    g.SetupGrid(3, 5, gmEdit, true, true);
+    g.ShowFocused();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_TRUE(g.InplaceEditor() && g.InplaceEditor()->isVisible());
+    ASSERT_EQ(g.InplaceEditor()->text(), "c1r2");
+
+    SetClipboardText("p1\tp2\tp3");
+    g.PasteFromClipboard();
+    EXPECT_EQ(g.InplaceEditor()->text(), "p1");
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.GetColInfo(1, citData)->NewEditValue, "p1");
+
+    // Several records are accepted one by one; the keys typed afterwards
+    // open the next edit instead of vanishing.
+    dialogs.AnswerMessage(mrYes, "You are about to update 2 records.");
+    SetClipboardText("q1\nr1");
+    g.PasteFromClipboard();
+    ASSERT_EQ(g.Row(), 3);
+    g.edits.clear();
+    QTest::keyClicks(QApplication::focusWidget(), "z");
+    QApplication::processEvents();
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.GetColInfo(1, citData)->NewEditValue, "z");
+    EXPECT_TRUE(g.GetColInfo(1, citData)->Modified);
+}
+
 // ---------------------------------------------------------------- clipboard commands and keys
 
 class DataGridClipboardCommandTest : public FocusedEditGridTest

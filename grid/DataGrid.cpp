@@ -315,8 +315,9 @@ void TDataGrid::HideCol(int displayCol)
         FDisplayColList.erase(FDisplayColList.begin() + (displayCol - 1));
         SetColCount(ColCount() - 1);
     }
-    // The selected columns keep pointing at the columns they named.
-    FSelectedCols.RemoveLine(displayCol);
+    // The selections keep pointing at the columns they named (the rows of a
+    // transposed grid).
+    (FTransposed ? FSelectedRows : FSelectedCols).RemoveLine(displayCol);
     RefreshGrid();
 }
 
@@ -417,7 +418,7 @@ QString TDataGrid::GetCellText(int col, int row, bool useNullTextSetting)
     const int displayCols = DataColCount();
     if (FTransposed) {
         if (row == 0) {
-            if (col < FCaptionOverrides.size())
+            if (col >= 0 && col < FCaptionOverrides.size())
                 return FCaptionOverrides[col];
             return col > 1 ? QString::number(col - 1) : QString();
         }
@@ -436,7 +437,7 @@ QString TDataGrid::GetCellText(int col, int row, bool useNullTextSetting)
     if (col == 0)
         return FShowRowNumbers ? QString::number(row) : QString();
     const TColInfo *info = DisplayCol(col);
-    if (info && row == FEditRecord) {
+    if (info && RowEditing() && row == FEditRecord) {
         if (!info->NewEditFilename.isEmpty())
             return QStringLiteral("Pending: ") + info->NewEditFilename;
         return info->NewEditValue;
@@ -468,7 +469,7 @@ QVariant TDataGrid::GetCellData(int col, int row, bool formatted)
     if (col == 0)
         return row;
     const TColInfo *info = DisplayCol(col);
-    if (info && row == FEditRecord) {
+    if (info && RowEditing() && row == FEditRecord) {
         if (!info->NewEditFilename.isEmpty())
             return QString(QStringLiteral("Pending: ") + info->NewEditFilename);
         return info->NewEditValue;

@@ -24,15 +24,37 @@ const QString CrLf = QStringLiteral("\r\n");
 // A button the dialog does not show: no default button.
 constexpr TMsgDlgBtn NoDefaultButton = mbOK;
 
-// Lines of a clipboard text: CR LF, CR and LF each end one; a break at the
-// very end adds no empty line.
-QStringList SplitRecords(const QString &text)
+// Records of a clipboard text: CR LF, CR and LF each end one; a break at the
+// very end adds no empty record. With CSV quoting a line break inside a
+// quoted field (a quote at the start of a field up to its closing quote, a
+// doubled quote standing for one) belongs to the field, as the CSV copy
+// writes it; a quote left open at the end makes every line a record again.
+QStringList SplitRecords(const QString &text, bool csvQuoting)
 {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
+    bool quoted = false;
+    bool fieldStart = true;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
+        if (csvQuoting) {
+            if (quoted) {
+                if (c == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"')
+                        ++i;
+                    else
+                        quoted = false;
+                }
+                continue;
+            }
+            if (c == u'"' && fieldStart) {
+                quoted = true;
+                fieldStart = false;
+                continue;
+            }
+            fieldStart = c == u',' || c == u'\r' || c == u'\n';
+        }
         if (c != u'\r' && c != u'\n')
             continue;
         lines << text.mid(start, i - start);
@@ -40,6 +62,8 @@ QStringList SplitRecords(const QString &text)
             ++i;
         start = i + 1;
     }
+    if (quoted)
+        return SplitRecords(text, false);
     if (start < n)
         lines << text.mid(start);
     return lines;
@@ -70,17 +94,22 @@ QString TDataGrid::CopyToString(TCopyOptions copyOptions)
 {
     std::vector<int> cols;
     std::vector<int> rows;
-    const bool real = FRealDataRowCount >= 0;
+    // The insert row and the placeholder of an empty grid hold no record, and
+    // a copy pasted back would turn them into empty records; spans of whole
+    // columns or rows, and the range, also stop at the real records.
+    const int records = FRealDataRowCount >= 0 ? std::min(FRealDataRowCount, FDataRowCount) : FDataRowCount;
+    const int lastRecordRow = records + FixedRows() - 1;
+    const int lastRecordCol = records + FixedCols() - 1;
+    const int lastGridRecordRow = FDataRowCount + FixedRows() - 1;
+    const int lastGridRecordCol = FDataRowCount + FixedCols() - 1;
     switch (GetSelectionType()) {
     case stNone:
     case stRange: {
         TGridRect r = Selection();
-        if (real) {
-            if (FTransposed)
-                r.Right = std::min(r.Right, FRealDataRowCount + FixedCols() - 1);
-            else
-                r.Bottom = std::min(r.Bottom, FRealDataRowCount);
-        }
+        if (FTransposed)
+            r.Right = std::min(r.Right, lastRecordCol);
+        else
+            r.Bottom = std::min(r.Bottom, lastRecordRow);
         for (int c = r.Left; c <= r.Right; ++c)
             cols.push_back(c);
         for (int row = r.Top; row <= r.Bottom; ++row)
@@ -88,19 +117,21 @@ QString TDataGrid::CopyToString(TCopyOptions copyOptions)
         break;
     }
     case stCols: {
-        cols = FSelectedCols.Items();
-        int last = RowCount() - 1;
-        if (!FTransposed && real)
-            last = std::min(last, FRealDataRowCount + FixedRows() - 1);
+        for (int c : FSelectedCols.Items()) {
+            if (!FTransposed || c <= lastGridRecordCol)
+                cols.push_back(c);
+        }
+        const int last = FTransposed ? RowCount() - 1 : std::min(RowCount() - 1, lastRecordRow);
         for (int row = 1; row <= last; ++row)
             rows.push_back(row);
         break;
     }
     case stRows: {
-        rows = FSelectedRows.Items();
-        int last = ColCount() - 1;
-        if (FTransposed && real)
-            last = std::min(last, FRealDataRowCount + FixedCols() - 1);
+        for (int row : FSelectedRows.Items()) {
+            if (FTransposed || row <= lastGridRecordRow)
+                rows.push_back(row);
+        }
+        const int last = FTransposed ? std::min(ColCount() - 1, lastRecordCol) : ColCount() - 1;
         for (int c = FixedCols(); c <= last; ++c)
             cols.push_back(c);
         break;
@@ -179,7 +210,7 @@ bool TDataGrid::ReadPasteRecords(TPasteOptions pasteOptions, TPasteRecords &reco
         const QString text = mime ? mime->text() : QString();
         if (text.isEmpty())
             return false;
-        lines = SplitRecords(text);
+        lines = SplitRecords(text, pasteOptions & poCSVFormat);
         if (lines.isEmpty())
             return false;
     }
@@ -325,6 +356,11 @@ void TDataGrid::PasteFromClipboard(TPasteOptions pasteOptions)
     }
     if (Row() != lastRow)
         SetCurrentCell(Col(), lastRow, true, true);
+    // An always-shown editor still holds the text of the cell it was loaded
+    // for, and typing into it would reach no open edit. Reloaded, it shows
+    // the pasted values and, as after every move, has an edit open.
+    if (Options() & goAlwaysShowEditor)
+        InvalidateEditor();
 }
 
 // ---------------------------------------------------------------- clipboard commands

@@ -138,6 +138,89 @@ TEST_F(DataGridPasteCasesTest, BlobFieldsTakeExistingFilesOnly)
     EXPECT_EQ(g.GetColInfo(2, citData)->NewEditValue, "other");
 }
 
+// The insert row holds no record: copying whole columns or all cells stops
+// at the last record, so pasting the copy back adds no empty record.
+TEST(DataGridCopyCases, CopyStopsAtTheLastRecord)
+{
+    TestDataGrid g;
+    g.SetupGrid(2, 3, gmEditInsert, true, false);
+    g.SelectCols(1, false, true, false);
+    EXPECT_EQ(g.CopyToString(coData), "c1r1\r\nc1r2\r\nc1r3\r\n");
+    g.SelectAllCells();
+    EXPECT_EQ(g.CopyToString(coData | coTitles), "\t\r\nc1r1\tc2r1\r\nc1r2\tc2r2\r\nc1r3\tc2r3\r\n");
+    // An insert being edited is a record.
+    g.SetCurrentCell(1, g.RowCount() - 1, true, true);
+    ASSERT_TRUE(g.StartEdit(ecUser));
+    g.GetColInfo(1, citData)->NewEditValue = "new";
+    EXPECT_EQ(g.CopyToString(coData), "new");
+    ASSERT_TRUE(g.EndEdit(true, ecUser));
+    g.SelectRows(3, false, true, false);
+    g.SelectRows(4, true, false, false);
+    EXPECT_EQ(g.CopyToString(coData), "c1r3\tc2r3");
+}
+
+// What the CSV copy writes, the CSV paste reads back as the same cells: a
+// quoted field keeps its line breaks, commas and quotes.
+TEST_F(DataGridPasteCasesTest, CsvCopyPastesBackAsTheSameCells)
+{
+    const QString cells[3][2] = {{"a,b", "say \"hi\""}, {"two\r\nlines", ""}, {"x", "end\n"}};
+    TestDataGrid source;
+    source.SetupGrid(2, 3, gmEditInsert, true, false);
+    source.cell = [&cells](int c, int r, bool) { return QVariant(cells[r - 1][c - 1]); };
+    source.SelectAllCells();
+    QGuiApplication::clipboard()->setText(source.CopyToString(coData | coCSVFormat));
+
+    dialogs.AnswerMessage(mrYes, "Clipboard contains 3 records with 2 columns.");
+    g.SetCurrentCell(2, g.RowCount() - 1, true, true);
+    g.PasteFromClipboard(poCSVFormat);
+    EXPECT_EQ(Events(g), QStringList({"Sp6", "Fp6", "Sp7", "Fp7", "Sp8", "Fp8"}));
+    for (int r = 0; r < 3 && 2 * r + 1 < int(g.edits.size()); ++r)
+        EXPECT_EQ(g.edits[size_t(2 * r + 1)].newValues, std::vector<QString>({"", cells[r][0], cells[r][1]})) << r;
+    EXPECT_EQ(g.statuses.back(), "EditMode: Paste inserted 3 records.");
+
+    // A quote left open is no field running over the lines: each line stays a record.
+    dialogs.AnswerMessage(mrYes, "Clipboard contains 2 records with 2 columns.");
+    g.edits.clear();
+    g.SetCurrentCell(2, g.RowCount() - 1, true, true);
+    SetClipboardText("p,\"q\r\nr,s");
+    g.PasteFromClipboard(poCSVFormat);
+    ASSERT_EQ(g.edits.size(), 4u);
+    EXPECT_EQ(g.edits[3].newValues, std::vector<QString>({"", "r", "s"}));
+}
+
+// An editor that is always shown follows the paste: it shows the pasted
+// text, and what the user types next goes into an open edit.
+TEST(DataGridPasteEditor, AnAlwaysShownEditorShowsThePasteAndTakesTheNextKeys)
+{
+    OLTest::ScriptedDialogs dialogs;
+    TestDataGrid g;
+    g.SetupGrid(3, 5, gmEdit, true, true);
+    g.ShowFocused();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_TRUE(g.InplaceEditor() && g.InplaceEditor()->isVisible());
+    ASSERT_EQ(g.InplaceEditor()->text(), "c1r2");
+
+    SetClipboardText("p1\tp2\tp3");
+    g.PasteFromClipboard();
+    EXPECT_EQ(g.InplaceEditor()->text(), "p1");
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.GetColInfo(1, citData)->NewEditValue, "p1");
+
+    // Several records are accepted one by one; the keys typed afterwards
+    // open the next edit instead of vanishing.
+    dialogs.AnswerMessage(mrYes, "You are about to update 2 records.");
+    SetClipboardText("q1\nr1");
+    g.PasteFromClipboard();
+    ASSERT_EQ(g.Row(), 3);
+    g.edits.clear();
+    QTest::keyClicks(QApplication::focusWidget(), "z");
+    QApplication::processEvents();
+    ASSERT_TRUE(g.RowEditing());
+    EXPECT_EQ(g.GetColInfo(1, citData)->NewEditValue, "z");
+    EXPECT_TRUE(g.GetColInfo(1, citData)->Modified);
+}
+
 // ---------------------------------------------------------------- clipboard commands and keys
 
 class DataGridClipboardCommandTest : public FocusedEditGridTest

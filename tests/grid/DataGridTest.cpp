@@ -160,6 +160,25 @@ TEST(DataGrid, CellValuesAndTextRules)
     EXPECT_EQ(g.GetCellData(0, 0, true), QVariant(QString()));
 }
 
+TEST(DataGrid, CellsOutsideTheGridAreEmpty)
+{
+    TestDataGrid g;
+    g.SetupGrid(2, 3, gmEdit, true, false);
+    g.SetCurrentCell(1, 2, true, true);
+    ASSERT_TRUE(g.StartEdit(ecUser));
+    g.GetColInfo(1, citData)->NewEditValue = "kept";
+    ASSERT_TRUE(g.EndEdit(false, ecUser));   // the buffers keep the accepted values
+    for (int col : {-1, 1, 2, 5}) {
+        EXPECT_EQ(g.GetCellText(col, -1, true), "") << col;
+        EXPECT_EQ(g.GetCellData(col, -1, true), QVariant(QString())) << col;
+    }
+    g.SetupGrid(2, 3, gmBrowse, true, false);
+    g.SetTransposed(true);
+    g.SetCaptionOverrides({"", "", "first"});
+    EXPECT_EQ(g.GetCellText(-1, 0, true), "");
+    EXPECT_EQ(g.GetCellText(2, 0, true), "first");
+}
+
 TEST(DataGrid, FailingProviderShowsErrorOnceThenSilenceUntilSetup)
 {
     TestDataGrid g;
@@ -288,6 +307,26 @@ TEST(DataGrid, HideColKeepsWidthsAndSelectionWithTheirColumns)
     EXPECT_EQ(g.DataColCount(), 1);
     g.HideCol(1);   // the last column stays
     EXPECT_EQ(g.DataColCount(), 1);
+}
+
+TEST(DataGrid, HideColOfATransposedGridKeepsTheSelectionsWithTheirLines)
+{
+    TestDataGrid g;
+    g.SetupGrid(4, 5, gmBrowse, true, false);
+    for (int c = 1; c <= 4; ++c)
+        g.SetColCaption(c, citData, QStringLiteral("H%1").arg(c));
+    g.SetTransposed(true);
+    // Display columns are the rows here, records the columns.
+    g.SelectRows(3, false, true, false);
+    g.SelectRows(4, true, false, false);
+    g.HideCol(2);
+    EXPECT_EQ(g.GetColCaption(2, citDisplay), "H3");
+    EXPECT_EQ(g.GetSelectedRows(false), TSelectionArray({2, 3}));
+    g.SetCurrentCell(2, 1, true, true);
+    g.SelectCols(4, false, true, false);
+    g.HideCol(2);
+    EXPECT_EQ(g.GetSelectedCols(false), TSelectionArray({4}));
+    EXPECT_EQ(g.GetCellText(4, 2, true), "c4r3");
 }
 
 TEST(DataGrid, GridModeChangeWithRefusedEditRaises)

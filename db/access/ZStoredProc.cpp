@@ -19,6 +19,14 @@ bool isPlainIdentifier(const QString &text)
     return true;
 }
 
+// A name part that every server takes unquoted as the identifier it spells.
+// "#" is no identifier character for most servers: MySQL starts a comment
+// with it, so an unquoted "audit#log" would call "audit".
+bool isPlainNamePart(const QString &text)
+{
+    return isPlainIdentifier(text) && !text.contains(u'#');
+}
+
 TParamType directionOf(int columnType)
 {
     switch (columnType) {
@@ -104,14 +112,8 @@ void TZStoredProc::prepare()
         throw EZDatabaseError(QStringLiteral("Database connection component is not assigned."));
     const TZDatabaseInfo info = conn->databaseInfo();
     QStringList names;
-    for (const NamePart &part : nameParts()) {
-        QString text = part.text;
-        if (!part.quoted && info.storesUpperCaseIdentifiers)
-            text = text.toUpper();
-        else if (!part.quoted && info.storesLowerCaseIdentifiers)
-            text = text.toLower();
-        names.append(text);
-    }
+    for (const NamePart &part : nameParts())
+        names.append(storedText(part, info));
     const QString name = names.takeLast();
     const QString qualifier = names.isEmpty() ? QString() : names.takeLast();
     const QString catalog = names.isEmpty() ? QString() : names.takeLast();
@@ -141,18 +143,33 @@ void TZStoredProc::prepare()
     FPrepared = true;
 }
 
+QString TZStoredProc::storedText(const NamePart &part, const TZDatabaseInfo &info)
+{
+    if (part.quoted)
+        return part.text;
+    if (info.storesUpperCaseIdentifiers)
+        return part.text.toUpper();
+    if (info.storesLowerCaseIdentifiers)
+        return part.text.toLower();
+    return part.text;
+}
+
 QString TZStoredProc::statementText() const
 {
     const TZConnection *conn = connection();
-    const QString quotes = conn ? conn->databaseInfo().identifierQuoteString : QStringLiteral("\"");
+    const TZDatabaseInfo info = conn ? conn->databaseInfo() : TZDatabaseInfo();
+    const QString quotes = info.identifierQuoteString;
     const QString open = quotes.isEmpty() ? QStringLiteral("\"") : quotes.left(1);
     const QString close = quotes.isEmpty() ? QStringLiteral("\"") : quotes.right(1);
     QStringList parts;
     for (const NamePart &part : nameParts()) {
-        if (!part.quoted && isPlainIdentifier(part.text))
+        if (!part.quoted && isPlainNamePart(part.text)) {
             parts.append(part.text);
-        else
-            parts.append(open + QString(part.text).replace(close, close + close) + close);
+        } else {
+            // Quoted as the server stores it, so that the call reaches the
+            // procedure prepare() described.
+            parts.append(open + storedText(part, info).replace(close, close + close) + close);
+        }
     }
 
     const TZParams &list = params();

@@ -22,7 +22,8 @@ class TZConnection;
 // execProc() stores in the result parameter; otherwise "CALL name(arguments)"
 // with every argument bound. open() runs the call and gives the rows it
 // returns. The name's parts keep their quotes (in the connection's identifier
-// quotes); a part that is no plain identifier is quoted.
+// quotes); a part that is no plain identifier (letters, digits, "_", "$") is
+// quoted in the form prepare() looked up.
 //
 // Threads and errors as for every data set; a name that does not split into
 // one to three parts raises EZDatabaseError.
@@ -52,6 +53,8 @@ private:
         bool quoted = false;
     };
     QList<NamePart> nameParts() const;
+    // The part as the server stores it: unquoted parts folded like the server folds identifiers.
+    static QString storedText(const NamePart &part, const TZDatabaseInfo &info);
 
     QString FProcName;
     bool FPrepared = false;

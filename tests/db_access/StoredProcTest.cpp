@@ -1,5 +1,6 @@
 #include "tests/db_access/FakeFixture.h"
 
+#include "db/access/ZDriverRegistry.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZStoredProc.h"
 #include "tests/db_access/FakeMetadata.h"
@@ -100,4 +101,41 @@ TEST_F(StoredProcs, FunctionsAreSelectedAndTheirValueKept)
     EXPECT_EQ(callText(proc), QStringLiteral("SELECT f(?1)"));
     EXPECT_EQ(proc.params()[0].value().toInt(), 1);
     EXPECT_FALSE(proc.active());
+}
+
+TEST_F(StoredProcs, NamePartsThatAreNoIdentifierOfTheServerAreQuoted)
+{
+    // Served by the fake driver with the MySQL dialect: there "#" opens a comment.
+    const QString mysql = QStringLiteral("mysql");
+    const std::shared_ptr<IZDriver> previous = TZDriverRegistry::isKnown(mysql) ? TZDriverRegistry::driver(mysql)
+                                                                                 : nullptr;
+    TZDriverRegistry::registerDriver(mysql, TZDriverRegistry::driver(QStringLiteral("fake")));
+    server->databaseInfo.identifierQuoteString = QStringLiteral("`");
+    conn->setProtocol(mysql);
+    conn->connect();
+    describe({{QStringLiteral("a"), pctIn}});
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("app.audit#log"));
+    proc.prepare();
+    proc.params()[0].setValue(1);
+    const QString sent = callText(proc);
+    conn->disconnect();
+    if (previous)
+        TZDriverRegistry::registerDriver(mysql, previous);
+    else
+        TZDriverRegistry::unregisterDriver(mysql);
+    EXPECT_EQ(sent, QStringLiteral("CALL app.`audit#log`(?1)"));
+
+    // Where the server folds names, the quoted part is the folded one that was described.
+    server->databaseInfo.identifierQuoteString = QStringLiteral("\"");
+    server->databaseInfo.storesLowerCaseIdentifiers = true;
+    server->databaseInfo.storesMixedCaseIdentifiers = false;
+    conn->setProtocol(QStringLiteral("fake"));
+    conn->connect();
+    TZStoredProc folded;
+    folded.setConnection(conn.get());
+    folded.setStoredProcName(QStringLiteral("App.Audit#Log"));
+    EXPECT_EQ(callText(folded), QStringLiteral("CALL App.\"audit#log\"(?1)"));
+    EXPECT_EQ(server->metadataRequests().last().second.name, QStringLiteral("audit#log"));
 }

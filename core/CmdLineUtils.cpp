@@ -68,13 +68,6 @@ bool needsQuotes(QStringView text)
            || std::any_of(text.begin(), text.end(), [](QChar c) { return isSeparator(c) || c == kQuote; });
 }
 
-QString quoted(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(kQuote, QStringLiteral("\"\""));
-    return kQuote + doubled + kQuote;
-}
-
 QStringList processArguments()
 {
     if (QCoreApplication::instance())
@@ -143,9 +136,9 @@ QString QuoteCommandLineArgument(const QString &Argument)
         if (colon < 0)
             return Argument;
         const QString value = Argument.mid(colon + 1);
-        return needsQuotes(value) && !value.isEmpty() ? Argument.left(colon + 1) + quoted(value) : Argument;
+        return needsQuotes(value) && !value.isEmpty() ? Argument.left(colon + 1) + QuotedStr(value, kQuote) : Argument;
     }
-    return needsQuotes(Argument) ? quoted(Argument) : Argument;
+    return needsQuotes(Argument) ? QuotedStr(Argument, kQuote) : Argument;
 }
 
 QString CommandLineFromArguments(const QStringList &Arguments)

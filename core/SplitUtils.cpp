@@ -54,13 +54,6 @@ QString asciiUpper(const QString &s)
     return result;
 }
 
-QString quoted(const QString &field)
-{
-    QString result = field;
-    result.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + result + u'"';
-}
-
 qsizetype leadingWordEnd(const QString &text, const TCharSet &stops)
 {
     qsizetype i = 0;
@@ -189,7 +182,7 @@ QString StringArrayToCSVLine(const QStringList &Strings, QChar Delimiter)
         const QString &s = Strings[i];
         const bool quote = s.contains(u'\r') || s.contains(u'\n') || s.contains(u'"')
                            || s.contains(Delimiter);
-        line += quote ? quoted(s) : s;
+        line += quote ? QuotedStr(s, u'"') : s;
     }
     return line;
 }
@@ -205,7 +198,7 @@ QString StringListToCSVLine(QStringList &List, int MinFields, bool QuoteAll)
         const QString &s = List[i];
         const bool quote = QuoteAll || s.contains(u',') || s.contains(u'"')
                            || (i == 0 && SubStrAtPosIgnoreCase(s, u"ID", 1));
-        line += quote ? quoted(s) : s;
+        line += quote ? QuotedStr(s, u'"') : s;
     }
     return line;
 }

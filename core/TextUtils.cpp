@@ -143,6 +143,20 @@ QString ExtractQuotedStr(QStringView Text, qsizetype &Pos, QChar Quote, bool *Te
     return result;
 }
 
+QString QuotedStr(const QString &Text, QChar Quote)
+{
+    QString out;
+    out.reserve(Text.size() + 2);
+    out += Quote;
+    for (QChar c : Text) {
+        out += c;
+        if (c == Quote)
+            out += c;
+    }
+    out += Quote;
+    return out;
+}
+
 QString UnquoteText(const QString &Text, QChar Quote)
 {
     QString quoted;

@@ -62,6 +62,10 @@ qsizetype PosIgnoreCase(QStringView Sub, QStringView Text, qsizetype Offset = 1)
 // when there is none; *Terminated tells which.
 QString ExtractQuotedStr(QStringView Text, qsizetype &Pos, QChar Quote, bool *Terminated = nullptr);
 
+// Text in Quote characters, each Quote inside doubled: a"b gives "a""b".
+// ExtractQuotedStr reads it back.
+QString QuotedStr(const QString &Text, QChar Quote);
+
 // A text in Quote characters without them: "a""b" gives a"b, "" gives empty.
 // A quoted part followed by more text gives the quoted part ("ab"cd gives ab);
 // a text that is not quoted, or whose quote is never closed, is returned

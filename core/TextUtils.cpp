@@ -211,6 +211,12 @@ QString TrimChars(const QString &Text, const TCharSet &Chars, int Side)
     return Text.mid(first, last - first);
 }
 
+QString TrimControlChars(const QString &Text)
+{
+    static const TCharSet controls = TCharSet().addRange(0, 0x20);
+    return TrimChars(Text, controls, tsBoth);
+}
+
 QString TrimLeftChars(const QString &Text, const TCharSet &Chars)
 {
     return TrimChars(Text, Chars, tsLeft);

@@ -89,6 +89,9 @@ enum TTrimSide { tsLeft = 0, tsRight = 1, tsBoth = 2 };
 QString TrimChars(const QString &Text, const TCharSet &Chars, int Side);
 QString TrimLeftChars(const QString &Text, const TCharSet &Chars);
 
+// Text without leading and trailing characters at or below U+0020.
+QString TrimControlChars(const QString &Text);
+
 // Trailing blanks and control characters removed, then one trailing ";".
 QString TrimRightSemicolon(const QString &Text);
 

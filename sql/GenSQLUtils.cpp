@@ -256,12 +256,6 @@ bool startsRemLine(const QChar *p, const QChar *e)
 
 } // namespace
 
-QString TrimControlChars(const QString &Text)
-{
-    static const TCharSet controls = TCharSet().addRange(0, 0x20);
-    return TrimChars(Text, controls, tsBoth);
-}
-
 const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart)
 {
     const qsizetype opener = P && P < E ? dollarOpenerLength(P, E, TextStart) : 0;

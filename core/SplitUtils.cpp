@@ -44,16 +44,6 @@ void splitFields(QStringView text, QStringView delim, QChar quote, bool keepQuot
     }
 }
 
-QString asciiUpper(const QString &s)
-{
-    QString result = s;
-    for (QChar &c : result) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    }
-    return result;
-}
-
 qsizetype leadingWordEnd(const QString &text, const TCharSet &stops)
 {
     qsizetype i = 0;
@@ -163,7 +153,7 @@ QString JoinNonEmptyStrings(const QString &Separator, const QStringList &Strings
         if (s.isEmpty())
             continue;
         if (RemoveDuplicates) {
-            const QString key = CaseSensitive ? s : asciiUpper(s);
+            const QString key = CaseSensitive ? s : AsciiUpperCase(s);
             if (seen.contains(key))
                 continue;
             seen.insert(key);

@@ -253,6 +253,15 @@ QString PadRight(const QString &Text, qsizetype Length)
     return Text.leftJustified(Length, u' ');
 }
 
+QString AsciiUpperCase(QStringView Text)
+{
+    QString result(Text.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    for (QChar c : Text)
+        *out++ = QChar(asciiUpper(c.unicode()));
+    return result;
+}
+
 QString WrapLongText(const QString &Text, const QString &BreakText, const TCharSet &BreakChars,
                      int MaxColumn)
 {

@@ -102,6 +102,9 @@ QString RemoveChars(const QString &Text, const TCharSet &Chars);
 QString PadLeft(const QString &Text, qsizetype Length, QChar Fill);
 QString PadRight(const QString &Text, qsizetype Length);
 
+// Text with the ASCII letters a-z upper-cased and every other character kept.
+QString AsciiUpperCase(QStringView Text);
+
 // Text wrapped at MaxColumn: a line is cut after its last character of
 // BreakChars, BreakText is put in, and a BreakText already in the text (ASCII
 // case ignored) starts a new line. A text without break characters is never

@@ -2,6 +2,7 @@
 
 #include "core/CaseUtils.h"
 #include "core/TextUtils.h"
+#include "platform/ProgramFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -82,13 +83,6 @@ QStringList processArguments()
     for (const QByteArray &argument : bytes.split('\0'))
         arguments.append(QFile::decodeName(argument));
     return arguments;
-}
-
-QString runningExecutable()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
 std::unique_ptr<TOLCLManager> &globalManager()
@@ -190,7 +184,7 @@ TOLCLManager TOLCLManager::FromArguments(const QStringList &Arguments, const QSt
 
 void TOLCLManager::setExe(const QString &exeFilePath)
 {
-    const QFileInfo exe(exeFilePath.isEmpty() ? runningExecutable() : exeFilePath);
+    const QFileInfo exe(exeFilePath.isEmpty() ? ProgramFilePath() : exeFilePath);
     MyExeName = exe.fileName();
     MyExePath = exe.absolutePath();
     if (!MyExePath.endsWith(u'/'))

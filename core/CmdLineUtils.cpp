@@ -2,6 +2,7 @@
 
 #include "core/CaseUtils.h"
 #include "core/TextUtils.h"
+#include "platform/ProgramFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -68,13 +69,6 @@ bool needsQuotes(QStringView text)
            || std::any_of(text.begin(), text.end(), [](QChar c) { return isSeparator(c) || c == kQuote; });
 }
 
-QString quoted(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(kQuote, QStringLiteral("\"\""));
-    return kQuote + doubled + kQuote;
-}
-
 QStringList processArguments()
 {
     if (QCoreApplication::instance())
@@ -89,13 +83,6 @@ QStringList processArguments()
     for (const QByteArray &argument : bytes.split('\0'))
         arguments.append(QFile::decodeName(argument));
     return arguments;
-}
-
-QString runningExecutable()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
 std::unique_ptr<TOLCLManager> &globalManager()
@@ -143,9 +130,9 @@ QString QuoteCommandLineArgument(const QString &Argument)
         if (colon < 0)
             return Argument;
         const QString value = Argument.mid(colon + 1);
-        return needsQuotes(value) && !value.isEmpty() ? Argument.left(colon + 1) + quoted(value) : Argument;
+        return needsQuotes(value) && !value.isEmpty() ? Argument.left(colon + 1) + QuotedStr(value, kQuote) : Argument;
     }
-    return needsQuotes(Argument) ? quoted(Argument) : Argument;
+    return needsQuotes(Argument) ? QuotedStr(Argument, kQuote) : Argument;
 }
 
 QString CommandLineFromArguments(const QStringList &Arguments)
@@ -197,7 +184,7 @@ TOLCLManager TOLCLManager::FromArguments(const QStringList &Arguments, const QSt
 
 void TOLCLManager::setExe(const QString &exeFilePath)
 {
-    const QFileInfo exe(exeFilePath.isEmpty() ? runningExecutable() : exeFilePath);
+    const QFileInfo exe(exeFilePath.isEmpty() ? ProgramFilePath() : exeFilePath);
     MyExeName = exe.fileName();
     MyExePath = exe.absolutePath();
     if (!MyExePath.endsWith(u'/'))

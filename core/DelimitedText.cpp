@@ -11,18 +11,6 @@ bool isBlank(QChar c)
     return c.unicode() >= 1 && c.unicode() <= u' ';
 }
 
-QString quoted(const QString &item, QChar quote)
-{
-    QString out(quote);
-    for (QChar c : item) {
-        out += c;
-        if (c == quote)
-            out += c;
-    }
-    out += quote;
-    return out;
-}
-
 } // namespace
 
 QString StringsToDelimitedText(const QStringList &items, QChar delimiter, QChar quote, bool strictDelimiter)
@@ -37,7 +25,7 @@ QString StringsToDelimitedText(const QStringList &items, QChar delimiter, QChar 
         });
         if (i > 0)
             out += delimiter;
-        out += needsQuotes ? quoted(item, quote) : item;
+        out += needsQuotes ? QuotedStr(item, quote) : item;
     }
     return out;
 }

@@ -1,22 +1,16 @@
 #include "core/InfVer.h"
 
 #include "core/VersionConfig.h"
+#include "platform/ProgramFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
-QString runningExecutable()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
-
 bool isRunningExecutable(const QString &path)
 {
-    const QString running = QFileInfo(runningExecutable()).canonicalFilePath();
+    const QString running = QFileInfo(ProgramFilePath()).canonicalFilePath();
     return !running.isEmpty() && QFileInfo(path).canonicalFilePath() == running;
 }
 
@@ -24,7 +18,7 @@ bool isRunningExecutable(const QString &path)
 
 TVersionResource ProgramVersionResource()
 {
-    const QFileInfo exe(runningExecutable());
+    const QFileInfo exe(ProgramFilePath());
     const QString appName = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
     const QString product = appName.isEmpty() ? exe.completeBaseName() : appName;
     TVersionResource r;
@@ -45,7 +39,7 @@ TVersionResource ProgramVersionResource()
 void TInfoVersion::Execute()
 {
     if (FModuleName.isEmpty())
-        FModuleName = runningExecutable();
+        FModuleName = ProgramFilePath();
     if (isRunningExecutable(FModuleName))
         Execute(ProgramVersionResource());
 }

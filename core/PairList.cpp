@@ -1,6 +1,7 @@
 #include "core/PairList.h"
 
 #include "core/SplitUtils.h"
+#include "core/TextUtils.h"
 
 #include <QtDebug>
 
@@ -10,9 +11,7 @@ QString commaItem(const QString &item)
 {
     if (!item.contains(u',') && !item.contains(u'"'))
         return item;
-    QString doubled = item;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
+    return QuotedStr(item, u'"');
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/SQLiteStaticStorage.h"
 
 #include "core/KeyPath.h"
+#include "core/TextUtils.h"
 #include "platform/PrivatePaths.h"
 
 #include <QDir>
@@ -15,19 +16,7 @@ constexpr int kBusyTimeoutMs = 5000;
 // What COLLATE NOCASE and LIKE compare: ASCII letters folded, nothing else.
 bool asciiEqualIgnoringCase(QStringView a, QStringView b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= u'a' && x <= u'z')
-            x -= 32;
-        if (y >= u'a' && y <= u'z')
-            y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && SubStrAtPosIgnoreCase(a, b, 1);
 }
 
 } // namespace

@@ -44,23 +44,6 @@ void splitFields(QStringView text, QStringView delim, QChar quote, bool keepQuot
     }
 }
 
-QString asciiUpper(const QString &s)
-{
-    QString result = s;
-    for (QChar &c : result) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    }
-    return result;
-}
-
-QString quoted(const QString &field)
-{
-    QString result = field;
-    result.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + result + u'"';
-}
-
 qsizetype leadingWordEnd(const QString &text, const TCharSet &stops)
 {
     qsizetype i = 0;
@@ -170,7 +153,7 @@ QString JoinNonEmptyStrings(const QString &Separator, const QStringList &Strings
         if (s.isEmpty())
             continue;
         if (RemoveDuplicates) {
-            const QString key = CaseSensitive ? s : asciiUpper(s);
+            const QString key = CaseSensitive ? s : AsciiUpperCase(s);
             if (seen.contains(key))
                 continue;
             seen.insert(key);
@@ -189,7 +172,7 @@ QString StringArrayToCSVLine(const QStringList &Strings, QChar Delimiter)
         const QString &s = Strings[i];
         const bool quote = s.contains(u'\r') || s.contains(u'\n') || s.contains(u'"')
                            || s.contains(Delimiter);
-        line += quote ? quoted(s) : s;
+        line += quote ? QuotedStr(s, u'"') : s;
     }
     return line;
 }
@@ -205,7 +188,7 @@ QString StringListToCSVLine(QStringList &List, int MinFields, bool QuoteAll)
         const QString &s = List[i];
         const bool quote = QuoteAll || s.contains(u',') || s.contains(u'"')
                            || (i == 0 && SubStrAtPosIgnoreCase(s, u"ID", 1));
-        line += quote ? quoted(s) : s;
+        line += quote ? QuotedStr(s, u'"') : s;
     }
     return line;
 }

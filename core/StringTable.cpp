@@ -2,22 +2,9 @@
 
 #include "core/MutexUtils.h"
 #include "core/PairList.h"
+#include "core/TextUtils.h"
 
 #include <algorithm>
-
-namespace {
-
-QString asciiUpper(const QString &text)
-{
-    QString out = text;
-    for (QChar &ch : out) {
-        if (ch >= u'a' && ch <= u'z')
-            ch = QChar(ch.unicode() - 32);
-    }
-    return out;
-}
-
-} // namespace
 
 TOLStringTable::TOLStringTable(IOLStoragePtr storage)
     : FStorage(std::move(storage))
@@ -26,7 +13,7 @@ TOLStringTable::TOLStringTable(IOLStoragePtr storage)
 
 QString TOLStringTable::keyToStore(const QString &key) const
 {
-    return UpperCaseKeys ? asciiUpper(key) : key;
+    return UpperCaseKeys ? AsciiUpperCase(key) : key;
 }
 
 qsizetype TOLStringTable::lowerBound(const QString &foldedKey) const
@@ -39,7 +26,7 @@ qsizetype TOLStringTable::lowerBound(const QString &foldedKey) const
 TOLSTAction TOLStringTable::apply(const QString &key, const QString &value)
 {
     const QString storedKey = keyToStore(key);
-    const QString storedValue = !UpperCaseValuesWOraCheck || value.contains(u'"') ? value : asciiUpper(value);
+    const QString storedValue = !UpperCaseValuesWOraCheck || value.contains(u'"') ? value : AsciiUpperCase(value);
     const QString foldedKey = FoldPairText(storedKey);
     const qsizetype at = lowerBound(foldedKey);
     const bool existed = at < FEntries.size() && FEntries.at(at).Fold == foldedKey;

@@ -143,6 +143,20 @@ QString ExtractQuotedStr(QStringView Text, qsizetype &Pos, QChar Quote, bool *Te
     return result;
 }
 
+QString QuotedStr(const QString &Text, QChar Quote)
+{
+    QString out;
+    out.reserve(Text.size() + 2);
+    out += Quote;
+    for (QChar c : Text) {
+        out += c;
+        if (c == Quote)
+            out += c;
+    }
+    out += Quote;
+    return out;
+}
+
 QString UnquoteText(const QString &Text, QChar Quote)
 {
     QString quoted;
@@ -197,6 +211,12 @@ QString TrimChars(const QString &Text, const TCharSet &Chars, int Side)
     return Text.mid(first, last - first);
 }
 
+QString TrimControlChars(const QString &Text)
+{
+    static const TCharSet controls = TCharSet().addRange(0, 0x20);
+    return TrimChars(Text, controls, tsBoth);
+}
+
 QString TrimLeftChars(const QString &Text, const TCharSet &Chars)
 {
     return TrimChars(Text, Chars, tsLeft);
@@ -231,6 +251,15 @@ QString PadLeft(const QString &Text, qsizetype Length, QChar Fill)
 QString PadRight(const QString &Text, qsizetype Length)
 {
     return Text.leftJustified(Length, u' ');
+}
+
+QString AsciiUpperCase(QStringView Text)
+{
+    QString result(Text.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    for (QChar c : Text)
+        *out++ = QChar(asciiUpper(c.unicode()));
+    return result;
 }
 
 QString WrapLongText(const QString &Text, const QString &BreakText, const TCharSet &BreakChars,

@@ -62,6 +62,10 @@ qsizetype PosIgnoreCase(QStringView Sub, QStringView Text, qsizetype Offset = 1)
 // when there is none; *Terminated tells which.
 QString ExtractQuotedStr(QStringView Text, qsizetype &Pos, QChar Quote, bool *Terminated = nullptr);
 
+// Text in Quote characters, each Quote inside doubled: a"b gives "a""b".
+// ExtractQuotedStr reads it back.
+QString QuotedStr(const QString &Text, QChar Quote);
+
 // A text in Quote characters without them: "a""b" gives a"b, "" gives empty.
 // A quoted part followed by more text gives the quoted part ("ab"cd gives ab);
 // a text that is not quoted, or whose quote is never closed, is returned
@@ -85,6 +89,9 @@ enum TTrimSide { tsLeft = 0, tsRight = 1, tsBoth = 2 };
 QString TrimChars(const QString &Text, const TCharSet &Chars, int Side);
 QString TrimLeftChars(const QString &Text, const TCharSet &Chars);
 
+// Text without leading and trailing characters at or below U+0020.
+QString TrimControlChars(const QString &Text);
+
 // Trailing blanks and control characters removed, then one trailing ";".
 QString TrimRightSemicolon(const QString &Text);
 
@@ -94,6 +101,9 @@ QString RemoveChars(const QString &Text, const TCharSet &Chars);
 // is unchanged.
 QString PadLeft(const QString &Text, qsizetype Length, QChar Fill);
 QString PadRight(const QString &Text, qsizetype Length);
+
+// Text with the ASCII letters a-z upper-cased and every other character kept.
+QString AsciiUpperCase(QStringView Text);
 
 // Text wrapped at MaxColumn: a line is cut after its last character of
 // BreakChars, BreakText is put in, and a BreakText already in the text (ASCII

@@ -39,13 +39,6 @@ bool isNone(const QString &text)
     return text.compare(noneText(), Qt::CaseInsensitive) == 0;
 }
 
-// Blanks and control characters off both ends.
-QString trimControls(const QString &text)
-{
-    static const TCharSet controls = TCharSet().addRange(0, 32);
-    return TrimChars(text, controls, tsBoth);
-}
-
 QString formatBeforeTab(const QString &entry)
 {
     const qsizetype tab = entry.indexOf(u'\t');
@@ -293,7 +286,7 @@ void TDateFormatForm::done(int result)
 {
     if (result == QDialog::Accepted) {
         for (QComboBox *combo : {FDateFormatCB, FTimeFormatCB})
-            AddToComboHistory(combo, trimControls(combo->currentText()), MaxHistory);
+            AddToComboHistory(combo, TrimControlChars(combo->currentText()), MaxHistory);
     }
     FHelpPopup->hide();
     QDialog::done(result);
@@ -301,7 +294,7 @@ void TDateFormatForm::done(int result)
 
 QString TDateFormatForm::DateFormat() const
 {
-    return trimControls(FDateFormatCB->currentText());
+    return TrimControlChars(FDateFormatCB->currentText());
 }
 
 void TDateFormatForm::SetDateFormat(const QString &format)
@@ -311,7 +304,7 @@ void TDateFormatForm::SetDateFormat(const QString &format)
 
 QString TDateFormatForm::TimeFormat() const
 {
-    return trimControls(FTimeFormatCB->currentText());
+    return TrimControlChars(FTimeFormatCB->currentText());
 }
 
 void TDateFormatForm::SetTimeFormat(const QString &format)

@@ -2,6 +2,7 @@
 
 #include "core/gui/DialogPlacement.h"
 #include "grid/ComboHistory.h"
+#include "grid/GridKeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,15 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-} // namespace
 
 TFindInGridForm::TFindInGridForm(QWidget *parent) : QDialog(parent, Qt::Tool)
 {
@@ -135,7 +127,7 @@ bool TFindInGridForm::eventFilter(QObject *watched, QEvent *event)
     const bool inCombo = watched == FFindTextComboBox || watched == FFindTextComboBox->lineEdit();
     if (inCombo && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(key) && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        if (GridKeys::IsEnter(key->key()) && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
             if (event->type() == QEvent::KeyPress)
                 FindFirst();
             return true;

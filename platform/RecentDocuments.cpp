@@ -1,5 +1,6 @@
 #include "platform/RecentDocuments.h"
 
+#include "platform/ProgramFile.h"
 #include "platform/ShellFolders.h"
 
 #include <QCoreApplication>
@@ -211,9 +212,7 @@ QString TXbelRecentDocuments::defaultFile()
 
 TXbelRecentDocuments TXbelRecentDocuments::forRunningProgram()
 {
-    QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-    if (exe.isEmpty())
-        exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString exe = ProgramFilePath();
     QString name = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
     if (name.isEmpty())
         name = QFileInfo(exe).fileName();

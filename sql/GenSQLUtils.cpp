@@ -67,15 +67,6 @@ bool matchesAt(const QChar *p, const QChar *e, QStringView word, bool caseSensit
     return caseSensitive ? StartsWithPChar(p, e, word) : StartsWithPCharIgnoreCase(p, e, word);
 }
 
-QString asciiUpperString(QStringView text)
-{
-    QString result(text.size(), Qt::Uninitialized);
-    QChar *out = result.data();
-    for (QChar c : text)
-        *out++ = QChar(asciiUpper(c.unicode()));
-    return result;
-}
-
 const QChar *findLineEnd(const QChar *p, const QChar *e)
 {
     while (p < e && !isLineEnd(p->unicode()))
@@ -255,12 +246,6 @@ bool startsRemLine(const QChar *p, const QChar *e)
 }
 
 } // namespace
-
-QString TrimControlChars(const QString &Text)
-{
-    static const TCharSet controls = TCharSet().addRange(0, 0x20);
-    return TrimChars(Text, controls, tsBoth);
-}
 
 const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart)
 {
@@ -645,7 +630,7 @@ QString leadingWordUpper(const QChar *p, const QChar *e)
     const QChar *q = p;
     while (q < e && hasClass(q->unicode(), kIdent))
         ++q;
-    return asciiUpperString(QStringView(p, q));
+    return AsciiUpperCase(QStringView(p, q));
 }
 
 bool isWordAt(const QChar *p, const QChar *e, QStringView upperWord)
@@ -810,7 +795,7 @@ bool StatementReturnsRows(const QString &Statement, const QString &DatabaseKind)
     if (Statement.isEmpty())
         return false;
     const QChar *p = Statement.constData();
-    return returnsRows(p, p + Statement.size(), asciiUpperString(DatabaseKind), 0);
+    return returnsRows(p, p + Statement.size(), AsciiUpperCase(DatabaseKind), 0);
 }
 
 int FindUnclosedParen(const QString &Text)
@@ -846,5 +831,5 @@ QString GetIdentifierBeforeCaret(const QString &TextBeforeCaret, bool KeepCase)
     const QString result = TextBeforeCaret.mid(i);
     if (result.isEmpty() || hasQuote || KeepCase)
         return result;
-    return asciiUpperString(result);
+    return AsciiUpperCase(result);
 }

@@ -125,9 +125,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlNormalizeOptions)
 // literal messages.
 QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options);
 
-// Text without leading and trailing characters at or below U+0020.
-QString TrimControlChars(const QString &Text);
-
 // The one-line form of a statement (see NormalizeSqlText).
 QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines);
 

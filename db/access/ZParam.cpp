@@ -2,6 +2,7 @@
 
 #include "db/access/ZFormats.h"
 #include "db/access/ZValueConverter.h"
+#include "core/ConvertUtils.h"
 
 #include <QByteArray>
 
@@ -34,7 +35,7 @@ QString TZParam::asString() const
     if (isNull())
         return QString();
     if (FValue.typeId() == QMetaType::QByteArray)
-        return QString::fromLatin1(FValue.toByteArray().toHex()).toUpper();
+        return BytesToHex(FValue.toByteArray());
     return FValue.toString();
 }
 

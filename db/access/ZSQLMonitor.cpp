@@ -1,5 +1,7 @@
 #include "db/access/ZSQLMonitor.h"
 
+#include "core/Logger.h"
+
 #include <QDateTime>
 
 namespace {
@@ -69,9 +71,10 @@ void TZSQLMonitor::log(TZMonitorCategory category, const QString &protocol, cons
     std::lock_guard guard(FMutex);
     if (!FActive)
         return;
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-        + QStringLiteral(" [") + QLatin1String(categoryName(category)) + QStringLiteral("] ")
-        + protocol + QStringLiteral(": ") + text + u'\n';
+    const QString line = FormatLogLine(QDateTime::currentDateTime(),
+                                       QStringLiteral("[") + QLatin1String(categoryName(category)) + QStringLiteral("] ")
+                                           + protocol + QStringLiteral(": ") + text)
+                         + u'\n';
     FFile.write(line.toUtf8());
     if (FAutoSave)
         FFile.flush();

@@ -2,15 +2,9 @@
 
 #include "db/access/ZSqliteConnection.h"
 #include "db/access/ZSqliteTypes.h"
+#include "core/TextUtils.h"
 
 namespace {
-
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
 
 std::shared_ptr<TZResultTable> table(std::initializer_list<const char *> columns)
 {
@@ -87,7 +81,7 @@ TZResultTablePtr TZSqliteMetadata::tables(const TZMetaArgs &args)
     for (const QString &catalog : catalogs(args.catalog)) {
         const QString sql = QStringLiteral("SELECT name, type FROM %1.sqlite_master "
                                            "WHERE type IN ('table', 'view') AND name LIKE ?1 ESCAPE '\\' ORDER BY name")
-                                .arg(quoted(catalog));
+                                .arg(QuotedStr(catalog, u'"'));
         for (const QVariantList &row : FConnection.rows(sql, {pattern})) {
             const QString name = row.value(0).toString();
             QString type = row.value(1).toString().toUpper();

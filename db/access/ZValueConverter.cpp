@@ -2,6 +2,7 @@
 
 #include "db/access/ZExceptions.h"
 #include "core/ConvertError.h"
+#include "core/ConvertUtils.h"
 #include "core/DateTimeFormat.h"
 #include "core/DateTimeParse.h"
 #include "core/NumberFormat.h"
@@ -98,7 +99,7 @@ QString TZValueConverter::toText(const QVariant &value, TFieldType type, const T
     case QMetaType::Float:
         return FloatToStr(value.toDouble(), formats.displayTimestamp.locale);
     case QMetaType::QByteArray:
-        return QString::fromLatin1(value.toByteArray().toHex().toUpper());
+        return BytesToHex(value.toByteArray());
     case QMetaType::QDate:
         return FormatDateTime(formats.displayDate.format, asDateTime(value),
                                               formats.displayDate.locale);

@@ -1,10 +1,9 @@
 #include "core/DelimFileUtils.h"
 
 #include "core/EncodingMngr.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +11,7 @@ namespace {
 
 QString writeFile(const QByteArray &bytes)
 {
-    const QString name = OLTest::makeTempDir() + QStringLiteral("/in.csv");
-    QFile f(name);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return name;
+    return CoreTest::writeFile(OLTest::makeTempDir() + QStringLiteral("/in.csv"), bytes);
 }
 
 QList<QStringList> readAll(TDelimRecordReader &reader)

@@ -1,27 +1,17 @@
 #include "core/LogFile.h"
 
 #include "core/EncodingMngr.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using CoreTest::fileBytes;
+using CoreTest::writeFile;
 
 QByteArray utf16le(const QString &text)
 {
@@ -35,7 +25,7 @@ TEST(IncrementalTextFile, AppendingKeepsTheEncodingOfAnExistingFile)
     TIncrementalTextFile file(path, true, true, TEncoding::ANSI(), false);
     EXPECT_TRUE(file.AddLine(QStringLiteral("Ωmega")));
     EXPECT_EQ(file.Encoding(), TEncoding::Unicode());
-    EXPECT_EQ(contentOf(path), QByteArray("\xFF\xFE") + utf16le(QStringLiteral("old\r\nΩmega\r\n")));
+    EXPECT_EQ(fileBytes(path), QByteArray("\xFF\xFE") + utf16le(QStringLiteral("old\r\nΩmega\r\n")));
 }
 
 TEST(IncrementalTextFile, ReplacingWritesTheRequestedPreambleOnce)
@@ -57,7 +47,7 @@ TEST(IncrementalTextFile, ReplacingWritesTheRequestedPreambleOnce)
         EXPECT_TRUE(file.AddLine(QStringLiteral("a")));
         EXPECT_TRUE(file.AddLine(QStringLiteral("b")));
         const TEncoding *used = c.encoding ? c.encoding : TEncoding::ANSI();
-        EXPECT_EQ(contentOf(path), c.preamble + used->encode(QStringLiteral("a\r\nb\r\n")));
+        EXPECT_EQ(fileBytes(path), c.preamble + used->encode(QStringLiteral("a\r\nb\r\n")));
     }
 }
 
@@ -66,9 +56,9 @@ TEST(IncrementalTextFile, MissingFileAndFolderAreCreated)
     const QString path = OLTest::makeTempDir() + QStringLiteral("/new/sub/log.txt");
     TIncrementalTextFile file(path, true, false, TEncoding::UTF8(), true);
     EXPECT_TRUE(file.TestOpen());
-    EXPECT_EQ(contentOf(path), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBF"));
     EXPECT_TRUE(file.Add(QStringLiteral("x")));
-    EXPECT_EQ(contentOf(path), QByteArray("\xEF\xBB\xBFx"));
+    EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBFx"));
 }
 
 TEST(IncrementalTextFile, FailuresReturnFalseWithAReason)
@@ -92,7 +82,7 @@ TEST(IncrementalTextFile, FailuresReturnFalseWithAReason)
     EXPECT_TRUE(ansi.AddLine(QStringLiteral("ok")));
     EXPECT_FALSE(ansi.AddLine(QStringLiteral("Пароль")));
     EXPECT_FALSE(ansi.ErrorMessage().isEmpty());
-    EXPECT_EQ(contentOf(ansiPath), QByteArray("ok\r\n"));
+    EXPECT_EQ(fileBytes(ansiPath), QByteArray("ok\r\n"));
 }
 
 TEST(IncrementalTextFile, AFileAnotherWriterHoldsIsNeitherReplacedNorShared)
@@ -107,7 +97,7 @@ TEST(IncrementalTextFile, AFileAnotherWriterHoldsIsNeitherReplacedNorShared)
         EXPECT_FALSE(second.ErrorMessage().isEmpty()) << append;
     }
     EXPECT_TRUE(first.AddLine(QStringLiteral("first 2")));
-    EXPECT_EQ(contentOf(path), QByteArray("first 1\r\nfirst 2\r\n"));
+    EXPECT_EQ(fileBytes(path), QByteArray("first 1\r\nfirst 2\r\n"));
 
     // Once the first writer is done, the file is free again.
     const QString other = OLTest::makeTempDir() + QStringLiteral("/other.txt");
@@ -117,7 +107,7 @@ TEST(IncrementalTextFile, AFileAnotherWriterHoldsIsNeitherReplacedNorShared)
     }
     TIncrementalTextFile next(other, true, false, TEncoding::UTF8NoBOM(), false);
     EXPECT_TRUE(next.AddLine(QStringLiteral("next")));
-    EXPECT_EQ(contentOf(other), QByteArray("done\r\nnext\r\n"));
+    EXPECT_EQ(fileBytes(other), QByteArray("done\r\nnext\r\n"));
 }
 
 TEST(LogFile, LinesWithAndWithoutTime)
@@ -133,7 +123,7 @@ TEST(LogFile, LinesWithAndWithoutTime)
     EXPECT_TRUE(log.AddLine(QStringLiteral("started"), true));
     EXPECT_TRUE(log.AddLine(QString(), false));
     EXPECT_TRUE(log.AddLine(QStringLiteral("plain"), false));
-    EXPECT_EQ(contentOf(path), QByteArray("07.03.2024 14:05:09 started\r\n\r\nplain\r\n"));
+    EXPECT_EQ(fileBytes(path), QByteArray("07.03.2024 14:05:09 started\r\n\r\nplain\r\n"));
 }
 
 TEST(LogFile, AFullFileIsMovedAside)
@@ -144,8 +134,8 @@ TEST(LogFile, AFullFileIsMovedAside)
     log.setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); });
     EXPECT_TRUE(log.AddLine(QStringLiteral("0123456789"), false));
     EXPECT_TRUE(log.AddLine(QStringLiteral("next"), false));
-    EXPECT_EQ(contentOf(path), QByteArray("next\r\n"));
-    EXPECT_EQ(contentOf(dir + QStringLiteral("/run - 2024-03-07 14.05.09.log")), QByteArray("0123456789\r\n"));
+    EXPECT_EQ(fileBytes(path), QByteArray("next\r\n"));
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("/run - 2024-03-07 14.05.09.log")), QByteArray("0123456789\r\n"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/Logger.h"
 #include "core/LoggerSub.h"
 
+#include "tests/core/CoreTestSupport.h"
 #include "tests/support/HelperProcess.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -16,13 +17,9 @@
 
 namespace {
 
-const QByteArray Bom("\xEF\xBB\xBF");
+using CoreTest::fileBytes;
 
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+const QByteArray Bom("\xEF\xBB\xBF");
 
 // A clock the test moves by hand.
 struct ManualClock
@@ -46,7 +43,7 @@ TEST(FileLogger, NewFileStartsWithTheMarkAndLinesAreStamped)
         log.Write(FormatLogLine(now, QStringLiteral("both")), true, true);
         log.Write(QStringLiteral("Grüße"), false, false);
         log.Flush();
-        EXPECT_EQ(contentOf(log.currentFileName()),
+        EXPECT_EQ(fileBytes(log.currentFileName()),
                   Bom + "2024-03-07 14:05:09.123 text\r\n"
                         "\r\n2024-03-07 14:05:09.123 both\r\n\r\n"
                       + QStringLiteral("Grüße\r\n").toUtf8());
@@ -76,9 +73,9 @@ TEST(FileLogger, ReusesTheDaysFileAndPassesOverHeldAndStaleNames)
     second.Write(QStringLiteral("other"), false, false);
     again.Flush();
     second.Flush();
-    EXPECT_EQ(contentOf(dir + QStringLiteral("/L_20240307.txt")), Bom + "one\r\ntwo\r\n");
-    EXPECT_EQ(contentOf(dir + QStringLiteral("/L_20240307_2.txt")), Bom + "other\r\n");
-    EXPECT_EQ(contentOf(stale.fileName()), QByteArray("stale"));
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("/L_20240307.txt")), Bom + "one\r\ntwo\r\n");
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("/L_20240307_2.txt")), Bom + "other\r\n");
+    EXPECT_EQ(fileBytes(stale.fileName()), QByteArray("stale"));
 }
 
 TEST(FileLogger, ADayChangeClosesTheOldFileComplete)
@@ -90,10 +87,10 @@ TEST(FileLogger, ADayChangeClosesTheOldFileComplete)
     log.Write(QStringLiteral("late"), false, false);
     clock.msecs += 20;
     log.Write(QStringLiteral("early"), false, false);
-    EXPECT_EQ(contentOf(dir + QStringLiteral("/L_20240307.txt")), Bom + "late\r\n");   // no Flush needed
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("/L_20240307.txt")), Bom + "late\r\n");   // no Flush needed
     EXPECT_EQ(log.currentFileName(), dir + QStringLiteral("/L_20240308.txt"));
     log.Flush();
-    EXPECT_EQ(contentOf(dir + QStringLiteral("/L_20240308.txt")), Bom + "early\r\n");
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("/L_20240308.txt")), Bom + "early\r\n");
 }
 
 TEST(FileLogger, AFileThatCannotBeOpenedLaterIsReportedNotThrown)
@@ -111,8 +108,8 @@ TEST(FileLogger, AFileThatCannotBeOpenedLaterIsReportedNotThrown)
     ASSERT_TRUE(QDir().rmdir(nextDay));
     log.Write(QStringLiteral("day two"), false, false);
     log.Flush();
-    EXPECT_EQ(contentOf(dir + QStringLiteral("/L_20240307.txt")), Bom + "day one\r\n");
-    EXPECT_EQ(contentOf(nextDay), Bom + "day two\r\n");
+    EXPECT_EQ(fileBytes(dir + QStringLiteral("/L_20240307.txt")), Bom + "day one\r\n");
+    EXPECT_EQ(fileBytes(nextDay), Bom + "day two\r\n");
 }
 
 TEST(FileLogger, ThreadsNeverLoseOrMixLines)
@@ -133,7 +130,7 @@ TEST(FileLogger, ThreadsNeverLoseOrMixLines)
         for (std::thread &w : workers)
             w.join();
     }
-    const QList<QByteArray> lines = contentOf(fileName).mid(Bom.size()).split('\n');
+    const QList<QByteArray> lines = fileBytes(fileName).mid(Bom.size()).split('\n');
     ASSERT_EQ(lines.size(), Threads * Lines + 1);   // the last split piece is empty
     std::vector<int> next(Threads, 0);
     const QRegularExpression shape(QStringLiteral("^thread (\\d) line (\\d+) x{40}\r$"));
@@ -171,7 +168,7 @@ TEST(Logging, DebugLogStartupLine)
     FinalizeLogging();
     const QStringList files = QDir(dir).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    const QByteArray content = contentOf(dir + u'/' + files[0]);
+    const QByteArray content = fileBytes(dir + u'/' + files[0]);
     ASSERT_TRUE(content.startsWith(Bom));
     const QRegularExpression shape(QStringLiteral(
         "^\r\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} Application Debug Startup\r\n\r\n$"));
@@ -193,7 +190,7 @@ TEST(Logging, TwoProcessesLoggingAtOnceKeepEveryLine)
 
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     const auto check = [](const QString &path, const QString &prefix) {
-        const QList<QByteArray> lines = contentOf(path).split('\n');
+        const QList<QByteArray> lines = fileBytes(path).split('\n');
         ASSERT_EQ(lines.size(), Lines + 1) << qPrintable(path);
         for (int i = 0; i < Lines; ++i)
             ASSERT_TRUE(lines[i].endsWith(QStringLiteral(" %1 %2\r").arg(prefix).arg(i).toUtf8())) << lines[i].constData();

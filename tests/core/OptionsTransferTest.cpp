@@ -5,12 +5,12 @@
 #include "core/MutexUtils.h"
 #include "core/RegistryStorage.h"
 #include "core/SQLiteStaticStorage.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/core/LockProbe.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -20,22 +20,11 @@
 
 namespace {
 
+using CoreTest::fileBytes;
+using CoreTest::writeFile;
+
 const QString kRegKey = QStringLiteral("\\Software\\Olvarin\\Skarvel2");
 const QString kCommonKey = QStringLiteral("\\Software\\Olvarin\\Keyfold");
-
-QByteArray contents(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return name;
-}
 
 // Stores as the application manager sets them up: registry mode (one store for
 // both keys, on its own hive file) or portable mode (two SQLite files).
@@ -123,7 +112,7 @@ TEST_P(OptionsTransfer, TheFileIsPrivateUtf8WithCrLfAndNoMark)
     stores.CommonStorage->WriteString(kCommonKey, QStringLiteral("m"), QStringLiteral("x,y"));
     const QString file = OLTest::makeTempDir() + QStringLiteral("/out.OlOptExport");
     ExportAllOptionsToFile(stores, file);
-    EXPECT_EQ(contents(file), QByteArray("\\Software\\Olvarin\\Skarvel2\\A,n,\"\xC3\xA4\nb\"\r\n"
+    EXPECT_EQ(fileBytes(file), QByteArray("\\Software\\Olvarin\\Skarvel2\\A,n,\"\xC3\xA4\nb\"\r\n"
                                          "\\Software\\Olvarin\\Keyfold,m,\"x,y\"\r\n"));
     EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, QFileDevice::Permissions());
 

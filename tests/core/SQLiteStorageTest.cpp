@@ -1,6 +1,7 @@
 #include "core/SQLiteStaticStorage.h"
 
 #include "platform/SqliteDb.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/support/HelperProcess.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using CoreTest::fileBytes;
+
 QStringList column(const QString &file, const char *sql)
 {
     SqliteDb db;
@@ -25,12 +28,6 @@ QStringList column(const QString &file, const char *sql)
     while (q.next())
         out << q.text(0);
     return out;
-}
-
-QByteArray contents(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(SQLiteStorage, AFreshFolderGetsAPrivateFileWithTableAndView)
@@ -85,7 +82,7 @@ TEST(SQLiteStorage, AFileThatCannotBeOpenedLeavesAWorkingStoreWithoutSettings)
         const QString dir = OLTest::makeTempDir();
         const QString file = dir + QStringLiteral("/Broken.db");
         c.make(file);
-        const QByteArray before = contents(file);
+        const QByteArray before = fileBytes(file);
 
         TSQLiteStorage store(dir, QStringLiteral("Broken"));
         EXPECT_FALSE(store.IsOpen()) << c.what;
@@ -105,7 +102,7 @@ TEST(SQLiteStorage, AFileThatCannotBeOpenedLeavesAWorkingStoreWithoutSettings)
         EXPECT_EQ(lines, QStringList{QStringLiteral("old")});
         store.GetKeyData(QStringLiteral("\\K\\*"), lines, false);
         EXPECT_TRUE(lines.isEmpty());
-        EXPECT_EQ(contents(file), before) << "the broken file must stay as it was";
+        EXPECT_EQ(fileBytes(file), before) << "the broken file must stay as it was";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -51,6 +52,63 @@ int threeWay(const T &a, const T &b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+enum class ValueKind { Number, DateTime, Time, Text, Bytes };
+
+ValueKind kindOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ValueKind::Number;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return ValueKind::DateTime;
+    case QMetaType::QTime:
+        return ValueKind::Time;
+    case QMetaType::QByteArray:
+        return ValueKind::Bytes;
+    default:
+        return ValueKind::Text;
+    }
+}
+
+bool isUnsigned(const QVariant &v)
+{
+    return v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong;
+}
+
+bool isFloating(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// Numbers of any width and signedness; NaN sorts before every other number.
+int compareNumbers(const QVariant &a, const QVariant &b)
+{
+    if (isFloating(a) || isFloating(b)) {
+        const double da = a.toDouble(), db = b.toDouble();
+        const bool nanA = std::isnan(da), nanB = std::isnan(db);
+        if (nanA || nanB)
+            return nanA == nanB ? 0 : (nanA ? -1 : 1);
+        return threeWay(da, db);
+    }
+    if (isUnsigned(a) && isUnsigned(b))
+        return threeWay(a.toULongLong(), b.toULongLong());
+    if (isUnsigned(a) || isUnsigned(b)) {
+        const bool aSigned = !isUnsigned(a);
+        const qlonglong s = aSigned ? a.toLongLong() : b.toLongLong();
+        const qulonglong u = aSigned ? b.toULongLong() : a.toULongLong();
+        const int signedVsUnsigned = s < 0 ? -1 : threeWay(qulonglong(s), u);
+        return aSigned ? signedVsUnsigned : -signedVsUnsigned;
+    }
+    return threeWay(a.toLongLong(), b.toLongLong());
+}
+
 } // namespace
 
 int TZLocalSort::compareValues(const QVariant &a, const QVariant &b, TFieldType type)
@@ -62,26 +120,22 @@ int TZLocalSort::compareValues(const QVariant &a, const QVariant &b, TFieldType 
         if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
             return compareDecimalText(a.toString(), b.toString());
     }
-    switch (a.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        if (b.typeId() == QMetaType::LongLong || b.typeId() == QMetaType::Int || b.typeId() == QMetaType::Bool)
-            return threeWay(a.toLongLong(), b.toLongLong());
-        return threeWay(a.toDouble(), b.toDouble());
-    case QMetaType::ULongLong:
-        return threeWay(a.toULongLong(), b.toULongLong());
-    case QMetaType::Double:
-        return threeWay(a.toDouble(), b.toDouble());
-    case QMetaType::QDate:
-        return threeWay(a.toDate(), b.toDate());
-    case QMetaType::QTime:
-        return threeWay(a.toTime(), b.toTime());
-    case QMetaType::QDateTime:
+    // One column may hold values of several kinds (SQLite keeps numbers and
+    // texts side by side), so kinds are ordered first; comparing across kinds
+    // by conversion would give no consistent order, and the sort relies on one.
+    const ValueKind kindA = kindOf(a), kindB = kindOf(b);
+    if (kindA != kindB)
+        return kindA < kindB ? -1 : 1;
+    switch (kindA) {
+    case ValueKind::Number:
+        return compareNumbers(a, b);
+    case ValueKind::DateTime:
         return threeWay(a.toDateTime(), b.toDateTime());
-    case QMetaType::QByteArray:
+    case ValueKind::Time:
+        return threeWay(a.toTime(), b.toTime());
+    case ValueKind::Bytes:
         return threeWay(a.toByteArray(), b.toByteArray());
-    default:
+    case ValueKind::Text:
         break;
     }
     // Texts that differ only in case are equal here, so the next sort item

@@ -4,6 +4,10 @@
 #include "db/access/ZLocalSort.h"
 #include "db/access/ZQuery.h"
 
+#include <QDateTime>
+
+#include <limits>
+
 namespace {
 
 class SortFilter : public FakeFixture
@@ -141,6 +145,42 @@ TEST(LocalSort, DecimalComparisonIsExact)
     EXPECT_EQ(cmp("-10", "-9"), -1);
     EXPECT_EQ(cmp("007.5", "7.50"), 0);
     EXPECT_EQ(cmp("100", "99.999"), 1);
+}
+
+// SQLite keeps numbers, texts and blobs side by side in one column; a local
+// sort over such a column needs one consistent order, or the sort itself
+// misbehaves (an inconsistent comparison may even read outside the rows).
+TEST(LocalSort, MixedKindsOfValueHaveOneConsistentOrder)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QList<QVariant> values = {
+        QVariant(qlonglong(5)), QVariant(QStringLiteral("abc")), QVariant(2.5),
+        QVariant(QStringLiteral("10")), QVariant(qlonglong(-1)), QVariant(nan),
+        QVariant(QByteArray("\x01")), QVariant(QDate(2024, 1, 5)), QVariant(true),
+        QVariant(qulonglong(18446744073709551615ULL)), QVariant(QStringLiteral("ABC")),
+        QVariant(QDateTime(QDate(2023, 1, 1), QTime(12, 0))), QVariant(QTime(8, 0)),
+    };
+    for (const TFieldType type : {ftUnknown, ftLargeint, ftWideString, ftFloat}) {
+        for (const QVariant &a : values) {
+            EXPECT_EQ(TZLocalSort::compareValues(a, a, type), 0) << a.toString().toStdString();
+            for (const QVariant &b : values) {
+                const int ab = TZLocalSort::compareValues(a, b, type);
+                EXPECT_EQ(ab, -TZLocalSort::compareValues(b, a, type))
+                    << a.toString().toStdString() << " / " << b.toString().toStdString();
+                for (const QVariant &c : values) {
+                    if (ab < 0 && TZLocalSort::compareValues(b, c, type) < 0)
+                        EXPECT_LT(TZLocalSort::compareValues(a, c, type), 0)
+                            << a.toString().toStdString() << " < " << b.toString().toStdString()
+                            << " < " << c.toString().toStdString();
+                }
+            }
+        }
+    }
+    // Numbers come first, in numeric order, then date-times, times, texts and bytes.
+    EXPECT_LT(TZLocalSort::compareValues(QVariant(qlonglong(-1)), QVariant(2.5), ftUnknown), 0);
+    EXPECT_LT(TZLocalSort::compareValues(QVariant(2.5), QVariant(qlonglong(5)), ftUnknown), 0);
+    EXPECT_LT(TZLocalSort::compareValues(QVariant(qlonglong(5)), QVariant(QStringLiteral("10")), ftUnknown), 0);
+    EXPECT_LT(TZLocalSort::compareValues(QVariant(qlonglong(-1)), QVariant(qulonglong(3)), ftUnknown), 0);
 }
 
 } // namespace

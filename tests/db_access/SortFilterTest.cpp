@@ -168,10 +168,11 @@ TEST(LocalSort, MixedKindsOfValueHaveOneConsistentOrder)
                 EXPECT_EQ(ab, -TZLocalSort::compareValues(b, a, type))
                     << a.toString().toStdString() << " / " << b.toString().toStdString();
                 for (const QVariant &c : values) {
-                    if (ab < 0 && TZLocalSort::compareValues(b, c, type) < 0)
+                    if (ab < 0 && TZLocalSort::compareValues(b, c, type) < 0) {
                         EXPECT_LT(TZLocalSort::compareValues(a, c, type), 0)
                             << a.toString().toStdString() << " < " << b.toString().toStdString()
                             << " < " << c.toString().toStdString();
+                    }
                 }
             }
         }

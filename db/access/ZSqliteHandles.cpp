@@ -3,6 +3,27 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZSqliteTypes.h"
 
+#include <limits>
+
+namespace {
+
+// SQLite takes value lengths as int. A longer value must fail as too big: a
+// length wrapped to a negative number would make SQLite read the text up to its
+// first NUL, store that and report success.
+bool fitsSqliteLength(qsizetype size)
+{
+    return size <= qsizetype(std::numeric_limits<int>::max());
+}
+
+int bindText(const TZSqliteApi &api, sqlite3_stmt *stmt, int index, const QByteArray &utf8)
+{
+    if (!fitsSqliteLength(utf8.size()))
+        return SQLITE_TOOBIG;
+    return api.bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 TZSqliteDb::~TZSqliteDb()
 {
     if (db)
@@ -86,7 +107,7 @@ void TZSqliteDb::bind(sqlite3_stmt *stmt, int index, const QVariant &value) cons
                 rc = api->bind_int64(stmt, index, value.toLongLong());
             } else {
                 const QByteArray text = value.toString().toUtf8();
-                rc = api->bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                rc = bindText(*api, stmt, index, text);
             }
             break;
         case QMetaType::Double:
@@ -95,19 +116,21 @@ void TZSqliteDb::bind(sqlite3_stmt *stmt, int index, const QVariant &value) cons
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = api->bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            rc = fitsSqliteLength(bytes.size())
+                     ? api->bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT)
+                     : SQLITE_TOOBIG;
             break;
         }
         case QMetaType::QDate:
         case QMetaType::QTime:
         case QMetaType::QDateTime: {
             const QByteArray text = TZSqliteTypes::temporalText(value).toUtf8();
-            rc = api->bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = bindText(*api, stmt, index, text);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            rc = api->bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = bindText(*api, stmt, index, text);
             break;
         }
         }

@@ -1,6 +1,10 @@
 #include "tests/db_access/SqliteFixture.h"
 
+#include "db/access/ZExceptions.h"
+
 #include <QDateTime>
+
+#include <limits>
 
 namespace {
 
@@ -130,6 +134,25 @@ TEST_F(SqliteTypes, ParametersOfEveryType)
         EXPECT_EQ(twice.field(0).value().toInt(), 2 * v);
         EXPECT_EQ(twice.field(1).asString(), QStringLiteral("%1!").arg(v));
     }
+}
+
+// SQLite takes value lengths as int. A value longer than that must fail as too
+// big; a length wrapped to a negative number would make SQLite store the bytes
+// up to the first NUL instead, and report success.
+TEST_F(SqliteTypes, AValueLongerThanSqliteCanTakeFailsInsteadOfBeingCut)
+{
+    exec(QStringLiteral("create table big (b blob)"));
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("insert into big values (:b)"));
+    QByteArray huge(qsizetype(std::numeric_limits<int>::max()) + 2, Qt::Uninitialized);
+    huge[0] = 'x';
+    huge[1] = '\0';
+    insert.params().paramByName(QStringLiteral("b")).setValue(huge);
+    EXPECT_THROW(insert.execSQL(), EZSQLException);
+    huge = QByteArray();
+    auto q = open(QStringLiteral("select count(*) from big"));
+    EXPECT_EQ(q->field(0).value(), QVariant(qlonglong(0)));
 }
 
 } // namespace

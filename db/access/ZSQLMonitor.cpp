@@ -1,6 +1,7 @@
 #include "db/access/ZSQLMonitor.h"
 
 #include "core/Logger.h"
+#include "platform/PrivatePaths.h"
 
 #include <QDateTime>
 
@@ -55,6 +56,9 @@ bool TZSQLMonitor::setActive(bool active)
         FActive = false;
         return true;
     }
+    // The statements it records may hold secrets of their own, so a new log
+    // file is created user-only, like the program's other logs.
+    PrivatePaths::ensureFile(FFileName);
     FFile.setFileName(FFileName);
     FActive = FFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     return FActive;

@@ -222,6 +222,9 @@ TEST_F(Connection, MonitorLogsStatementsButNoPassword)
     EXPECT_TRUE(text.contains(QStringLiteral("update t set x = 1"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("[disconnect]"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QStringLiteral("Sup3rSecret")));
+    // Statements may carry secrets of their own (CREATE USER … PASSWORD '…'): the log is the user's alone.
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\["))
                     .match(text).hasMatch());
 }

@@ -6,11 +6,11 @@
 #include "core/DateTimeFormat.h"
 #include "core/NumberFormat.h"
 #include "core/gui/ScreenUtils.h"
+#include "grid/GridKeys.h"
 #include "grid/OLSimpleDS.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -69,12 +69,7 @@ namespace {
 
 qint64 NowMs()
 {
-    if (TDataGrid::TickSource)
-        return TDataGrid::TickSource();
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
+    return TDataGrid::TickSource ? TDataGrid::TickSource() : GridKeys::NowMs();
 }
 
 } // namespace

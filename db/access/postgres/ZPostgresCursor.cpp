@@ -1,39 +1,5 @@
 #include "db/access/postgres/ZPostgresCursor.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
-
-namespace {
-
-// Fills a list of values (the form the layer's data set takes).
-class VariantRowWriter : public IZRowWriter
-{
-public:
-    explicit VariantRowWriter(QVariantList &row) : FRow(row) {}
-
-    void setNull(int c) override { FRow[c] = QVariant(); }
-    void setBoolean(int c, bool v) override { FRow[c] = v; }
-    void setInt64(int c, qint64 v) override { FRow[c] = qlonglong(v); }
-    void setUInt64(int c, quint64 v) override { FRow[c] = qulonglong(v); }
-    void setDouble(int c, double v) override { FRow[c] = v; }
-    void setDecimalText(int c, const char *t, qsizetype n) override { FRow[c] = QString::fromLatin1(t, n); }
-    void setUtf8(int c, const char *t, qsizetype n) override { FRow[c] = QString::fromUtf8(t, n); }
-    void setUtf16(int c, const char16_t *t, qsizetype n) override { FRow[c] = QString(reinterpret_cast<const QChar *>(t), n); }
-    void setBytes(int c, const void *d, qsizetype n) override { FRow[c] = QByteArray(static_cast<const char *>(d), n); }
-    void setDate(int c, qint64 day) override { FRow[c] = QDate::fromJulianDay(day); }
-    void setTime(int c, qint64 us) override { FRow[c] = QTime::fromMSecsSinceStartOfDay(int(us / 1000)); }
-    void setTimestamp(int c, qint64 day, qint64 us) override
-    {
-        FRow[c] = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(us / 1000)), Qt::UTC);
-    }
-
-private:
-    QVariantList &FRow;
-};
-
-} // namespace
-
 TZPostgresCursor::TZPostgresCursor(std::shared_ptr<TZPostgresDb> db, TZPgResultPtr result)
     : FDb(std::move(db))
     , FResult(std::move(result))
@@ -129,11 +95,4 @@ bool TZPostgresCursor::fetch(IZRowWriter &row)
     writeRow(row);
     ++FRow;
     return true;
-}
-
-bool TZPostgresCursor::fetch(QVariantList &row)
-{
-    row.resize(FColumns.size());
-    VariantRowWriter writer(row);
-    return fetch(static_cast<IZRowWriter &>(writer));
 }

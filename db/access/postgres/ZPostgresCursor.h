@@ -35,8 +35,7 @@ public:
 
     int columnCount() const override { return int(FColumns.size()); }
     const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
-    bool fetch(IZRowWriter &row);
-    bool fetch(QVariantList &row) override;
+    bool fetch(IZRowWriter &row) override;
     bool blocksConnection() const override { return FStream && !FEnded; }
 
 private:

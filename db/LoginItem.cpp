@@ -168,16 +168,19 @@ QString TLoginItem::AsString() const
     return list.GetCommaList();
 }
 
-TLoginTextLayout TLoginItem::LayoutOf(const QString &AText)
+namespace {
+
+// The layout of a text; for the named layouts `list` receives the text's items
+// as the reader takes them (merged by name).
+TLoginTextLayout layoutOf(const QString &text, TOlvarinNVPList &list)
 {
-    if (AText.isEmpty())
+    if (text.isEmpty())
         return TLoginTextLayout::None;
-    if (AText.startsWith(u'1')) {
-        const QStringList items = DelimitedTextToStrings(AText, u',', u'"', true);
+    if (text.startsWith(u'1')) {
+        const QStringList items = DelimitedTextToStrings(text, u',', u'"', true);
         return items.value(0) == u"1" ? TLoginTextLayout::Positional : TLoginTextLayout::None;
     }
-    TOlvarinNVPList list;
-    list.LoadFromCommaList(AText, false);
+    list.LoadFromCommaList(text, false);
     if (list.NameExists(QStringLiteral("QLN")))
         return TLoginTextLayout::QLN;
     if (list.NameExists(kLongKeys[kVer]))
@@ -187,26 +190,34 @@ TLoginTextLayout TLoginItem::LayoutOf(const QString &AText)
     return TLoginTextLayout::None;
 }
 
+} // namespace
+
+TLoginTextLayout TLoginItem::LayoutOf(const QString &AText)
+{
+    TOlvarinNVPList list;
+    return layoutOf(AText, list);
+}
+
 void TLoginItem::SetAsString(const QString &AText)
 {
     Clear();
-    switch (LayoutOf(AText)) {
+    TOlvarinNVPList list;
+    switch (layoutOf(AText, list)) {
     case TLoginTextLayout::None:
-        return;
+        break;
     case TLoginTextLayout::Positional:
         readPositional(AText);
-        return;
-    default:
+        break;
+    case TLoginTextLayout::QLN:
+        readQLN(list);
+        break;
+    case TLoginTextLayout::Version:
+        readNamed(list, kLongKeys, false);
+        break;
+    case TLoginTextLayout::Current:
+        readNamed(list, kCurrentKeys, true);
         break;
     }
-    TOlvarinNVPList list;
-    list.LoadFromCommaList(AText, false);
-    if (list.NameExists(QStringLiteral("QLN")))
-        readQLN(list);
-    else if (list.NameExists(kLongKeys[kVer]))
-        readNamed(list, kLongKeys, false);
-    else
-        readNamed(list, kCurrentKeys, true);
 }
 
 void TLoginItem::readPositional(const QString &AText)

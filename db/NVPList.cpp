@@ -3,6 +3,8 @@
 #include "core/DelimitedText.h"
 #include "core/TextUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 bool needsQuotes(const QString &item, bool first)
@@ -37,11 +39,21 @@ QString BuildNVPCommaText(const QStringList &Items)
 
 int TOlvarinNVPList::IndexOfName(const QString &Name) const
 {
+    const qsizetype n = Name.size();
+    if (n == 0 || Name.contains(FNameValueSeparater)) {
+        // Only nameless items (no separator, or one at the very start) can match.
+        for (int i = 0; i < FNVPList.size(); ++i) {
+            const qsizetype sep = FNVPList[i].indexOf(FNameValueSeparater);
+            if (n == 0 && sep <= 0)
+                return i;
+        }
+        return -1;
+    }
+    // A name without the separator matches an item whose text begins with it
+    // and continues with the separator.
     for (int i = 0; i < FNVPList.size(); ++i) {
         const QString &item = FNVPList[i];
-        const qsizetype sep = item.indexOf(FNameValueSeparater);
-        const qsizetype nameLength = sep < 0 ? 0 : sep;
-        if (nameLength == Name.size() && SubStrAtPosIgnoreCase(item, Name, 1))
+        if (item.size() > n && item[n] == FNameValueSeparater && SubStrAtPosIgnoreCase(item, Name, 1))
             return i;
     }
     return -1;
@@ -59,7 +71,7 @@ QString TOlvarinNVPList::GetValue(const QString &Name, const QString &Default) c
 
 void TOlvarinNVPList::SetValue(const QString &Name, const QString &Value)
 {
-    if (TrimControlChars(Name).isEmpty())
+    if (std::all_of(Name.begin(), Name.end(), [](QChar c) { return c.unicode() <= u' '; }))
         return;
     const QString item = Name + FNameValueSeparater + Value;
     const int i = IndexOfName(Name);

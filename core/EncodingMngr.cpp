@@ -68,8 +68,10 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
 
 bool tryDecodeUtf8(QByteArrayView bytes, QString &text)
 {
-    // The mark is kept as text, as decode() keeps it.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // The mark is kept as text, as decode() keeps it. Stateless: a sequence
+    // cut off at the end is an error, not kept for a next call.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     text = decoder.decode(bytes);
     return !decoder.hasError();
 }

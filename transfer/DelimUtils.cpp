@@ -176,7 +176,7 @@ bool TDelimRecordReader::readRecord(QString &record, int &startLine)
     if (isLineEnd(FRecordDelimiter)) {
         // The piece ended at one line end; only a qualified field holds others.
         FPendingCR = false;
-        if (!FQualifierBytes.isEmpty())
+        if (!FQualifierBytes.isEmpty() && bytes.contains(FQualifierBytes))
             countLines(record);
         FPendingCR = false;
         ++FLine;

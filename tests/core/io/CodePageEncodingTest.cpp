@@ -1,4 +1,4 @@
-#include "core/EncodingMngr.h"
+#include "core/io/EncodingMngr.h"
 
 #include "tests/support/QtPrinters.h"
 

@@ -75,7 +75,7 @@ void ensureData(TZConnection &c, int rows)
     c.executeDirect(QStringLiteral(
         "insert into bench_read select i, i * 1000003, i / 7.0, (i %% 100000) / 100.0, 'C' || (i %% 1000), "
         "'a longer note text for row ' || i, date '2000-01-01' + (i %% 9000), "
-        "timestamp '2020-01-01' + i * interval '1.000123 second' from generate_series(1, %1) i")
+        "timestamp '2020-01-01' + i * interval '1.000123 second' from generate_series(1::int8, %1) i")
                         .arg(rows).replace(QStringLiteral("%%"), QStringLiteral("%")));
     c.executeDirect(QStringLiteral("vacuum analyze bench_read"));
 }

@@ -74,7 +74,7 @@ void ensureData(TZConnection &c, int rows)
         "code varchar(10), note text, day date, stamp timestamp)"));
     c.executeDirect(QStringLiteral(
         "insert into bench_read select i, i * 1000003, i / 7.0, (i %% 100000) / 100.0, 'C' || (i %% 1000), "
-        "'a longer note text for row ' || i, date '2000-01-01' + (i %% 9000), "
+        "'a longer note text for row ' || i, date '2000-01-01' + (i %% 9000)::int4, "
         "timestamp '2020-01-01' + i * interval '1.000123 second' from generate_series(1::int8, %1) i")
                         .arg(rows).replace(QStringLiteral("%%"), QStringLiteral("%")));
     c.executeDirect(QStringLiteral("vacuum analyze bench_read"));
@@ -111,20 +111,9 @@ int main(int argc, char **argv)
                                       QStringLiteral("-c"), QString::fromLatin1(query)};
 
         double bestLayer = 1e30, bestPsql = 1e30, heldMB = 0;
-        int read = 0;
+        // psql runs first: a child starts as a copy of this process, and its
+        // peak memory would otherwise count the data set's rows.
         for (int run = 0; run < runs; ++run) {
-            {
-                const double heapBefore = heapMB();
-                TZQuery q;
-                q.setConnection(&connection);
-                q.setSQL(QString::fromLatin1(query));
-                QElapsedTimer timer;
-                timer.start();
-                q.open();
-                read = q.fetchUpTo(-1);
-                bestLayer = std::min(bestLayer, timer.nsecsElapsed() / 1e9);
-                heldMB = heapMB() - heapBefore;
-            }
             QProcess cli;
             cli.setProcessEnvironment(env);
             cli.setStandardOutputFile(QProcess::nullDevice());
@@ -138,13 +127,27 @@ int main(int argc, char **argv)
             }
             bestPsql = std::min(bestPsql, timer.nsecsElapsed() / 1e9);
         }
+        const double psqlPeakMB = childrenPeakRssMB();
+        int read = 0;
+        for (int run = 0; run < runs; ++run) {
+            const double heapBefore = heapMB();
+            TZQuery q;
+            q.setConnection(&connection);
+            q.setSQL(QString::fromLatin1(query));
+            QElapsedTimer timer;
+            timer.start();
+            q.open();
+            read = q.fetchUpTo(-1);
+            bestLayer = std::min(bestLayer, timer.nsecsElapsed() / 1e9);
+            heldMB = heapMB() - heapBefore;
+        }
 
         std::printf("rows: %d of 8 columns; PostgreSQL server %s, libpq %s; best of %d runs\n", read,
                     qPrintable(connection.serverVersion()), qPrintable(connection.clientVersion()), runs);
         std::printf("layer (open + fetch all into the data set): %.3f s, %.0f rows/s\n", bestLayer, read / bestLayer);
         std::printf("psql --csv to /dev/null:                    %.3f s, %.0f rows/s\n", bestPsql, rows / bestPsql);
         std::printf("layer / psql rows/s: %.2f\n", bestPsql / bestLayer);
-        std::printf("peak memory: layer process %.1f MB, psql %.1f MB\n", BenchSupport::peakRssMB(), childrenPeakRssMB());
+        std::printf("peak memory: layer process %.1f MB, psql %.1f MB\n", BenchSupport::peakRssMB(), psqlPeakMB);
         std::printf("held by the data set: %.1f MB for %.1f MB of text (%.2f x)\n", heldMB, textMB, heldMB / textMB);
     } catch (const EZDatabaseError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -21,8 +21,10 @@ OL_FUZZ_TARGET(login_text)
     items.LoadFromCommaList(text, true);
     TOlvarinNVPList again;
     again.LoadFromCommaList(items.GetCommaList(), true);
-    FUZZ_CHECK(again.Items() == items.Items(), FuzzShow(items.Items()) + QStringLiteral(" came back as ")
-                                                   + FuzzShow(again.Items()));
+    // One empty item is written as empty text, which holds no item.
+    const bool oneEmptyItem = items.Items() == QStringList{QString()};
+    FUZZ_CHECK(again.Items() == items.Items() || (oneEmptyItem && again.Count() == 0),
+               FuzzShow(items.Items()) + QStringLiteral(" came back as ") + FuzzShow(again.Items()));
 
     TLoginItem item;
     try {

@@ -5,7 +5,7 @@
 // syntax message, for a protocol the first byte picks.
 #include "fuzz/FuzzTarget.h"
 
-#include "core/ConvertError.h"
+#include "core/format/ConvertError.h"
 #include "db/ConnectString.h"
 #include "db/LoginItem.h"
 #include "db/NVPList.h"

@@ -289,7 +289,13 @@ void TOlvarinPrintingSystem::printPages(int fromPage, int toPage)
                 if (PrintFooter)
                     DrawFooter(canvas);
             }
+            // Playing a picture on a device of another resolution scales it by
+            // the ratio of the two; the page is in printer pixels already.
+            painter.save();
+            painter.scale(double(picture.logicalDpiX()) / printer.logicalDpiX(),
+                          double(picture.logicalDpiY()) / printer.logicalDpiY());
             painter.drawPicture(0, 0, picture);
+            painter.restore();
             if (page < toPage)
                 printer.newPage();
         }

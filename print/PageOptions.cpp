@@ -1,6 +1,6 @@
 #include "print/PageOptions.h"
 
-#include "core/NumberParse.h"
+#include "core/format/NumberParse.h"
 
 double MarginTextToInches(const QString &Text, const TFormatSettings &Settings)
 {

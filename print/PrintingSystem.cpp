@@ -1,7 +1,7 @@
 #include "print/PrintingSystem.h"
 
-#include "core/DateTimeFormat.h"
-#include "core/FileErrors.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/io/FileErrors.h"
 #include "platform/Exception.h"
 #include "print/InchCanvas.h"
 #include "print/PrinterInfo.h"

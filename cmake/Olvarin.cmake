@@ -16,15 +16,34 @@ function(ol_autogen_follows_sources target srcs)
   endif()
 endfunction()
 
-# ol_add_library(<target> [DIR <dir>] DEPS <libs...>)
+# ol_add_library(<target> [DIR <dir>] [UNITS <names...>] [EXCLUDE <names...>] DEPS <libs...>)
 # One static library from every .cpp/.h in the calling folder (or DIR).
 # Includes are rooted at the project folder: #include "core/Utils.h".
+# UNITS takes only the named units (<name>.h and <name>.cpp) and EXCLUDE
+# leaves them out, so that a folder can give its widget-free units a target
+# of their own beside the one of its widgets.
 function(ol_add_library target)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;UNITS;EXCLUDE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
+  if(A_UNITS)
+    set(picked "")
+    foreach(unit IN LISTS A_UNITS)
+      list(APPEND picked "${A_DIR}/${unit}.cpp" "${A_DIR}/${unit}.h")
+    endforeach()
+    set(kept "")
+    foreach(src IN LISTS srcs)
+      if(src IN_LIST picked)
+        list(APPEND kept "${src}")
+      endif()
+    endforeach()
+    set(srcs "${kept}")
+  endif()
+  foreach(unit IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs "${A_DIR}/${unit}.cpp" "${A_DIR}/${unit}.h")
+  endforeach()
   if(NOT srcs)
     # A layer with no code yet still passes on its dependencies.
     add_library(${target} INTERFACE)

@@ -1,0 +1,66 @@
+#include "export/XMLExport.h"
+
+#include "core/EncodingMngr.h"
+#include "grid/DataGridInterface.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString DeclarationEncoding(const TEncoding *encoding)
+{
+    switch (encoding->kind()) {
+    case TEncoding::Kind::UTF8NoBOM:
+    case TEncoding::Kind::UTF8: return QStringLiteral("UTF-8");
+    case TEncoding::Kind::UTF16LE: return QStringLiteral("UTF-16LE");
+    case TEncoding::Kind::UTF16BE: return QStringLiteral("UTF-16BE");
+    case TEncoding::Kind::ANSI: break;
+    }
+    // The bytes written are Windows-1252; naming ISO-8859-1 would make
+    // readers take the euro sign or curly quotes for control characters.
+    return QStringLiteral("windows-1252");
+}
+
+} // namespace
+
+QString XMLElementName(const QString &heading)
+{
+    return QString(heading).replace(u' ', u'_');
+}
+
+QString XMLValueText(const QString &value)
+{
+    if (!value.contains(u'&') && !value.contains(u'<') && !value.contains(u'>'))
+        return value;
+    return QStringLiteral("<![CDATA[") + QString(value).replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"))
+        + QStringLiteral("]]>");
+}
+
+TXMLExport::TXMLExport() = default;
+
+void TXMLExport::Execute(const QString &Filename, const QString &RowSetName)
+{
+    WriteFile(Filename, [&] {
+        const std::vector<int> cols = ExportColumns();
+        WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(DeclarationEncoding(Encoding)) + CRLF);
+        WriteText(QStringLiteral("<ROWSET name=\"%1\">").arg(RowSetName) + CRLF);
+        QStringList names;
+        names.reserve(qsizetype(cols.size()));
+        for (const int col : cols)
+            names.append(XMLElementName(Grid()->GetHeading(col)));
+        QStringList values;
+        values.reserve(qsizetype(cols.size()));
+        QString line;
+        ForEachExportRow([&](int row) {
+            values.clear();
+            line = QStringLiteral("<ROW>");
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                values.append(CellText(cols[size_t(i)], row));
+                line += u'<' + names[i] + u'>' + XMLValueText(values.back()) + QStringLiteral("</") + names[i] + u'>';
+            }
+            line += QStringLiteral("</ROW>") + CRLF;
+            WriteCellsText(line, {{0, &cols, &names}, {row, &cols, &values}});
+        });
+        WriteText(QStringLiteral("</ROWSET>") + CRLF);
+    });
+}

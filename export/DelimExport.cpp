@@ -10,26 +10,39 @@ void TDelimExport::Execute(const QString &Filename)
         const std::vector<int> cols = ExportColumns();
         QStringList values;
         values.reserve(qsizetype(cols.size()));
+        QString line;   // one buffer for every line
+        const auto writeLine = [&](int row) {
+            line.clear();
+            AppendDelimitedLine(line, values);
+            line += RecordDelimiter;
+            WriteCellsText(line, {{row, &cols, &values}});
+        };
         if (ExportHeaders) {
             for (const int col : cols)
                 values.append(Grid()->GetHeading(col));
-            WriteCellsText(BuildDelimitedLine(values) + RecordDelimiter, {{0, &cols, &values}});
+            writeLine(0);
         }
         ForEachExportRow([&](int row) {
             values.clear();
             for (const int col : cols)
                 values.append(CellText(col, row));
-            WriteCellsText(BuildDelimitedLine(values) + RecordDelimiter, {{row, &cols, &values}});
+            writeLine(row);
         });
     });
 }
 
 QString TDelimExport::BuildDelimitedLine(const QStringList &values) const
 {
+    QString line;
+    AppendDelimitedLine(line, values);
+    return line;
+}
+
+void TDelimExport::AppendDelimitedLine(QString &line, const QStringList &values) const
+{
     const bool qualify = !FieldQualifier.isNull();
     const QString qualifier = qualify ? QString(FieldQualifier) : QString();
     const QString doubled = qualifier + qualifier;
-    QString line;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QString &value = values[i];
         if (i > 0)
@@ -47,7 +60,6 @@ QString TDelimExport::BuildDelimitedLine(const QStringList &values) const
             line += value;
         }
     }
-    return line;
 }
 
 TCSVExport::TCSVExport()

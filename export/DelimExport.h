@@ -33,6 +33,9 @@ public:
 
     // One line of `values`, without the record delimiter.
     QString BuildDelimitedLine(const QStringList &values) const;
+
+private:
+    void AppendDelimitedLine(QString &line, const QStringList &values) const;
 };
 
 // The comma-separated form: comma, CR LF, the double quote, qualifying only

@@ -31,10 +31,8 @@ QString UnencodableCellMessage(int row, int col, QStringView ch)
     const char32_t code = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
     return QStringLiteral("Row %1, column %2: the character \"%3\" (U+%4) cannot be written in ANSI "
                           "(Windows-1252). Choose a Unicode encoding.")
-        .arg(row)
-        .arg(col)
-        .arg(ch.toString())
-        .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
+        .arg(QString::number(row), QString::number(col), ch.toString(),
+             QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
 }
 
 TFileExport::TFileExport()

@@ -3,6 +3,8 @@
 #include "grid/DataGridInterface.h"
 #include "platform/SoftAssert.h"
 
+#include <algorithm>
+
 TBaseExport::TBaseExport() = default;
 
 TBaseExport::~TBaseExport() = default;
@@ -46,6 +48,21 @@ std::vector<int> TBaseExport::ExportColumns() const
 bool TBaseExport::HasDataRows() const
 {
     return FGrid->GetDataRowCount() > 0;
+}
+
+int TBaseExport::ExportRowCount() const
+{
+    if (!HasDataRows())
+        return 0;
+    int count = 0;
+    const int ranges = FRangeInfo->GetNumRowRanges();
+    for (int i = 1; i <= ranges; ++i) {
+        int first = 0;
+        int last = -1;
+        FRangeInfo->GetRowRange(i, first, last);
+        count += std::max(0, last - first + 1);
+    }
+    return count;
 }
 
 QString TBaseExport::CellText(int col, int row) const

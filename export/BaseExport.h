@@ -66,6 +66,8 @@ protected:
     // grid has data rows.
     template<typename Visit>
     void ForEachExportRow(Visit &&visit) const;
+    // How many rows ForEachExportRow visits.
+    int ExportRowCount() const;
     // The formatted cell text; a null value gives the empty text.
     QString CellText(int col, int row) const;
 

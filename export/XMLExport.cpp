@@ -7,6 +7,28 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// The registered character set name of a Windows code page.
+QString CodePageCharsetName(int codePage)
+{
+    switch (codePage) {
+    case 932: return QStringLiteral("Shift_JIS");
+    case 936: return QStringLiteral("GBK");
+    case 949: return QStringLiteral("EUC-KR");
+    case 950: return QStringLiteral("Big5");
+    case 20866: return QStringLiteral("KOI8-R");
+    case 21866: return QStringLiteral("KOI8-U");
+    default: break;
+    }
+    if (codePage == 874 || (codePage >= 1250 && codePage <= 1258))
+        return QStringLiteral("windows-%1").arg(codePage);
+    if (codePage >= 28591 && codePage <= 28606)
+        return QStringLiteral("ISO-8859-%1").arg(codePage - 28590);
+    if (codePage == 437 || codePage == 850 || codePage == 852 || codePage == 855 || codePage == 857
+        || (codePage >= 860 && codePage <= 866) || codePage == 869)
+        return QStringLiteral("IBM%1").arg(codePage);
+    return QStringLiteral("cp%1").arg(codePage);
+}
+
 QString DeclarationEncoding(const TEncoding *encoding)
 {
     switch (encoding->kind()) {
@@ -14,6 +36,7 @@ QString DeclarationEncoding(const TEncoding *encoding)
     case TEncoding::Kind::UTF8: return QStringLiteral("UTF-8");
     case TEncoding::Kind::UTF16LE: return QStringLiteral("UTF-16LE");
     case TEncoding::Kind::UTF16BE: return QStringLiteral("UTF-16BE");
+    case TEncoding::Kind::CodePage: return CodePageCharsetName(encoding->codePage());
     case TEncoding::Kind::ANSI: break;
     }
     // The bytes written are Windows-1252; naming ISO-8859-1 would make

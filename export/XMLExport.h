@@ -11,7 +11,8 @@
 // set name goes into its attribute as it is.
 //
 // The declaration names the encoding: "UTF-8" (with or without byte-order
-// mark), "UTF-16LE", "UTF-16BE", or "windows-1252" for ANSI. A value holding
+// mark), "UTF-16LE", "UTF-16BE", "windows-1252" for ANSI and the registered
+// name of any other code page ("windows-1251", "IBM850"). A value holding
 // "&", "<" or ">" is written as a CDATA section; a "]]>" inside it is split
 // over two sections, so the document stays well-formed.
 class TXMLExport : public TFileExport

@@ -10,7 +10,7 @@
 // Files go to the temporary folder and are removed afterwards.
 
 #include "bench/BenchSupport.h"
-#include "core/EncodingMngr.h"
+#include "core/io/EncodingMngr.h"
 #include "export/DelimExport.h"
 #include "grid/DataGridInterface.h"
 

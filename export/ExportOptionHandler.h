@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BaseOptionHandler.h"
+#include "core/options/BaseOptionHandler.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #include "export/ExportOptions.h"
 
-#include "core/EncodingMngr.h"
+#include "core/io/EncodingMngr.h"
 #include "export/ExportOptionHandler.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "export/FileExport.h"
 
-#include "core/EncodingMngr.h"
-#include "core/StreamUtils.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/StreamUtils.h"
 #include "platform/SoftAssert.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "export/InsertStmtExport.h"
 
-#include "core/FormatSettings.h"
+#include "core/format/FormatSettings.h"
 #include "grid/DataGridInterface.h"
 
 TInsertStmtExport::TInsertStmtExport() = default;

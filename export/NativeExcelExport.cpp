@@ -1,8 +1,8 @@
 #include "export/NativeExcelExport.h"
 
-#include "core/Dialogs.h"
-#include "core/FileErrors.h"
-#include "core/FormatSettings.h"
+#include "core/dialogs/Dialogs.h"
+#include "core/io/FileErrors.h"
+#include "core/format/FormatSettings.h"
 #include "export/ExcelUtils.h"
 
 #include <QDateTime>

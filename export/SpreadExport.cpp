@@ -1,7 +1,7 @@
 #include "export/SpreadExport.h"
 
-#include "core/FormatSettings.h"
-#include "core/NumberParse.h"
+#include "core/format/FormatSettings.h"
+#include "core/format/NumberParse.h"
 #include "export/ExcelUtils.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "export/XMLExport.h"
 
-#include "core/EncodingMngr.h"
+#include "core/io/EncodingMngr.h"
 #include "grid/DataGridInterface.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "export/DelimExport.h"
 
-#include "core/DelimFileUtils.h"
-#include "core/EncodingMngr.h"
+#include "core/io/DelimFileUtils.h"
+#include "core/io/EncodingMngr.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"
 

@@ -2,8 +2,8 @@
 // half way, a character the encoding cannot hold and a full disk all end with
 // the caller's exception and the old file as it was.
 
-#include "core/EncodingMngr.h"
-#include "core/FileErrors.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/FileErrors.h"
 #include "export/DelimExport.h"
 #include "export/HTMLExport.h"
 #include "export/InsertStmtExport.h"

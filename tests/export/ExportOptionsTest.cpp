@@ -1,9 +1,9 @@
 #include "export/ExportOptionHandler.h"
 #include "export/ExportOptions.h"
 
-#include "core/EncodingMngr.h"
-#include "core/RegistryStorage.h"
-#include "core/SQLiteStaticStorage.h"
+#include "core/io/EncodingMngr.h"
+#include "core/settings/RegistryStorage.h"
+#include "core/settings/SQLiteStaticStorage.h"
 #include "grid/DataGridUtils.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "export/InsertStmtExport.h"
 
-#include "core/EncodingMngr.h"
-#include "core/FormatSettings.h"
+#include "core/io/EncodingMngr.h"
+#include "core/format/FormatSettings.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"
 

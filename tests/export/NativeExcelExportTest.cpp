@@ -1,6 +1,6 @@
 #include "export/NativeExcelExport.h"
 
-#include "core/FormatSettings.h"
+#include "core/format/FormatSettings.h"
 #include "export/LiveSpreadExport.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"

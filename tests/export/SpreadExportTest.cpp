@@ -1,7 +1,7 @@
 #include "export/ExcelUtils.h"
 #include "export/SpreadExport.h"
 
-#include "core/FormatSettings.h"
+#include "core/format/FormatSettings.h"
 #include "tests/export/FakeGrid.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "export/XMLExport.h"
 
-#include "core/EncodingMngr.h"
+#include "core/io/EncodingMngr.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"
 

@@ -778,9 +778,17 @@ TBufferCoord EditorCharIndexToRowCol(TEditorControl &Editor, int Index)
 {
     if (Editor.LineBreak() == u"\r\n")
         return Editor.CoordOfCharIndex(Index);
-    TBufferCoord pos{1, 1};
-    AdvanceBufferCoord(Editor, pos, std::max(0, Index));
-    return pos;
+    // An index on a line's break gives that line's end.
+    const int index = std::max(0, Index);
+    int chars = 0;
+    const int lines = Editor.LineCount();
+    for (int line = 1; line <= lines; ++line) {
+        const int length = Editor.LineLength(line);
+        if (chars + length + 2 > index)
+            return Editor.ValidCoord({index - chars + 1, line});
+        chars += length + 2;
+    }
+    return EditorEndCoord(Editor);
 }
 
 bool IsInCommentOrString(TEditorControl &Editor, const TBufferCoord &Pos)

@@ -176,7 +176,8 @@ QString GetCaretLineText(TEditorControl &Editor);
 bool EditorHasSelection(TEditorControl &Editor);
 // UTF-16 length of the text, line breaks at the editor's line-break length.
 int GetEditorTextLength(TEditorControl &Editor);
-// The position of a 0-based character index, a line break counting two (CR LF).
+// The position of a 0-based character index, a line break counting two (CR LF);
+// an index on a line break gives that line's end, one past the text its end.
 TBufferCoord EditorCharIndexToRowCol(TEditorControl &Editor, int Index);
 // True when the editor has a highlighter and the position is drawn as comment
 // or string.

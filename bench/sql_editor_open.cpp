@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -96,16 +98,23 @@ int main(int argc, char **argv)
     std::printf("  full highlighting       %9.1f ms\n", fullStyle);
 
     // Typing at the top restyles from the changed line only as far as shown.
-    double worstKey = 0;
-    for (int i = 0; i < 20; ++i) {
-        watch.painted = false;
+    std::vector<double> keys;
+    std::vector<double> edits;
+    for (int i = 0; i < 21; ++i) {
         t.restart();
         editor.SetCaretXY({1, 1});
         editor.SetSelText("x");
+        edits.push_back(ms(t));
         editor.repaint();
-        worstKey = std::max(worstKey, ms(t));
+        keys.push_back(ms(t));
     }
-    std::printf("  keystroke at the top    %9.1f ms (worst of 20, restyle and paint)\n", worstKey);
+    std::printf("  first keystroke at top  %9.1f ms (edit alone %.1f ms)\n", keys[0], edits[0]);
+    keys.erase(keys.begin());
+    edits.erase(edits.begin());
+    std::sort(keys.begin(), keys.end());
+    std::sort(edits.begin(), edits.end());
+    std::printf("  next keystrokes at top  %9.1f ms median, %.1f ms worst (edit alone %.1f ms median)\n",
+                keys[keys.size() / 2], keys.back(), edits[edits.size() / 2]);
 
     editor.SetCaretXY({1, 1});
     editor.SetSelText("(");

@@ -826,6 +826,8 @@ void TEditorControl::onModified(int Position, int ModificationType, const char *
     if (!(ModificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
         return;
     emit TextChanged();
+    if (LinesAdded != 0 && GutterBandVisible(gbLineNumbers))
+        applyGutter();  // the numbers may need another digit
     if (FLoading)
         return;
     const long first = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)Position);
@@ -835,8 +837,6 @@ void TEditorControl::onModified(int Position, int ModificationType, const char *
         if (!(SendScintilla(SCI_MARKERGET, (unsigned long)line) & (1 << MarkModified)))
             SendScintilla(SCI_MARKERADD, (unsigned long)line, long(MarkModified));
     }
-    if (FBands[gbLineNumbers])
-        applyGutter();
 }
 
 TLineChange TEditorControl::LineChange(int Line) const

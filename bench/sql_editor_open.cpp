@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 
-#include "core/EncodingMngr.h"
+#include "core/io/EncodingMngr.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/SynEditHelper.h"
 

@@ -1,8 +1,8 @@
 #include "sql/editor/SynEditHelper.h"
 
-#include "core/EncodingMngr.h"
-#include "core/FileErrors.h"
-#include "core/TextUtils.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/FileErrors.h"
+#include "core/text/TextUtils.h"
 #include "sql/editor/SynHighlighterSQL.h"
 #include "sql/editor/ThemeUtils.h"
 

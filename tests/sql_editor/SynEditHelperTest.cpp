@@ -1,7 +1,7 @@
 #include "sql/editor/SynEditHelper.h"
 
-#include "core/EncodingMngr.h"
-#include "core/FileErrors.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/FileErrors.h"
 #include "sql/editor/SynHighlighterSQL.h"
 #include "tests/sql_editor/EditorTestSupport.h"
 

@@ -3,7 +3,8 @@
 // an SQLite file into a data set, and prints beside it what the sqlite3
 // command-line tool takes for ".mode csv" output of the same query to
 // /dev/null: rows per second of both and their ratio, and the heap the held
-// rows take (mallinfo2) against the size of the same rows as CSV text.
+// rows take (mallinfo2, plus the huge-page chunks the row cache maps itself)
+// against the size of the same rows as CSV text.
 //
 //   bench_sqlite_read [rows] [database file] [runs]
 // Default: 1000000 rows in a file under /tmp that is removed afterwards; a
@@ -12,6 +13,7 @@
 
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
+#include "db/access/ZRowCache.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,10 +54,11 @@ void createData(const QString &path, int rows)
         "substr('000000' || (i * 7919 % 1000000), -6) else '' end from n").arg(rows));
 }
 
+// The heap in use, and what the row caches mapped apart from it.
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + TZRowCache::mappedBytes();
 }
 
 // Runs the sqlite3 tool on the query with its output going to `output`;
@@ -100,6 +103,17 @@ int main(int argc, char **argv)
     const qint64 csvBytes = QFileInfo(csvPath).size();
     QFile::remove(csvPath);
 
+    // The driver alone: every value read with its call, then dropped.
+    double driverSeconds = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        connection.executeDirect(QString::fromLatin1(query));
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (run == 0 || seconds < driverSeconds)
+            driverSeconds = seconds;
+    }
+
     double layerSeconds = 0, cliSeconds = 0;
     int read = 0;
     size_t held = 0;
@@ -129,6 +143,8 @@ int main(int argc, char **argv)
                 runs);
     std::printf("layer (open + fetch all into the data set): %.3f s, %.0f rows/s\n", layerSeconds,
                 read / layerSeconds);
+    std::printf("driver alone (values read and dropped): %.3f s, %.0f rows/s\n", driverSeconds,
+                read / driverSeconds);
     if (cliRuns && cliSeconds > 0) {
         std::printf("sqlite3 -csv to /dev/null: %.3f s, %.0f rows/s\n", cliSeconds, read / cliSeconds);
         std::printf("rows/s, layer / sqlite3: %.2f\n", cliSeconds / layerSeconds);

@@ -5,7 +5,11 @@
 #include <QDate>
 #include <QTime>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -143,72 +147,170 @@ const quint64 nullSlot = 0;
 
 } // namespace
 
+// --- buffers ---------------------------------------------------------------
+
+namespace {
+std::atomic<size_t> mappedChunkBytes{0};
+} // namespace
+
+// Where a cache's blocks keep their cells and bytes: chunks handed out in
+// order and freed together. Chunks grow from 4 KiB to 8 MiB, so a small
+// result takes little and a large one few allocations. Chunks of 2 MiB and
+// more are mapped on huge-page boundaries and ask for huge pages: touching
+// fresh memory 4 KiB at a time costs more than filling it.
+class TZRowArena
+{
+public:
+    struct Mark
+    {
+        size_t chunks;
+        size_t current;
+        size_t used;
+    };
+
+    TZRowArena() = default;
+    ~TZRowArena()
+    {
+        for (const Chunk &c : FChunks)
+            freeChunk(c);
+    }
+    TZRowArena(const TZRowArena &) = delete;
+    TZRowArena &operator=(const TZRowArena &) = delete;
+
+    // `n` bytes aligned to `align` (a power of two up to 16); `chunk` and
+    // `offset` say where they lie for a slot to name them.
+    char *allocate(size_t n, size_t align, quint32 &chunk, quint32 &offset)
+    {
+        if (n > maxChunk / 4) {
+            // Alone in a chunk of its own, which stays out of the bump order.
+            FChunks.push_back(newChunk(n, false));
+            FChunks.back().used = n;
+            chunk = quint32(FChunks.size() - 1);
+            offset = 0;
+            return FChunks.back().base;
+        }
+        if (!FChunks.empty()) {
+            Chunk &c = FChunks[FCurrent];
+            const size_t at = (c.used + align - 1) & ~(align - 1);
+            if (at + n <= c.size) {
+                c.used = at + n;
+                chunk = quint32(FCurrent);
+                offset = quint32(at);
+                return c.base + at;
+            }
+        }
+        const size_t size = qMax(FNextSize, n);
+        FNextSize = qMin(FNextSize * 2, maxChunk);
+        FChunks.push_back(newChunk(size, size >= hugePage && size % hugePage == 0));
+        FChunks.back().used = n;
+        FCurrent = FChunks.size() - 1;
+        chunk = quint32(FCurrent);
+        offset = 0;
+        return FChunks.back().base;
+    }
+
+    const char *base(quint32 chunk) const noexcept { return FChunks[chunk].base; }
+
+    Mark mark() const noexcept
+    {
+        return {FChunks.size(), FCurrent, FChunks.empty() ? 0 : FChunks[FCurrent].used};
+    }
+    void rollBack(const Mark &m) noexcept
+    {
+        while (FChunks.size() > m.chunks) {
+            freeChunk(FChunks.back());
+            FChunks.pop_back();
+        }
+        FCurrent = m.current;
+        if (!FChunks.empty())
+            FChunks[FCurrent].used = m.used;
+    }
+
+    static constexpr size_t maxChunk = size_t(8) << 20;
+
+private:
+    static constexpr size_t hugePage = size_t(2) << 20;
+
+    struct Chunk
+    {
+        char *base;
+        size_t size;
+        size_t used;
+        bool mapped;
+    };
+
+    static Chunk newChunk(size_t size, bool huge)
+    {
+        if (huge) {
+            // Map one huge page more and give back the parts outside the
+            // aligned range, so that every page of the chunk can be huge.
+            void *p = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                const uintptr_t start = uintptr_t(p);
+                const uintptr_t aligned = (start + hugePage - 1) & ~uintptr_t(hugePage - 1);
+                if (aligned > start)
+                    munmap(p, aligned - start);
+                if (const size_t tail = hugePage - (aligned - start))
+                    munmap(reinterpret_cast<void *>(aligned + size), tail);
+                madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+                mappedChunkBytes += size;
+                return {reinterpret_cast<char *>(aligned), size, 0, true};
+            }
+        }
+        char *p = static_cast<char *>(std::malloc(size));
+        if (!p)
+            throw std::bad_alloc();
+        return {p, size, 0, false};
+    }
+
+    static void freeChunk(const Chunk &c) noexcept
+    {
+        if (c.mapped) {
+            munmap(c.base, c.size);
+            mappedChunkBytes -= c.size;
+        } else {
+            std::free(c.base);
+        }
+    }
+
+    std::vector<Chunk> FChunks;
+    size_t FCurrent = 0;
+    size_t FNextSize = 4096;
+};
+
 // --- blocks ----------------------------------------------------------------
+
+// A slot naming bytes in the arena: offset (24 bits), length (12 bits),
+// chunk (28 bits).
+constexpr int lengthShift = 24;
+constexpr int chunkShift = 36;
+static_assert(TZRowArena::maxChunk <= (size_t(1) << lengthShift));
+static_assert(largeBytes <= (1 << (chunkShift - lengthShift)));
 
 struct TZRowCache::Block
 {
-    explicit Block(int columns) : columns(columns) {}
-    ~Block()
-    {
-        std::free(cellSlots);
-        std::free(tags);
-        std::free(heap);
-    }
-    Block(const Block &) = delete;
-    Block &operator=(const Block &) = delete;
+    Block(int columns, TZRowArena &arena) : columns(columns), arena(&arena) {}
 
     size_t cellIndex(int row, int column) const { return size_t(row) * size_t(columns) + size_t(column); }
 
+    // Room for `wanted` rows; the rows held move along.
     void reserveRows(int wanted)
     {
         if (wanted <= capacity)
             return;
         const size_t cells = size_t(wanted) * size_t(qMax(columns, 1));
-        auto *newCellSlots = static_cast<quint64 *>(std::realloc(cellSlots, cells * sizeof(quint64)));
-        if (!newCellSlots)
-            throw std::bad_alloc();
-        cellSlots = newCellSlots;
-        auto *newTags = static_cast<quint8 *>(std::realloc(tags, cells));
-        if (!newTags)
-            throw std::bad_alloc();
+        quint32 chunk = 0, offset = 0;
+        char *p = arena->allocate(cells * (sizeof(quint64) + 1), alignof(quint64), chunk, offset);
+        auto *newSlots = reinterpret_cast<quint64 *>(p);
+        auto *newTags = reinterpret_cast<quint8 *>(p + cells * sizeof(quint64));
+        const size_t held = size_t(rows) * size_t(columns);
+        if (held) {
+            std::memcpy(newSlots, cellSlots, held * sizeof(quint64));
+            std::memcpy(newTags, tags, held);
+        }
+        cellSlots = newSlots;
         tags = newTags;
         capacity = wanted;
-    }
-
-    // Room for `n` more bytes in the buffer; false when the buffer's 32-bit
-    // offsets cannot reach them.
-    bool reserveHeap(size_t n)
-    {
-        const size_t needed = heapUsed + n;
-        if (needed > std::numeric_limits<quint32>::max())
-            return false;
-        if (needed <= heapCapacity)
-            return true;
-        size_t grown = qMax<size_t>(qMax<size_t>(needed, heapCapacity * 2), 256);
-        grown = qMin<size_t>(grown, std::numeric_limits<quint32>::max());
-        char *newHeap = static_cast<char *>(std::realloc(heap, grown));
-        if (!newHeap)
-            throw std::bad_alloc();
-        heap = newHeap;
-        heapCapacity = grown;
-        return true;
-    }
-
-    // A full block keeps only what it holds.
-    void squeeze()
-    {
-        if (heapCapacity > heapUsed) {
-            if (heapUsed == 0) {
-                std::free(heap);
-                heap = nullptr;
-            } else if (char *smaller = static_cast<char *>(std::realloc(heap, heapUsed))) {
-                heap = smaller;
-            } else {
-                return;
-            }
-            heapCapacity = heapUsed;
-        }
-        large.shrink_to_fit();
     }
 
     void clearRow(int row)
@@ -219,7 +321,7 @@ struct TZRowCache::Block
     TZCell cell(int row, int column) const noexcept
     {
         const size_t i = cellIndex(row, column);
-        return TZCell(cellSlots + i, tags[i], heap, &large);
+        return TZCell(cellSlots + i, tags[i], arena, &large);
     }
 
     // Stores a value of variable length; `tag` holds its kind and flags.
@@ -234,13 +336,12 @@ struct TZRowCache::Block
             tags[i] = tag | placeInline;
             return;
         }
-        // UTF-16 stays aligned for reading it in place.
-        const size_t pad = (tag & utf16Flag) ? (heapUsed & 1) : 0;
-        if (n < size_t(largeBytes) && reserveHeap(n + pad)) {
-            heapUsed += pad;
-            std::memcpy(heap + heapUsed, data, n);
-            cellSlots[i] = quint64(heapUsed) | (quint64(n) << 32);
-            heapUsed += n;
+        if (n < size_t(largeBytes)) {
+            quint32 chunk = 0, offset = 0;
+            // UTF-16 stays aligned for reading it in place.
+            char *p = arena->allocate(n, (tag & utf16Flag) ? 2 : 1, chunk, offset);
+            std::memcpy(p, data, n);
+            cellSlots[i] = quint64(offset) | (quint64(n) << lengthShift) | (quint64(chunk) << chunkShift);
             tags[i] = tag | placeHeap;
             return;
         }
@@ -250,14 +351,21 @@ struct TZRowCache::Block
     }
 
     int columns;
+    TZRowArena *arena;
     int rows = 0;          // rows committed
     int capacity = 0;
     quint64 *cellSlots = nullptr;
     quint8 *tags = nullptr;
-    char *heap = nullptr;
-    size_t heapUsed = 0;
-    size_t heapCapacity = 0;
     std::vector<QByteArray> large;
+};
+
+// An edited or inserted row: one row with buffers of its own, so that it
+// frees what it holds when it is edited again or removed.
+struct TZRowCache::SideRow
+{
+    explicit SideRow(int columns) : block(columns, arena) { block.reserveRows(1); }
+    TZRowArena arena;
+    Block block;
 };
 
 // Writes one row of one block. Columns outside the row are ignored: a
@@ -269,14 +377,14 @@ public:
     {
         FBlock = block;
         FRow = row;
-        FHeapMark = block->heapUsed;
+        FArenaMark = block->arena->mark();
         FLargeMark = block->large.size();
         block->clearRow(row);
     }
-    // Drops what the row put into the block's buffers.
+    // Drops what the row put into the buffers.
     void rollBack()
     {
-        FBlock->heapUsed = FHeapMark;
+        FBlock->arena->rollBack(FArenaMark);
         FBlock->large.resize(FLargeMark);
     }
 
@@ -379,7 +487,7 @@ private:
 
     Block *FBlock = nullptr;
     int FRow = 0;
-    size_t FHeapMark = 0;
+    TZRowArena::Mark FArenaMark{};
     size_t FLargeMark = 0;
     QByteArray FScratch;
 };
@@ -387,7 +495,7 @@ private:
 // --- cells -----------------------------------------------------------------
 
 TZCell::TZCell() noexcept
-    : FSlot(&nullSlot), FTag(0), FHeap(nullptr), FLarge(nullptr)
+    : FSlot(&nullSlot), FTag(0), FArena(nullptr), FLarge(nullptr)
 {
 }
 
@@ -427,8 +535,8 @@ const char *TZCell::storage(qsizetype &size) const noexcept
         return p;
     }
     case placeHeap:
-        size = qsizetype(*FSlot >> 32);
-        return FHeap + (*FSlot & 0xffffffffu);
+        size = qsizetype((*FSlot >> lengthShift) & ((1u << (chunkShift - lengthShift)) - 1));
+        return FArena->base(quint32(*FSlot >> chunkShift)) + (*FSlot & ((1u << lengthShift) - 1));
     default: {
         const QByteArray &bytes = (*FLarge)[size_t(*FSlot)];
         size = bytes.size();
@@ -564,6 +672,11 @@ void TZCell::writeTo(IZRowWriter &writer, int column) const
 
 // --- the cache -------------------------------------------------------------
 
+size_t TZRowCache::mappedBytes() noexcept
+{
+    return mappedChunkBytes.load();
+}
+
 TZRowCache::TZRowCache() = default;
 TZRowCache::~TZRowCache() = default;
 TZRowCache::TZRowCache(TZRowCache &&other) noexcept = default;
@@ -575,29 +688,25 @@ void TZRowCache::reset(int columnCount)
     FPacked = 0;
     FBlocks.clear();
     FBlocks.shrink_to_fit();
+    FArena.reset();
     FMapped = false;
     FMap.clear();
     FMap.shrink_to_fit();
     FSide.clear();
+    FSide.shrink_to_fit();
     FFreeSide.clear();
     FOpenBlock = nullptr;
 }
 
 TZRowCache::Block &TZRowCache::blockForNewRow()
 {
+    if (!FArena)
+        FArena = std::make_unique<TZRowArena>();
     const size_t b = size_t(FPacked) >> blockShift;
     if (b == FBlocks.size()) {
-        auto block = std::make_unique<Block>(FColumns);
-        if (FBlocks.empty()) {
-            block->reserveRows(firstBlockRows);
-        } else {
-            // Later blocks are filled too: take the room at once, and a
-            // buffer the size the previous block needed.
-            block->reserveRows(int(blockRows));
-            const Block &previous = *FBlocks.back();
-            if (previous.heapUsed > 0)
-                block->reserveHeap(previous.heapUsed + previous.heapUsed / 8);
-        }
+        auto block = std::make_unique<Block>(FColumns, *FArena);
+        // The first block grows with its rows; later ones are filled too.
+        block->reserveRows(FBlocks.empty() ? firstBlockRows : int(blockRows));
         FBlocks.push_back(std::move(block));
     }
     Block &block = *FBlocks[b];
@@ -620,14 +729,11 @@ void TZRowCache::commitRow()
 {
     if (!FOpenBlock)
         return;
-    Block &block = *FOpenBlock;
+    ++FOpenBlock->rows;
     FOpenBlock = nullptr;
-    ++block.rows;
     if (FMapped)
         FMap.push_back(quint32(FPacked));
     ++FPacked;
-    if (size_t(block.rows) == blockRows)
-        block.squeeze();
 }
 
 void TZRowCache::discardRow()
@@ -642,7 +748,7 @@ TZRowCache::Place TZRowCache::place(int row) const noexcept
 {
     const quint32 entry = FMapped ? FMap[size_t(row)] : quint32(row);
     if (entry & sideBit)
-        return {FSide[entry & ~sideBit].get(), 0};
+        return {&FSide[entry & ~sideBit]->block, 0};
     return {FBlocks[entry >> blockShift].get(), int(entry & blockMask)};
 }
 
@@ -669,51 +775,50 @@ void TZRowCache::useMap()
     FMapped = true;
 }
 
-quint32 TZRowCache::addSideRow(std::unique_ptr<Block> block)
+quint32 TZRowCache::addSideRow(std::unique_ptr<SideRow> row)
 {
     if (!FFreeSide.empty()) {
         const quint32 index = FFreeSide.back();
         FFreeSide.pop_back();
-        FSide[index] = std::move(block);
+        FSide[index] = std::move(row);
         return index | sideBit;
     }
-    FSide.push_back(std::move(block));
+    FSide.push_back(std::move(row));
     return quint32(FSide.size() - 1) | sideBit;
 }
 
-std::unique_ptr<TZRowCache::Block> TZRowCache::sideRowOf(const QVariantList &values) const
+std::unique_ptr<TZRowCache::SideRow> TZRowCache::sideRowOf(const QVariantList &values) const
 {
-    auto block = std::make_unique<Block>(FColumns);
-    block->reserveRows(1);
+    auto side = std::make_unique<SideRow>(FColumns);
     Appender writer;
-    writer.target(block.get(), 0);
+    writer.target(&side->block, 0);
     for (int c = 0; c < FColumns && c < values.size(); ++c)
         writeVariant(writer, c, values.at(c));
-    block->rows = 1;
-    return block;
+    side->block.rows = 1;
+    return side;
 }
 
-std::unique_ptr<TZRowCache::Block> TZRowCache::sideRowFrom(int row, int changedColumn, const QVariant &value) const
+std::unique_ptr<TZRowCache::SideRow> TZRowCache::sideRowFrom(int row, int changedColumn,
+                                                             const QVariant &value) const
 {
     const Place from = place(row);
-    auto block = std::make_unique<Block>(FColumns);
-    block->reserveRows(1);
+    auto side = std::make_unique<SideRow>(FColumns);
     Appender writer;
-    writer.target(block.get(), 0);
+    writer.target(&side->block, 0);
     for (int c = 0; c < FColumns; ++c) {
         if (c == changedColumn)
             writeVariant(writer, c, value);
         else
             from.block->cell(from.row, c).writeTo(writer, c);
     }
-    block->rows = 1;
-    return block;
+    side->block.rows = 1;
+    return side;
 }
 
 void TZRowCache::setValue(int row, int column, const QVariant &value)
 {
     useMap();
-    std::unique_ptr<Block> edited = sideRowFrom(row, column, value);
+    std::unique_ptr<SideRow> edited = sideRowFrom(row, column, value);
     quint32 &entry = FMap[size_t(row)];
     if (entry & sideBit)
         FSide[entry & ~sideBit] = std::move(edited);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class TZRowArena;
+
 // What a held value is. Exact decimals keep their text; Text is any string.
 enum class TZCellKind : quint8 {
     Null, Boolean, Int64, UInt64, Double, Date, Time, Timestamp, Decimal, Text, Bytes
@@ -60,24 +62,25 @@ public:
 
 private:
     friend class TZRowCache;
-    TZCell(const quint64 *slot, quint8 tag, const char *heap, const std::vector<QByteArray> *large) noexcept
-        : FSlot(slot), FTag(tag), FHeap(heap), FLarge(large)
+    TZCell(const quint64 *slot, quint8 tag, const TZRowArena *arena, const std::vector<QByteArray> *large) noexcept
+        : FSlot(slot), FTag(tag), FArena(arena), FLarge(large)
     {
     }
     const char *storage(qsizetype &size) const noexcept;
 
     const quint64 *FSlot;
     quint8 FTag;
-    const char *FHeap;
+    const TZRowArena *FArena;
     const std::vector<QByteArray> *FLarge;
 };
 
 // The rows a data set holds, packed: blocks of up to 1024 rows, each cell a
 // kind byte and an 8-byte slot (numbers, Booleans, dates, times and time
 // stamps in the slot; texts, exact decimals and bytes of up to seven bytes in
-// the slot too), longer texts and bytes in the block's own buffer, values of
+// the slot too), longer texts and bytes in the cache's own buffers, values of
 // 2 KiB and more in a buffer of their own. Texts are kept as UTF-8, or as
-// UTF-16 where that is smaller. No allocation per cell.
+// UTF-16 where that is smaller. No allocation per cell: the buffers grow in
+// chunks, up to 8 MiB each once the cache is large.
 //
 // Rows are numbered from 0. Fetched rows are appended through beginRow()'s
 // writer; editing (setValue, insertRow, removeRow) moves the rows it touches
@@ -97,6 +100,11 @@ public:
     TZRowCache &operator=(TZRowCache &&other) noexcept;
     TZRowCache(const TZRowCache &) = delete;
     TZRowCache &operator=(const TZRowCache &) = delete;
+
+    // Bytes that the caches of the process hold in memory mapped apart from
+    // the heap (their large buffers), for measuring what rows take besides
+    // the heap's own figures. Thread-safe.
+    static size_t mappedBytes() noexcept;
 
     // Drops every row and frees their memory.
     void reset(int columnCount);
@@ -127,6 +135,7 @@ public:
 
 private:
     struct Block;
+    struct SideRow;
     class Appender;
     struct Place
     {
@@ -137,16 +146,17 @@ private:
     Place place(int row) const noexcept;
     Block &blockForNewRow();
     void useMap();
-    quint32 addSideRow(std::unique_ptr<Block> block);
-    std::unique_ptr<Block> sideRowFrom(int row, int changedColumn, const QVariant &value) const;
-    std::unique_ptr<Block> sideRowOf(const QVariantList &values) const;
+    quint32 addSideRow(std::unique_ptr<SideRow> row);
+    std::unique_ptr<SideRow> sideRowFrom(int row, int changedColumn, const QVariant &value) const;
+    std::unique_ptr<SideRow> sideRowOf(const QVariantList &values) const;
 
     int FColumns = 0;
-    int FPacked = 0;                              // rows in the packed blocks
+    int FPacked = 0;
+    std::unique_ptr<TZRowArena> FArena;           // the packed blocks' cells and bytes                              // rows in the packed blocks
     std::vector<std::unique_ptr<Block>> FBlocks;
     bool FMapped = false;
     std::vector<quint32> FMap;                    // row -> packed row, or side row | sideBit
-    std::vector<std::unique_ptr<Block>> FSide;    // edited and inserted rows, one row each
+    std::vector<std::unique_ptr<SideRow>> FSide;  // edited and inserted rows
     std::vector<quint32> FFreeSide;
     std::unique_ptr<Appender> FAppender;
     Block *FOpenBlock = nullptr;                  // the block of the row being written

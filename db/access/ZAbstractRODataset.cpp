@@ -116,7 +116,8 @@ void TZAbstractRODataset::run(bool keepRows)
                 FProducedRows = true;
                 while (next->cursor->fetch(row)) {
                 }
-            } else if (next->rowsAffected >= 0) {
+            }
+            if (next->rowsAffected >= 0) {
                 FRowsAffected = qMax<qint64>(FRowsAffected, 0) + next->rowsAffected;
             }
             next = FStatement->nextResult();

@@ -301,11 +301,11 @@ int TOSQLFormatter::SkipBlockComment(const QString &s, int pos, bool withLineEnd
     for (int i = pos + 2; i + 1 < n; ++i) {
         if (s[i] == u'*' && s[i + 1] == u'/') {
             int result = i + 1;
-            if (withLineEnd) {
-                if (result + 2 < n && s[result + 1] == u'\r' && s[result + 2] == u'\n')
+            if (withLineEnd && result + 1 < n) {
+                if (s[result + 1] == u'\r' && result + 2 < n && s[result + 2] == u'\n')
                     result += 2;
-                else if (result + 1 < n && s[result + 1] == u'\n')
-                    result += 1;
+                else if (s[result + 1] == u'\n' || s[result + 1] == u'\r')
+                    result += 1;   // LF, or a lone CR (see CompressWhitespace)
             }
             return result;
         }
@@ -540,8 +540,13 @@ QString TOSQLFormatter::CompressWhitespace(const QString &text)
         if (IsBlockCommentAt(text, i)) {
             ensureOwnLine();
             const int end = SkipBlockComment(text, i, true);
-            out += QStringView(text).mid(i, std::min(end + 1, n) - i);
-            const bool tookLineEnd = end < n && text[end] == u'\n';
+            const bool tookLineEnd = end < n && (text[end] == u'\n' || text[end] == u'\r');
+            if (end < n && text[end] == u'\r') {
+                out += QStringView(text).mid(i, end - i);
+                out += QStringLiteral("\r\n");
+            } else {
+                out += QStringView(text).mid(i, std::min(end + 1, n) - i);
+            }
             suppressBlank = tookLineEnd;
             lineStart = tookLineEnd;
             i = end + 1;

@@ -385,7 +385,8 @@ QString TOSQLFormatter::FormatCondition(const QString &condition, int indent, in
             if (i > pendingStart)
                 before = true;
             out += QStringView(condition).mid(pendingStart, std::min(end + 1, n) - pendingStart);
-            out += pad;
+            if (end + 1 < n)   // the rest of the condition goes on the next line
+                out += pad;
             lineFlag = false;
             i = end + 1;
             pendingStart = std::min(i, n);

@@ -285,14 +285,20 @@ QString TOSQLFormatter::FormatConditionClause(const QString &s, int from, int to
     QString out = TrimRightBlanks(QStringView(s).mid(from, headEnd - from)) + CRLF;
     const QStringList conditions = SplitConditions(s, headEnd, to);
     const int conditionIndent = indent + Options->IndentSize;
+    // In place: a long WHERE clause must not be copied once per condition.
+    auto endWithOneLineBreak = [&out] {
+        while (!out.isEmpty() && out.back().unicode() <= 0x20)
+            out.chop(1);
+        out += CRLF;
+    };
     for (qsizetype k = 0; k < conditions.size(); ++k) {
         out += Blanks(conditionIndent);
         out += FormatCondition(TrimLeftBlanks(conditions[k]), conditionIndent, depth);
         if (k + 1 < conditions.size())
-            out = TrimRightBlanks(out) + CRLF;
+            endWithOneLineBreak();
     }
     if (EndsWithLineBreak(out))
-        out = TrimRightBlanks(out) + CRLF;
+        endWithOneLineBreak();
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZDriverRegistry.h"
 #include "db/access/ZQuery.h"
+#include "db/access/ZRowWriters.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -39,26 +40,28 @@ public:
     int columnCount() const override { return int(FColumns.size()); }
     const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
 
-    bool fetch(QVariantList &row) override
+    bool fetch(IZRowWriter &row) override
     {
         if (FNext >= rowTarget)
             return false;
         const int i = FNext++;
-        row.resize(8);
-        row[0] = i;
-        row[1] = qlonglong(i) * 1000003LL;
-        row[2] = i / 7.0;
-        row[3] = QString::number(i) + QStringLiteral(".25");
-        row[4] = QStringLiteral("C%1").arg(i % 1000);
-        row[5] = QStringLiteral("a longer note text for row %1").arg(i);
-        row[6] = QDate(2000, 1, 1).addDays(i % 9000);
-        row[7] = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i);
+        char text[64];
+        row.setInt64(0, i);
+        row.setInt64(1, qint64(i) * 1000003LL);
+        row.setDouble(2, i / 7.0);
+        row.setDecimalText(3, text, std::snprintf(text, sizeof text, "%d.25", i));
+        row.setUtf8(4, text, std::snprintf(text, sizeof text, "C%d", i % 1000));
+        row.setUtf8(5, text, std::snprintf(text, sizeof text, "a longer note text for row %d", i));
+        row.setDate(6, FFirstDay + i % 9000);
+        row.setTimestamp(7, FFirstStamp + i / 86400, qint64(i % 86400) * 1000000);
         return true;
     }
 
 private:
     QList<TZColumnDesc> FColumns;
     int FNext = 0;
+    const qint64 FFirstDay = QDate(2000, 1, 1).toJulianDay();
+    const qint64 FFirstStamp = QDate(2020, 1, 1).toJulianDay();
 };
 
 class GeneratedStatement : public IZDriverStatement
@@ -127,7 +130,7 @@ int main(int argc, char **argv)
     engineTimer.start();
     {
         GeneratedCursor cursor;
-        QVariantList row;
+        TZSkipRowWriter row;
         while (cursor.fetch(row)) {
         }
     }

@@ -2,11 +2,15 @@
 
 #include "core/FileErrors.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/CodePage.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -62,6 +66,33 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian)
     return result;
 }
 
+bool tryDecodeUtf8(QByteArrayView bytes, QString &text)
+{
+    // The mark is kept as text, as decode() keeps it. Stateless: a sequence
+    // cut off at the end is an error, not kept for a next call.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+bool tryDecodeUtf16(QByteArrayView bytes, bool bigEndian, QString &text)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    text = decodeUtf16(bytes, bigEndian);
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *const end = p + text.size();
+    for (; p < end; ++p) {
+        if (!QChar::isSurrogate(*p))
+            continue;
+        if (!QChar::isHighSurrogate(*p) || p + 1 == end || !QChar::isLowSurrogate(p[1]))
+            return false;
+        ++p;
+    }
+    return true;
+}
+
 QByteArray encodeUtf16(QStringView text, bool bigEndian)
 {
     QByteArray result(text.size() * 2, Qt::Uninitialized);
@@ -104,6 +135,44 @@ const TEncoding *TEncoding::ANSI()
     return &e;
 }
 
+TEncoding::TEncoding(Kind kind) : FKind(kind) {}
+
+TEncoding::TEncoding(std::unique_ptr<TCodePageConverter> converter)
+    : FKind(Kind::CodePage), FConverter(std::move(converter))
+{
+}
+
+TEncoding::~TEncoding() = default;
+
+const TEncoding *TEncoding::CodePage(int codePage)
+{
+    switch (codePage) {
+    case 65001: return UTF8NoBOM();
+    case 1200: return Unicode();
+    case 1201: return BigEndianUnicode();
+    case 1252: return ANSI();   // the project's one Windows-1252
+    default: break;
+    }
+    // Opened once per number and kept, like the fixed encodings: callers hold
+    // plain pointers.
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<TEncoding>> opened;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = opened.find(codePage);
+    if (it == opened.end()) {
+        std::unique_ptr<TCodePageConverter> converter = TCodePageConverter::Open(codePage);
+        if (!converter)
+            throw Exception(QStringLiteral("Code page %1 is not available.").arg(codePage));
+        it = opened.emplace(codePage, std::unique_ptr<TEncoding>(new TEncoding(std::move(converter)))).first;
+    }
+    return it->second.get();
+}
+
+int TEncoding::codePage() const noexcept
+{
+    return FConverter ? FConverter->codePage() : 0;
+}
+
 QByteArray TEncoding::preamble() const
 {
     switch (FKind) {
@@ -111,7 +180,8 @@ QByteArray TEncoding::preamble() const
     case Kind::UTF16LE: return QByteArray("\xFF\xFE", 2);
     case Kind::UTF16BE: return QByteArray("\xFE\xFF", 2);
     case Kind::UTF8NoBOM:
-    case Kind::ANSI: break;
+    case Kind::ANSI:
+    case Kind::CodePage: break;
     }
     return QByteArray();
 }
@@ -123,6 +193,8 @@ int TEncoding::unitBytes() const noexcept
 
 int TEncoding::maxBytesPerChar() const noexcept
 {
+    if (FConverter)
+        return FConverter->maxBytesPerChar();
     return FKind == Kind::ANSI ? 1 : 4;
 }
 
@@ -134,8 +206,44 @@ QString TEncoding::decode(QByteArrayView bytes) const
     case Kind::UTF16LE: return decodeUtf16(bytes, false);
     case Kind::UTF16BE: return decodeUtf16(bytes, true);
     case Kind::ANSI: break;
+    case Kind::CodePage: {
+        QString text;
+        if (FConverter->decode(bytes, text))
+            return text;
+        // Byte by byte, so that only the invalid ones are replaced.
+        text.clear();
+        QString one;
+        for (qsizetype i = 0; i < bytes.size();) {
+            qsizetype n = 1;
+            while (n <= FConverter->maxBytesPerChar() && i + n <= bytes.size()
+                   && !FConverter->decode(bytes.sliced(i, n), one))
+                ++n;
+            if (n > FConverter->maxBytesPerChar() || i + n > bytes.size()) {
+                text += QChar::ReplacementCharacter;
+                ++i;
+            } else {
+                text += one;
+                i += n;
+            }
+        }
+        return text;
+    }
     }
     return AnsiCodePage::decode(bytes);
+}
+
+bool TEncoding::tryDecode(QByteArrayView bytes, QString &text) const
+{
+    switch (FKind) {
+    case Kind::UTF8NoBOM:
+    case Kind::UTF8: return tryDecodeUtf8(bytes, text);
+    case Kind::UTF16LE: return tryDecodeUtf16(bytes, false, text);
+    case Kind::UTF16BE: return tryDecodeUtf16(bytes, true, text);
+    case Kind::CodePage: return FConverter->decode(bytes, text);
+    case Kind::ANSI: break;
+    }
+    text = AnsiCodePage::decode(bytes);
+    return true;
 }
 
 QByteArray TEncoding::encode(QStringView text) const
@@ -145,22 +253,28 @@ QByteArray TEncoding::encode(QStringView text) const
     case Kind::UTF8: return text.toUtf8();
     case Kind::UTF16LE: return encodeUtf16(text, false);
     case Kind::UTF16BE: return encodeUtf16(text, true);
-    case Kind::ANSI: break;
+    case Kind::ANSI:
+    case Kind::CodePage: break;
     }
     QByteArray out;
-    const qsizetype bad = AnsiCodePage::encode(text, out);
+    const qsizetype bad = FConverter ? FConverter->encode(text, out) : AnsiCodePage::encode(text, out);
     if (bad >= 0) {
         throw EEncodingError(
-            QStringLiteral("The character \"%1\" (U+%2) at position %3 cannot be written as ANSI.")
+            QStringLiteral("The character \"%1\" (U+%2) at position %3 cannot be written as %4.")
                 .arg(text.mid(bad, 1))
                 .arg(QString::number(text[bad].unicode(), 16).toUpper().rightJustified(4, u'0'))
-                .arg(bad + 1));
+                .arg(bad + 1)
+                .arg(EncodingToName(this)));
     }
     return out;
 }
 
 bool TEncoding::canEncode(QStringView text) const noexcept
 {
+    if (FConverter) {
+        QByteArray out;
+        return FConverter->encode(text, out) < 0;
+    }
     return FKind != Kind::ANSI || AnsiCodePage::canEncode(text);
 }
 
@@ -184,6 +298,7 @@ QString EncodingToName(const TEncoding *Encoding)
     case TEncoding::Kind::UTF8: return QStringLiteral("UTF-8 with BOM");
     case TEncoding::Kind::UTF16LE: return QStringLiteral("UTF-16LE");
     case TEncoding::Kind::UTF16BE: return QStringLiteral("UTF-16BE");
+    case TEncoding::Kind::CodePage: return QStringLiteral("code page %1").arg(Encoding->codePage());
     case TEncoding::Kind::ANSI: break;
     }
     return QStringLiteral("ANSI");

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+
 // The text encodings users choose in file dialogs, export options and script
 // commands, by name:
 //
@@ -20,6 +22,11 @@
 // The five encodings are shared, immutable instances that live for the whole
 // process; callers hold plain pointers and never free them. A null pointer
 // means "no encoding" (detect, or unknown). Everything here is thread-safe.
+//
+// Besides these, a Windows code page chosen by number (TEncoding::CodePage)
+// is an encoding of the same kind: shared, immutable, never freed.
+
+class TCodePageConverter;
 
 // Raised when text cannot be written in the chosen encoding (only "ANSI" can
 // fail): text is never changed silently.
@@ -32,7 +39,7 @@ public:
 class TEncoding
 {
 public:
-    enum class Kind { UTF8NoBOM, UTF8, UTF16LE, UTF16BE, ANSI };
+    enum class Kind { UTF8NoBOM, UTF8, UTF16LE, UTF16BE, ANSI, CodePage };
 
     static const TEncoding *UTF8NoBOM();
     static const TEncoding *UTF8();        // writes the byte-order mark
@@ -40,7 +47,16 @@ public:
     static const TEncoding *BigEndianUnicode();
     static const TEncoding *ANSI();
 
+    // The encoding of a Windows code page number: 65001 is UTF8NoBOM(), 1200
+    // and 1201 the UTF-16 pair, 1252 ANSI(); others are converted by the
+    // system's converters (platform/CodePage.h). Raises "Code page %d is not
+    // available." for a number this system cannot convert (0 and negative
+    // numbers among them).
+    static const TEncoding *CodePage(int codePage);
+
     Kind kind() const noexcept { return FKind; }
+    // The code page number of a CodePage encoding; 0 for the others.
+    int codePage() const noexcept;
     bool isUTF8() const noexcept { return FKind == Kind::UTF8NoBOM || FKind == Kind::UTF8; }
 
     // The byte-order mark written at the start of a file (empty when none).
@@ -56,6 +72,12 @@ public:
     // kept: skipping a preamble is the caller's decision.
     QString decode(QByteArrayView bytes) const;
 
+    // Decodes exactly: false when `bytes` hold a sequence that is not valid in
+    // the encoding (for UTF-16 also a lone surrogate or half a code unit; ANSI
+    // has no invalid bytes); `text` is then unspecified. A leading U+FEFF is
+    // kept, as by decode().
+    bool tryDecode(QByteArrayView bytes, QString &text) const;
+
     // Raises EEncodingError naming the first character that has no code.
     QByteArray encode(QStringView text) const;
 
@@ -64,10 +86,14 @@ public:
     TEncoding(const TEncoding &) = delete;
     TEncoding &operator=(const TEncoding &) = delete;
 
+    ~TEncoding();
+
 private:
-    explicit TEncoding(Kind kind) : FKind(kind) {}
+    explicit TEncoding(Kind kind);
+    explicit TEncoding(std::unique_ptr<TCodePageConverter> converter);
 
     Kind FKind;
+    std::unique_ptr<TCodePageConverter> FConverter;   // CodePage only
 };
 
 // The names in the order of the file dialogs' encoding lists, as one comma text:
@@ -78,7 +104,9 @@ QString EncodingNameList(bool IncludeAutoDetect);
 // EncodingNameList(false).
 QString StandardEncodingNames();
 
-// "UTF-8", "UTF-8 with BOM", "UTF-16LE", "UTF-16BE" or "ANSI"; empty for null.
+// "UTF-8", "UTF-8 with BOM", "UTF-16LE", "UTF-16BE" or "ANSI"; empty for null;
+// "code page <number>" for another code page (a name EncodingFromName does not
+// know: code pages are chosen by number).
 QString EncodingToName(const TEncoding *Encoding);
 
 // The table's encoding of a name, letter case ignored, or null when unknown.

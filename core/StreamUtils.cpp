@@ -26,6 +26,12 @@ char16_t firstUnit(QByteArrayView seq, int unitBytes)
 
 } // namespace
 
+EPieceTooLong::EPieceTooLong(qint64 maxBytes, bool insideQualifier)
+    : Exception(QStringLiteral("A piece of text is longer than %1 bytes.").arg(maxBytes))
+    , FInsideQualifier(insideQualifier)
+{
+}
+
 TOLByteReader::TOLByteReader(QIODevice *Stream, const TEncoding *Encoding, bool ADetectBOM,
                              int ABufferSizeInBytes)
     : FStream(Stream)
@@ -106,6 +112,14 @@ void TOLByteReader::Reset()
 void TOLByteReader::raiseReadError() const
 {
     throw EReadError(FName, FStream->errorString());
+}
+
+void TOLByteReader::raisePieceTooLong(bool insideQualifier)
+{
+    FBuffer.resize(0);
+    FBufferIndex = 0;
+    FStreamIsEmpty = true;
+    throw EPieceTooLong(FMaxPieceBytes, insideQualifier);
 }
 
 bool TOLByteReader::Eof() const noexcept
@@ -221,7 +235,7 @@ qsizetype TOLByteReader::findTrigger(qsizetype pos, const char16_t *units, int c
 }
 
 TOLByteReader::Span TOLByteReader::scan(QByteArrayView delim, QByteArrayView qualifier,
-                                        bool lineEnds)
+                                        bool lineEnds, const QByteArrayView *fieldDelim)
 {
     const int g = FBufferGranularity;
     char16_t outside[3];
@@ -244,6 +258,8 @@ TOLByteReader::Span TOLByteReader::scan(QByteArrayView delim, QByteArrayView qua
     bool quoted = false;
     while (length < 0) {
         if (pos + g > FBuffer.size()) {
+            if (FMaxPieceBytes > 0 && pos - pieceStart > FMaxPieceBytes)
+                raisePieceTooLong(quoted);
             if (!more(pieceStart, pos)) {
                 pos = FBuffer.size();
                 length = pos - pieceStart;
@@ -255,8 +271,25 @@ TOLByteReader::Span TOLByteReader::scan(QByteArrayView delim, QByteArrayView qua
         if (pos + g > FBuffer.size())
             continue;
         if (!qualifier.isEmpty() && hasAt(pieceStart, pos, qualifier)) {
-            quoted = !quoted;
+            if (!fieldDelim) {
+                quoted = !quoted;
+                pos += qualifier.size();
+                continue;
+            }
+            const qsizetype at = pos;
             pos += qualifier.size();
+            if (quoted) {
+                // A doubled qualifier is one qualifier of the run's text.
+                if (hasAt(pieceStart, pos, qualifier))
+                    pos += qualifier.size();
+                else
+                    quoted = false;
+                continue;
+            }
+            const qsizetype fd = fieldDelim->size();
+            quoted = at == pieceStart
+                || (fd > 0 && at - pieceStart >= fd
+                    && std::memcmp(FBuffer.constData() + at - fd, fieldDelim->data(), size_t(fd)) == 0);
             continue;
         }
         if (!quoted) {
@@ -282,6 +315,7 @@ TOLByteReader::Span TOLByteReader::scan(QByteArrayView delim, QByteArrayView qua
         pos += g;
     }
     FBufferIndex = pos;
+    FLastPieceUnclosed = quoted;
     return {pieceStart, length};
 }
 
@@ -320,6 +354,23 @@ QString TOLByteReader::ReadToDelim(const QString &DelimChars, QChar Qualifier)
     QString text = FEncoding->decode(QByteArrayView(FBuffer.constData() + piece.start, piece.length));
     finishPiece(piece);
     return text;
+}
+
+QByteArray TOLByteReader::ReadBytesToLineEnd(QByteArrayView Qualifier)
+{
+    const Span piece = scan({}, Qualifier, true);
+    QByteArray bytes(FBuffer.constData() + piece.start, piece.length);
+    finishPiece(piece);
+    return bytes;
+}
+
+QByteArray TOLByteReader::ReadBytesToRecordEnd(QByteArrayView RecordDelim, bool LineEnds,
+                                               QByteArrayView FieldDelim, QByteArrayView Qualifier)
+{
+    const Span piece = scan(RecordDelim, Qualifier, LineEnds, &FieldDelim);
+    QByteArray bytes(FBuffer.constData() + piece.start, piece.length);
+    finishPiece(piece);
+    return bytes;
 }
 
 QString TOLByteReader::ReadLine(QChar Qualifier)

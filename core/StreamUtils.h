@@ -6,9 +6,24 @@
 
 #include <memory>
 
+#include "platform/Exception.h"
+
 class QIODevice;
 class QFileDevice;
 class TEncoding;
+
+// Raised by a read of TOLByteReader whose piece grew past the reader's limit
+// (SetMaxPieceBytes); InsideQualifier tells whether the piece was then inside
+// an open qualifier run.
+class EPieceTooLong : public Exception
+{
+public:
+    EPieceTooLong(qint64 maxBytes, bool insideQualifier);
+    bool InsideQualifier() const noexcept { return FInsideQualifier; }
+
+private:
+    bool FInsideQualifier;
+};
 
 // Splits an encoded file into text pieces at a delimiter, outside runs of a
 // qualifier (quote) character.
@@ -68,6 +83,27 @@ public:
     // qualifiers stay in the line.
     QString ReadLine(QChar Qualifier = QChar());
 
+    // As ReadLine, the line as bytes without decoding; qualifier bytes stay.
+    QByteArray ReadBytesToLineEnd(QByteArrayView Qualifier);
+
+    // Record reads of delimited files: as ReadBytesToDelim (or, with
+    // LineEnds, as ReadBytesToLineEnd), except that a qualifier opens a run
+    // only where a field begins: at the start of the piece or right after
+    // FieldDelim (an empty FieldDelim: only at the start). Inside a run a
+    // doubled qualifier stays in the run. So a quote inside a field ("5" disk")
+    // is text and does not join the lines after it into the record.
+    QByteArray ReadBytesToRecordEnd(QByteArrayView RecordDelim, bool LineEnds,
+                                    QByteArrayView FieldDelim, QByteArrayView Qualifier);
+
+    // Whether the piece of the last read ended at the end of the data inside
+    // an open qualifier run.
+    bool LastPieceUnclosed() const noexcept { return FLastPieceUnclosed; }
+
+    // The longest piece a read may return (0, the default: no limit). A read
+    // whose piece grows past it (by up to one buffer) raises EPieceTooLong and
+    // leaves the reader at its end until the next Reset.
+    void SetMaxPieceBytes(qint64 MaxBytes) noexcept { FMaxPieceBytes = MaxBytes; }
+
     // The first CharCount characters of the data (after the preamble), whatever
     // the read position, which does not move.
     QString Peek(int CharCount);
@@ -94,10 +130,12 @@ private:
     bool more(qsizetype &pieceStart, qsizetype &pos);
     bool hasAt(qsizetype &pieceStart, qsizetype &pos, QByteArrayView seq);
     qsizetype findTrigger(qsizetype pos, const char16_t *units, int count) const;
-    Span scan(QByteArrayView delim, QByteArrayView qualifier, bool lineEnds);
+    Span scan(QByteArrayView delim, QByteArrayView qualifier, bool lineEnds,
+              const QByteArrayView *fieldDelim = nullptr);
     void finishPiece(Span piece);
     QByteArray encodedChar(QChar ch) const;   // empty for QChar()
     [[noreturn]] void raiseReadError() const;
+    [[noreturn]] void raisePieceTooLong(bool insideQualifier);
 
     std::unique_ptr<QFileDevice> FOwnedStream;
     QIODevice *FStream = nullptr;
@@ -113,6 +151,8 @@ private:
     qsizetype FBufferIndex = 0;
     qint64 FFileSize = 0;
     qint64 FBytesRead = 0;
+    qint64 FMaxPieceBytes = 0;
+    bool FLastPieceUnclosed = false;
     QByteArray FLineCR;             // CR and LF in the reader's encoding
     QByteArray FLineLF;
 };

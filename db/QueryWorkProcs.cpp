@@ -103,9 +103,9 @@ void runQuery(TWorkItem &item, TZAbstractRODataset &dataSet, TTaskResult &r)
 {
     const TTaskData &d = item.TaskData();
     // The record limit cuts the result itself, so that later fetches on the
-    // UI thread stop there as well.
-    if (d.RecLimit > 0)
-        dataSet.setMaxRows(d.RecLimit);
+    // UI thread stop there as well. It is set on every run: the data set keeps
+    // the limit of an earlier run of the same query otherwise.
+    dataSet.setMaxRows(qMax(0, d.RecLimit));
     QElapsedTimer run;
     run.start();
     dataSet.open();

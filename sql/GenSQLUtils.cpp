@@ -305,7 +305,9 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
                 continue;
             }
             if (startsLineComment(p, E, mySql, p == P || isLineEnd(p[-1].unicode()))) {
-                p = findLineEnd(p + 2, E); // the line end is examined next
+                // "#" opens a comment with one character, "--" with two;
+                // the line end is examined next.
+                p = findLineEnd(p + (c == u'#' ? 1 : 2), E);
                 if (p >= E)
                     return nullptr;
                 continue;

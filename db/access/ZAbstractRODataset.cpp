@@ -4,6 +4,7 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZLocalFilter.h"
 #include "db/access/ZLocalSort.h"
+#include "db/access/ZRowWriters.h"
 #include "db/access/ZValueConverter.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ void TZAbstractRODataset::run(bool keepRows)
         }
         // execSQL: every result is read to its end so the connection stays in step.
         std::optional<TZDriverResult> next = std::move(result);
-        QVariantList row;
+        TZSkipRowWriter row;
         while (next) {
             if (next->cursor) {
                 FProducedRows = true;
@@ -313,12 +314,13 @@ bool TZAbstractRODataset::fetchOne()
         releaseCursor();
         return false;
     }
+    FFetchBuffer.start(FRows.columnCount());
     if (!FCursor->fetch(FFetchBuffer)) {
         releaseCursor();
         return false;
     }
     ++FFromCursor;
-    FRows.appendRow(FFetchBuffer);
+    FRows.appendRow(FFetchBuffer.row());
     appendVisible(FRows.rowCount() - 1);
     // The row that reaches the limit is the last one: say so at once.
     if (FMaxRows > 0 && FFromCursor >= FMaxRows)
@@ -575,10 +577,13 @@ void TZAbstractRODataset::drainResult()
     QList<QVariantList> rows;
     std::exception_ptr error;
     try {
-        QVariantList row;
-        while (FCursor && (FMaxRows == 0 || FFromCursor < FMaxRows) && FCursor->fetch(row)) {
+        TZVariantRowWriter row;
+        while (FCursor && (FMaxRows == 0 || FFromCursor < FMaxRows)) {
+            row.start(FCursor->columnCount());
+            if (!FCursor->fetch(row))
+                break;
             ++FFromCursor;
-            rows.append(row);
+            rows.append(row.takeRow());
         }
     } catch (const EZSQLException &e) {
         // The rows end where the failure came; what was read stays, and the

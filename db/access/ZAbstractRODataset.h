@@ -6,6 +6,7 @@
 #include "db/access/ZParams.h"
 #include "db/access/ZResultOwner.h"
 #include "db/access/ZRowCache.h"
+#include "db/access/ZRowWriters.h"
 
 #include <QString>
 
@@ -191,7 +192,7 @@ private:
     std::unique_ptr<IZDriverCursor> FCursor;         // likewise
     std::atomic<bool> FCursorDone{true};
     int FFromCursor = 0;                             // rows read from the cursor; likewise
-    QVariantList FFetchBuffer;                       // likewise
+    TZVariantRowWriter FFetchBuffer;                 // likewise
     mutable std::mutex FDrainedMutex;
     QList<QVariantList> FDrained;                    // under FDrainedMutex
     std::exception_ptr FDrainError;                  // likewise: why the drained rows end early

@@ -3,6 +3,7 @@
 #include "db/access/ZDriverRegistry.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZResultOwner.h"
+#include "db/access/ZRowWriters.h"
 #include "db/access/ZSQLMonitor.h"
 
 #include <QElapsedTimer>
@@ -353,7 +354,7 @@ qint64 TZConnection::executeDirect(const QString &sql)
         text.sql = sql;
         std::unique_ptr<IZDriverStatement> statement = driver.prepare(text, TZProperties());
         std::optional<TZDriverResult> result = statement->execute({});
-        QVariantList row;
+        TZSkipRowWriter row;
         while (result) {
             if (result->cursor) {
                 while (result->cursor->fetch(row)) {

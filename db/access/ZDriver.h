@@ -4,6 +4,7 @@
 #include "db/access/ZParamScanner.h"
 #include "db/access/ZProperties.h"
 #include "db/access/ZResultTable.h"
+#include "db/access/ZRowWriter.h"
 #include "db/access/ZTypes.h"
 
 #include <QString>
@@ -95,9 +96,12 @@ public:
     virtual ~IZDriverCursor() = default;
     virtual int columnCount() const = 0;
     virtual const TZColumnDesc &column(int index) const = 0;
-    // Fills `row` with columnCount() values: invalid QVariant for NULL; exact
-    // numbers as decimal text; date-times naive (held as Qt::UTC).
-    virtual bool fetch(QVariantList &row) = 0;
+    // Reads the next row into `row`, one writer call per column (see
+    // IZRowWriter): the call that matches the value as the server holds it,
+    // exact numbers as decimal text, date-times naive with their microseconds.
+    // Returns false at the end without calling the writer. On an exception
+    // the caller drops what the writer got for this row.
+    virtual bool fetch(IZRowWriter &row) = 0;
     // True while unread rows keep the connection from running anything else.
     virtual bool blocksConnection() const { return false; }
     // True when the rows become unreadable once the transaction ends.

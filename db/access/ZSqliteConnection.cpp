@@ -1,6 +1,7 @@
 #include "db/access/ZSqliteConnection.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZRowWriters.h"
 #include "db/access/ZSqliteMetadata.h"
 #include "db/access/ZSqliteStatement.h"
 
@@ -129,9 +130,13 @@ QList<QVariantList> TZSqliteConnection::rows(const QString &sql, const QVariantL
     TZDriverResult result = statement.execute(binds);
     QList<QVariantList> list;
     if (result.cursor) {
-        QVariantList row;
-        while (result.cursor->fetch(row))
-            list.append(row);
+        TZVariantRowWriter row;
+        for (;;) {
+            row.start(result.cursor->columnCount());
+            if (!result.cursor->fetch(row))
+                break;
+            list.append(row.takeRow());
+        }
     }
     return list;
 }

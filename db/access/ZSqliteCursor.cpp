@@ -2,6 +2,8 @@
 
 #include "db/access/ZSqliteTypes.h"
 
+#include <charconv>
+
 TZSqliteCursor::TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow)
     : FStmt(std::move(stmt))
     , FGeneration(FStmt->generation)
@@ -22,6 +24,12 @@ TZSqliteCursor::TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow)
             d.catalogName = QString::fromUtf8(api.column_database_name(s, c));
         }
         FColumns.append(d);
+        switch (d.sqlType) {
+        case stBoolean: FReadings.append(Reading::Boolean); break;
+        case stBigDecimal: case stCurrency: FReadings.append(Reading::Decimal); break;
+        case stDate: case stTime: case stTimestamp: FReadings.append(Reading::Temporal); break;
+        default: FReadings.append(Reading::Plain); break;
+        }
     }
 }
 
@@ -32,7 +40,7 @@ TZSqliteCursor::~TZSqliteCursor()
         FStmt->db->api->reset(FStmt->stmt);
 }
 
-bool TZSqliteCursor::fetch(QVariantList &row)
+bool TZSqliteCursor::fetch(IZRowWriter &row)
 {
     if (FDone || !current())
         return false;
@@ -54,52 +62,65 @@ bool TZSqliteCursor::fetch(QVariantList &row)
     return false;
 }
 
-void TZSqliteCursor::readRow(QVariantList &row) const
+void TZSqliteCursor::readRow(IZRowWriter &row) const
 {
     const TZSqliteApi &api = *FStmt->db->api;
     sqlite3_stmt *s = FStmt->stmt;
     const int count = int(FColumns.size());
-    row.resize(count);
+    // SQLite keeps each value in its own storage class whatever the column
+    // declares, so the class picks the call and the declared type only
+    // refines it; no value goes through text on its way to the row.
     for (int c = 0; c < count; ++c) {
-        const TZColumnDesc &d = FColumns.at(c);
-        QVariant &v = row[c];
+        const Reading reading = FReadings.at(c);
         switch (api.column_type(s, c)) {
         case SQLITE_NULL:
-            v = QVariant();
+            row.setNull(c);
             break;
         case SQLITE_INTEGER: {
             const qint64 i = api.column_int64(s, c);
-            if (d.sqlType == stBoolean)
-                v = i != 0;
-            else if (d.sqlType == stBigDecimal || d.sqlType == stCurrency)
-                v = QString::number(i);
-            else
-                v = qlonglong(i);
+            if (reading == Reading::Boolean) {
+                row.setBoolean(c, i != 0);
+            } else if (reading == Reading::Decimal) {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+                row.setDecimalText(c, digits, end - digits);
+            } else {
+                row.setInt64(c, i);
+            }
             break;
         }
         case SQLITE_FLOAT:
-            if (d.sqlType == stBigDecimal || d.sqlType == stCurrency) {
+            if (reading == Reading::Decimal) {
                 // The 15 significant digits SQLite itself shows for a stored REAL.
-                v = TZSqliteTypes::decimalText(api.column_double(s, c));
+                const QByteArray text = TZSqliteTypes::decimalText(api.column_double(s, c)).toLatin1();
+                row.setDecimalText(c, text.constData(), text.size());
             } else {
-                v = api.column_double(s, c);
+                row.setDouble(c, api.column_double(s, c));
             }
             break;
         case SQLITE_BLOB: {
             const void *data = api.column_blob(s, c);
-            v = QByteArray(static_cast<const char *>(data), api.column_bytes(s, c));
+            row.setBytes(c, data, api.column_bytes(s, c));
             break;
         }
         default: {
             const auto *text = reinterpret_cast<const char *>(api.column_text(s, c));
             const int size = api.column_bytes(s, c);
-            if (d.sqlType == stDate || d.sqlType == stTime || d.sqlType == stTimestamp) {
-                v = TZSqliteTypes::parseTemporal(d.sqlType, text, size);
-                if (v.isValid())
+            if (reading == Reading::Temporal) {
+                qint64 day = 0, microseconds = 0;
+                const TZSQLType type = FColumns.at(c).sqlType;
+                if (TZSqliteTypes::parseTemporal(type, text, size, day, microseconds)) {
+                    if (type == stDate)
+                        row.setDate(c, day);
+                    else if (type == stTime)
+                        row.setTime(c, microseconds);
+                    else
+                        row.setTimestamp(c, day, microseconds);
                     break;
+                }
                 // A text of another form is kept as it is.
             }
-            v = QString::fromUtf8(text, size);
+            row.setUtf8(c, text, size);
             break;
         }
         }

@@ -4,6 +4,7 @@
 #include "db/access/ZSqliteHandles.h"
 
 #include <QList>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -20,15 +21,19 @@ public:
 
     int columnCount() const override { return int(FColumns.size()); }
     const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
-    bool fetch(QVariantList &row) override;
+    bool fetch(IZRowWriter &row) override;
 
 private:
-    void readRow(QVariantList &row) const;
+    // How a column's values are read, from its declared type.
+    enum class Reading : quint8 { Plain, Boolean, Decimal, Temporal };
+
+    void readRow(IZRowWriter &row) const;
     bool current() const { return FStmt->generation == FGeneration; }
 
     std::shared_ptr<TZSqliteStmt> FStmt;
     int FGeneration;
     QList<TZColumnDesc> FColumns;
+    QList<Reading> FReadings;
     bool FPending;
     bool FDone;
 };

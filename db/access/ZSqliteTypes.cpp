@@ -71,12 +71,6 @@ void TZSqliteTypes::describe(TZColumnDesc &column, const QByteArray &declaredTyp
     column.fieldType = fieldTypeOfSqlType(type);
 }
 
-QVariant TZSqliteTypes::parseTemporal(TZSQLType type, const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return text.size() == bytes.size() ? parseTemporal(type, bytes.constData(), int(bytes.size())) : QVariant();
-}
-
 namespace {
 
 // Reads `count` digits at `p`; -1 when one is not a digit.
@@ -91,37 +85,39 @@ int digits(const char *p, int count)
     return v;
 }
 
-// "hh:mm", "hh:mm:ss" or "hh:mm:ss.f…" (extra fraction digits are dropped).
-QTime readTime(const char *p, int n)
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.f…" (fraction digits past the sixth are
+// dropped); -1 when the text has another form or names no time of day.
+qint64 readTime(const char *p, int n)
 {
     if (n < 5 || p[2] != ':')
-        return QTime();
+        return -1;
     const int h = digits(p, 2), m = digits(p + 3, 2);
-    int sec = 0, ms = 0;
+    int sec = 0, us = 0;
     if (n > 5) {
         if (n < 8 || p[5] != ':')
-            return QTime();
+            return -1;
         sec = digits(p + 6, 2);
         if (n > 8) {
             if (p[8] != '.' || n == 9)
-                return QTime();
-            int scale = 100;
+                return -1;
+            int scale = 100000;
             for (int i = 9; i < n; ++i) {
                 if (p[i] < '0' || p[i] > '9')
-                    return QTime();
-                ms += (p[i] - '0') * scale;
+                    return -1;
+                us += (p[i] - '0') * scale;
                 scale /= 10;
             }
         }
     }
-    if (h < 0 || m < 0 || sec < 0)
-        return QTime();
-    return QTime(h, m, sec, ms);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
+        return -1;
+    return ((qint64(h) * 60 + m) * 60 + sec) * 1'000'000 + us;
 }
 
 } // namespace
 
-QVariant TZSqliteTypes::parseTemporal(TZSQLType type, const char *p, int n)
+bool TZSqliteTypes::parseTemporal(TZSQLType type, const char *p, int n, qint64 &julianDay,
+                                  qint64 &microsecondsOfDay)
 {
     while (n > 0 && p[0] == ' ') {
         ++p;
@@ -129,27 +125,29 @@ QVariant TZSqliteTypes::parseTemporal(TZSQLType type, const char *p, int n)
     }
     while (n > 0 && p[n - 1] == ' ')
         --n;
+    julianDay = 0;
+    microsecondsOfDay = 0;
     if (type == stTime) {
-        const QTime t = readTime(p, n);
-        return t.isValid() ? QVariant(t) : QVariant();
+        microsecondsOfDay = readTime(p, n);
+        return microsecondsOfDay >= 0;
     }
     if (n < 10 || p[4] != '-' || p[7] != '-')
-        return QVariant();
+        return false;
     const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
-    const QDate date = (y < 0 || mo < 0 || d < 0) ? QDate() : QDate(y, mo, d);
-    if (!date.isValid())
-        return QVariant();
+    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d))
+        return false;
+    julianDay = QDate(y, mo, d).toJulianDay();
     if (type == stDate)
-        return n == 10 ? QVariant(date) : QVariant();
+        return n == 10;
     if (n == 10)
-        return QDateTime(date, QTime(0, 0), Qt::UTC);
+        return true;
     if (p[10] != ' ' && p[10] != 'T')
-        return QVariant();
+        return false;
     int rest = n - 11;
     if (rest > 0 && p[n - 1] == 'Z')
         --rest;
-    const QTime t = readTime(p + 11, rest);
-    return t.isValid() ? QVariant(QDateTime(date, t, Qt::UTC)) : QVariant();
+    microsecondsOfDay = readTime(p + 11, rest);
+    return microsecondsOfDay >= 0;
 }
 
 QString TZSqliteTypes::decimalText(double value)

@@ -18,12 +18,13 @@ public:
     // (SQLITE_INTEGER ... SQLITE_NULL; 0 when there is no row).
     static void describe(TZColumnDesc &column, const QByteArray &declaredType, int firstStorageClass);
 
-    // A date, time or timestamp value from SQLite's text forms
-    // ("2024-12-31", "23:59:58.5", "2024-12-31 23:59:58", "...T..."); an
-    // invalid QVariant when the text has another form.
-    static QVariant parseTemporal(TZSQLType type, const QString &text);
-    // The same from SQLite's UTF-8 bytes, without making a string first.
-    static QVariant parseTemporal(TZSQLType type, const char *text, int size);
+    // A date, time or timestamp (`type`) from SQLite's text forms
+    // ("2024-12-31", "23:59:58.5", "2024-12-31 23:59:58.123456", "...T...",
+    // a trailing "Z"), read from its UTF-8 bytes: the Julian day (0 for a
+    // time) and the microseconds of the day (0 for a date; fraction digits
+    // past the sixth are dropped). False when the text has another form.
+    static bool parseTemporal(TZSQLType type, const char *text, int size, qint64 &julianDay,
+                              qint64 &microsecondsOfDay);
     // Decimal text of a REAL stored in a decimal column: 15 significant
     // digits, never an exponent.
     static QString decimalText(double value);

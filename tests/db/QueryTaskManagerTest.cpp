@@ -64,6 +64,27 @@ TEST_F(QueryTasks, QueryWalksUpToFetchSizeAndRecordLimit)
     }
 }
 
+// A query object run again keeps no record limit of an earlier run.
+TEST_F(QueryTasks, EachRunSetsItsOwnRecordLimit)
+{
+    const QString sql = QStringLiteral("select 250");
+    server->setResult(sql, TZFakeServer::numbers(250));
+    TZQuery &q = query(sql);
+    struct Run
+    {
+        int recLimit;
+        int held;
+    };
+    for (const Run run : {Run{50, 50}, Run{0, 250}, Run{120, 120}, Run{-1, 250}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << run.recLimit);
+        q.close();
+        const TWorkItemPtr item = runQuery(q, run.recLimit, 0);
+        EXPECT_EQ(item->TaskResult().FeedbackType, fbComplete) << qPrintable(item->TaskResult().ErrorMessage);
+        EXPECT_EQ(item->TaskResult().RecordsWalked, run.held);
+        EXPECT_EQ(q.fetchUpTo(-1), run.held);
+    }
+}
+
 TEST_F(QueryTasks, CancelEventSetBeforeTheStartOpensNothing)
 {
     server->setResult(QStringLiteral("select 250"), TZFakeServer::numbers(250));

@@ -296,4 +296,22 @@ TEST(ScriptParser, MySqlClientRules)
     expectStatements(u"DELIMITER '//'\nselect 1//"_qs, {{u"select 1", u"//"}}, true);
 }
 
+// A line comment ends at the line end, however short the comment and whatever
+// the kind of line end: the next line is statement text again.
+TEST(ScriptParser, MySqlLineCommentsEndAtEveryLineEnd)
+{
+    for (const QString &comment : {u"#"_qs, u"#x"_qs, u"# a;"_qs, u"--"_qs, u"-- x"_qs}) {
+        for (const QString &nl : {u"\r\n"_qs, u"\n"_qs, u"\r"_qs}) {
+            SCOPED_TRACE(QString(comment + u'|' + nl).toStdString());
+            expectStatements(comment + nl + u"SELECT 1;"_qs + nl + u"SELECT 2;"_qs,
+                             {{u"SELECT 1", u";"}, {u"SELECT 2", u";"}}, true);
+            const QString inside = u"SELECT 1 "_qs + comment + nl + u"FROM t"_qs;
+            expectStatements(inside + u";"_qs + nl + u"SELECT 2;"_qs,
+                             {{reinterpret_cast<const char16_t *>(inside.utf16()), u";"}, {u"SELECT 2", u";"}}, true);
+            // A comment that ends the script hides nothing after it.
+            expectStatements(u"SELECT 1;"_qs + nl + comment, {{u"SELECT 1", u";"}}, true);
+        }
+    }
+}
+
 } // namespace

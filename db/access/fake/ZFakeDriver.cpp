@@ -1,6 +1,7 @@
 #include "db/access/fake/ZFakeDriver.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZRowWriters.h"
 #include "db/access/fake/ZFakeServer.h"
 
 #include <QThread>
@@ -76,7 +77,7 @@ public:
     int columnCount() const override { return int(FState->result.columns.size()); }
     const TZColumnDesc &column(int index) const override { return FState->result.columns.at(index); }
 
-    bool fetch(QVariantList &row) override
+    bool fetch(IZRowWriter &row) override
     {
         Enter enter(*FConnection);
         if (!FState->valid)
@@ -90,9 +91,10 @@ public:
         }
         if (const auto &hook = FConnection->server->fetchHook)
             hook(FState->next + 1);
-        row = FState->result.rows.at(FState->next++);
-        while (row.size() < columnCount())
-            row.append(QVariant());
+        const QVariantList &values = FState->result.rows.at(FState->next++);
+        // Columns a scripted row leaves out are NULL.
+        for (int c = 0; c < columnCount(); ++c)
+            writeVariant(row, c, c < values.size() ? values.at(c) : QVariant());
         return true;
     }
 

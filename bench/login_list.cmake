@@ -1,0 +1,1 @@
+ol_add_bench(login_list DEPS db)

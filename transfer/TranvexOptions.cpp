@@ -1,0 +1,376 @@
+#include "transfer/TranvexOptions.h"
+
+#include "core/ConvertError.h"
+#include "core/DelimitedText.h"
+#include "core/NumberParse.h"
+#include "core/TextUtils.h"
+#include "platform/Exception.h"
+#include "transfer/IniFile.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace Tranvex {
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+const QString kOptions = QStringLiteral("Options");
+const QString kDelimiters = QStringLiteral("Delimiters");
+const QString kImport = QStringLiteral("Import");
+const QString kExport = QStringLiteral("Export");
+const QString kCommand = QStringLiteral("Command");
+
+struct DelimiterName
+{
+    const char16_t *name;
+    const char16_t *value;
+};
+
+const DelimiterName kDelimiterNames[] = {
+    {u"<comma>", u","},
+    {u"<semicolon>", u";"},
+    {u"<semi-colon>", u";"},
+    {u"<space>", u" "},
+    {u"<tab>", u"\t"},
+    {u"<pipe>", u"|"},
+    {u"<ascii us #31>", u"\x1F"},
+    {u"<ascii rs #30>", u"\x1E"},
+    {u"<crlf>", u"\r\n"},
+    {u"<lfcr>", u"\n\r"},
+    {u"<cr>", u"\r"},
+    {u"<lf>", u"\n"},
+    {u"<double quote>", u"\""},
+    {u"<single quote>", u"'"},
+    {u"<none>", u""},
+};
+
+bool allDigits(QStringView part)
+{
+    return std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// The platform's Boolean texts: "True" or "False" in any case, or a number
+// (0 is False).
+bool textToBool(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(u"false", Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(t, &ok);
+    if (ok)
+        return number != 0;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+}
+
+int textToInt(const QString &text, int fallback)
+{
+    int value = 0;
+    return TryStrToInt(text, value) ? value : fallback;
+}
+
+// Line ends of a multi-line text: CR LF, LF and a lone CR each end a line. A
+// text ending in a line end has an empty last line, so that it comes back
+// whole.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
+// Lines joined with "~"; a line holding "~" or a double quote is quoted, and
+// so is one with a blank at either end, which the INI file would otherwise
+// drop.
+QString linesToTildeText(const QString &text)
+{
+    const QStringList lines = splitLines(text);
+    QString out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const bool edgeBlank = !line.isEmpty() && (line.front().isSpace() || line.back().isSpace());
+        const bool quote = edgeBlank || line.contains(u'~') || line.contains(u'"');
+        if (i > 0)
+            out += u'~';
+        out += quote ? QuotedStr(line, u'"') : line;
+    }
+    return out;
+}
+
+QString tildeTextToLines(const QString &text)
+{
+    return DelimitedTextToStrings(text, u'~', u'"', true).join(u'\n');
+}
+
+// A delimiter holding a control character or a blank at either end would be
+// broken or trimmed by the INI file: it is written in its character-code form,
+// which decodes to the same characters.
+QString delimiterForFile(const QString &text)
+{
+    const bool control = std::any_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == u'\x7F'; });
+    const bool edgeBlank = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    if (!control && !edgeBlank)
+        return text;
+    QString codes;
+    for (QChar c : text)
+        codes += u'#' + QString::number(c.unicode());
+    return codes;
+}
+
+} // namespace
+
+QString SpecTypeName(TSpecType type)
+{
+    switch (type) {
+    case TSpecType::Import: return kImport;
+    case TSpecType::Export: return kExport;
+    case TSpecType::Command: break;
+    }
+    return kCommand;
+}
+
+bool TTranvexOptions::kindFromContents(TSpecType &type) const
+{
+    if (!FImportTable.isEmpty())
+        type = TSpecType::Import;
+    else if (!FExportFilename.isEmpty())
+        type = TSpecType::Export;
+    else if (!FCommandStatement.isEmpty())
+        type = TSpecType::Command;
+    else
+        return false;
+    return true;
+}
+
+TSpecType TTranvexOptions::GetSpecType() const
+{
+    if (!FSpecType.isEmpty()) {
+        for (TSpecType t : {TSpecType::Import, TSpecType::Export, TSpecType::Command}) {
+            if (FSpecType.compare(SpecTypeName(t), Qt::CaseInsensitive) == 0)
+                return t;
+        }
+        throw Exception(QStringLiteral(
+            "SpecType name in options file is not valid. It must be Import, Export, or Command."));
+    }
+    TSpecType type;
+    if (kindFromContents(type))
+        return type;
+    throw Exception(QStringLiteral("Specification file is not valid.  Please check the spec file "
+                                   "as it appears to be missing settings."));
+}
+
+void TTranvexOptions::CheckIfValid(bool AStrict) const
+{
+    Q_UNUSED(AStrict)
+    const TSpecType type = GetSpecType();
+    TSpecType byContents;
+    // Contents that give no kind do not contradict the name: the per-kind
+    // checks below then say what is missing.
+    if (!FSpecType.isEmpty() && kindFromContents(byContents) && byContents != type)
+        throw Exception(QStringLiteral("The SpecType field of the specfile doesn't seem to match the contents."));
+    switch (type) {
+    case TSpecType::Import:
+        if (FImportFilename.isEmpty())
+            throw Exception(QStringLiteral("Import Filename is not set."));
+        if (FImportTable.isEmpty())
+            throw Exception(QStringLiteral("Import Table is not set."));
+        break;
+    case TSpecType::Export:
+        if (FExportSQL.isEmpty())
+            throw Exception(QStringLiteral("Export query is not set."));
+        if (FExportFilename.isEmpty())
+            throw Exception(QStringLiteral("Export file is not set."));
+        break;
+    case TSpecType::Command:
+        if (FCommandStatement.isEmpty())
+            throw Exception(QStringLiteral("Command statement is not set."));
+        break;
+    }
+}
+
+void TTranvexOptions::SaveToIniFile(const QString &AFilename) const
+{
+    const TSpecType kind = GetSpecType();
+    const bool transfer = kind == TSpecType::Import || kind == TSpecType::Export;
+    TOLIniFile ini;
+    ini.WriteString(kGeneral, QStringLiteral("FileVersion"), FFileVersion);
+    ini.WriteString(kGeneral, QStringLiteral("SpecType"), SpecTypeName(kind));
+    ini.WriteString(kGeneral, QStringLiteral("LogFilename"), FLogFilename);
+    ini.WriteString(kGeneral, QStringLiteral("LogfileAppend"), boolText(FLogAppend));
+    ini.WriteString(kGeneral, QStringLiteral("DefaultDateFormat"), FDefaultDateFormat);
+    ini.WriteString(kGeneral, QStringLiteral("DefaultTimeFormat"), FDefaultTimeFormat);
+    if (transfer) {
+        ini.WriteString(kGeneral, QStringLiteral("TransferArraySize"), QString::number(FTransferArraySize));
+        if (FRecordLimit > 0)
+            ini.WriteString(kGeneral, QStringLiteral("RecordLimit"), QString::number(FRecordLimit));
+        if (FAlternateCodepage > 0)
+            ini.WriteString(kGeneral, QStringLiteral("AlternateCodepage"), QString::number(FAlternateCodepage));
+        ini.WriteString(kDelimiters, QStringLiteral("RecordDelimiter"), delimiterForFile(FRecordDelimiter));
+        ini.WriteString(kDelimiters, QStringLiteral("FieldDelimiter"), delimiterForFile(FFieldDelimiter));
+        ini.WriteString(kDelimiters, QStringLiteral("FieldQualifier"), FFieldQualifier);
+        ini.WriteString(kDelimiters, QStringLiteral("QualifyAllFields"), boolText(FQualifyAllFields));
+    }
+    switch (kind) {
+    case TSpecType::Import:
+        ini.WriteString(kImport, QStringLiteral("ImportFilename"), FImportFilename);
+        ini.WriteString(kImport, QStringLiteral("ImportFilenameEncoding"), FImportFilenameEncoding);
+        ini.WriteString(kImport, QStringLiteral("IgnoreFirstLine"), boolText(FImportFileIgnoreFirstLine));
+        ini.WriteString(kImport, QStringLiteral("DestinationTable"), FImportTable);
+        ini.WriteString(kImport, QStringLiteral("DestinationTableTruncate"), boolText(FImportTableTruncate));
+        ini.WriteString(kImport, QStringLiteral("ColumnNameList"), StringsToCommaText(FColumnNameList));
+        ini.WriteString(kImport, QStringLiteral("ColumnFormatList"), StringsToCommaText(FColumnFormatList));
+        ini.WriteString(kImport, QStringLiteral("RecordsBeforeCommit"), QString::number(FRecordsBeforeCommit));
+        ini.WriteString(kImport, QStringLiteral("AllowErrors"), boolText(FAllowErrors));
+        break;
+    case TSpecType::Export:
+        ini.WriteString(kExport, QStringLiteral("ExportSQL"), linesToTildeText(FExportSQL));
+        ini.WriteString(kExport, QStringLiteral("ExportFilename"), FExportFilename);
+        ini.WriteString(kExport, QStringLiteral("ExportFileEncoding"), FExportFileEncoding);
+        ini.WriteString(kExport, QStringLiteral("ExportFileHeader"), FExportFileHeader);
+        break;
+    case TSpecType::Command:
+        ini.WriteString(kCommand, QStringLiteral("CommandStatement"), linesToTildeText(FCommandStatement));
+        break;
+    }
+    ini.SaveToFile(AFilename);
+}
+
+TTranvexOptions TTranvexOptions::CreateFromIniFile(const QString &AFilename)
+{
+    const TOLIniFile ini = TOLIniFile::LoadFromFile(AFilename);
+    TTranvexOptions o;
+    const auto read = [&ini](const QString &sections, const char *key, const QString &def) {
+        return ReadSpecValue(ini, sections, QLatin1StringView(key), def);
+    };
+    const auto readBool = [&](const QString &sections, const char *key, bool current) {
+        return textToBool(read(sections, key, boolText(current)));
+    };
+    const auto readInt = [&](const QString &sections, const char *key, int current) {
+        return textToInt(read(sections, key, QString::number(current)), current);
+    };
+
+    o.FFileVersion = read(o.FSpecType, "FileVersion", o.FFileVersion);
+    o.FSpecType = read(o.FSpecType, "SpecType", QString());
+    const QString spec = o.FSpecType;
+    o.FLogFilename = read(spec, "LogFilename", QString());
+    o.FLogAppend = readBool(spec, "LogFileAppend", o.FLogAppend);
+    o.FDefaultDateFormat = read(spec, "DefaultDateFormat", o.FDefaultDateFormat);
+    o.FDefaultTimeFormat = read(spec, "DefaultTimeFormat", o.FDefaultTimeFormat);
+    o.FTransferArraySize = readInt(spec, "TransferArraySize", o.FTransferArraySize);
+    o.FAlternateCodepage = readInt(spec, "AlternateCodepage", o.FAlternateCodepage);
+    const QString delimiters = spec + u',' + kDelimiters;
+    o.FRecordDelimiter = read(delimiters, "RecordDelimiter", o.FRecordDelimiter);
+    o.FFieldDelimiter = read(delimiters, "FieldDelimiter", o.FFieldDelimiter);
+    o.FFieldQualifier = read(delimiters, "FieldQualifier", o.FFieldQualifier);
+    o.FQualifyAllFields = readBool(delimiters, "QualifyAllFields", o.FQualifyAllFields);
+    o.FImportFilename = read(kImport, "ImportFilename", o.FImportFilename);
+    o.FImportFilenameEncoding = read(kImport, "ImportFilenameEncoding", o.FImportFilenameEncoding);
+    o.FImportFileIgnoreFirstLine = readBool(kImport, "IgnoreFirstLine", o.FImportFileIgnoreFirstLine);
+    o.FImportTable = read(kImport, "DestinationTable", o.FImportTable);
+    o.FImportTableTruncate = readBool(kImport, "DestinationTableTruncate", o.FImportTableTruncate);
+    o.FColumnNameList = CommaTextToStrings(read(kImport, "ColumnNameList", QString()));
+    o.FColumnFormatList = CommaTextToStrings(read(kImport, "ColumnFormatList", QString()));
+    o.FAllowErrors = readBool(kImport, "AllowErrors", o.FAllowErrors);
+    o.FRecordsBeforeCommit = readInt(spec, "RecordsBeforeCommit", o.FRecordsBeforeCommit);
+    o.FRecordLimit = readInt(spec, "RecordLimit", o.FRecordLimit);
+    o.FExportSQL = tildeTextToLines(read(kExport, "ExportSQL", QString()));
+    o.FExportFilename = read(kExport, "ExportFilename", QString());
+    o.FExportFileEncoding = read(kExport, "ExportFileEncoding", QStringLiteral("Ansi"));
+    o.FExportFileHeader = read(kExport, "ExportFileHeader", QStringLiteral("None"));
+    o.FCommandStatement = tildeTextToLines(read(kCommand, "CommandStatement", QString()));
+    return o;
+}
+
+QString DecodeDelimiter(const QString &Text)
+{
+    QString lower = Text.toLower();
+    if (lower.isEmpty())
+        return QString();
+    if (lower.size() > 2 && lower.front() == u'{' && lower.back() == u'}') {
+        lower.front() = u'<';
+        lower.back() = u'>';
+    }
+    if (lower.size() > 2 && lower.front() == u'<' && lower.back() == u'>') {
+        for (const DelimiterName &d : kDelimiterNames) {
+            if (lower == QStringView(d.name))
+                return QString::fromUtf16(d.value);
+        }
+        throw Exception(QStringLiteral("Unknown delimiter value."));
+    }
+    if (lower.size() > 1 && lower.front() == u'#' && IsCharCodeList(lower))
+        return CharCodeListToString(lower);
+    if (lower == u"none")
+        return QString();
+    return Text;
+}
+
+QChar DecodeQualifier(const QString &Text)
+{
+    const QString lower = Text.toLower();
+    if (lower == u"<double quote>" || lower == u"\"")
+        return u'"';
+    if (lower == u"<single quote>" || lower == u"'")
+        return u'\'';
+    return QChar();
+}
+
+bool IsCharCodeList(const QString &Text)
+{
+    if (Text.size() <= 1 || Text.front() != u'#')
+        return false;
+    const QList<QStringView> parts = QStringView(Text).split(u'#', Qt::SkipEmptyParts);
+    return std::all_of(parts.begin(), parts.end(), allDigits);
+}
+
+QString CharCodeListToString(const QString &Text)
+{
+    QString out;
+    const QList<QStringView> parts = QStringView(Text).split(u'#', Qt::SkipEmptyParts);
+    for (QStringView part : parts) {
+        bool ok = false;
+        const uint code = allDigits(part) ? part.toUInt(&ok) : 0;
+        if (!ok || code > 0x10FFFF)
+            break;
+        const char32_t ch = code;
+        out += QString::fromUcs4(&ch, 1);
+    }
+    return out;
+}
+
+QString ReadSpecValue(const TOLIniFile &AIniFile, const QString &ASections, const QString &Key,
+                      const QString &ADefault)
+{
+    QStringList sections = CommaTextToStrings(ASections);
+    if (ASections != kGeneral)
+        sections << kGeneral;
+    if (ASections != kOptions)
+        sections << kOptions;
+    for (const QString &section : sections) {
+        if (!section.isEmpty() && AIniFile.ValueExists(section, Key))
+            return AIniFile.ReadString(section, Key, ADefault);
+    }
+    return ADefault;
+}
+
+} // namespace Tranvex

@@ -8,7 +8,7 @@
 // later runs; the timed pass reads it after a warm-up pass.
 
 #include "bench/BenchSupport.h"
-#include "core/DelimFileUtils.h"
+#include "core/io/DelimFileUtils.h"
 
 #include <QByteArray>
 #include <QString>

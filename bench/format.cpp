@@ -1,9 +1,9 @@
 // Formats 10 million date-times and 10 million numbers with compiled formats
 // and prints the rates; a smaller run shows the cost of compiling per call.
 
-#include "core/DateTimeFormat.h"
-#include "core/DateTimeParse.h"
-#include "core/NumberFormat.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/format/DateTimeParse.h"
+#include "core/format/NumberFormat.h"
 
 #include <QElapsedTimer>
 

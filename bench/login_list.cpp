@@ -3,7 +3,7 @@
 // filter menu, and a custom order stored and read back (past "9999").
 //
 //   bench_login_list [profiles] [folder]   (default: 10000, a new folder under the temp folder)
-#include "core/SQLiteStaticStorage.h"
+#include "core/settings/SQLiteStaticStorage.h"
 #include "db/LoginListMngr.h"
 
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 //
 // The folder should be on the disk the settings live on: a commit's cost is
 // the disk's flush.
-#include "core/MutexUtils.h"
-#include "core/RegistryStorage.h"
-#include "core/SQLiteStaticStorage.h"
+#include "core/settings/MutexUtils.h"
+#include "core/settings/RegistryStorage.h"
+#include "core/settings/SQLiteStaticStorage.h"
 
 #include <QCoreApplication>
 #include <QDir>

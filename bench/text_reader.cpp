@@ -9,8 +9,8 @@
 // later runs; every step reads it from the page cache after a warm-up pass.
 
 #include "bench/BenchSupport.h"
-#include "core/EncodingMngr.h"
-#include "core/StreamUtils.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/StreamUtils.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -16,15 +16,27 @@ function(ol_autogen_follows_sources target srcs)
   endif()
 endfunction()
 
-# ol_add_library(<target> [DIR <dir>] DEPS <libs...>)
-# One static library from every .cpp/.h in the calling folder (or DIR).
-# Includes are rooted at the project folder: #include "core/Utils.h".
+# ol_glob_sources(<var> <dir> [<subfolder>...]): every .cpp/.h in <dir> and
+# in the named subfolders of it (one level, not below).
+function(ol_glob_sources var dir)
+  set(patterns "${dir}/*.cpp" "${dir}/*.h")
+  foreach(sub IN LISTS ARGN)
+    list(APPEND patterns "${dir}/${sub}/*.cpp" "${dir}/${sub}/*.h")
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
+  set(${var} "${srcs}" PARENT_SCOPE)
+endfunction()
+
+# ol_add_library(<target> [DIR <dir>] [SUBDIRS <subfolders...>] DEPS <libs...>)
+# One static library from every .cpp/.h in the calling folder (or DIR) and in
+# the SUBDIRS named, which are rooms of the same target.
+# Includes are rooted at the project folder: #include "core/text/TextUtils.h".
 function(ol_add_library target)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;SUBDIRS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
+  ol_glob_sources(srcs "${A_DIR}" ${A_SUBDIRS})
   if(NOT srcs)
     # A layer with no code yet still passes on its dependencies.
     add_library(${target} INTERFACE)
@@ -38,14 +50,14 @@ function(ol_add_library target)
   ol_autogen_follows_sources(${target} "${srcs}")
 endfunction()
 
-# ol_add_test(<area> DEPS <libs...> [GUI])
-# One GoogleTest program per test area from every .cpp in the calling folder;
-# each test case becomes a ctest test labelled <area>. Fixture files live in
+# ol_add_test(<area> DEPS <libs...> [SUBDIRS <subfolders...>] [GUI])
+# One GoogleTest program per test area from every .cpp in the calling folder
+# and the SUBDIRS named; each test case becomes a ctest test labelled <area>. Fixture files live in
 # the folder's "data" subfolder, reachable through OL_TEST_DATA_DIR.
 # GUI tests get a QApplication on the offscreen platform.
 function(ol_add_test area)
-  cmake_parse_arguments(A "GUI" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  cmake_parse_arguments(A "GUI" "" "DEPS;SUBDIRS" ${ARGN})
+  ol_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}" ${A_SUBDIRS})
   if(NOT srcs)
     return()
   endif()

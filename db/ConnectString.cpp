@@ -1,6 +1,6 @@
 #include "db/ConnectString.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "db/LoginItem.h"
 
-#include "core/BlockCipher.h"
-#include "core/ConvertError.h"
-#include "core/Crypt.h"
-#include "core/CryptBFish.h"
-#include "core/DelimitedText.h"
-#include "core/NumberParse.h"
-#include "core/SplitUtils.h"
-#include "core/TextUtils.h"
+#include "core/crypto/BlockCipher.h"
+#include "core/format/ConvertError.h"
+#include "core/crypto/Crypt.h"
+#include "core/crypto/CryptBFish.h"
+#include "core/text/DelimitedText.h"
+#include "core/format/NumberParse.h"
+#include "core/text/SplitUtils.h"
+#include "core/text/TextUtils.h"
 #include "db/NVPList.h"
 
 namespace {

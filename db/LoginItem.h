@@ -17,7 +17,7 @@ class TOlvarinNVPList;
 // three older layouts: positional ("1,..."), long names ("Version=...") and
 // the older product's "QLN=..." form.
 //
-// Passwords are kept enciphered (core/Crypt.h) under the profile pass phrase.
+// Passwords are kept enciphered (core/crypto/Crypt.h) under the profile pass phrase.
 // That only keeps them from a casual look: anyone with the program's default
 // pass phrase can read them. Never log Password().
 //

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StorageInterface.h"
+#include "core/settings/StorageInterface.h"
 #include "db/LoginItem.h"
 #include "platform/Exception.h"
 
@@ -30,7 +30,7 @@ using TViewItemSet = std::bitset<kViewItemCount>;
 // the custom order under "\Software\Olvarin\Keyfold\CustomSort" as values
 // "0000", "0001", ... each holding a key name. Every multi-value step (the
 // whole Load, each single-profile write or delete, the custom-order save, load
-// and rename) runs under the storage lock (core/MutexUtils.h), waiting without
+// and rename) runs under the storage lock (core/settings/MutexUtils.h), waiting without
 // limit; when the lock cannot be had at all the store is left alone and the
 // lists still change in memory. The lists are not refreshed when the other
 // program changes the store; a later write merges into what is stored then.

@@ -1,7 +1,7 @@
 #include "db/NVPList.h"
 
-#include "core/DelimitedText.h"
-#include "core/TextUtils.h"
+#include "core/text/DelimitedText.h"
+#include "core/text/TextUtils.h"
 
 #include <algorithm>
 

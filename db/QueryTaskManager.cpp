@@ -1,6 +1,6 @@
 #include "db/QueryTaskManager.h"
 
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 #include "db/QueryWorkProcs.h"
 #include "db/access/ZConnection.h"
 #include "platform/SoftAssert.h"

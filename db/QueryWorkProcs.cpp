@@ -1,6 +1,6 @@
 #include "db/QueryWorkProcs.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZExceptions.h"

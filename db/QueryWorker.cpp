@@ -1,6 +1,6 @@
 #include "db/QueryWorker.h"
 
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 #include "platform/Exception.h"
 #include "platform/SoftAssert.h"
 

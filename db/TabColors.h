@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ColorNames.h"
+#include "core/options/ColorNames.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ManualResetEvent.h"
+#include "core/events/ManualResetEvent.h"
 #include "db/WorkerFeedback.h"
 #include "db/ZDBStruct.h"
 #include "db/access/ZAbstractRODataset.h"

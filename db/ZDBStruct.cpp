@@ -1,6 +1,6 @@
 #include "db/ZDBStruct.h"
 
-#include "core/SplitUtils.h"
+#include "core/text/SplitUtils.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZStoredProc.h"

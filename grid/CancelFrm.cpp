@@ -1,6 +1,6 @@
 #include "grid/CancelFrm.h"
 
-#include "core/ConvertUtils.h"
+#include "core/text/ConvertUtils.h"
 #include "core/gui/DialogPlacement.h"
 #include "db/access/ZConnectionLock.h"
 #include "platform/SoftAssert.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormatSettings.h"
+#include "core/format/FormatSettings.h"
 
 #include <QString>
 

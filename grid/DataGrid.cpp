@@ -3,8 +3,8 @@
 
 #include "grid/DataGrid.h"
 
-#include "core/DateTimeFormat.h"
-#include "core/NumberFormat.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/format/NumberFormat.h"
 #include "core/gui/ScreenUtils.h"
 #include "grid/GridKeys.h"
 #include "grid/OLSimpleDS.h"

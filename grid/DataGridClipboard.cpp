@@ -5,8 +5,8 @@
 
 #include "grid/InplaceEdit.h"
 #include "grid/PromptDialogs.h"
-#include "core/SplitUtils.h"
-#include "core/TextUtils.h"
+#include "core/text/SplitUtils.h"
+#include "core/text/TextUtils.h"
 #include "core/gui/ScreenUtils.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "grid/DateFormatFrm.h"
 
-#include "core/DateTimeFormat.h"
-#include "core/FormatSettings.h"
-#include "core/TextUtils.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/format/FormatSettings.h"
+#include "core/text/TextUtils.h"
 #include "grid/ComboHistory.h"
 #include "grid/FormatNumberFrm.h"
 #include "grid/HelpPopupFrm.h"

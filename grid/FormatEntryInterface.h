@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StorageInterface.h"
+#include "core/settings/StorageInterface.h"
 
 #include <QFlags>
 #include <QString>

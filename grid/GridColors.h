@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ColorNames.h"
+#include "core/options/ColorNames.h"
 #include "core/gui/ColorAdapter.h"
 
 // Colours of the grid's painting. Conversions go through the one colour

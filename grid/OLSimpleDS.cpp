@@ -1,6 +1,6 @@
 #include "grid/OLSimpleDS.h"
 
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
 
 #include <QPoint>

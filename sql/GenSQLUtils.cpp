@@ -1,7 +1,7 @@
 #include "sql/GenSQLUtils.h"
 
-#include "core/QuotedRuns.h"
-#include "core/TextUtils.h"
+#include "core/text/QuotedRuns.h"
+#include "core/text/TextUtils.h"
 #include "platform/Exception.h"
 
 #include <algorithm>

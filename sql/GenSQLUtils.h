@@ -27,7 +27,7 @@
 // CR LF, LF or a lone CR.
 //
 // String literals are the plain, national and alternative-quoting forms of
-// core/QuotedRuns.h, and dollar-quoted bodies ($$...$$, $tag$...$tag$) where
+// core/text/QuotedRuns.h, and dollar-quoted bodies ($$...$$, $tag$...$tag$) where
 // the "$" does not continue a name (v$session is a name). Under scMySqlSyntax
 // the MySQL client's rules hold instead: backslash escapes in '...' and "...",
 // `...` names, "#" line comments, "--" a comment only before a blank or a
@@ -36,7 +36,7 @@
 //
 // Errors raise Exception: "Unterminated block comment.", "Unterminated
 // doublequote string.", "Unterminated dollar-quoted string.", "Unterminated
-// backquoted name.", and the literal and comment messages of core/QuotedRuns.h.
+// backquoted name.", and the literal and comment messages of core/text/QuotedRuns.h.
 // Every routine is a pure function and may run on any thread; scanning is one
 // pass without copying.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CaseUtils.h"
+#include "core/text/CaseUtils.h"
 
 #include <QString>
 
@@ -24,6 +24,6 @@ QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange 
 // NormalizeSqlText in sql/GenSQLUtils.h). TrimSemicolon removes one trailing
 // ";"; BlankOutStrings turns each literal into one blank; SkipRemLines drops
 // REM lines; NoBlanks drops every blank and comment; CommaSpacing writes
-// commas as ", ". Raises the literal and comment errors of core/QuotedRuns.h.
+// commas as ", ". Raises the literal and comment errors of core/text/QuotedRuns.h.
 QString NormalizeSQL(const QString &Text, bool TrimSemicolon, bool BlankOutStrings, bool SkipRemLines,
                      bool NoBlanks, bool CommaSpacing);

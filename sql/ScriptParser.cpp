@@ -1,6 +1,6 @@
 #include "sql/ScriptParser.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 #include "platform/Exception.h"
 #include "sql/GenSQLUtils.h"
 #include "platform/SoftAssert.h"

@@ -1,9 +1,9 @@
 #include "transfer/DelimUtils.h"
 
-#include "core/EncodingMngr.h"
-#include "core/FileErrors.h"
-#include "core/SplitUtils.h"
-#include "core/StreamUtils.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/FileErrors.h"
+#include "core/text/SplitUtils.h"
+#include "core/io/StreamUtils.h"
 #include "transfer/TranvexOptions.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "transfer/IniFile.h"
 
-#include "core/EncodingMngr.h"
-#include "core/FileErrors.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/FileErrors.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,9 +1,9 @@
 #include "transfer/TranvexOptions.h"
 
-#include "core/ConvertError.h"
-#include "core/DelimitedText.h"
-#include "core/NumberParse.h"
-#include "core/TextUtils.h"
+#include "core/format/ConvertError.h"
+#include "core/text/DelimitedText.h"
+#include "core/format/NumberParse.h"
+#include "core/text/TextUtils.h"
 #include "platform/Exception.h"
 #include "transfer/IniFile.h"
 

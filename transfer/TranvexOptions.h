@@ -43,7 +43,7 @@ public:
     // Kept and saved; the import sends one row per execution.
     int FTransferArraySize = 100;
     QString FImportFilename;
-    // An encoding name (core/EncodingMngr.h); a name that names none means:
+    // An encoding name (core/io/EncodingMngr.h); a name that names none means:
     // from the byte-order mark, else detected (DelimUtils.h).
     QString FImportFilenameEncoding = QStringLiteral("Autodetect");
     bool FImportFileIgnoreFirstLine = false;

@@ -1,6 +1,6 @@
 #include "core/gui/ActionListHelper.h"
 
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/ShortcutUtils.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "core/gui/DiagnosticUtils.h"
 
-#include "core/AppManager.h"
-#include "core/BytesInfo.h"
-#include "core/CmdLineUtils.h"
-#include "core/InfVer.h"
+#include "core/app/AppManager.h"
+#include "core/app/BytesInfo.h"
+#include "core/app/CmdLineUtils.h"
+#include "core/app/InfVer.h"
 #include "platform/Exception.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DialogService.h"
-#include "core/StorageInterface.h"
+#include "core/dialogs/DialogService.h"
+#include "core/settings/StorageInterface.h"
 
 #include <QHash>
 #include <QPair>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/FontText.h"
+#include "core/options/FontText.h"
 
 #include <QFont>
 
-// The one place where font descriptions of options (core/FontText.h) become
+// The one place where font descriptions of options (core/options/FontText.h) become
 // QFonts and back. The character set has no counterpart in Qt and is ignored;
 // the colour travels beside the font (core/gui/ColorAdapter.h). UI thread only.
 

@@ -1,8 +1,8 @@
 #include "core/gui/FormPlacement.h"
 
-#include "core/ConvertUtils.h"
-#include "core/KeyPath.h"
-#include "core/NumberParse.h"
+#include "core/text/ConvertUtils.h"
+#include "core/settings/KeyPath.h"
+#include "core/format/NumberParse.h"
 #include "core/gui/KeyState.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppManager.h"
+#include "core/app/AppManager.h"
 
 #include <QPoint>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/gui/MenuUtils.h"
 
-#include "core/MRUList.h"
+#include "core/settings/MRUList.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/MutexUtils.h"
-#include "core/StorageInterface.h"
+#include "core/settings/MutexUtils.h"
+#include "core/settings/StorageInterface.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -47,7 +47,7 @@ private:
 using TFilenameClickedEvent = std::function<void(const QString &fileName)>;
 
 // Binds a TMruMenu to a list kept in the settings store (one value, see
-// core/MRUList.h), limited to the menu's MaxItems. Every change is a
+// core/settings/MRUList.h), limited to the menu's MaxItems. Every change is a
 // read-modify-write under the storage lock, waiting at most LockWaitMs; when
 // the wait fails the stored list is left alone (and a refresh shows an empty
 // menu). Storage errors go to the caller. The handler is ready once it has a

@@ -1,6 +1,6 @@
 #include "core/gui/MessageForm.h"
 
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
 
 #include <QApplication>

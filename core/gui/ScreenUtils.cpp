@@ -1,6 +1,6 @@
 #include "core/gui/ScreenUtils.h"
 
-#include "core/DelayPostMsg.h"
+#include "core/events/DelayPostMsg.h"
 #include "core/gui/StyleMenu.h"
 #include "platform/WindowMessage.h"
 

@@ -1,6 +1,6 @@
 #include "core/gui/ShellExecute.h"
 
-#include "core/WinUtils.h"
+#include "core/app/WinUtils.h"
 #include "platform/Exception.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "core/gui/ShortcutListFrm.h"
 
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
 #include "core/gui/ShortcutEditFrm.h"
 #include "core/gui/ShortcutUtils.h"

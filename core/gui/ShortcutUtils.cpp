@@ -1,6 +1,6 @@
 #include "core/gui/ShortcutUtils.h"
 
-#include "core/SplitUtils.h"
+#include "core/text/SplitUtils.h"
 #include "core/gui/ScreenUtils.h"
 #include "core/gui/ShortcutListFrm.h"
 

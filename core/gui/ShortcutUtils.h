@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/MutexUtils.h"
-#include "core/StorageInterface.h"
+#include "core/settings/MutexUtils.h"
+#include "core/settings/StorageInterface.h"
 #include "core/gui/ActionListHelper.h"
 #include "core/gui/VTreeManager.h"
 

@@ -1,6 +1,6 @@
 #include "core/gui/TabMenuUtils.h"
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 #include <QAction>
 #include <QMenu>

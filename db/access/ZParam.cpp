@@ -2,7 +2,7 @@
 
 #include "db/access/ZFormats.h"
 #include "db/access/ZValueConverter.h"
-#include "core/ConvertUtils.h"
+#include "core/text/ConvertUtils.h"
 
 #include <QByteArray>
 

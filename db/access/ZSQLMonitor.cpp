@@ -1,6 +1,6 @@
 #include "db/access/ZSQLMonitor.h"
 
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 #include "platform/PrivatePaths.h"
 
 #include <QDateTime>

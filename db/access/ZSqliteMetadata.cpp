@@ -2,7 +2,7 @@
 
 #include "db/access/ZSqliteConnection.h"
 #include "db/access/ZSqliteTypes.h"
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 namespace {
 

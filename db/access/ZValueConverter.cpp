@@ -1,12 +1,12 @@
 #include "db/access/ZValueConverter.h"
 
 #include "db/access/ZExceptions.h"
-#include "core/ConvertError.h"
-#include "core/ConvertUtils.h"
-#include "core/DateTimeFormat.h"
-#include "core/DateTimeParse.h"
-#include "core/NumberFormat.h"
-#include "core/NumberParse.h"
+#include "core/format/ConvertError.h"
+#include "core/text/ConvertUtils.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/format/DateTimeParse.h"
+#include "core/format/NumberFormat.h"
+#include "core/format/NumberParse.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // QuoteCommandLineArgument) are left out of the property.
 #include "fuzz/FuzzTarget.h"
 
-#include "core/CmdLineUtils.h"
+#include "core/app/CmdLineUtils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // records again.
 #include "fuzz/FuzzTarget.h"
 
-#include "core/DelimFileUtils.h"
+#include "core/io/DelimFileUtils.h"
 #include "platform/Exception.h"
 
 #include <QFile>

@@ -6,9 +6,9 @@
 // back every part it names when its text is parsed with it.
 #include "fuzz/FuzzTarget.h"
 
-#include "core/ConvertError.h"
-#include "core/DateTimeFormat.h"
-#include "core/DateTimeParse.h"
+#include "core/format/ConvertError.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/format/DateTimeParse.h"
 #include "platform/Exception.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 // (delimiter and qualifier bytes live in allocations of their exact size).
 #include "fuzz/FuzzTarget.h"
 
-#include "core/EncodingMngr.h"
-#include "core/StreamUtils.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/StreamUtils.h"
 #include "platform/Exception.h"
 
 #include <QBuffer>

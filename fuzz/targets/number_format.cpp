@@ -5,9 +5,9 @@
 // its 15 significant digits; any text either parses or is refused.
 #include "fuzz/FuzzTarget.h"
 
-#include "core/ConvertError.h"
-#include "core/NumberFormat.h"
-#include "core/NumberParse.h"
+#include "core/format/ConvertError.h"
+#include "core/format/NumberFormat.h"
+#include "core/format/NumberParse.h"
 #include "platform/Exception.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // around text that cannot close them end exactly where they were built to.
 #include "fuzz/FuzzTarget.h"
 
-#include "core/QuotedRuns.h"
+#include "core/text/QuotedRuns.h"
 #include "platform/Exception.h"
 
 namespace {

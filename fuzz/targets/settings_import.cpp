@@ -3,8 +3,8 @@
 // the same values again.
 #include "fuzz/FuzzTarget.h"
 
-#include "core/OptionsTranvex.h"
-#include "core/SQLiteStaticStorage.h"
+#include "core/settings/OptionsTranvex.h"
+#include "core/settings/SQLiteStaticStorage.h"
 #include "platform/Exception.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "core/gui/DiagnosticUtils.h"
 
-#include "core/AppManager.h"
-#include "core/CmdLineUtils.h"
-#include "core/InfVer.h"
+#include "core/app/AppManager.h"
+#include "core/app/CmdLineUtils.h"
+#include "core/app/InfVer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 

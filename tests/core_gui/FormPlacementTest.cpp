@@ -1,6 +1,6 @@
 #include "core/gui/FormPlacement.h"
 
-#include "core/CmdLineUtils.h"
+#include "core/app/CmdLineUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 

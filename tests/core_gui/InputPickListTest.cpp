@@ -1,4 +1,4 @@
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/InputFrm.h"
 #include "core/gui/PickListFrm.h"
 #include "core/gui/QtDialogService.h"

@@ -1,4 +1,4 @@
-#include "core/RegistryStorage.h"
+#include "core/settings/RegistryStorage.h"
 #include "core/gui/MenuUtils.h"
 #include "tests/support/HelperProcess.h"
 #include "tests/support/QtPrinters.h"

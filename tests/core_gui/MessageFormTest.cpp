@@ -1,4 +1,4 @@
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
 #include "core/gui/MessageForm.h"
 #include "core/gui/QtDialogService.h"

@@ -1,4 +1,4 @@
-#include "core/RegistryStorage.h"
+#include "core/settings/RegistryStorage.h"
 #include "core/gui/ShortcutEditFrm.h"
 #include "core/gui/ShortcutListFrm.h"
 #include "core/gui/ShortcutUtils.h"

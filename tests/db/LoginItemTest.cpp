@@ -1,7 +1,7 @@
 #include "db/LoginItem.h"
 
-#include "core/ConvertError.h"
-#include "core/Crypt.h"
+#include "core/format/ConvertError.h"
+#include "core/crypto/Crypt.h"
 #include "tests/db/LoginTextFixtures.h"
 #include "tests/support/QtPrinters.h"
 

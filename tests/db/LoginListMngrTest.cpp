@@ -1,10 +1,10 @@
 // The stored profile list on a temporary settings store of each kind.
 #include "db/LoginListMngr.h"
 
-#include "core/Crypt.h"
-#include "core/FileErrors.h"
-#include "core/RegistryStorage.h"
-#include "core/SQLiteStaticStorage.h"
+#include "core/crypto/Crypt.h"
+#include "core/io/FileErrors.h"
+#include "core/settings/RegistryStorage.h"
+#include "core/settings/SQLiteStaticStorage.h"
 #include "platform/Registry.h"
 #include "tests/db/LoginTextFixtures.h"
 #include "tests/support/QtPrinters.h"

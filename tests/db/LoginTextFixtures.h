@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CryptBFish.h"
+#include "core/crypto/CryptBFish.h"
 #include "db/LoginItem.h"
 
 #include <QByteArray>

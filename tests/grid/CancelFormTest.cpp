@@ -96,11 +96,13 @@ TEST(CancelForm, ProgressTextShowsTheCountWithThousandsSeparators)
         sw.start();
         counter.Post();
         WaitPastRefresh();
+        const qint64 startedAt = sw.msecsSinceReference();
         breakFn(sw, 12345);
         shown = RunningForm()->TextPanel()->text();
         EXPECT_EQ(counter.Delivered, 1) << "a refresh processes pending events";
-        // The refresh restarted the stopwatch.
-        EXPECT_LE(sw.elapsed(), TCancelForm::RefreshIntervalMs);
+        // The refresh restarted the stopwatch (its start moved on, however
+        // long the refresh itself took on a busy machine).
+        EXPECT_GT(sw.msecsSinceReference(), startedAt);
         return 0;
     });
     EXPECT_EQ(shown, "Fetched: 12,345.  Click or Escape to stop.");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ScriptedDialogService.h"
+#include "core/dialogs/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
 

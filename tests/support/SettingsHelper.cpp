@@ -18,11 +18,11 @@
 //
 // It inherits the test's environment, so it uses the same private hives and
 // runtime folder. Exit code 0 on success.
-#include "core/Logger.h"
-#include "core/PairList.h"
-#include "core/RegistryStorage.h"
-#include "core/SQLiteStaticStorage.h"
-#include "core/StringTable.h"
+#include "core/log/Logger.h"
+#include "core/settings/PairList.h"
+#include "core/settings/RegistryStorage.h"
+#include "core/settings/SQLiteStaticStorage.h"
+#include "core/settings/StringTable.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 

@@ -1,7 +1,7 @@
 #include "transfer/DelimUtils.h"
 
-#include "core/EncodingMngr.h"
-#include "core/FileErrors.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/FileErrors.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "transfer/TranvexOptions.h"

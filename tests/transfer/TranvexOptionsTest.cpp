@@ -1,7 +1,7 @@
 #include "transfer/TranvexOptions.h"
 
-#include "core/ConvertError.h"
-#include "core/FileErrors.h"
+#include "core/format/ConvertError.h"
+#include "core/io/FileErrors.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "transfer/IniFile.h"

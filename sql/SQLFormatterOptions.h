@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CaseUtils.h"
-#include "core/OptionsBase.h"
+#include "core/text/CaseUtils.h"
+#include "core/options/OptionsBase.h"
 
 // The SQL formatter's options (sql/SQLFormatter.h), kept as a stored options
 // object: every field below is declared with its default and its value name,

@@ -1,6 +1,6 @@
 #include "sql/editor/SQLFormatterOptionsFrm.h"
 
-#include "core/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
 #include "sql/SQLFormatter.h"
 #include "sql/SQLFormatterOptions.h"

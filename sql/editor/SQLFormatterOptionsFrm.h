@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DialogService.h"
+#include "core/dialogs/DialogService.h"
 
 #include <QDialog>
 

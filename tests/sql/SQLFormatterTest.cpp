@@ -1,6 +1,6 @@
 #include "sql/SQLFormatter.h"
 
-#include "core/RegistryStorage.h"
+#include "core/settings/RegistryStorage.h"
 #include "sql/ScriptParser.h"
 #include "sql/SQLFormatterOptions.h"
 #include "tests/sql/SqlTokenSequence.h"

@@ -1,6 +1,6 @@
 #include "sql/editor/SQLFormatterOptionsFrm.h"
 
-#include "core/RegistryStorage.h"
+#include "core/settings/RegistryStorage.h"
 #include "sql/SQLFormatter.h"
 #include "sql/SQLFormatterOptions.h"
 #include "tests/core_gui/ModalHelper.h"

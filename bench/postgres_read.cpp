@@ -14,6 +14,7 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
+#include "db/access/ZRowCache.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -32,7 +33,9 @@ const char *const query = "select id, big, ratio, price, code, note, day, stamp 
 
 double heapMB()
 {
-    return mallinfo2().uordblks / (1024.0 * 1024.0);
+    // The row cache maps its large chunks itself, apart from the heap.
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd + TZRowCache::mappedBytes()) / (1024.0 * 1024.0);
 }
 
 double childrenPeakRssMB()

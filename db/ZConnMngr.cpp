@@ -395,8 +395,7 @@ bool TZConnManager::AttemptLogin(TZConnection *AConn, const TLoginItem &ALoginIt
         conn.setAutoCommit(ALoginItem.AutoCommit);
 
         conn.connect();
-        if (&conn == &ZConn())
-            StampPing();
+        StampPing();
         try {
             RunAutoScript(conn, ALoginItem);
         } catch (const TAutoScriptError &e) {
@@ -687,9 +686,10 @@ QString TZConnManager::GetConnectedSchema()
         query->open();
         return query->eof() ? QString() : query->fieldByName(QStringLiteral("CURRENT_SCHEMA")).asString();
     };
+    // DuckDB and Oracle start from the connection's catalog property, which
+    // the server's answer then replaces; errors give empty text.
     if (protocol == u"DUCKDB") {
         try {
-            Q_UNUSED(conn.catalog());
             return currentSchemaQuery(QStringLiteral("select current_schema() as CURRENT_SCHEMA"));
         } catch (const std::exception &) {
             return QString();
@@ -697,7 +697,6 @@ QString TZConnManager::GetConnectedSchema()
     }
     if (protocol == u"ORACLE") {
         try {
-            Q_UNUSED(conn.catalog());
             return conn.currentCatalog();
         } catch (const std::exception &) {
             return QString();

@@ -565,7 +565,11 @@ TEST(ConnMngrMask, MaskConnectionSecrets)
 
 TEST_F(ConnMngrSessionTest, SqlLogReplacesTheDaysFile)
 {
-    CLManager().AddCLParam(QStringLiteral("SQLLog"), QString());
+    struct SqlLogSwitch
+    {
+        SqlLogSwitch() { CLManager().AddCLParam(QStringLiteral("SQLLog"), QString()); }
+        ~SqlLogSwitch() { CLManager().DeleteCLParam(QStringLiteral("SQLLog")); }
+    } sqlLog;
     const QString folder = ShellFolders::roamingAppData() + QStringLiteral("/Olvarin Software/")
                            + QCoreApplication::applicationName();
     const QString file = folder + QStringLiteral("/DBLog") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
@@ -575,7 +579,6 @@ TEST_F(ConnMngrSessionTest, SqlLogReplacesTheDaysFile)
     login();
     manager->ZConn().executeDirect(QStringLiteral("SELECT 42"));
     manager.reset();
-    CLManager().DeleteCLParam(QStringLiteral("SQLLog"));
     EXPECT_FALSE(TZSQLMonitor::instance().active());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

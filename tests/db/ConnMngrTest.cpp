@@ -916,3 +916,16 @@ TEST_F(ConnMngrFixture, SqliteWholeSessionByProfileKey)
     EXPECT_TRUE(manager->Logout(true));
     EXPECT_EQ(committedRows(), 4);   // the second login's auto-script added one
 }
+
+TEST_F(ConnMngrFixture, TypesWithoutADriverHereSaySo)
+{
+    for (const QString &protocol : {QStringLiteral("Oracle"), QStringLiteral("SQLServer"), QStringLiteral("OleDB")}) {
+        SCOPED_TRACE(protocol.toStdString());
+        TLoginItem item;
+        item.Protocol = protocol;
+        item.Database = QStringLiteral("orcl");
+        dialogs.AnswerMessage(mrOk, QStringLiteral("not available on this platform"));
+        EXPECT_FALSE(manager->AttemptLogin(nullptr, item, false));
+    }
+    EXPECT_EQ(ui.driverQuestions, 0);
+}

@@ -113,7 +113,7 @@ TEST(ScriptDispatch, FlagsTellTheRunHowToTreatTheStatement)
 
 TEST(ScriptDispatch, CommandWordsAreUpperCasedPerCodeUnitWithoutTheLocale)
 {
-    // A dotless i stays one code unit; the locale's special cases never apply.
+    // Sharp s has no capital of one code unit, so it stays; no locale rule applies.
     EXPECT_EQ(UpperCaseCommandWord(QStringLiteral("spool")), QStringLiteral("SPOOL"));
     EXPECT_EQ(UpperCaseCommandWord(QString::fromUtf16(u"stra\u00DFe")), QString::fromUtf16(u"STRA\u00DFE"));
     const QStringList words = ScriptCommandWords(QStringLiteral("set  echo -- c\n on;"), 4);

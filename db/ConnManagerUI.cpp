@@ -9,6 +9,32 @@ QString DriverFileDialogCaption()
     return QStringLiteral("Database Client Driver File");
 }
 
+QString ServerDetailsCaption()
+{
+    return QStringLiteral("Database server details");
+}
+
+bool IConnManagerUI::EditServerDetails(QObject *AParent, QString &AHost, QString &APort, QString &ADatabase)
+{
+    QString host = AHost;
+    QString port = APort;
+    QString database = ADatabase;
+    if (!ShowInputQuery(ServerDetailsCaption(), QStringLiteral("Host:"), host, AParent)
+        || !ShowInputQuery(ServerDetailsCaption(), QStringLiteral("Port:"), port, AParent)
+        || !ShowInputQuery(ServerDetailsCaption(), QStringLiteral("Database:"), database, AParent))
+        return false;
+    AHost = host;
+    APort = port;
+    ADatabase = database;
+    return true;
+}
+
+bool IConnManagerUI::PromptODBCConnectString(QObject *AParent, QString &AConnString)
+{
+    return ShowInputQuery(QStringLiteral("ODBC Data Source"), QStringLiteral("Connection string:"), AConnString,
+                          AParent);
+}
+
 bool IConnManagerUI::AskDriverFile(const QString &AMessage, const QString &AOurProtocol,
                                    const QString &ASampleDrivers, QString &ADriverFile)
 {

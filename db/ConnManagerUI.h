@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QObject;
 class TZConnManager;
 
 // What the connection manager needs from the user interface beyond message
@@ -33,6 +34,24 @@ public:
     // it connected the session. May raise what a login raises.
     virtual bool DialogLogin(TZConnManager &AManager, const QString &ALoginKey, const QString &ALoginPw);
 
+    // The server-details question ("Database server details": host, port,
+    // database), filled with the current parts (a port of "0" comes empty).
+    // True, and the three texts set to what the user confirmed, on OK. The
+    // base asks through the dialog service, one input box per field; a
+    // cancelled box cancels the whole question.
+    virtual bool EditServerDetails(QObject *AParent, QString &AHost, QString &APort, QString &ADatabase);
+
+    // The ODBC connect prompt: lets the user choose a data source or driver
+    // and its attributes, starting from AConnString. True, and AConnString
+    // set to the complete connection string (which may hold a password;
+    // the caller removes it), when the user confirms. The base asks for the
+    // connection string through the dialog service.
+    virtual bool PromptODBCConnectString(QObject *AParent, QString &AConnString);
+
+    // The Ctrl key is held down at the moment of the call. The base, which
+    // has no window system to ask, says no.
+    virtual bool ControlKeyHeld() { return false; }
+
     // The default system beep.
     virtual void Beep() {}
 
@@ -43,3 +62,5 @@ public:
 
 // "Database Client Driver File".
 QString DriverFileDialogCaption();
+// "Database server details".
+QString ServerDetailsCaption();

@@ -29,10 +29,30 @@ bool IConnManagerUI::EditServerDetails(QObject *AParent, QString &AHost, QString
     return true;
 }
 
-bool IConnManagerUI::PromptODBCConnectString(QObject *AParent, QString &AConnString)
+bool IConnManagerUI::PromptODBCConnectString(QObject *AParent, const QList<TOdbcSource> &ADataSources,
+                                             const QList<TOdbcSource> &ADrivers, QString &AConnString)
 {
-    return ShowInputQuery(QStringLiteral("ODBC Data Source"), QStringLiteral("Connection string:"), AConnString,
-                          AParent);
+    const QString caption = QStringLiteral("ODBC Data Source");
+    QString proposal = AConnString;
+    if (!ADataSources.isEmpty() || !ADrivers.isEmpty()) {
+        QStringList items;
+        for (const TOdbcSource &source : ADataSources)
+            items.append(QStringLiteral("Data source: %1 (%2)").arg(source.Name, source.Description));
+        for (const TOdbcSource &driver : ADrivers)
+            items.append(QStringLiteral("Driver: %1").arg(driver.Name));
+        const int chosen = ShowPickList(caption, items, 0, AParent);
+        if (chosen < 0)
+            return false;
+        // Braces keep a driver name with blanks or ";" whole.
+        proposal = chosen < ADataSources.size()
+                       ? QStringLiteral("DSN=%1;UID=;PWD=").arg(ADataSources.at(chosen).Name)
+                       : QStringLiteral("DRIVER={%1};SERVER=;PORT=;DATABASE=;UID=;PWD=")
+                             .arg(ADrivers.at(chosen - ADataSources.size()).Name);
+    }
+    if (!ShowInputQuery(caption, QStringLiteral("Connection string:"), proposal, AParent))
+        return false;
+    AConnString = proposal;
+    return true;
 }
 
 bool IConnManagerUI::AskDriverFile(const QString &AMessage, const QString &AOurProtocol,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "db/OdbcPrompt.h"
+
+#include <QList>
 #include <QString>
 
 class QObject;
@@ -41,12 +44,14 @@ public:
     // cancelled box cancels the whole question.
     virtual bool EditServerDetails(QObject *AParent, QString &AHost, QString &APort, QString &ADatabase);
 
-    // The ODBC connect prompt: lets the user choose a data source or driver
-    // and its attributes, starting from AConnString. True, and AConnString
-    // set to the complete connection string (which may hold a password;
-    // the caller removes it), when the user confirms. The base asks for the
-    // connection string through the dialog service.
-    virtual bool PromptODBCConnectString(QObject *AParent, QString &AConnString);
+    // The ODBC connect prompt: lets the user choose one of the driver
+    // manager's data sources or drivers and write its attributes (user,
+    // password, ...), starting from AConnString. True, and AConnString set
+    // to the connection string to connect with, when the user confirms. The
+    // base asks through the dialog service: a pick list of the data sources
+    // and drivers, then the connection string proposed for the choice.
+    virtual bool PromptODBCConnectString(QObject *AParent, const QList<TOdbcSource> &ADataSources,
+                                         const QList<TOdbcSource> &ADrivers, QString &AConnString);
 
     // The Ctrl key is held down at the moment of the call. The base, which
     // has no window system to ask, says no.

@@ -7,6 +7,7 @@
 #include "core/dialogs/FileDialogManager.h"
 #include "core/text/SplitUtils.h"
 #include "db/ConnManagerUI.h"
+#include "db/OdbcPrompt.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZReadOnlyQuery.h"
@@ -270,8 +271,8 @@ QString TZConnManager::BuildConnectString(QObject *AParent, const QString &AProt
         return dialog.Execute(AParent) ? dialog.FileName : AConnString;
     }
     if (protocol == u"ODBC") {
-        QString text;
-        if (!FUI->PromptODBCConnectString(AParent, text) || text.isEmpty())
+        const QString text = ::PromptODBCConnectString(*FUI, AParent, QString());
+        if (text.isEmpty())
             return AConnString;
         return RemoveConnectionAttribute(text, QStringLiteral("PWD"));
     }

@@ -23,7 +23,8 @@ class FieldUI : public RecordingUI
 {
 public:
     bool ControlKeyHeld() override { return ctrlHeld; }
-    bool PromptODBCConnectString(QObject *, QString &AConnString) override
+    bool PromptODBCConnectString(QObject *, const QList<TOdbcSource> &, const QList<TOdbcSource> &,
+                                 QString &AConnString) override
     {
         ++odbcPrompts;
         odbcStart = AConnString;
@@ -314,17 +315,45 @@ TEST_F(ConnMngrNames, FileDatabasesAndCtrlChooseAFile)
               QStringLiteral("/data/y.fdb"));
 }
 
-TEST_F(ConnMngrNames, OdbcPromptResultLosesItsPassword)
+TEST_F(ConnMngrNames, CancelledOdbcPromptKeepsTheField)
 {
-    fieldUI.odbcAnswer = QStringLiteral("DSN=pg;UID=me;Pwd={a;b};Port=5432");
-    EXPECT_EQ(manager->BuildConnectString(nullptr, QStringLiteral("ODBC"), QStringLiteral("DSN=old")),
-              QStringLiteral("DSN=pg;UID=me;Port=5432"));
-    EXPECT_EQ(fieldUI.odbcStart, QString());
-
-    fieldUI.odbcAnswer = QString();
     EXPECT_EQ(manager->BuildConnectString(nullptr, QStringLiteral("odbc"), QStringLiteral("DSN=old")),
               QStringLiteral("DSN=old"));
-    EXPECT_EQ(fieldUI.odbcPrompts, 2);
+    EXPECT_EQ(fieldUI.odbcPrompts, 1);
+    EXPECT_EQ(fieldUI.odbcStart, QString());
+}
+
+TEST_F(ConnMngrNames, TheBaseOdbcPromptOffersSourcesAndDriversThroughTheDialogService)
+{
+    IConnManagerUI base;
+    QList<TOdbcSource> sources{{QStringLiteral("OlTestPg"), QStringLiteral("OlPgUnicode")}};
+    QList<TOdbcSource> drivers{{QStringLiteral("OlPgUnicode"), QString()}};
+    dialogs.AnswerPickList(1).AnswerInput(QStringLiteral("DRIVER={OlPgUnicode};UID=u"), QStringLiteral("Connection string:"));
+    QString text;
+    EXPECT_TRUE(base.PromptODBCConnectString(nullptr, sources, drivers, text));
+    EXPECT_EQ(text, QStringLiteral("DRIVER={OlPgUnicode};UID=u"));
+    EXPECT_EQ(dialogs.Asked()[0].Pick().Items,
+              (QStringList{"Data source: OlTestPg (OlPgUnicode)", "Driver: OlPgUnicode"}));
+    EXPECT_EQ(dialogs.Asked()[1].Input().Value,
+              QStringLiteral("DRIVER={OlPgUnicode};SERVER=;PORT=;DATABASE=;UID=;PWD="));
+
+    dialogs.AnswerPickList(-1);
+    EXPECT_FALSE(base.PromptODBCConnectString(nullptr, sources, drivers, text));
+}
+
+TEST(OdbcPrompt, DriverOutputLosesOnlyATrailingNulOrSemicolon)
+{
+    struct Case { QString input, expected; };
+    const Case cases[] = {
+        {QStringLiteral("DSN=x;UID=sa"), QStringLiteral("DSN=x;UID=sa")},
+        {QStringLiteral("DSN=x;UID=sa;"), QStringLiteral("DSN=x;UID=sa")},
+        {QStringLiteral("DSN=x;UID=sa") + QChar(u'\0'), QStringLiteral("DSN=x;UID=sa")},
+        {QStringLiteral("DSN=x;UID=sa;") + QChar(u'\0'), QStringLiteral("DSN=x;UID=sa")},
+        {QStringLiteral("DSN=x;;"), QStringLiteral("DSN=x;")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TrimDriverConnectOutput(c.input), c.expected) << c.input.toStdString();
 }
 
 TEST_F(ConnMngrNames, OleDbSaysTheDataLinkDialogDoesNotExist)

@@ -27,16 +27,36 @@ function(ol_glob_sources var dir)
   set(${var} "${srcs}" PARENT_SCOPE)
 endfunction()
 
-# ol_add_library(<target> [DIR <dir>] [SUBDIRS <subfolders...>] DEPS <libs...>)
+# ol_add_library(<target> [DIR <dir>] [SUBDIRS <subfolders...>]
+#                [UNITS <names...>] [EXCLUDE <names...>] DEPS <libs...>)
 # One static library from every .cpp/.h in the calling folder (or DIR) and in
 # the SUBDIRS named, which are rooms of the same target.
 # Includes are rooted at the project folder: #include "core/text/TextUtils.h".
+# UNITS takes only the named units of the folder (<name>.h and <name>.cpp)
+# and EXCLUDE leaves them out, so that a folder can give its widget-free
+# units a target of their own beside the one of its widgets.
 function(ol_add_library target)
-  cmake_parse_arguments(A "" "DIR" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;SUBDIRS;UNITS;EXCLUDE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   ol_glob_sources(srcs "${A_DIR}" ${A_SUBDIRS})
+  if(A_UNITS)
+    set(picked "")
+    foreach(unit IN LISTS A_UNITS)
+      list(APPEND picked "${A_DIR}/${unit}.cpp" "${A_DIR}/${unit}.h")
+    endforeach()
+    set(kept "")
+    foreach(src IN LISTS srcs)
+      if(src IN_LIST picked)
+        list(APPEND kept "${src}")
+      endif()
+    endforeach()
+    set(srcs "${kept}")
+  endif()
+  foreach(unit IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs "${A_DIR}/${unit}.cpp" "${A_DIR}/${unit}.h")
+  endforeach()
   if(NOT srcs)
     # A layer with no code yet still passes on its dependencies.
     add_library(${target} INTERFACE)

@@ -53,6 +53,6 @@ private:
     QChar FNameValueSeparater = u'=';
 };
 
-// Items joined as comma text by the writing rule above; an empty list gives
-// empty text.
+// Items joined as comma text by the writing rule above. An empty list gives
+// empty text, and so does a list of one empty item (which reads back as none).
 QString BuildNVPCommaText(const QStringList &Items);

@@ -106,7 +106,8 @@ TDelimRecordReader::TDelimRecordReader(const TTranvexOptions &AOptions, int ABuf
     FFileReader = std::make_unique<TOLByteReader>(FFileName, encoding, true, ABufferSize);
     FFileReader->SetMaxPieceBytes(kMaxRecordBytes);
     FEncoding = FFileReader->CurrentEncoding();
-    if (!isLineEnd(FRecordDelimiter))
+    FLineEnds = isLineEnd(FRecordDelimiter);
+    if (!FLineEnds)
         FRecordDelimBytes = FEncoding->encode(FRecordDelimiter);
     FFieldDelimBytes = FEncoding->encode(FFieldDelimiter);
     if (!FFieldQualifier.isNull())
@@ -141,7 +142,7 @@ bool TDelimRecordReader::readPiece(QByteArray &bytes, int &startLine, bool lineE
     if (FFileReader->Eof())
         return false;
     startLine = FLine;
-    const bool lineEnds = lineEnd || isLineEnd(FRecordDelimiter);
+    const bool lineEnds = lineEnd || FLineEnds;
     const QByteArrayView qualifier = qualified ? QByteArrayView(FQualifierBytes) : QByteArrayView();
     try {
         bytes = FFileReader->ReadBytesToRecordEnd(lineEnd ? QByteArrayView() : QByteArrayView(FRecordDelimBytes),
@@ -173,7 +174,7 @@ bool TDelimRecordReader::readRecord(QString &record, int &startLine)
     const bool ok = FEncoding->tryDecode(bytes, record);
     if (!ok)
         record = FEncoding->decode(bytes);   // for the line count only
-    if (isLineEnd(FRecordDelimiter)) {
+    if (FLineEnds) {
         // The piece ended at one line end; only a qualified field holds others.
         FPendingCR = false;
         if (!FQualifierBytes.isEmpty() && bytes.contains(FQualifierBytes))

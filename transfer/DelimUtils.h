@@ -130,7 +130,8 @@ private:
     QString FRecordDelimiter;
     QString FFieldDelimiter;
     QChar FFieldQualifier;
-    QByteArray FRecordDelimBytes;   // empty: any line end
+    bool FLineEnds = false;         // the record delimiter is a line end: any line end
+    QByteArray FRecordDelimBytes;   // empty with FLineEnds
     QByteArray FFieldDelimBytes;
     QByteArray FQualifierBytes;
     int FAlternateCodepage = 0;

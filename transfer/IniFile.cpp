@@ -2,6 +2,7 @@
 
 #include "core/io/EncodingMngr.h"
 #include "core/io/FileErrors.h"
+#include "core/text/SplitUtils.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,25 +14,6 @@ namespace {
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Lines at CR LF, LF or a lone CR.
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
 }
 
 } // namespace
@@ -58,7 +40,7 @@ TOLIniFile TOLIniFile::FromText(const QString &text)
 {
     TOLIniFile ini;
     Section *current = nullptr;
-    const QStringList lines = splitLines(text);
+    const QStringList lines = SplitLines(text);
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))

@@ -3,6 +3,7 @@
 #include "core/format/ConvertError.h"
 #include "core/text/DelimitedText.h"
 #include "core/format/NumberParse.h"
+#include "core/text/SplitUtils.h"
 #include "core/text/TextUtils.h"
 #include "platform/Exception.h"
 #include "transfer/IniFile.h"
@@ -78,34 +79,12 @@ int textToInt(const QString &text, int fallback)
     return TryStrToInt(text, value) ? value : fallback;
 }
 
-// Line ends of a multi-line text: CR LF, LF and a lone CR each end a line. A
-// text ending in a line end has an empty last line, so that it comes back
-// whole.
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    if (text.isEmpty())
-        return lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines << text.mid(start);
-    return lines;
-}
-
 // Lines joined with "~"; a line holding "~" or a double quote is quoted, and
 // so is one with a blank at either end, which the INI file would otherwise
 // drop.
 QString linesToTildeText(const QString &text)
 {
-    const QStringList lines = splitLines(text);
+    const QStringList lines = SplitLines(text);
     QString out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];

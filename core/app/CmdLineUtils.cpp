@@ -127,6 +127,14 @@ QString QuoteCommandLineArgument(const QString &Argument)
 {
     if (Argument.size() > 1 && isSwitchToken(Argument)) {
         const qsizetype colon = Argument.indexOf(u':');
+        const qsizetype quote = Argument.indexOf(kQuote);
+        if (quote >= 0 && (colon < 0 || quote < colon)) {
+            // The quote stands for the ":" and opens the value, whose quotes
+            // are removed: written with a ":" and quoted again, the value's
+            // quotes can never take in the arguments that follow.
+            const QString value = UnquoteText(Argument.mid(quote), kQuote);
+            return Argument.left(quote) + u':' + (needsQuotes(value) && !value.isEmpty() ? QuotedStr(value, kQuote) : value);
+        }
         if (colon < 0)
             return Argument;
         const QString value = Argument.mid(colon + 1);

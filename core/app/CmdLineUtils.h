@@ -84,8 +84,11 @@ QStringList SplitCommandLine(const QString &CommandLine);
 // One argument as a token that SplitCommandLine and the switch and file rules
 // give back unchanged: a file argument holding a blank, a control character
 // or a double quote is put in double quotes (inner ones doubled); of a switch
-// only the value after the ":" is. An argument that begins with a double
-// quote, or a switch name holding a blank, has no such form.
+// only the value after the ":" is. A switch whose double quote comes before
+// any ":" ("-p"x y"") is written with the ":" and its value with one level of
+// quotes removed, quoted again when it needs it ("-p:"x y""). An argument that
+// begins with a double quote, or a switch name holding a blank, has no such
+// form.
 QString QuoteCommandLineArgument(const QString &Argument);
 
 // The arguments as one command line (QuoteCommandLineArgument of each,

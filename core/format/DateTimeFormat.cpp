@@ -9,9 +9,10 @@ namespace {
 
 using TToken = TDateTimeFormat::TToken;
 
-// Formats named by a specifier (c, t, ddddd...) are expanded this deep; a
-// format that names itself would otherwise never end.
-constexpr int MaxNesting = 2;
+// Formats named by a specifier (c, t, ddddd...) are expanded once: a named
+// format that names formats again would otherwise make the compiled form grow
+// with a power of the settings' lengths (or never end, naming itself).
+constexpr int MaxNesting = 1;
 
 bool startsWithIgnoreCase(QStringView text, qsizetype at, QLatin1String what)
 {
@@ -122,16 +123,18 @@ void TDateTimeFormatCompiler::compile(QStringView format, int level)
     const qsizetype n = format.size();
     while (i < n) {
         const QChar starter = format[i];
-        char16_t token = upperAscii(starter);
-        if (isAsciiLetter(token)) {
-            if (token == u'M' && lastToken == u'H')
-                token = u'N';
-            lastToken = token;
-        }
         // A run of the same character (same case) is one specifier.
         qsizetype count = 1;
         while (i + count < n && format[i + count] == starter)
             ++count;
+        char16_t token = upperAscii(starter);
+        if (isAsciiLetter(token)) {
+            // Only m and mm become minutes after an hour; mmm and mmmm stay
+            // month names.
+            if (token == u'M' && lastToken == u'H' && count <= 2)
+                token = u'N';
+            lastToken = token;
+        }
 
         switch (token) {
         case u'Y':

@@ -30,8 +30,10 @@
 //   t, tt        the short and the long time format
 //   /  :         the settings' date and time separators
 //   '...' "..."  text as it stands; any other character stands for itself
-// An empty format means "c". Formats named by a specifier nest at most two
-// levels deep. Values are naive wall-clock values: no time zone conversion is
+// An empty format means "c". A format named by a specifier is expanded once:
+// inside it, specifiers that name formats (c, t, tt, ddddd, dddddd) write
+// nothing, so the compiled form grows at most with the product of the
+// format's and the settings' lengths. Values are naive wall-clock values: no time zone conversion is
 // ever made, so a time in a daylight-saving gap shows as given. An invalid
 // date counts as the zero date (ZeroDate()) and an invalid time as midnight.
 

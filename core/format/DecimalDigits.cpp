@@ -46,12 +46,21 @@ TDecimalDigits TDecimalDigits::fromDouble(double value)
     // "d.dddddddddddddde+XX": 15 significant digits, correctly rounded.
     char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    // The largest doubles round up past the double range at 15 digits
+    // (1.79769313486232e+308); their digits are cut instead, so that every
+    // text made of them reads back as a double.
+    double back = 0;
+    const bool cut = std::from_chars(buf, res.ptr, back).ec == std::errc::result_out_of_range;
+    if (cut)
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
     const char *p = buf;
-    d.Digits.reserve(15);
+    d.Digits.reserve(17);
     for (; p < res.ptr && *p != 'e'; ++p) {
         if (*p != '.')
             d.Digits.push_back(*p);
     }
+    if (cut)
+        d.Digits.resize(15);
     int exp = 0;
     if (p < res.ptr) {
         ++p;

@@ -24,7 +24,9 @@ struct TDecimalDigits
     bool isZero() const { return Kind == dkFinite && Digits.empty(); }
 
     // A double taken to 15 significant digits, the precision the class
-    // library gives a double in every text form. Cost: one std::to_chars.
+    // library gives a double in every text form: rounded, except for the
+    // few largest doubles, whose rounded digits would lie beyond the double
+    // range; theirs are cut. Cost: one or two std::to_chars.
     static TDecimalDigits fromDouble(double value);
     static TDecimalDigits fromInt64(qint64 value);
     // A decimal text in C notation: optional sign, digits with an optional

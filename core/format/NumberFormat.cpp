@@ -270,8 +270,14 @@ QString TNumberFormat::layout(const TSection &s, const TDecimalDigits &v, bool m
     for (int i = 0; i < intLen; ++i)
         intDigits[i] = v.digitAt(firstDigit + i);
 
-    char fracDigits[128];
-    int fracLen = std::min(s.FracPlaces, int(sizeof fracDigits));
+    char fracBuf[128];
+    std::string fracLong;
+    char *fracDigits = fracBuf;
+    int fracLen = s.FracPlaces;
+    if (fracLen > int(sizeof fracBuf)) {
+        fracLong.resize(size_t(fracLen));
+        fracDigits = fracLong.data();
+    }
     const int fracStart = s.Scientific ? s.IntPlaces : v.Exponent;
     for (int j = 0; j < fracLen; ++j)
         fracDigits[j] = v.digitAt(fracStart + j);

@@ -335,6 +335,15 @@ void TOLByteReader::finishPiece(Span piece)
 
 QByteArray TOLByteReader::ReadBytesToDelim(QByteArrayView DelimBytes, QByteArrayView Qualifier)
 {
+    // The search compares whole code units: a part of one can never match
+    // where a unit starts, and its first unit would be read past its end.
+    const int unit = FBufferGranularity;
+    if (DelimBytes.size() % unit != 0 || Qualifier.size() % unit != 0)
+        throw EEncodingError(QStringLiteral("The delimiter or qualifier (%1 and %2 bytes) is not made of whole "
+                                            "%3-byte code units of the file's encoding.")
+                                 .arg(DelimBytes.size())
+                                 .arg(Qualifier.size())
+                                 .arg(unit));
     const Span piece = scan(DelimBytes, Qualifier, false);
     QByteArray bytes(FBuffer.constData() + piece.start, piece.length);
     finishPiece(piece);

@@ -70,7 +70,9 @@ public:
 
     // The next piece up to DelimBytes (not inside a Qualifier run), as bytes
     // without the delimiter; qualifier bytes stay in the piece. An empty
-    // delimiter gives the rest of the data.
+    // delimiter gives the rest of the data. Both must be whole code units of
+    // the reader's encoding (an even number of bytes in UTF-16); other
+    // lengths raise EEncodingError and read nothing.
     QByteArray ReadBytesToDelim(QByteArrayView DelimBytes, QByteArrayView Qualifier);
 
     // As ReadBytesToDelim with the delimiter text and the qualifier character

@@ -171,15 +171,32 @@ void TBaseOptionHandler::SaveToStorage(bool onlyIfModified)
     if (onlyIfModified && !FModified)
         return;
     sectionKey(FRegSection);
-    if (FLoadSkipped) {
-        // The options never got the stored values; saving them now would
-        // delete every value the user had changed.
-        Log(QStringLiteral("Options of \"%1\" not saved: they could not be loaded before.").arg(FRegSection));
-        return;
-    }
     const TRegWriteLockScope lock(WholeLoadSaveWaitMs);
     if (!lock.Acquired()) {
         Log(QStringLiteral("Options of \"%1\" not saved: the settings were locked by another program.")
+                .arg(FRegSection));
+        return;
+    }
+    if (FLoadSkipped) {
+        // The options never got the stored values: writing them all would
+        // replace what the user had stored by defaults. The options changed
+        // in this run are written; the others take the stored values now.
+        const QString missing(QChar(0));
+        for (const auto &[key, option] : FOptions) {
+            if (option->Modified) {
+                if (option->ShouldBeStored)
+                    storeOne(*option);
+            } else if (option->ShouldBeLoaded) {
+                const QString stored = ReadOptionValue(FRegSection, option->StorageName(), missing);
+                if (stored == missing)
+                    option->Value = option->DefaultValue;
+                else
+                    option->Value = option->EncryptionKey.isEmpty() ? stored : DecryptString(stored, option->EncryptionKey);
+            }
+        }
+        FLoadSkipped = false;
+        Log(QStringLiteral("Options of \"%1\" saved after a skipped load: the options changed in this run were "
+                           "written, the others read.")
                 .arg(FRegSection));
         return;
     }

@@ -51,10 +51,12 @@ public:
 //
 // Storage: a value equal to its default (letter case ignored) is deleted
 // rather than written. Whole loads and saves wait at most 10000 ms for the
-// storage lock and are skipped when the wait fails; a save after a skipped
-// load is skipped too, so that options still at their defaults never delete
-// the user's stored values (both are logged). Resets and single writes wait
-// without limit. Store and cipher errors pass to the caller after the lock is
+// storage lock and are skipped when the wait fails (logged). The first save
+// after a skipped load writes only the options whose Modified flag is set
+// and reads the others from the store, so
+// that options still at their defaults never delete the user's stored values
+// and no change made in this run is lost; later loads and saves are whole
+// again. Resets and single writes wait without limit. Store and cipher errors pass to the caller after the lock is
 // released; a handler without store, key or section raises EAssertionFailed
 // "BaseOptionHandler not initialized." on its first store access.
 //

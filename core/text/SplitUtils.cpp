@@ -217,3 +217,22 @@ bool TextInArray(const QStringList &Strings, QStringView Text) noexcept
     }
     return false;
 }
+
+QStringList SplitLines(const QString &Text)
+{
+    QStringList lines;
+    if (Text.isEmpty())
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << Text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines << Text.mid(start);
+    return lines;
+}

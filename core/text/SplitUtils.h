@@ -72,6 +72,10 @@ QString StringArrayToCSVLine(const QStringList &Strings, QChar Delimiter);
 // cause quoting.
 QString StringListToCSVLine(QStringList &List, int MinFields, bool QuoteAll);
 
+// The lines of a text: CR LF, LF and a lone CR each end one. A text ending
+// in a line end has an empty last line; an empty text has no lines.
+QStringList SplitLines(const QString &Text);
+
 // The text up to the first character below 33 or in Stops.
 QString LeadingWord(const QString &Text, const TCharSet &Stops);
 

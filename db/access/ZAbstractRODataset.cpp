@@ -15,8 +15,6 @@ namespace {
 // Rows moved per lock: other threads get the connection between batches.
 constexpr int fetchBatch = 256;
 
-const QVariant nullValue;
-
 } // namespace
 
 TZAbstractRODataset::TZAbstractRODataset(TZDatasetKind kind)
@@ -116,7 +114,8 @@ void TZAbstractRODataset::run(bool keepRows)
                 FProducedRows = true;
                 while (next->cursor->fetch(row)) {
                 }
-            } else if (next->rowsAffected >= 0) {
+            }
+            if (next->rowsAffected >= 0) {
                 FRowsAffected = qMax<qint64>(FRowsAffected, 0) + next->rowsAffected;
             }
             next = FStatement->nextResult();
@@ -247,10 +246,10 @@ TZField &TZAbstractRODataset::fieldByName(const QString &name) const
     throw EZDatabaseError(QStringLiteral("Field \"%1\" not found.").arg(name));
 }
 
-const QVariant &TZAbstractRODataset::currentValue(int column) const
+TZCell TZAbstractRODataset::currentCell(int column) const noexcept
 {
     if (FCurrent < 0 || column < 0 || column >= FRows.columnCount())
-        return nullValue;
+        return TZCell();
     return FRows.cell(cacheRow(FCurrent), column);
 }
 
@@ -260,7 +259,7 @@ void TZAbstractRODataset::setCurrentValue(int column, const QVariant &value)
         throw EZDatabaseError(QStringLiteral("Query not open for editing."));
     if (FCurrent < 0 || column < 0 || column >= FRows.columnCount())
         throw EZDatabaseError(QStringLiteral("No current record."));
-    FRows.cell(cacheRow(FCurrent), column) = value;
+    FRows.setValue(cacheRow(FCurrent), column, value);
 }
 
 // --- fetching --------------------------------------------------------------
@@ -269,15 +268,18 @@ bool TZAbstractRODataset::takeDrained()
 {
     if (!FHasDrained.load(std::memory_order_acquire))
         return false;
-    QVariantList row;
     {
         std::lock_guard guard(FDrainedMutex);
-        if (FDrained.isEmpty())
+        if (FDrainedTaken >= FDrained.rowCount())
             return false;
-        row = FDrained.takeFirst();
-        FHasDrained = !FDrained.isEmpty() || FDrainError;
+        FDrained.writeRow(FDrainedTaken++, FRows.beginRow());
+        FRows.commitRow();
+        if (FDrainedTaken == FDrained.rowCount()) {
+            FDrained.reset(0);
+            FDrainedTaken = 0;
+        }
+        FHasDrained = FDrained.rowCount() > 0 || FDrainError;
     }
-    FRows.appendRow(row);
     appendVisible(FRows.rowCount() - 1);
     return true;
 }
@@ -287,7 +289,7 @@ void TZAbstractRODataset::raiseDrainError()
     std::exception_ptr error;
     {
         std::lock_guard guard(FDrainedMutex);
-        if (!FDrained.isEmpty())
+        if (FDrained.rowCount() > 0)
             return;
         error = std::exchange(FDrainError, nullptr);
         FHasDrained = false;
@@ -299,7 +301,8 @@ void TZAbstractRODataset::raiseDrainError()
 void TZAbstractRODataset::clearDrained()
 {
     std::lock_guard guard(FDrainedMutex);
-    FDrained.clear();
+    FDrained.reset(0);
+    FDrainedTaken = 0;
     FDrainError = nullptr;
     FHasDrained = false;
 }
@@ -314,13 +317,20 @@ bool TZAbstractRODataset::fetchOne()
         releaseCursor();
         return false;
     }
-    FFetchBuffer.start(FRows.columnCount());
-    if (!FCursor->fetch(FFetchBuffer)) {
+    bool found = false;
+    try {
+        found = FCursor->fetch(FRows.beginRow());
+    } catch (...) {
+        FRows.discardRow();
+        throw;
+    }
+    if (!found) {
+        FRows.discardRow();
         releaseCursor();
         return false;
     }
+    FRows.commitRow();
     ++FFromCursor;
-    FRows.appendRow(FFetchBuffer.row());
     appendVisible(FRows.rowCount() - 1);
     // The row that reaches the limit is the last one: say so at once.
     if (FMaxRows > 0 && FFromCursor >= FMaxRows)
@@ -401,14 +411,21 @@ bool TZAbstractRODataset::rowMatches(int row) const
 {
     if (!FFilterExpr)
         return true;
-    const QVariant &v = FRows.cell(row, FFilterExpr->column());
-    const bool isNull = !v.isValid() || v.isNull();
+    const TZCell cell = FRows.cell(row, FFilterExpr->column());
     if (FFilterExpr->isNullTest())
-        return isNull;
-    if (isNull)
+        return cell.isNull();
+    if (cell.isNull())
         return false;
     const TZField &f = *FFields.at(size_t(FFilterExpr->column()));
-    return TZValueConverter::toDisplayText(v, f.dataType(), f.displayFormat(), FFormats) == FFilterExpr->text();
+    // A text shown as it is compares in place.
+    if (cell.kind() == TZCellKind::Text && !isNumericField(f.dataType()) && f.dataType() != ftCurrency
+        && f.dataType() != ftBCD && f.dataType() != ftFMTBcd) {
+        if (cell.isAscii())
+            return cell.ascii() == FFilterExpr->text();
+        if (cell.isUtf16())
+            return cell.utf16() == FFilterExpr->text();
+    }
+    return TZValueConverter::toDisplayText(cell, f.dataType(), f.displayFormat(), FFormats) == FFilterExpr->text();
 }
 
 void TZAbstractRODataset::appendVisible(int row)
@@ -574,16 +591,24 @@ bool TZAbstractRODataset::endsWithTransaction() const
 
 void TZAbstractRODataset::drainResult()
 {
-    QList<QVariantList> rows;
+    TZRowCache rows;
+    rows.reset(FRows.columnCount());
     std::exception_ptr error;
     try {
-        TZVariantRowWriter row;
         while (FCursor && (FMaxRows == 0 || FFromCursor < FMaxRows)) {
-            row.start(FCursor->columnCount());
-            if (!FCursor->fetch(row))
+            bool found = false;
+            try {
+                found = FCursor->fetch(rows.beginRow());
+            } catch (...) {
+                rows.discardRow();
+                throw;
+            }
+            if (!found) {
+                rows.discardRow();
                 break;
+            }
+            rows.commitRow();
             ++FFromCursor;
-            rows.append(row.takeRow());
         }
     } catch (const EZSQLException &e) {
         // The rows end where the failure came; what was read stays, and the
@@ -596,9 +621,17 @@ void TZAbstractRODataset::drainResult()
     }
     {
         std::lock_guard guard(FDrainedMutex);
-        FDrained.append(rows);
+        if (FDrained.rowCount() == 0) {
+            FDrained = std::move(rows);
+            FDrainedTaken = 0;
+        } else {
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                rows.writeRow(r, FDrained.beginRow());
+                FDrained.commitRow();
+            }
+        }
         FDrainError = error;
-        FHasDrained = !FDrained.isEmpty() || FDrainError;
+        FHasDrained = FDrained.rowCount() > 0 || FDrainError;
     }
     releaseCursor();
 }

@@ -6,7 +6,6 @@
 #include "db/access/ZParams.h"
 #include "db/access/ZResultOwner.h"
 #include "db/access/ZRowCache.h"
-#include "db/access/ZRowWriters.h"
 
 #include <QString>
 
@@ -143,7 +142,9 @@ public:
     virtual bool canModify() const { return false; }
 
     // --- for fields ---
-    const QVariant &currentValue(int column) const;
+    // The current row's value; NULL without a current row.
+    TZCell currentCell(int column) const noexcept;
+    QVariant currentValue(int column) const { return currentCell(column).toVariant(); }
     void setCurrentValue(int column, const QVariant &value);
 
 protected:
@@ -192,9 +193,9 @@ private:
     std::unique_ptr<IZDriverCursor> FCursor;         // likewise
     std::atomic<bool> FCursorDone{true};
     int FFromCursor = 0;                             // rows read from the cursor; likewise
-    TZVariantRowWriter FFetchBuffer;                 // likewise
     mutable std::mutex FDrainedMutex;
-    QList<QVariantList> FDrained;                    // under FDrainedMutex
+    TZRowCache FDrained;                             // under FDrainedMutex
+    int FDrainedTaken = 0;                           // likewise: rows of FDrained that joined FRows
     std::exception_ptr FDrainError;                  // likewise: why the drained rows end early
     std::atomic<bool> FHasDrained{false};            // FDrained or FDrainError is not empty
 

@@ -203,6 +203,20 @@ void TZConnection::syncTransactionState(IZDriverConnection &driver, const QStrin
     }
 }
 
+void TZConnection::collectNotices(IZDriverConnection &driver)
+{
+    const QStringList notices = driver.takeNotices();
+    for (const QString &notice : notices)
+        monitor(int(TZMonitorCategory::Other), notice);
+    FNotices += notices;
+}
+
+QStringList TZConnection::takeNotices()
+{
+    std::lock_guard guard(FLock);
+    return std::exchange(FNotices, {});
+}
+
 void TZConnection::runStatement(IZResultOwner *requester, const QString &sql,
                                 const std::function<void(IZDriverConnection &)> &work)
 {
@@ -217,11 +231,13 @@ void TZConnection::runStatement(IZResultOwner *requester, const QString &sql,
             ExecutingMark mark(FExecuting);
             work(driver);
         }
+        collectNotices(driver);
         syncTransactionState(driver, sql);
     } catch (const EZSQLConnectionLost &) {
         handleLost();
         throw;
     } catch (const EZSQLException &e) {
+        collectNotices(driver);
         monitor(int(TZMonitorCategory::Error), e.message() + QStringLiteral(" in: ") + sql);
         // A failed statement can end the server's transaction too.
         syncTransactionState(driver, sql, true);
@@ -308,6 +324,15 @@ void TZConnection::endTransaction(bool commit)
         // error says so through its own text and type.
         handleLost();
         throw;
+    } catch (const EZSQLException &) {
+        // A commit the server refused may still have ended the transaction
+        // (in a rollback): the state follows the server's.
+        if (driver.serverInTransaction() == false) {
+            FInTransaction = false;
+            monitor(int(TZMonitorCategory::Transaction), QStringLiteral("Rollback"));
+            fire(FEvents.rollback);
+        }
+        throw;
     }
     FInTransaction = false;
     monitor(int(TZMonitorCategory::Transaction), commit ? QStringLiteral("Commit") : QStringLiteral("Rollback"));
@@ -359,7 +384,8 @@ qint64 TZConnection::executeDirect(const QString &sql)
             if (result->cursor) {
                 while (result->cursor->fetch(row)) {
                 }
-            } else if (result->rowsAffected >= 0) {
+            }
+            if (result->rowsAffected >= 0) {
                 affected = qMax<qint64>(affected, 0) + result->rowsAffected;
             }
             result = statement->nextResult();

@@ -122,6 +122,9 @@ public:
     QString currentCatalog();
     QStringList catalogNames();
     QStringList tableNames(const QString &schemaPattern, const QString &tablePattern);
+    // Messages the server sent beside results (notices, warnings) since the
+    // last call, oldest first; each also goes to the SQL monitor.
+    QStringList takeNotices();
 
     // The connection's critical section.
     TZConnectionLock &lock() noexcept { return FLock; }
@@ -154,6 +157,7 @@ private:
     void endTransaction(bool commit);
     void fire(const std::function<void()> &handler);
     void monitor(int category, const QString &text) const;
+    void collectNotices(IZDriverConnection &driver);
 
     QString FProtocol;
     QString FLibraryLocation;
@@ -181,6 +185,7 @@ private:
     std::atomic<int> FExecuting{0};
 
     QList<IZResultOwner *> FOwners;   // guarded by FLock
+    QStringList FNotices;             // guarded by FLock
     mutable std::mutex FInfoMutex;    // guards the snapshots below, never held long
     TZDatabaseInfo FInfo;
     QString FClientVersion;

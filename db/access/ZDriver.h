@@ -108,7 +108,8 @@ public:
     virtual bool endsWithTransaction() const { return false; }
 };
 
-// One result of a statement: rows (a cursor) or a count of affected rows.
+// One result of a statement: rows (a cursor) or a count of affected rows;
+// both for a data change that returns rows (INSERT … RETURNING).
 struct TZDriverResult
 {
     std::unique_ptr<IZDriverCursor> cursor;
@@ -163,6 +164,9 @@ public:
     virtual QString loadedLibraryPath() const = 0;
 
     virtual TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) = 0;
+    // Messages the server sent beside results (notices, warnings) since the
+    // last call, oldest first.
+    virtual QStringList takeNotices() { return {}; }
 };
 
 class IZDriver

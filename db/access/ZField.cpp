@@ -28,8 +28,12 @@ bool TZField::isBlob() const noexcept
 
 bool TZField::isNull() const
 {
-    const QVariant &v = FDataSet.currentValue(FIndex);
-    return !v.isValid() || v.isNull();
+    return FDataSet.currentCell(FIndex).isNull();
+}
+
+TZCell TZField::cell() const noexcept
+{
+    return FDataSet.currentCell(FIndex);
 }
 
 QVariant TZField::value() const
@@ -39,21 +43,30 @@ QVariant TZField::value() const
 
 QString TZField::asString() const
 {
-    return TZValueConverter::toText(FDataSet.currentValue(FIndex), FDesc.fieldType, FDataSet.formats());
+    return TZValueConverter::toText(FDataSet.currentCell(FIndex), FDesc.fieldType, FDataSet.formats());
 }
 
 QString TZField::displayText() const
 {
-    return TZValueConverter::toDisplayText(FDataSet.currentValue(FIndex), FDesc.fieldType, FDisplayFormat,
+    return TZValueConverter::toDisplayText(FDataSet.currentCell(FIndex), FDesc.fieldType, FDisplayFormat,
                                            FDataSet.formats());
 }
 
 QByteArray TZField::asBytes() const
 {
-    const QVariant &v = FDataSet.currentValue(FIndex);
-    if (v.typeId() == QMetaType::QByteArray)
-        return v.toByteArray();
-    return v.isNull() ? QByteArray() : v.toString().toUtf8();
+    const TZCell c = FDataSet.currentCell(FIndex);
+    switch (c.kind()) {
+    case TZCellKind::Null:
+        return QByteArray();
+    case TZCellKind::Bytes:
+        return c.bytes();
+    case TZCellKind::Decimal:
+    case TZCellKind::Text:
+        // ASCII is its own UTF-8.
+        return c.isAscii() ? c.utf8().toByteArray() : c.text().toUtf8();
+    default:
+        return c.toVariant().toString().toUtf8();
+    }
 }
 
 void TZField::setValue(const QVariant &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/access/ZDriver.h"
+#include "db/access/ZRowCache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,8 +44,13 @@ public:
 
     bool isBlob() const noexcept;     // binary or text large object
     bool isNull() const;
-    // The held value: invalid for NULL; see IZDriverCursor::fetch for the kinds.
+    // The held value: invalid for NULL; the kinds are TZCell::toVariant's
+    // (time stamps and times cut to milliseconds).
     QVariant value() const;
+    // The held value in place, at full precision: a time stamp's or time's
+    // microseconds (TZCell::timestamp(), microsecondsOfDay()), an exact
+    // decimal's text. Valid until the data set moves, fetches or changes.
+    TZCell cell() const noexcept;
     // The value as text with the data set's display formats (NULL gives "").
     QString asString() const;
     // Like asString(), but through the field's display format when set.

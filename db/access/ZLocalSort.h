@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class TZCell;
 class TZRowCache;
 
 // The order of a data set's local sort, from its IndexFieldNames text:
@@ -28,8 +29,13 @@ public:
     // Stable: rows that compare equal keep their fetch order.
     void sort(std::vector<int> &order, const TZRowCache &rows) const;
 
-    // -1, 0, 1; NULL (invalid) first.
+    // -1, 0, 1; NULL (invalid) first. Kinds are ordered first (numbers,
+    // date-times, times, texts, bytes); numbers compare by value across
+    // widths, NaN first; texts ignore case.
     static int compareValues(const QVariant &a, const QVariant &b, TFieldType type);
+    // The same order on held cells, without making QVariants; time stamps
+    // and times compare to the microsecond.
+    static int compareCells(const TZCell &a, const TZCell &b, TFieldType type);
 
 private:
     struct Key

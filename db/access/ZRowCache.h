@@ -1,46 +1,163 @@
 #pragma once
 
+#include "db/access/ZRowWriter.h"
+#include "db/access/ZTemporal.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
 #include <QVariant>
+#include <QVariantList>
 
 #include <memory>
 #include <vector>
 
-// The rows a data set holds: one QVariant per cell (its text or bytes live in
-// the value's own shared buffer), kept in blocks of rows so that growing never
-// moves the cells already held. Rows are numbered from 0 in fetch order.
+class TZRowArena;
+
+// What a held value is. Exact decimals keep their text; Text is any string.
+enum class TZCellKind : quint8 {
+    Null, Boolean, Int64, UInt64, Double, Date, Time, Timestamp, Decimal, Text, Bytes
+};
+
+// One held value, read where it lies. Valid until its cache changes (a row
+// appended, inserted, removed or edited, or the cache reset or destroyed);
+// a default TZCell is NULL. Reading never allocates except where a method
+// returns a QString, QByteArray or QVariant.
+class TZCell
+{
+public:
+    TZCell() noexcept;
+
+    TZCellKind kind() const noexcept;
+    bool isNull() const noexcept { return kind() == TZCellKind::Null; }
+
+    bool toBoolean() const noexcept;       // Boolean
+    qint64 toInt64() const noexcept;       // Int64 (UInt64 as its bits)
+    quint64 toUInt64() const noexcept;     // UInt64 (Int64 as its bits)
+    double toDouble() const noexcept;      // Double
+    qint64 julianDay() const noexcept;     // Date, Timestamp
+    // Time: since midnight; Timestamp: of its day, 0 .. microsecondsPerDay - 1.
+    qint64 microsecondsOfDay() const noexcept;
+    TZTimestamp timestamp() const noexcept; // Timestamp; a Date at midnight
+
+    // Decimal and Text: the text as stored, in UTF-8 (isUtf16() false) or
+    // UTF-16. isAscii(): stored as UTF-8 holding ASCII only (every decimal).
+    bool isUtf16() const noexcept;
+    bool isAscii() const noexcept;
+    QByteArrayView utf8() const noexcept;
+    QStringView utf16() const noexcept;
+    QLatin1StringView ascii() const noexcept { return {utf8().data(), utf8().size()}; }
+    QString text() const;                   // Decimal and Text
+    QByteArray bytes() const;               // Bytes (a long value shares its buffer)
+    QByteArrayView byteView() const noexcept;
+
+    // The value as a data set gives it: bool, qlonglong, qulonglong, double,
+    // QString (decimals as their text), QByteArray, QDate, QTime, QDateTime
+    // (Qt::UTC, cut to milliseconds); NULL as an invalid QVariant.
+    QVariant toVariant() const;
+    // Hands the value, at full precision and in its own kind, to a writer.
+    void writeTo(IZRowWriter &writer, int column) const;
+
+private:
+    friend class TZRowCache;
+    TZCell(const quint64 *slot, quint8 tag, const TZRowArena *arena, const std::vector<QByteArray> *large) noexcept
+        : FSlot(slot), FTag(tag), FArena(arena), FLarge(large)
+    {
+    }
+    const char *storage(qsizetype &size) const noexcept;
+
+    const quint64 *FSlot;
+    quint8 FTag;
+    const TZRowArena *FArena;
+    const std::vector<QByteArray> *FLarge;
+};
+
+// The rows a data set holds, packed: blocks of up to 1024 rows, each cell a
+// kind byte and an 8-byte slot (numbers, Booleans, dates, times and time
+// stamps in the slot; texts, exact decimals and bytes of up to seven bytes in
+// the slot too), longer texts and bytes in the cache's own buffers, values of
+// 2 KiB and more in a buffer of their own. Texts are kept as UTF-8, or as
+// UTF-16 where that is smaller. No allocation per cell: the buffers grow in
+// chunks, up to 8 MiB each once the cache is large.
+//
+// Rows are numbered from 0. Fetched rows are appended through beginRow()'s
+// writer; editing (setValue, insertRow, removeRow) moves the rows it touches
+// out of the packed blocks into rows of their own, and from then on rows are
+// found through a row map (4 bytes a row). A removed fetched row keeps its
+// packed space until the cache is reset.
+//
 // Owned by one data set and used by the thread that uses the data set; not
-// synchronised.
+// synchronised. Cost: reading a cell is constant time; insertRow and
+// removeRow move the row map.
 class TZRowCache
 {
 public:
+    TZRowCache();
+    ~TZRowCache();
+    TZRowCache(TZRowCache &&other) noexcept;
+    TZRowCache &operator=(TZRowCache &&other) noexcept;
+    TZRowCache(const TZRowCache &) = delete;
+    TZRowCache &operator=(const TZRowCache &) = delete;
+
+    // Bytes that the caches of the process hold in memory mapped apart from
+    // the heap (their large buffers), for measuring what rows take besides
+    // the heap's own figures. Thread-safe.
+    static size_t mappedBytes() noexcept;
+
+    // Drops every row and frees their memory.
     void reset(int columnCount);
     void clear() { reset(FColumns); }
     int columnCount() const noexcept { return FColumns; }
-    int rowCount() const noexcept { return FRows; }
+    int rowCount() const noexcept { return FMapped ? int(FMap.size()) : FPacked; }
 
-    const QVariant &cell(int row, int column) const
-    {
-        return FBlocks[size_t(row) >> blockShift][(size_t(row) & blockMask) * size_t(FColumns) + size_t(column)];
-    }
-    QVariant &cell(int row, int column)
-    {
-        return FBlocks[size_t(row) >> blockShift][(size_t(row) & blockMask) * size_t(FColumns) + size_t(column)];
-    }
+    // Appending: beginRow() starts a row after the last one, every column
+    // NULL, and returns the writer that fills it; commitRow() keeps it,
+    // discardRow() forgets it (a fetch that found no row or failed). The
+    // writer is valid until the commit or discard; one row at a time.
+    IZRowWriter &beginRow();
+    void commitRow();
+    void discardRow();
 
-    // Moves the values of `row` (columnCount() of them) to the end.
-    void appendRow(QVariantList &row);
-    // Editing: cost grows with the rows after the place.
-    void insertRow(int before, const QVariantList &row);
+    TZCell cell(int row, int column) const noexcept;
+    bool isNull(int row, int column) const noexcept { return cell(row, column).isNull(); }
+    QVariant value(int row, int column) const { return cell(row, column).toVariant(); }
+    // Copies a held row to `to`, one call per column, at full precision.
+    void writeRow(int row, IZRowWriter &to) const;
+
+    // Editing. Values are taken as writeVariant() hands them on (an int as a
+    // 64-bit integer, a QDateTime by the date and clock time it reads).
+    void setValue(int row, int column, const QVariant &value);
+    void appendRow(const QVariantList &values);
+    void insertRow(int before, const QVariantList &values);
     void removeRow(int row);
 
 private:
-    static constexpr size_t blockShift = 10;
-    static constexpr size_t blockRows = size_t(1) << blockShift;
-    static constexpr size_t blockMask = blockRows - 1;
+    struct Block;
+    struct SideRow;
+    class Appender;
+    struct Place
+    {
+        const Block *block;
+        int row;
+    };
 
-    void addRowSpace();
+    Place place(int row) const noexcept;
+    Block &blockForNewRow();
+    void useMap();
+    quint32 addSideRow(std::unique_ptr<SideRow> row);
+    std::unique_ptr<SideRow> sideRowFrom(int row, int changedColumn, const QVariant &value) const;
+    std::unique_ptr<SideRow> sideRowOf(const QVariantList &values) const;
 
-    std::vector<std::unique_ptr<QVariant[]>> FBlocks;
     int FColumns = 0;
-    int FRows = 0;
+    int FPacked = 0;
+    std::unique_ptr<TZRowArena> FArena;           // the packed blocks' cells and bytes                              // rows in the packed blocks
+    std::vector<std::unique_ptr<Block>> FBlocks;
+    bool FMapped = false;
+    std::vector<quint32> FMap;                    // row -> packed row, or side row | sideBit
+    std::vector<std::unique_ptr<SideRow>> FSide;  // edited and inserted rows
+    std::vector<quint32> FFreeSide;
+    std::unique_ptr<Appender> FAppender;
+    Block *FOpenBlock = nullptr;                  // the block of the row being written
 };

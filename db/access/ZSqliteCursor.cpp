@@ -2,7 +2,9 @@
 
 #include "db/access/ZSqliteTypes.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 TZSqliteCursor::TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow)
     : FStmt(std::move(stmt))
@@ -92,8 +94,16 @@ void TZSqliteCursor::readRow(IZRowWriter &row) const
         case SQLITE_FLOAT:
             if (reading == Reading::Decimal) {
                 // The 15 significant digits SQLite itself shows for a stored REAL.
-                const QByteArray text = TZSqliteTypes::decimalText(api.column_double(s, c)).toLatin1();
-                row.setDecimalText(c, text.constData(), text.size());
+                const double value = api.column_double(s, c);
+                char digits[32];
+                const auto [end, error] =
+                    std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+                if (error == std::errc() && std::isfinite(value) && std::find(digits, end, 'e') == end) {
+                    row.setDecimalText(c, digits, end - digits);
+                } else {
+                    const QString text = TZSqliteTypes::decimalText(value);
+                    row.setUtf16(c, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+                }
             } else {
                 row.setDouble(c, api.column_double(s, c));
             }

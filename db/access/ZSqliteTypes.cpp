@@ -114,6 +114,23 @@ qint64 readTime(const char *p, int n)
     return ((qint64(h) * 60 + m) * 60 + sec) * 1'000'000 + us;
 }
 
+// QDate's Julian day of a Gregorian date of the years 1 to 9999 (there is
+// no year 0), without the calendar machinery: this runs for every value.
+bool gregorianDay(int y, int m, int d, qint64 &julianDay)
+{
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    julianDay = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return true;
+}
+
 } // namespace
 
 bool TZSqliteTypes::parseTemporal(TZSQLType type, const char *p, int n, qint64 &julianDay,
@@ -134,9 +151,8 @@ bool TZSqliteTypes::parseTemporal(TZSQLType type, const char *p, int n, qint64 &
     if (n < 10 || p[4] != '-' || p[7] != '-')
         return false;
     const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
-    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d))
+    if (!gregorianDay(y, mo, d, julianDay))
         return false;
-    julianDay = QDate(y, mo, d).toJulianDay();
     if (type == stDate)
         return n == 10;
     if (n == 10)

@@ -30,7 +30,7 @@ struct TZTimestamp
 
     // Carries whole days of `microseconds` (negative too) into the day.
     static TZTimestamp normalized(qint64 julianDay, qint64 microseconds);
-    // The date and clock time as the value reads them, whatever its time spec.
+    // The date and clock time as the value reads them, whatever its time zone setting (UTC, local or offset).
     static TZTimestamp fromDateTime(const QDateTime &value);
 
     QDate date() const { return QDate::fromJulianDay(julianDay); }

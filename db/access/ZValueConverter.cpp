@@ -1,6 +1,7 @@
 #include "db/access/ZValueConverter.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZRowCache.h"
 #include "core/format/ConvertError.h"
 #include "core/text/ConvertUtils.h"
 #include "core/format/DateTimeFormat.h"
@@ -30,6 +31,20 @@ QDateTime asDateTime(const QVariant &value)
     case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
     case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), value.toTime(), Qt::UTC);
     default: return value.toDateTime();
+    }
+}
+
+// What the date-time formatter reads for a held date, time or time stamp;
+// as asDateTime() gives it for the cell's QVariant.
+QDateTime cellDateTime(const TZCell &cell)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Date:
+        return QDateTime(QDate::fromJulianDay(cell.julianDay()), QTime(0, 0), Qt::UTC);
+    case TZCellKind::Time:
+        return QDateTime(QDate(1899, 12, 30), timeOfMicroseconds(cell.microsecondsOfDay()), Qt::UTC);
+    default:
+        return cell.timestamp().toDateTime();
     }
 }
 
@@ -151,6 +166,67 @@ QString TZValueConverter::toDisplayText(const QVariant &value, TFieldType type, 
         return value.toString();
     default:
         return toText(value, type, formats);
+    }
+}
+
+QString TZValueConverter::toText(const TZCell &cell, TFieldType type, const TZFormats &formats)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        return QString();
+    case TZCellKind::Boolean:
+        return cell.toBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    case TZCellKind::Int64:
+        return QString::number(cell.toInt64());
+    case TZCellKind::UInt64:
+        return QString::number(cell.toUInt64());
+    case TZCellKind::Double:
+        return FloatToStr(cell.toDouble(), formats.displayTimestamp.locale);
+    case TZCellKind::Bytes:
+        return BytesToHex(cell.byteView());
+    case TZCellKind::Date:
+        return FormatDateTime(formats.displayDate.format, cellDateTime(cell), formats.displayDate.locale);
+    case TZCellKind::Time:
+        return FormatDateTime(formats.displayTime.format, cellDateTime(cell), formats.displayTime.locale);
+    case TZCellKind::Timestamp: {
+        const TZFormatSettings &settings = type == ftDate ? formats.displayDate
+            : type == ftTime                               ? formats.displayTime
+                                                           : formats.displayTimestamp;
+        return FormatDateTime(settings.format, cellDateTime(cell), settings.locale);
+    }
+    case TZCellKind::Decimal:
+    case TZCellKind::Text:
+        if (type == ftFMTBcd || type == ftBCD || type == ftCurrency)
+            return decimalText(cell.text(), formats.displayTimestamp.locale.DecimalSeparator);
+        return cell.text();
+    }
+    return QString();
+}
+
+QString TZValueConverter::toDisplayText(const TZCell &cell, TFieldType type, const QString &displayFormat,
+                                        const TZFormats &formats)
+{
+    if (displayFormat.isEmpty() || cell.isNull())
+        return toText(cell, type, formats);
+    const TFormatSettings &locale = formats.displayTimestamp.locale;
+    switch (cell.kind()) {
+    case TZCellKind::Date:
+    case TZCellKind::Time:
+    case TZCellKind::Timestamp:
+        return FormatDateTime(displayFormat, cellDateTime(cell), locale);
+    case TZCellKind::Double:
+        return FormatFloat(displayFormat, cell.toDouble(), locale);
+    case TZCellKind::Int64:
+        return formatNumber(displayFormat, QString::number(cell.toInt64()), locale);
+    case TZCellKind::UInt64:
+        return formatNumber(displayFormat, QString::number(cell.toUInt64()), locale);
+    case TZCellKind::Decimal:
+    case TZCellKind::Text:
+        if (isNumericField(type))
+            return formatNumber(displayFormat, cell.text(), locale);
+        return cell.text();
+    default:
+        return toText(cell, type, formats);
     }
 }
 

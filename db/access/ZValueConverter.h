@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class TZCell;
+
 // Conversions between held values and text, by field type.
 //  - toText: integers in decimal; floats with 15 significant digits; exact
 //    decimals as they are; both with the locale's decimal separator;
@@ -21,6 +23,11 @@ class TZValueConverter
 public:
     static QString toText(const QVariant &value, TFieldType type, const TZFormats &formats);
     static QString toDisplayText(const QVariant &value, TFieldType type, const QString &displayFormat,
+                                 const TZFormats &formats);
+    // The same for a held cell, without making a QVariant (a time stamp or
+    // time through a display format shows what the format asks for).
+    static QString toText(const TZCell &cell, TFieldType type, const TZFormats &formats);
+    static QString toDisplayText(const TZCell &cell, TFieldType type, const QString &displayFormat,
                                  const TZFormats &formats);
     static QVariant fromText(const QString &text, TFieldType type, const TZFormats &formats);
     // Canonical decimal text ("-12.5") of a number given with `decimalSeparator`;

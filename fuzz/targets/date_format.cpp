@@ -1,6 +1,6 @@
 // Date and time formats. Any format, under settings whose named formats come
-// from the input too, compiles to a number of specifiers that grows at most
-// linearly with the lengths of the format and of the settings' formats, and
+// from the input too, compiles to specifiers and text that grow at most with
+// the product of the lengths of the format and of the settings' formats, and
 // formats and parses without failing unexpectedly. A format put together from
 // specifiers each naming a different part, with separators between, gives
 // back every part it names when its text is parsed with it.
@@ -55,10 +55,17 @@ void anyFormat(TFuzzInput &input)
     try {
         const TDateTimeFormat compiled(format, settings);
         // Each character of the format stands for at most one of the
-        // settings' formats, each of their characters for one specifier.
+        // settings' formats (named formats are expanded once), each of their
+        // characters for one specifier or one character of text.
         const qsizetype bound = (format.size() + 1) * (settingsLength + 16);
-        FUZZ_CHECK(qsizetype(compiled.tokens().size()) <= bound,
-                   QStringLiteral("%1 specifiers from ").arg(compiled.tokens().size()) + FuzzShow(format));
+        qsizetype literalLength = 0;
+        for (const TDateTimeFormat::TToken &token : compiled.tokens())
+            literalLength += token.Text.size() + token.Text2.size();
+        FUZZ_CHECK(qsizetype(compiled.tokens().size()) <= bound && literalLength <= bound,
+                   QStringLiteral("%1 specifiers, %2 characters of text from ")
+                           .arg(compiled.tokens().size())
+                           .arg(literalLength)
+                       + FuzzShow(format));
         const QString text = compiled.format(QDate(2024, 3, 9), QTime(14, 7, 5, 12));
         QDate date;
         QTime time;

@@ -60,7 +60,8 @@ OL_FUZZ_TARGET(quoted_runs)
     QString doubled = inner;
     doubled.replace(quote, QString(2, quote));
     const QString run = quote + doubled + quote;
-    const QString quoted = run + tail;
+    // A quote right after the run would double its closing quote.
+    const QString quoted = run + (tail.startsWith(quote) ? QStringLiteral(" ") + tail : tail);
     FUZZ_CHECK(SkipQuotedRun(quoted.constData(), end(quoted), quote) == quoted.constData() + run.size(),
                FuzzShow(quoted));
 

@@ -57,14 +57,14 @@ void TSynHighlighterAttributes::changed()
 
 namespace {
 
-struct AttributeSpec
+struct AttributeDefault
 {
     const char *name;
     const char *friendlyName;
     TFontStyles style;
 };
 
-const AttributeSpec AttributeSpecs[TSynOzSQLSyn::AttributeCount] = {
+const AttributeDefault AttributeDefaults[TSynOzSQLSyn::AttributeCount] = {
     {"Comment", "Comment", fsItalic},
     {"ConditionalComment", "Conditional Comment", fsItalic},
     {"DataType", "Data Type", {}},
@@ -112,10 +112,10 @@ QString foldLower(QStringView Word, QString &Buffer)
 TSynOzSQLSyn::TSynOzSQLSyn(QObject *Parent) : QObject(Parent)
 {
     for (int i = 0; i < AttributeCount; ++i) {
-        const AttributeSpec &spec = AttributeSpecs[i];
+        const AttributeDefault &attr = AttributeDefaults[i];
         FAttributes[i] = std::make_unique<TSynHighlighterAttributes>(
-            this, QString::fromLatin1(spec.name), QString::fromLatin1(spec.friendlyName),
-            spec.style);
+            this, QString::fromLatin1(attr.name), QString::fromLatin1(attr.friendlyName),
+            attr.style);
     }
     FDefaultFilter = DefaultFilterText();
     rebuildDictionary();

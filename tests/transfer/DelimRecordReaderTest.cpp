@@ -189,6 +189,29 @@ TEST(TranvexDelimReader, QualifiedFieldsAndBlankLinesAtEveryBufferSize)
     }
 }
 
+// The same in the encodings whose units are two bytes, where a delimiter and
+// a qualifier must be found at unit boundaries only.
+TEST(TranvexDelimReader, QualifiedFieldsInEveryUnicodeEncoding)
+{
+    QFile source(fixture("qualified_crlf.csv"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(source.readAll()) + QStringLiteral("4,\u0122\u2C22,\"\u222C\"\r\n");
+    const Records expected = {{"1", "two\r\nlines", "10"}, {"2", "say \"hi\"", "20"}, {"3", "5\" disk", "30"},
+                              {"4", "\u0122\u2C22", "\u222C"}};
+    for (const TEncoding *encoding : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode()}) {
+        const QString path = writeFile(encoding->preamble() + encoding->encode(text));
+        for (int bufferSize : {2, 3, 6, 11, kEngineBuffer}) {
+            TTranvexOptions o = optionsFor(path);
+            o.FImportFileIgnoreFirstLine = true;
+            TDelimRecordReader reader(o, bufferSize);
+            EXPECT_EQ(reader.CurrentEncoding(), encoding);
+            QList<int> lines;
+            EXPECT_EQ(readAll(reader, &lines), expected) << EncodingToName(encoding).toStdString() << ' ' << bufferSize;
+            EXPECT_EQ(lines, QList<int>({2, 5, 6, 9})) << bufferSize;
+        }
+    }
+}
+
 TEST(TranvexDelimReader, DelimitersAndQualifiersOfTheSpecification)
 {
     struct Case

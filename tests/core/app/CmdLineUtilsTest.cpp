@@ -130,6 +130,37 @@ TEST(CommandLine, ArgumentsSurviveTheirCommandLineText)
     EXPECT_EQ(direct.CommandLineString(), again.CommandLineString());
 }
 
+// A switch whose double quote comes before any ":" takes the quote for the
+// ":"; its text form keeps the following arguments apart and holds an even
+// number of quotes.
+TEST(CommandLine, SwitchesWithAQuoteBeforeTheColonSurviveTheirText)
+{
+    struct Case
+    {
+        QString argument;
+        QString expectedSwitch;
+    };
+    const Case cases[] = {
+        {QStringLiteral("-p\"secret"), QStringLiteral("P=\"secret")},
+        {QStringLiteral("-p\"x y\""), QStringLiteral("P=x y")},
+        {QStringLiteral("-p\"a:b"), QStringLiteral("P=\"a:b")},
+        {QStringLiteral("-p\"\""), QStringLiteral("P=")},
+        {QStringLiteral("/u\"it's\"more"), QStringLiteral("U=it's")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const QStringList arguments = {QStringLiteral("/usr/bin/Skarvel2_64bit"), c.argument,
+                                       QStringLiteral("file.sql"), QStringLiteral("-x")};
+        const TOLCLManager direct = TOLCLManager::FromArguments(arguments, kExe);
+        const TOLCLManager again = parsed(direct.CommandLineString());
+        for (const TOLCLManager *cl : {&direct, &again}) {
+            EXPECT_EQ(switches(*cl), (QStringList{c.expectedSwitch, QStringLiteral("X=")}));
+            EXPECT_EQ(cl->CLFileList, QStringList{QStringLiteral("file.sql")});
+            EXPECT_FALSE(cl->CLError) << direct.CommandLineString().toStdString();
+        }
+    }
+}
+
 TEST(CommandLine, TheProgramsManagerParsesTheProcessArguments)
 {
     auto saved = ReplaceCLManager(nullptr);

@@ -55,7 +55,10 @@ TEST(DateTimeFormat, EverySpecifier)
         {"h:m", Tuesday, Afternoon, "14:7"}, {"hh:mm", Tuesday, Afternoon, "14:07"}, {"HH:MM", Tuesday, Afternoon, "14:07"},
         {"hhmm", Tuesday, Afternoon, "1407"}, {"hh 'h' mm", Tuesday, Afternoon, "14 h 07"},
         {"mm/dd hh:mm", Tuesday, Afternoon, "03/05 14:07"}, {"hh dd mm", Tuesday, Afternoon, "14 05 03"},
-        {"hh:mm:ss mm", Tuesday, Afternoon, "14:07:09 03"}, {"h:mmm", Tuesday, Afternoon, "14:07"},
+        {"hh:mm:ss mm", Tuesday, Afternoon, "14:07:09 03"},
+        // Month names stay month names after an hour.
+        {"h:mmm", Tuesday, Afternoon, "14:Mar"}, {"hh mmm", Tuesday, Afternoon, "14 Mar"},
+        {"hh mmmm yyyy", Tuesday, Afternoon, "14 March 2024"}, {"hh mmm mm", Tuesday, Afternoon, "14 Mar 03"},
         {"mm:ss", Tuesday, Afternoon, "03:09"},
 
         // The 12-hour clock.
@@ -128,6 +131,29 @@ TEST(DateTimeFormat, FormatsThatNameThemselvesStop)
     const QString out = FormatDateTime(QStringLiteral("c"), Tuesday, Afternoon, fs);
     EXPECT_FALSE(out.isEmpty());
     EXPECT_LT(out.size(), 100);
+}
+
+// A named format is expanded once, so long settings that name formats again
+// cannot make the compiled form grow with a power of their length.
+TEST(DateTimeFormat, NamedFormatsExpandOnce)
+{
+    TFormatSettings fs = TFormatSettings::Invariant();
+    fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy t");
+    fs.ShortTimeFormat = QStringLiteral("hh:nn");
+    EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), Tuesday, Afternoon, fs), QStringLiteral("05/03/2024 "));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("t"), Tuesday, Afternoon, fs), QStringLiteral("14:07"));
+
+    fs.ShortDateFormat = QStringLiteral("c d ").repeated(50);
+    fs.LongDateFormat = QStringLiteral("ddddd m ").repeated(25);
+    fs.LongTimeFormat = QStringLiteral("t s ").repeated(50);
+    const QString format = QStringLiteral("c dddddd ").repeated(25);
+    const TDateTimeFormat compiled(format, fs);
+    const qsizetype settingsLength = fs.ShortDateFormat.size() + fs.LongDateFormat.size() + fs.LongTimeFormat.size();
+    EXPECT_LE(qsizetype(compiled.tokens().size()), format.size() * settingsLength);
+    qsizetype literalLength = 0;
+    for (const TDateTimeFormat::TToken &token : compiled.tokens())
+        literalLength += token.Text.size();
+    EXPECT_LE(literalLength, format.size() * settingsLength);
 }
 
 TEST(DateTimeFormat, CompiledFormatIsReusedAndValuesStayNaive)

@@ -191,7 +191,7 @@ TEST(DateTimeParse, WhatIsFormattedParsesBack)
     };
     const char *formats[] = {
         "yyyy-mm-dd hh:nn:ss.zzz", "dd-mmm-yyyy hh:nn:ss.zzz ampm", "dddd, mmmm d, yyyy h:nn:ss.zzz am/pm",
-        "yyyymmddhhnnsszzz", "d/m/yyyy h:m:s.zzz",
+        "yyyymmddhhnnsszzz", "d/m/yyyy h:m:s.zzz", "d hh mmm yyyy nn:ss.zzz", "hh mmmm d yyyy, nn:ss.zzz",
     };
     for (const char *format : formats) {
         const TDateTimeFormat formatter(QString::fromUtf8(format), fs);

@@ -172,6 +172,55 @@ TEST(NumberFormat, GeneralAndFixedStyles)
     }
 }
 
+// Every decimal place a mask asks for is written, rounded, however many.
+TEST(NumberFormat, ManyDecimalPlacesAreAllWrittenAndRounded)
+{
+    const TFormatSettings fs = TFormatSettings::Invariant();
+    const auto zeros = [](int n) { return QString(n, u'0'); };
+    struct Case { int places; double value; QString expected; };
+    const Case cases[] = {
+        {128, 0.5, QStringLiteral("0.5") + zeros(127)},
+        {129, 0.25, QStringLiteral("0.25") + zeros(127)},
+        // 15 digits from the 121st place on: the last ones lie beyond 128.
+        {140, 1.23456789012345e-120, QStringLiteral("0.") + zeros(119) + QStringLiteral("123456789012345") + zeros(6)},
+        {130, 1.23456789012345e-120, QStringLiteral("0.") + zeros(119) + QStringLiteral("12345678901")},
+        {200, -2.5, QStringLiteral("-2.5") + zeros(199)},
+    };
+    for (const Case &c : cases) {
+        const QString mask = QStringLiteral("0.") + zeros(c.places);
+        EXPECT_EQ(FormatFloat(mask, c.value, fs), c.expected) << c.places << " places of " << c.value;
+    }
+    // Optional places drop their trailing zeros past 128 too.
+    EXPECT_EQ(FormatFloat(QStringLiteral("0.") + QString(140, u'#'), 1.23456789012345e-120, fs),
+              QStringLiteral("0.") + zeros(119) + QStringLiteral("123456789012345"));
+    EXPECT_EQ(FormatDecimal(QStringLiteral("0.") + zeros(130), QStringLiteral("1E-129"), fs),
+              QStringLiteral("0.") + zeros(128) + QStringLiteral("10"));
+}
+
+// The largest doubles would round past the double range at 15 digits
+// (1.79769313486232E308); their text is cut instead, so that it reads back.
+TEST(NumberFormat, TheLargestDoublesWriteTextsThatReadBack)
+{
+    const TFormatSettings fs = TFormatSettings::Invariant();
+    const double max = std::numeric_limits<double>::max();
+    const double largest[] = {max, std::nextafter(max, 0.0), std::nextafter(std::nextafter(max, 0.0), 0.0)};
+    for (const double value : largest) {
+        for (const double signedValue : {value, -value}) {
+            const QString text = FloatToStr(signedValue, fs);
+            EXPECT_EQ(text, signedValue > 0 ? QStringLiteral("1.79769313486231E308") : QStringLiteral("-1.79769313486231E308"));
+            bool ok = false;
+            const double back = text.toDouble(&ok);
+            EXPECT_TRUE(ok && std::isfinite(back)) << text.toStdString();
+            const QString exponent = FloatToStrF(signedValue, ffExponent, 15, 3, fs);
+            EXPECT_TRUE(std::isfinite(exponent.toDouble(&ok)) && ok) << exponent.toStdString();
+        }
+    }
+    // The next ones below still round to nearest.
+    EXPECT_EQ(FloatToStr(1.797693134862314e308, fs), QStringLiteral("1.79769313486231E308"));
+    EXPECT_EQ(FloatToStr(1.7976931348623e308, fs), QStringLiteral("1.7976931348623E308"));
+    EXPECT_EQ(FloatToStr(9.99999999999999999e307, fs), QStringLiteral("1E308"));
+}
+
 TEST(NumberFormat, SpecialValuesIgnoreTheMask)
 {
     const TFormatSettings fs = TFormatSettings::Invariant();

@@ -157,6 +157,33 @@ TEST(TOLByteReader, BytePiecesWithMultiByteQualifier)
     }
 }
 
+// A UTF-16 reader searches whole code units: a delimiter or qualifier of an
+// odd number of bytes is refused before anything is read.
+TEST(TOLByteReader, UnitReadersRefuseBytesThatAreNoWholeUnits)
+{
+    QByteArray data = utf16le(u"a;\"b;c\";d"_s);
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    TOLByteReader r(&buffer, TEncoding::Unicode(), true, 64);
+    const QByteArray semicolon = utf16le(u";"_s);
+    const QByteArray quote = utf16le(u"\""_s);
+    EXPECT_THROW(r.ReadBytesToDelim(semicolon.left(1), {}), EEncodingError);
+    EXPECT_THROW(r.ReadBytesToDelim(semicolon, quote.left(1)), EEncodingError);
+    EXPECT_THROW(r.ReadBytesToDelim(semicolon + ";", quote), EEncodingError);
+    EXPECT_EQ(r.BytesRead(), 0);
+    EXPECT_EQ(r.ReadBytesToDelim(semicolon, quote), utf16le(u"a"_s));
+    EXPECT_EQ(r.ReadBytesToDelim(semicolon, quote), utf16le(u"\"b;c\""_s));
+    EXPECT_EQ(r.ReadBytesToDelim(semicolon, quote), utf16le(u"d"_s));
+    EXPECT_TRUE(r.Eof());
+
+    // A one-byte reader takes any length.
+    QByteArray ansi("a;b");
+    QBuffer ansiBuffer(&ansi);
+    ASSERT_TRUE(ansiBuffer.open(QIODevice::ReadOnly));
+    TOLByteReader a(&ansiBuffer, TEncoding::ANSI(), true, 64);
+    EXPECT_EQ(a.ReadBytesToDelim(";", {}), "a");
+}
+
 TEST(TOLByteReader, OpenErrors)
 {
     const QString missing = OLTest::makeTempDir() + "/missing.csv";

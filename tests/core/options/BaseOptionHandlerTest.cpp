@@ -273,7 +273,7 @@ TEST_F(OptionHandlerTest, AHandlerWithoutStoreFailsOnStoreAccess)
 }
 
 // Slow: the whole load waits its full 10 s for a lock another program holds.
-TEST_F(OptionHandlerTest, ALockedStoreLeavesOptionsAloneAndIsNeverOverwritten)
+TEST_F(OptionHandlerTest, ALockedStoreLeavesOptionsAloneAndLosesNoChange)
 {
     {
         auto first = makeHandler();
@@ -295,17 +295,23 @@ TEST_F(OptionHandlerTest, ALockedStoreLeavesOptionsAloneAndIsNeverOverwritten)
 
     holder.send(QStringLiteral("release"));
     ASSERT_EQ(holder.nextLine(), QStringLiteral("released"));
-    // The load was skipped: a whole save would replace the stored values by
-    // what memory holds, so it is skipped too.
-    h->SaveToStorage(false);
-    EXPECT_EQ(storedText(QStringLiteral("TabSize")), QStringLiteral("6"));
-    EXPECT_FALSE(stored(QStringLiteral("NullText")));
+    // Another program changes a value meanwhile.
+    store->WriteString(SectionKey, QStringLiteral("UseSpaces"), QStringLiteral("0"));
+    // The load was skipped: the save writes what was changed in this run and
+    // reads the rest, so neither the user's changes nor the stored values of
+    // options left alone are lost.
+    h->SaveToStorage(true);
+    EXPECT_EQ(storedText(QStringLiteral("TabSize")), QStringLiteral("3"));
+    EXPECT_EQ(storedText(QStringLiteral("NullText")), QStringLiteral("in memory"));
+    EXPECT_EQ(storedText(QStringLiteral("UseSpaces")), QStringLiteral("0"));
+    EXPECT_EQ(h->GetOption(QStringLiteral("UseSpaces")), QStringLiteral("0"));
+    EXPECT_EQ(h->GetOption(QStringLiteral("TabSize")), QStringLiteral("3"));
 
-    h->LoadFromStorage();   // now it loads, and saving works again
-    EXPECT_EQ(h->GetOption(QStringLiteral("TabSize")), QStringLiteral("6"));
-    h->SetOption(QStringLiteral("TabSize"), 5);
+    // Later saves write every option again.
+    h->SetOption(QStringLiteral("TabSize"), 2);
     h->SaveToStorage(false);
-    EXPECT_EQ(storedText(QStringLiteral("TabSize")), QStringLiteral("5"));
+    EXPECT_FALSE(stored(QStringLiteral("TabSize")));   // back at its default
+    EXPECT_EQ(storedText(QStringLiteral("UseSpaces")), QStringLiteral("0"));
     holder.send(QStringLiteral("quit"));
     EXPECT_EQ(holder.waitForExit(), 0);
 }

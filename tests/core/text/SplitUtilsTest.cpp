@@ -192,3 +192,22 @@ TEST(SplitUtils, WordsAndLists)
 }
 
 } // namespace
+
+TEST(SplitUtils, LinesEndAtEveryKindOfLineEnd)
+{
+    const struct
+    {
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {QString(), {}},
+        {QStringLiteral("one"), {QStringLiteral("one")}},
+        {QStringLiteral("a\r\nb\nc\rd"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+        {QStringLiteral("a\n"), {QStringLiteral("a"), QString()}},
+        {QStringLiteral("\r\n\r\n"), {QString(), QString(), QString()}},
+        {QStringLiteral("a\n\rb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        {QStringLiteral("a\r\r\nb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitLines(c.text), c.lines) << qPrintable(c.text);
+}

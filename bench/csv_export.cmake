@@ -1,0 +1,1 @@
+ol_add_bench(csv_export DEPS export PkgConfig::SQLITE3)

@@ -1,0 +1,1 @@
+ol_add_bench(postgres_read DEPS db_access db_access_drivers)

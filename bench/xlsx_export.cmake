@@ -1,0 +1,1 @@
+ol_add_bench(xlsx_export DEPS export PkgConfig::XLSXWRITER)

@@ -1,0 +1,176 @@
+#include "db/access/postgres/ZPostgresHandles.h"
+
+#include "db/access/ZExceptions.h"
+
+namespace {
+
+QString field(const TZPostgresApi &api, const PGresult *result, int code)
+{
+    const char *text = api.resultErrorField(result, code);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// The 0-based UTF-16 index of the `characters`-th code point (1-based, as
+// the server counts) of `text`.
+int utf16IndexOfCharacter(const QString &text, int characters)
+{
+    int index = 0;
+    for (int n = 1; n < characters && index < text.size(); ++n)
+        index += (text.at(index).isHighSurrogate() && index + 1 < text.size()) ? 2 : 1;
+    return index;
+}
+
+QString trimmed(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+TZPostgresDb::~TZPostgresDb()
+{
+    if (cancelHandle)
+        api->freeCancel(cancelHandle);
+    if (conn)
+        api->finish(conn);
+}
+
+void TZPostgresDb::send(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
+                        const int *lengths, const int *formats, bool singleRow)
+{
+    finishPending();
+    const int sent = count == 0 && !types
+        ? api->sendQuery(conn, sql.constData())
+        : api->sendQueryParams(conn, sql.constData(), count, types, values, lengths, formats, 0);
+    if (!sent)
+        raiseConnectionError();
+    ++queries;
+    FPending = true;
+    FRunning = true;
+    if (singleRow)
+        api->setSingleRowMode(conn);
+}
+
+TZPgResultPtr TZPostgresDb::nextResult()
+{
+    if (!FPending)
+        return wrap(nullptr);
+    for (int copies = 0;; ++copies) {
+        TZPgResultPtr result = wrap(api->getResult(conn));
+        if (!result) {
+            FPending = false;
+            FRunning = false;
+            return result;
+        }
+        const ExecStatusType status = api->resultStatus(result.get());
+        if (status == PGRES_COPY_IN) {
+            // Nothing here can feed the server file data; it answers the
+            // refusal with an error result, which comes next.
+            api->putCopyEnd(conn, "COPY FROM STDIN is not supported by this program.");
+            continue;
+        }
+        if (status == PGRES_COPY_OUT) {
+            char *buffer = nullptr;
+            while (api->getCopyData(conn, &buffer, 0) > 0) {
+                api->freemem(buffer);
+                buffer = nullptr;
+            }
+            continue;   // the command's own result follows
+        }
+        if (status == PGRES_COPY_BOTH)
+            raise(result.get());
+        return result;
+    }
+}
+
+void TZPostgresDb::finishPending()
+{
+    while (FPending)
+        nextResult();
+}
+
+TZPgResultPtr TZPostgresDb::run(const char *sql)
+{
+    send(QByteArray(sql), 0, nullptr, nullptr, nullptr, nullptr, false);
+    TZPgResultPtr failure = wrap(nullptr), last = wrap(nullptr);
+    while (TZPgResultPtr result = nextResult()) {
+        if (api->resultStatus(result.get()) == PGRES_FATAL_ERROR) {
+            if (!failure)
+                failure = std::move(result);
+        } else {
+            last = std::move(result);
+        }
+    }
+    if (failure)
+        raise(failure.get());
+    if (api->status(conn) == CONNECTION_BAD)
+        raiseConnectionError();
+    return last;
+}
+
+bool TZPostgresDb::cancel()
+{
+    if (!FRunning.load() || !cancelHandle)
+        return false;
+    char message[256] = {};
+    // libpq's cancel is safe from any thread: it opens its own connection.
+    return api->cancel(cancelHandle, message, int(sizeof message)) == 1;
+}
+
+void TZPostgresDb::raise(const PGresult *result, const TZRewrittenSql *sql) const
+{
+    const TZPostgresApi &a = *api;
+    const QString severity = field(a, result, PG_DIAG_SEVERITY);
+    const QString primary = field(a, result, PG_DIAG_MESSAGE_PRIMARY);
+    QString message;
+    if (primary.isEmpty()) {
+        message = trimmed(QString::fromUtf8(a.resultErrorMessage(result)));
+        if (message.isEmpty())
+            message = trimmed(QString::fromUtf8(a.errorMessage(conn)));
+    } else {
+        message = (severity.isEmpty() ? QStringLiteral("ERROR") : severity) + QStringLiteral(":  ") + primary;
+        const struct
+        {
+            int code;
+            const char *label;
+        } extras[] = {{PG_DIAG_MESSAGE_DETAIL, "DETAIL"}, {PG_DIAG_MESSAGE_HINT, "HINT"}, {PG_DIAG_CONTEXT, "CONTEXT"}};
+        for (const auto &extra : extras) {
+            const QString text = field(a, result, extra.code);
+            if (!text.isEmpty())
+                message += QLatin1Char('\n') + QLatin1String(extra.label) + QStringLiteral(":  ") + text;
+        }
+    }
+    int position = -1;
+    const QString serverPosition = field(a, result, PG_DIAG_STATEMENT_POSITION);
+    if (!serverPosition.isEmpty() && sql) {
+        // The server counts characters of the text it was sent, from 1.
+        position = sql->positionMap.toOriginal(utf16IndexOfCharacter(sql->sql, serverPosition.toInt()));
+        message += QStringLiteral("\nPosition: %1").arg(position + 1);
+    }
+    QString state = field(a, result, PG_DIAG_SQLSTATE);
+    if (a.status(conn) == CONNECTION_BAD) {
+        if (state.isEmpty())
+            state = QStringLiteral("08006");
+        throw EZSQLConnectionLost(message, state, 0, position);
+    }
+    throw EZSQLException(message, state, 0, position);
+}
+
+void TZPostgresDb::raiseConnectionError() const
+{
+    QString message = trimmed(QString::fromUtf8(api->errorMessage(conn)));
+    if (api->status(conn) == CONNECTION_BAD) {
+        if (message.isEmpty())
+            message = QStringLiteral("The connection to the server at %1 was lost.").arg(place);
+        throw EZSQLConnectionLost(message, QStringLiteral("08006"));
+    }
+    throw EZSQLException(message);
+}
+
+void TZPostgresDb::receiveNotice(void *self, const PGresult *result)
+{
+    auto *db = static_cast<TZPostgresDb *>(self);
+    db->notices.append(trimmed(QString::fromUtf8(db->api->resultErrorMessage(result))));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "db/access/ZParamScanner.h"
+#include "db/access/postgres/ZPostgresApi.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+// Deletes a libpq result.
+struct TZPgResultDeleter
+{
+    const TZPostgresApi *api;
+    void operator()(PGresult *result) const
+    {
+        if (result)
+            api->clear(result);
+    }
+};
+using TZPgResultPtr = std::unique_ptr<PGresult, TZPgResultDeleter>;
+
+// The libpq connection of one layer connection, shared by its statements and
+// cursors so that it stays open while any of them lives. Every member runs
+// under the layer connection's lock, except cancel(). Internal to the driver.
+//
+// libpq runs one query at a time: a query is "pending" from its send until
+// libpq has handed out its last result. A query whose results were left
+// unread (a streamed result closed early) is read to its end before the next
+// one is sent, so the connection always stays in step with the server.
+struct TZPostgresDb
+{
+    std::shared_ptr<const TZPostgresApi> api;
+    PGconn *conn = nullptr;
+    PGcancel *cancelHandle = nullptr;
+    QString place;                 // "host:port" for messages
+    int moneyScale = 2;
+    QStringList notices;           // collected until the layer takes them
+    quint64 queries = 0;           // counts sends; a streamed result belongs to one
+
+    ~TZPostgresDb();
+
+    TZPgResultPtr wrap(PGresult *result) const { return TZPgResultPtr(result, TZPgResultDeleter{api.get()}); }
+
+    // Sends a query (parameters in the server's text form, or binary where
+    // `formats` says so); raises when libpq cannot send it.
+    void send(const QByteArray &sql, int count, const unsigned *types, const char *const *values,
+              const int *lengths, const int *formats, bool singleRow);
+    // The next result of the pending query, nullptr when it has no more.
+    // COPY results never stay open: COPY FROM STDIN is refused to the server
+    // and COPY TO STDOUT data is read and dropped.
+    TZPgResultPtr nextResult();
+    bool pending() const { return FPending; }
+    // Reads and drops what is left of the pending query.
+    void finishPending();
+    // Runs a text of statements without values and returns the last result
+    // (nullptr for an empty text); raises on failure.
+    TZPgResultPtr run(const char *sql);
+
+    // Asks the server to stop the pending query; any thread, no lock.
+    // Returns false when no query is pending.
+    bool cancel();
+
+    // Raises the error of `result` (EZSQLConnectionLost when the connection
+    // is gone). `sql`: the statement sent, for mapping the server's
+    // position back to the caller's text.
+    [[noreturn]] void raise(const PGresult *result, const TZRewrittenSql *sql = nullptr) const;
+    // Raises libpq's own error text (no result to describe it).
+    [[noreturn]] void raiseConnectionError() const;
+
+    static void receiveNotice(void *self, const PGresult *result);
+
+private:
+    bool FPending = false;
+    std::atomic<bool> FRunning{false};   // read by cancel()
+};

@@ -1,0 +1,272 @@
+#include "db/access/postgres/ZPostgresStatement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Type OIDs of the parameters the driver types itself.
+constexpr unsigned oidBool = 16, oidBytea = 17, oidInt8 = 20, oidInt4 = 23, oidFloat8 = 701, oidDate = 1082,
+                   oidTime = 1083, oidTimestamp = 1114, oidNumeric = 1700;
+
+QByteArray dateText(const QDate &date)
+{
+    // The server writes years before 1 as "… BC"; 1 BC is QDate's year -1.
+    const int year = date.year();
+    QByteArray text = QByteArray::number(std::abs(year)).rightJustified(4, '0') + '-'
+        + QByteArray::number(date.month()).rightJustified(2, '0') + '-'
+        + QByteArray::number(date.day()).rightJustified(2, '0');
+    return year < 0 ? text + " BC" : text;
+}
+
+QByteArray timeText(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+}
+
+// The parameter values in the server's text form (bytes in binary form).
+// Numbers, booleans, bytes and date-times are typed as such, like the
+// standard database drivers do; texts are left to the server to type from
+// where they stand, so a text reaches any column type that reads it.
+struct EncodedParams
+{
+    std::vector<QByteArray> storage;
+    std::vector<unsigned> types;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit EncodedParams(const QList<TZBindValue> &binds)
+    {
+        const size_t n = size_t(binds.size());
+        storage.resize(n);
+        types.assign(n, 0);
+        values.assign(n, nullptr);
+        lengths.assign(n, 0);
+        formats.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant &v = binds.at(qsizetype(i)).value;
+            if (!v.isValid() || v.isNull())
+                continue;
+            QByteArray &text = storage[i];
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                text = v.toBool() ? "t" : "f";
+                types[i] = oidBool;
+                break;
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::SChar:
+            case QMetaType::UShort:
+            case QMetaType::UChar:
+                text = QByteArray::number(v.toInt());
+                types[i] = oidInt4;
+                break;
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong: {
+                const qint64 value = v.toLongLong();
+                text = QByteArray::number(value);
+                types[i] = value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max()
+                    ? oidInt4 : oidInt8;
+                break;
+            }
+            case QMetaType::ULong:
+            case QMetaType::ULongLong: {
+                const quint64 value = v.toULongLong();
+                text = QByteArray::number(value);
+                types[i] = value <= quint64(std::numeric_limits<qint64>::max()) ? oidInt8 : oidNumeric;
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double value = v.toDouble();
+                if (std::isnan(value))
+                    text = "NaN";
+                else if (std::isinf(value))
+                    text = value > 0 ? "Infinity" : "-Infinity";
+                else
+                    text = QByteArray::number(value, 'g', 17);
+                types[i] = oidFloat8;
+                break;
+            }
+            case QMetaType::QByteArray:
+                text = v.toByteArray();
+                types[i] = oidBytea;
+                formats[i] = 1;
+                break;
+            case QMetaType::QDate:
+                text = dateText(v.toDate());
+                types[i] = oidDate;
+                break;
+            case QMetaType::QTime:
+                text = timeText(v.toTime());
+                types[i] = oidTime;
+                break;
+            case QMetaType::QDateTime: {
+                const QDateTime dt = v.toDateTime();
+                text = dateText(dt.date()) + ' ' + timeText(dt.time());
+                types[i] = oidTimestamp;
+                break;
+            }
+            default:
+                text = v.toString().toUtf8();
+                break;
+            }
+            values[i] = text.constData();
+            lengths[i] = int(text.size());
+        }
+    }
+};
+
+} // namespace
+
+TZPostgresStatement::TZPostgresStatement(std::shared_ptr<TZPostgresDb> db, const TZRewrittenSql &sql, bool streamed)
+    : FDb(std::move(db))
+    , FSql(sql)
+    , FUtf8(sql.sql.toUtf8())
+    , FStreamed(streamed)
+{
+}
+
+TZDriverResult TZPostgresStatement::execute(const QList<TZBindValue> &values)
+{
+    FResults.clear();
+    FStream.reset();
+    if (values.isEmpty() && FSql.placeholderParams.isEmpty()) {
+        FDb->send(FUtf8, 0, nullptr, nullptr, nullptr, nullptr, FStreamed);
+    } else {
+        const EncodedParams params(values);
+        FDb->send(FUtf8, int(values.size()), params.types.data(), params.values.data(), params.lengths.data(),
+                  params.formats.data(), FStreamed);
+    }
+    std::optional<TZDriverResult> first;
+    if (FStreamed) {
+        FStream = std::make_shared<TZPostgresStream>();
+        FStream->query = FDb->queries;
+        FStream->sql = FSql;
+        first = readStreamed();
+    } else {
+        TZPgResultPtr failure = FDb->wrap(nullptr);
+        while (TZPgResultPtr result = FDb->nextResult()) {
+            const ExecStatusType status = FDb->api->resultStatus(result.get());
+            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+                if (!failure)
+                    failure = std::move(result);
+            } else if (status != PGRES_EMPTY_QUERY) {
+                FResults.push_back(std::move(result));
+            }
+        }
+        if (failure) {
+            FResults.clear();
+            FDb->raise(failure.get(), &FSql);
+        }
+        if (FDb->api->status(FDb->conn) == CONNECTION_BAD)
+            FDb->raiseConnectionError();
+        first = takeBuffered();
+    }
+    if (first)
+        return std::move(*first);
+    TZDriverResult none;
+    none.rowsAffected = 0;
+    return none;
+}
+
+TZDriverResult TZPostgresStatement::commandResult(const PGresult *result) const
+{
+    TZDriverResult command;
+    // Commands that count nothing (DDL, SET) give an empty count.
+    const char *count = FDb->api->cmdTuples(const_cast<PGresult *>(result));
+    command.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
+    return command;
+}
+
+TZDriverResult TZPostgresStatement::changedRows(const PGresult *result) const
+{
+    // Rows of INSERT, UPDATE, DELETE or MERGE … RETURNING: the count of
+    // changed rows comes with them (a SELECT's count is only its rows).
+    TZDriverResult rows;
+    const char *tag = FDb->api->cmdStatus(const_cast<PGresult *>(result));
+    if (tag && (qstrncmp(tag, "INSERT ", 7) == 0 || qstrncmp(tag, "UPDATE ", 7) == 0
+                || qstrncmp(tag, "DELETE ", 7) == 0 || qstrncmp(tag, "MERGE ", 6) == 0))
+        rows.rowsAffected = commandResult(result).rowsAffected;
+    return rows;
+}
+
+std::optional<TZDriverResult> TZPostgresStatement::takeBuffered()
+{
+    if (FResults.empty())
+        return std::nullopt;
+    TZPgResultPtr result = std::move(FResults.front());
+    FResults.pop_front();
+    if (FDb->api->resultStatus(result.get()) == PGRES_TUPLES_OK) {
+        TZDriverResult rows = changedRows(result.get());
+        rows.cursor = std::make_unique<TZPostgresCursor>(FDb, std::move(result));
+        return rows;
+    }
+    return commandResult(result.get());
+}
+
+std::optional<TZDriverResult> TZPostgresStatement::readStreamed()
+{
+    for (;;) {
+        if (FStream->query != FDb->queries)
+            return std::nullopt;
+        TZPgResultPtr result = FDb->nextResult();
+        if (!result) {
+            if (FDb->api->status(FDb->conn) == CONNECTION_BAD)
+                FDb->raiseConnectionError();
+            return std::nullopt;
+        }
+        switch (FDb->api->resultStatus(result.get())) {
+        case PGRES_SINGLE_TUPLE: {
+            TZDriverResult rows;
+            rows.cursor = std::make_unique<TZPostgresCursor>(FDb, std::move(result), FStream);
+            return rows;
+        }
+        case PGRES_TUPLES_OK: {
+            // A result without rows comes whole.
+            TZDriverResult rows;
+            rows.cursor = std::make_unique<TZPostgresCursor>(FDb, std::move(result));
+            return rows;
+        }
+        case PGRES_COMMAND_OK:
+            return commandResult(result.get());
+        case PGRES_EMPTY_QUERY:
+            continue;
+        default:
+            FDb->finishPending();
+            FDb->raise(result.get(), &FSql);
+        }
+    }
+}
+
+std::optional<TZDriverResult> TZPostgresStatement::nextResult()
+{
+    if (!FStreamed)
+        return takeBuffered();
+    if (!FStream || FStream->query != FDb->queries)
+        return std::nullopt;
+    // Rows of the current result that nobody read are skipped.
+    while (FStream->rowsPending) {
+        TZPgResultPtr result = FDb->nextResult();
+        if (!result) {
+            FStream->rowsPending = false;
+            return std::nullopt;
+        }
+        const ExecStatusType status = FDb->api->resultStatus(result.get());
+        if (status == PGRES_SINGLE_TUPLE)
+            continue;
+        FStream->rowsPending = false;
+        if (status != PGRES_TUPLES_OK) {
+            FDb->finishPending();
+            FDb->raise(result.get(), &FSql);
+        }
+    }
+    return readStreamed();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/access/ZDriver.h"
+#include "db/access/postgres/ZPostgresCursor.h"
+#include "db/access/postgres/ZPostgresHandles.h"
+
+#include <deque>
+#include <memory>
+
+// A statement text for PostgreSQL. Without values it goes through the
+// simple protocol, so a text of several statements runs whole and yields one
+// result per statement; with values it goes through the extended protocol,
+// which takes one statement only (the server says so).
+//
+// By default every result of a run is read at execute time and held by
+// libpq, so the connection is free at once. Streamed (the data set's
+// "UseResult" or "Streaming" property true), rows are read one at a time
+// from the connection as the cursor fetches them.
+class TZPostgresStatement : public IZDriverStatement
+{
+public:
+    TZPostgresStatement(std::shared_ptr<TZPostgresDb> db, const TZRewrittenSql &sql, bool streamed);
+
+    TZDriverResult execute(const QList<TZBindValue> &values) override;
+    std::optional<TZDriverResult> nextResult() override;
+
+private:
+    std::optional<TZDriverResult> takeBuffered();
+    std::optional<TZDriverResult> readStreamed();
+    TZDriverResult commandResult(const PGresult *result) const;
+    TZDriverResult changedRows(const PGresult *result) const;
+
+    std::shared_ptr<TZPostgresDb> FDb;
+    TZRewrittenSql FSql;
+    QByteArray FUtf8;
+    bool FStreamed;
+    std::deque<TZPgResultPtr> FResults;
+    std::shared_ptr<TZPostgresStream> FStream;
+};

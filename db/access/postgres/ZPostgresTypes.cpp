@@ -1,0 +1,407 @@
+#include "db/access/postgres/ZPostgresTypes.h"
+
+#include <QDate>
+
+#include <charconv>
+#include <cstring>
+
+namespace TZPostgresTypes {
+
+namespace {
+
+struct TypeInfo
+{
+    unsigned oid;
+    const char *name;
+    TZSQLType sqlType;
+    Kind kind;
+};
+
+// Built-in type OIDs are fixed by the server's catalog and never change.
+constexpr TypeInfo types[] = {
+    {16, "bool", stBoolean, Kind::Boolean},
+    {17, "bytea", stBinaryStream, Kind::Bytes},
+    {18, "char", stUnicodeString, Kind::Text},
+    {19, "name", stUnicodeString, Kind::Text},
+    {20, "int8", stLong, Kind::Integer},
+    {21, "int2", stSmall, Kind::Integer},
+    {23, "int4", stInteger, Kind::Integer},
+    {25, "text", stUnicodeStream, Kind::Text},
+    {26, "oid", stLongWord, Kind::Integer},
+    {114, "json", stUnicodeStream, Kind::Text},
+    {142, "xml", stUnicodeStream, Kind::Text},
+    {700, "float4", stFloat, Kind::Float},
+    {701, "float8", stDouble, Kind::Float},
+    {705, "unknown", stUnicodeString, Kind::Text},
+    {790, "money", stCurrency, Kind::Money},
+    {1042, "bpchar", stUnicodeString, Kind::Text},
+    {1043, "varchar", stUnicodeString, Kind::Text},
+    {1082, "date", stDate, Kind::Date},
+    {1083, "time", stTime, Kind::Time},
+    {1114, "timestamp", stTimestamp, Kind::Timestamp},
+    {1184, "timestamptz", stTimestamp, Kind::Timestamp},
+    {1186, "interval", stUnicodeString, Kind::Text},
+    {1266, "timetz", stUnicodeString, Kind::Text},
+    {1560, "bit", stUnicodeString, Kind::Text},
+    {1562, "varbit", stUnicodeString, Kind::Text},
+    {1700, "numeric", stBigDecimal, Kind::Decimal},
+    {1790, "refcursor", stResultSet, Kind::Text},
+    {2950, "uuid", stGUID, Kind::Text},
+    {3802, "jsonb", stUnicodeStream, Kind::Text},
+    // Arrays, shown as the server's text.
+    {199, "_json", stArray, Kind::Text},
+    {791, "_money", stArray, Kind::Text},
+    {1000, "_bool", stArray, Kind::Text},
+    {1001, "_bytea", stArray, Kind::Text},
+    {1002, "_char", stArray, Kind::Text},
+    {1003, "_name", stArray, Kind::Text},
+    {1005, "_int2", stArray, Kind::Text},
+    {1007, "_int4", stArray, Kind::Text},
+    {1009, "_text", stArray, Kind::Text},
+    {1014, "_bpchar", stArray, Kind::Text},
+    {1015, "_varchar", stArray, Kind::Text},
+    {1016, "_int8", stArray, Kind::Text},
+    {1021, "_float4", stArray, Kind::Text},
+    {1022, "_float8", stArray, Kind::Text},
+    {1028, "_oid", stArray, Kind::Text},
+    {1115, "_timestamp", stArray, Kind::Text},
+    {1182, "_date", stArray, Kind::Text},
+    {1183, "_time", stArray, Kind::Text},
+    {1185, "_timestamptz", stArray, Kind::Text},
+    {1187, "_interval", stArray, Kind::Text},
+    {1231, "_numeric", stArray, Kind::Text},
+    {1270, "_timetz", stArray, Kind::Text},
+    {2951, "_uuid", stArray, Kind::Text},
+    {3807, "_jsonb", stArray, Kind::Text},
+};
+
+const TypeInfo *find(unsigned oid)
+{
+    for (const TypeInfo &t : types) {
+        if (t.oid == oid)
+            return &t;
+    }
+    return nullptr;
+}
+
+bool digits(const char *&p, const char *end, int count, int &value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i, ++p) {
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    return true;
+}
+
+bool expect(const char *&p, const char *end, char c)
+{
+    if (p == end || *p != c)
+        return false;
+    ++p;
+    return true;
+}
+
+// "yyyy-mm-dd" (four or more year digits); leaves `p` after it.
+bool readDate(const char *&p, const char *end, int &year, int &month, int &day)
+{
+    year = 0;
+    int n = 0;
+    while (p != end && *p >= '0' && *p <= '9' && n < 9) {
+        year = year * 10 + (*p - '0');
+        ++p;
+        ++n;
+    }
+    return n >= 4 && expect(p, end, '-') && digits(p, end, 2, month) && expect(p, end, '-')
+        && digits(p, end, 2, day);
+}
+
+// "hh:mm:ss[.f…]" to microseconds; leaves `p` after it.
+bool readTime(const char *&p, const char *end, qint64 &microseconds)
+{
+    int h, m, s;
+    if (!digits(p, end, 2, h) || !expect(p, end, ':') || !digits(p, end, 2, m) || !expect(p, end, ':')
+        || !digits(p, end, 2, s))
+        return false;
+    qint64 fraction = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        int n = 0;
+        while (p != end && *p >= '0' && *p <= '9') {
+            if (n < 6)
+                fraction = fraction * 10 + (*p - '0');
+            ++p;
+            ++n;
+        }
+        if (n == 0)
+            return false;
+        for (; n < 6; ++n)
+            fraction *= 10;
+    }
+    // 24:00:00 is a valid time for the server but not a time of day here.
+    if (h > 23 || m > 59 || s > 59)
+        return false;
+    microseconds = ((h * 60 + m) * 60 + s) * qint64(1000000) + fraction;
+    return true;
+}
+
+// " BC" after a date or time stamp: the year counts backwards, and the
+// server's year 1 BC is the year before 1.
+bool readEra(const char *&p, const char *end, int &year)
+{
+    if (end - p == 3 && std::memcmp(p, " BC", 3) == 0) {
+        year = -year;
+        p = end;
+    }
+    return p == end;
+}
+
+bool julian(int year, int month, int day, qint64 &julianDay)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    julianDay = date.toJulianDay();
+    return true;
+}
+
+bool isDecimalText(const char *text, int length)
+{
+    const char *p = text, *end = text + length;
+    if (p != end && *p == '-')
+        ++p;
+    bool digit = false, point = false;
+    for (; p != end; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digit = true;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+Kind describe(TZColumnDesc &column, unsigned oid, int typmod)
+{
+    const TypeInfo *info = find(oid);
+    column.typeName = info ? QString::fromLatin1(info->name) : QString::number(oid);
+    column.sqlType = info ? info->sqlType : stUnicodeString;
+    const Kind kind = info ? info->kind : Kind::Text;
+    switch (oid) {
+    case 1042:   // char(n), varchar(n): the modifier holds n + 4
+    case 1043:
+        if (typmod >= 4)
+            column.size = typmod - 4;
+        else if (oid == 1043)
+            column.sqlType = stUnicodeStream;   // varchar without a length is unlimited text
+        break;
+    case 18:
+        column.size = 1;
+        break;
+    case 19:
+        column.size = 63;
+        break;
+    case 1700:   // numeric(p, s): ((p << 16) | s) + 4
+        if (typmod >= 4) {
+            column.precision = ((typmod - 4) >> 16) & 0xffff;
+            column.scale = (typmod - 4) & 0xffff;
+        }
+        break;
+    case 1083:
+    case 1114:
+    case 1184:
+        if (typmod >= 0)
+            column.scale = typmod;
+        break;
+    default:
+        break;
+    }
+    column.fieldType = fieldTypeOfSqlType(column.sqlType);
+    return kind;
+}
+
+bool parseDate(const char *text, int length, qint64 &julianDay)
+{
+    const char *p = text, *end = text + length;
+    int year, month, day;
+    return readDate(p, end, year, month, day) && readEra(p, end, year) && julian(year, month, day, julianDay);
+}
+
+bool parseTime(const char *text, int length, qint64 &microseconds)
+{
+    const char *p = text, *end = text + length;
+    return readTime(p, end, microseconds) && p == end;
+}
+
+bool parseTimestamp(const char *text, int length, qint64 &julianDay, qint64 &microseconds)
+{
+    const char *p = text, *end = text + length;
+    int year, month, day;
+    if (!readDate(p, end, year, month, day) || !expect(p, end, ' ') || !readTime(p, end, microseconds))
+        return false;
+    // timestamptz: the zone the server shows the wall time in ("+05:30",
+    // "-08", "+00:00:12" for historic local mean times) is dropped.
+    if (p != end && (*p == '+' || *p == '-')) {
+        ++p;
+        while (p != end && ((*p >= '0' && *p <= '9') || *p == ':'))
+            ++p;
+    }
+    return readEra(p, end, year) && julian(year, month, day, julianDay);
+}
+
+bool decodeHexBytes(const char *text, int length, QByteArray &bytes)
+{
+    if (length < 2 || text[0] != '\\' || text[1] != 'x' || length % 2 != 0)
+        return false;
+    const int size = (length - 2) / 2;
+    bytes.resize(size);
+    char *out = bytes.data();
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (int i = 0; i < size; ++i) {
+        const int hi = nibble(text[2 + 2 * i]), lo = nibble(text[3 + 2 * i]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out[i] = char(hi << 4 | lo);
+    }
+    return true;
+}
+
+bool moneyToDecimal(const char *text, int length, int scale, QByteArray &decimal)
+{
+    // The server prints exactly `scale` decimals, so the digits are the
+    // whole number: symbols, group and decimal separators of any locale
+    // drop out. A minus sign or parentheses mark a negative amount.
+    decimal.clear();
+    bool negative = false;
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            decimal.append(c);
+        else if (c == '-' || c == '(')
+            negative = true;
+    }
+    if (decimal.isEmpty() || scale < 0)
+        return false;
+    while (decimal.size() <= scale)
+        decimal.prepend('0');
+    if (scale > 0)
+        decimal.insert(decimal.size() - scale, '.');
+    if (negative)
+        decimal.prepend('-');
+    return true;
+}
+
+int moneyScaleOf(const char *text, int length)
+{
+    // "…1<decimal point>5…": the digits after the "5" up to the next
+    // non-digit, plus the "5" itself; no "5" means no decimals ("2").
+    const char *one = static_cast<const char *>(std::memchr(text, '1', length));
+    if (!one)
+        return std::memchr(text, '2', length) ? 0 : -1;
+    const char *end = text + length;
+    const char *p = one + 1;
+    while (p != end && (*p < '0' || *p > '9'))
+        ++p;
+    if (p == end || *p != '5')
+        return -1;
+    int scale = 0;
+    while (p != end && *p >= '0' && *p <= '9') {
+        ++scale;
+        ++p;
+    }
+    return scale;
+}
+
+void write(IZRowWriter &row, int column, Kind kind, const char *text, int length, int moneyScale)
+{
+    const char *end = text + length;
+    switch (kind) {
+    case Kind::Boolean:
+        if (length == 1 && (*text == 't' || *text == 'f')) {
+            row.setBoolean(column, *text == 't');
+            return;
+        }
+        break;
+    case Kind::Integer: {
+        qint64 value;
+        const auto [p, ec] = std::from_chars(text, end, value);
+        if (ec == std::errc() && p == end) {
+            row.setInt64(column, value);
+            return;
+        }
+        break;
+    }
+    case Kind::Float: {
+        double value;
+        const auto [p, ec] = std::from_chars(text, end, value);
+        if (ec == std::errc() && p == end) {
+            row.setDouble(column, value);
+            return;
+        }
+        break;
+    }
+    case Kind::Decimal:
+        if (isDecimalText(text, length)) {
+            row.setDecimalText(column, text, length);
+            return;
+        }
+        break;
+    case Kind::Money: {
+        QByteArray decimal;
+        if (moneyToDecimal(text, length, moneyScale, decimal)) {
+            row.setDecimalText(column, decimal.constData(), decimal.size());
+            return;
+        }
+        break;
+    }
+    case Kind::Date: {
+        qint64 day;
+        if (parseDate(text, length, day)) {
+            row.setDate(column, day);
+            return;
+        }
+        break;
+    }
+    case Kind::Time: {
+        qint64 microseconds;
+        if (parseTime(text, length, microseconds)) {
+            row.setTime(column, microseconds);
+            return;
+        }
+        break;
+    }
+    case Kind::Timestamp: {
+        qint64 day, microseconds;
+        if (parseTimestamp(text, length, day, microseconds)) {
+            row.setTimestamp(column, day, microseconds);
+            return;
+        }
+        break;
+    }
+    case Kind::Bytes: {
+        QByteArray bytes;
+        if (decodeHexBytes(text, length, bytes)) {
+            row.setBytes(column, bytes.constData(), bytes.size());
+            return;
+        }
+        break;
+    }
+    case Kind::Text:
+        break;
+    }
+    row.setUtf8(column, text, length);
+}
+
+} // namespace TZPostgresTypes

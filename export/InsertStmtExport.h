@@ -1,0 +1,28 @@
+#pragma once
+
+#include "export/FileExport.h"
+
+#include <QString>
+
+// Writes one INSERT statement per exported row, each followed by CR LF:
+// "insert into <table> (<names>) values (<values>);" (keywords in capitals
+// with UppercaseKeywords). There is never a heading line.
+//
+// The table name is written as given and the column names are the grid's
+// field names (its headings) joined by ",", unquoted. Each value comes from
+// the grid's GetInsertStmtText, which also says whether to quote it: null is
+// "null" (or "default" with UseDefaultForNullFields); in a number column,
+// where the program's decimal separator is a comma, the value's first comma
+// becomes a point; a quoted value is enclosed in single quotes with every
+// single quote inside doubled.
+class TInsertStmtExport : public TFileExport
+{
+public:
+    TInsertStmtExport();
+
+    bool UppercaseKeywords = false;
+    bool UseDefaultForNullFields = false;
+
+    // Writes the whole file (see TFileExport for replacing and failures).
+    void Execute(const QString &Filename, const QString &TableName);
+};

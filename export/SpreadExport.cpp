@@ -1,0 +1,83 @@
+#include "export/SpreadExport.h"
+
+#include "core/format/FormatSettings.h"
+#include "core/format/NumberParse.h"
+#include "export/ExcelUtils.h"
+
+#include <QRegularExpression>
+
+TSpreadExport::TSpreadExport() = default;
+
+void TSpreadExport::SetSQLText(const QString &text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    const QString trimmed = text.trimmed();
+    FSQLLines = trimmed.isEmpty() ? QStringList() : trimmed.split(lineEnd);
+}
+
+void TSpreadExport::ParseStartCell(int &row, int &col) const
+{
+    if (ParseCellReference(StartCell, row, col) < 0)
+        throw EExportError(InvalidCellReferenceMessage(StartCell));
+    row = std::max(row, 1);
+    col = std::max(col, 1);
+}
+
+namespace {
+
+bool isNumberType(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QVariant TSpreadExport::CellValue(int col, int row, TOLInterfaceDataType kind) const
+{
+    try {
+        switch (kind) {
+        case idtString: {
+            const QVariant value = Grid()->GetCellData(col, row, true);
+            QString text = value.isNull() ? QString() : value.toString();
+            if (text.isEmpty() && (ExportEmptyStringsAsNulls || value.isNull()))
+                return QVariant();
+            return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+        case idtNumber: {
+            const QVariant value = Grid()->GetCellData(col, row, false);
+            if (value.isNull() || !value.isValid())
+                return QVariant();
+            if (isNumberType(value))
+                return value.toDouble();
+            const QString text = value.toString();
+            double number = 0;
+            // The program's notation first; exact decimals of the database
+            // layer come in C notation.
+            if (TryStrToFloat(text, number) || TryStrToFloat(text, number, TFormatSettings::Invariant()))
+                return number;
+            return value;
+        }
+        case idtDate:
+        case idtOther: return Grid()->GetCellData(col, row, false);
+        }
+    } catch (const std::exception &) {
+        // The formatted value below, as the grid shows it.
+    }
+    return Grid()->GetCellData(col, row, true);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "export/BaseExport.h"
+#include "export/ExportTypes.h"
+#include "grid/DataGridInterface.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Base of the writers that put the exported cells into a spreadsheet
+// instead of a text file: where the data starts, which sheet and template,
+// where the query text goes and how cell values are taken by column kind.
+class TSpreadExport : public TBaseExport
+{
+public:
+    TSpreadExport();
+
+    // The query text, trimmed, kept as its lines.
+    QString SQLText() const { return FSQLLines.join(QStringLiteral("\r\n")); }
+    void SetSQLText(const QString &text);
+    const QStringList &SQLLines() const { return FSQLLines; }
+
+    QString TemplateFilename;
+    QString WorksheetName;
+    // The top-left cell of the export ("A1", "$C$5").
+    QString StartCell = QStringLiteral("A1");
+    // An empty text cell becomes an empty (null) cell.
+    bool ExportEmptyStringsAsNulls = false;
+    QString SaveToFilename;
+    // Replace an existing file without asking.
+    bool NoSaveOverwriteWarning = false;
+    TIncludeSQLOption IncludeSQL = isNone;
+
+protected:
+    // The 1-based row and column of StartCell, each at least 1. Raises
+    // EExportError with InvalidCellReferenceMessage for a bad reference.
+    void ParseStartCell(int &row, int &col) const;
+
+    // The value of a cell as a spreadsheet takes it, by the column's kind:
+    // text: the formatted text with every CR LF made LF (an empty one null
+    //   with ExportEmptyStringsAsNulls);
+    // number: the unformatted value as a double (a number, or a text in the
+    //   program's notation or in C notation); a text that is no number stays
+    //   as it is;
+    // date and other: the unformatted value.
+    // A cell whose reading or conversion raises gives its formatted value.
+    QVariant CellValue(int col, int row, TOLInterfaceDataType kind) const;
+
+private:
+    QStringList FSQLLines;
+};

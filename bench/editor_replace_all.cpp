@@ -56,6 +56,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     const auto input = BenchSupport::inputFileFromArgs(argc, argv, 10, "replace_all", "sql");
     BenchSupport::ensureGeneratedFile(input, appendLine);

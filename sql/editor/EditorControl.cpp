@@ -301,6 +301,39 @@ void TEditorControl::EndUndoBlock()
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
+void TEditorControl::BeginBulkEdit()
+{
+    if (FBulkCount++ > 0)
+        return;
+    FBulkSavedMask = SendScintilla(SCI_GETMODEVENTMASK);
+    FBulkChanged = false;
+    SendScintilla(SCI_SETMODEVENTMASK, 0ul);
+}
+
+void TEditorControl::EndBulkEdit()
+{
+    if (FBulkCount == 0 || --FBulkCount > 0)
+        return;
+    SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)FBulkSavedMask);
+    if (FBulkChanged) {
+        FBulkChanged = false;
+        if (GutterBandVisible(gbLineNumbers))
+            applyGutter();
+        emit TextChanged();
+    }
+}
+
+void TEditorControl::noteBulkEdit(long BytePos, const QString &Value)
+{
+    if (FBulkCount == 0)
+        return;
+    FBulkChanged = true;
+    const long first = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)BytePos);
+    // The inserted text holds the editor's own line ends (one style per text).
+    const QString lb = LineBreak();
+    markLinesChanged(first, long(Value.count(lb)));
+}
+
 // ---- Positions
 
 TBufferCoord TEditorControl::CaretXY() const
@@ -337,7 +370,11 @@ QString TEditorControl::SelText() const
 void TEditorControl::SetSelText(const QString &Value)
 {
     const QByteArray bytes = Value.toUtf8();
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const bool editable = !isReadOnly();
     SendScintilla(SCI_REPLACESEL, bytes.constData());
+    if (editable)
+        noteBulkEdit(start, Value);
 }
 
 void TEditorControl::SetSelection(const TBufferCoord &Anchor, const TBufferCoord &Caret)
@@ -404,6 +441,7 @@ TBufferCoord TEditorControl::ReplaceRange(const TBufferCoord &Begin, const TBuff
     const QByteArray bytes = Value.toUtf8();
     SendScintilla(SCI_SETTARGETRANGE, (unsigned long)b, e);
     SendScintilla(SCI_REPLACETARGET, (uintptr_t)bytes.size(), bytes.constData());
+    noteBulkEdit(b, Value);
     return coordOf(b + bytes.size());
 }
 
@@ -830,8 +868,13 @@ void TEditorControl::onModified(int Position, int ModificationType, const char *
         applyGutter();  // the numbers may need another digit
     if (FLoading)
         return;
-    const long first = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)Position);
-    const long last = first + std::max(0, LinesAdded);
+    markLinesChanged(SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)Position), LinesAdded);
+}
+
+void TEditorControl::markLinesChanged(long First, long LinesAdded)
+{
+    const long first = First;
+    const long last = first + std::max(0l, LinesAdded);
     for (long line = first; line <= last && line < LineCount(); ++line) {
         SendScintilla(SCI_MARKERDELETE, (unsigned long)line, long(MarkSaved));
         if (!(SendScintilla(SCI_MARKERGET, (unsigned long)line) & (1 << MarkModified)))

@@ -1,15 +1,19 @@
 #include "sql/editor/EditorSearch.h"
 
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/KeyState.h"
+#include "core/gui/ScreenUtils.h"
+#include "core/text/ConvertUtils.h"
 #include "core/text/TextUtils.h"
 #include "platform/Exception.h"
 #include "sql/editor/EditorSearchEngine.h"
 #include "sql/editor/SynEditHelper.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QLocale>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -226,12 +230,66 @@ bool replaceCurrent(TEditorControl &Editor, const QString &SearchText, const QSt
     return true;
 }
 
-class TOverrideCursor
+// While a replace-all run processes events, user input reaches no window
+// but the find dialog, and there only its keys (Escape cancels the run): the
+// windows act disabled while the dialog can still hear its cancel key.
+class TRunInputGuard : public QObject
 {
 public:
-    TOverrideCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TOverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+    explicit TRunInputGuard(QWidget *Dialog) : FDialog(Dialog)
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TRunInputGuard() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+            return !inDialog(Watched);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool inDialog(QObject *Watched) const
+    {
+        if (!FDialog)
+            return false;
+        if (auto *w = qobject_cast<QWidget *>(Watched))
+            return w->window() == FDialog;
+        if (auto *win = qobject_cast<QWindow *>(Watched))
+            return win == FDialog->windowHandle();
+        return false;
+    }
+
+    QWidget *FDialog;
 };
+
+QString replacedMessage(const char *Text, int Count, qint64 Ms)
+{
+    return QString::fromLatin1(Text).arg(FormatIntThousands(Count), FormatInt64Thousands(Ms));
+}
 
 } // namespace
 
@@ -313,10 +371,11 @@ bool FindInEditor(TEditorControl &Editor, IFindResultsView *Dialog, const QStrin
     bool found = false;
     bool wrapped = false;
     {
-        TOverrideCursor cursor;
+        const auto cursor = TempCursor();
         Editor.BeginUpdate();
         try {
-            if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+            // Ctrl held (as with a Ctrl-click on "Find Next"): from the top.
+            if (IsCtrlDown())
                 Editor.SetCaretXY(EditorStartCoord());
             found = SearchInEditor(Editor, text, Choices);
             if (!found && Choices.Wrap() && !Choices.AcrossTabs()) {
@@ -376,6 +435,11 @@ int ReplaceAllInEditor(TEditorControl &Editor, IFindResultsView *Dialog, const Q
     const QString text = searchTextOf(SearchText, Choices);
     const QString replacement = SplitSearchLines(UnescapeSearchText(Replacement)).join(CRLF);
     const bool anchorOnly = Choices.RegEx() && (text == u"^" || text == u"$");
+    const bool multiLine = text.contains(u'\n');
+    // A bad pattern raises here, before anything changed.
+    const TEditorSearchEngine *engine =
+        multiLine ? nullptr
+                  : &engines().get(text, Choices.RegEx(), Choices.MatchCase(), Choices.WholeWord());
 
     int count = 0;
     const TBufferCoord selStart = Editor.BlockBegin();
@@ -389,12 +453,13 @@ int ReplaceAllInEditor(TEditorControl &Editor, IFindResultsView *Dialog, const Q
     QElapsedTimer progress;
     progress.start();
     {
-        TOverrideCursor cursor;
+        const auto cursor = TempCursor();
         const long caretStyle = Editor.SendScintilla(QsciScintillaBase::SCI_GETCARETSTYLE);
         Editor.SendScintilla(QsciScintillaBase::SCI_SETCARETSTYLE,
                              (unsigned long)QsciScintillaBase::CARETSTYLE_INVISIBLE);
         Editor.BeginUndoBlock();
         Editor.BeginUpdate();
+        Editor.BeginBulkEdit();
         if (Dialog)
             Dialog->SetRunning(true);
         struct Restore
@@ -404,6 +469,7 @@ int ReplaceAllInEditor(TEditorControl &Editor, IFindResultsView *Dialog, const Q
             long caretStyle;
             ~Restore()
             {
+                ed.EndBulkEdit();
                 ed.EndUpdate();
                 ed.EndUndoBlock();
                 ed.SendScintilla(QsciScintillaBase::SCI_SETCARETSTYLE, (unsigned long)caretStyle);
@@ -411,54 +477,101 @@ int ReplaceAllInEditor(TEditorControl &Editor, IFindResultsView *Dialog, const Q
                     dialog->SetRunning(false);
             }
         } restore{Editor, Dialog, caretStyle};
+        TRunInputGuard guard(dynamic_cast<QWidget *>(Dialog));
 
-        while (SearchInEditor(Editor, text, Choices)) {
-            if (Dialog && Dialog->CancelRequested()) {
-                cancelled = true;
-                break;
-            }
-            const bool empty = !Editor.SelAvail();
-            if (!empty || anchorOnly) {
-                const TBufferCoord begin = Editor.BlockBegin();
-                QString r = replacement;
-                if (Choices.RegEx() && !anchorOnly && !text.contains(u'\n')) {
-                    const QString selected = Editor.SelText();
-                    r = engines().get(text, true, Choices.MatchCase(), Choices.WholeWord())
-                            .Expand(selected, replacement);
-                }
-                Editor.SetSelText(withEditorBreaks(Editor, r));
-                ++count;
-                if (!forward)
-                    Editor.SetCaretXY(begin);
-            }
-            if (empty) {
-                // An empty hit: go on one character further, or stop at the end.
-                TBufferCoord pos = Editor.CaretXY();
-                const bool moved = forward ? AdvanceBufferCoord(Editor, pos, 1)
-                                           : RetreatBufferCoord(Editor, pos, 1);
-                if (!moved || pos == Editor.CaretXY())
+        auto reportProgress = [&] {
+            if (progress.elapsed() < 501)
+                return;
+            progress.restart();
+            if (Dialog && Dialog->ShowsResults())
+                Dialog->SetResultsText(QStringLiteral("Working ... Replaced: ")
+                                       + FormatIntThousands(count)
+                                       + QStringLiteral(" [Esc] to cancel."));
+            QCoreApplication::processEvents();
+        };
+
+        if (engine) {
+            // One edit per line with hits: the hits are those of the line as it
+            // was, so a replacement is never searched again.
+            const QString lineReplacement = withEditorBreaks(Editor, replacement);
+            const int breaksPerHit =
+                int(lineReplacement.count(Editor.LineBreak()));
+            const TBufferCoord from = Editor.CaretXY();
+            TBufferCoord caret = from;
+            for (int line = from.Line; line >= 1 && line <= Editor.LineCount();
+                 line += forward ? 1 : -1) {
+                if (Dialog && Dialog->CancelRequested()) {
+                    cancelled = true;
                     break;
-                Editor.SetCaretXY(pos);
+                }
+                const QString lineText = Editor.LineText(line);
+                QList<TSearchHit> hits;
+                for (const TSearchHit &h : engine->FindAll(lineText)) {
+                    if (h.Length == 0 && !anchorOnly)
+                        continue;  // an empty hit replaces nothing
+                    if (line == from.Line) {
+                        const int at = from.Char - 1;
+                        if (forward ? h.Start < at
+                                    : (h.Start + h.Length > at || (h.Length == 0 && h.Start >= at)))
+                            continue;
+                    }
+                    hits.append(h);
+                }
+                if (!hits.isEmpty()) {
+                    QString segment;
+                    int at = hits.first().Start;
+                    for (const TSearchHit &h : hits) {
+                        segment += QStringView(lineText).mid(at, h.Start - at);
+                        segment += Choices.RegEx() && !anchorOnly
+                                       ? engine->ExpandHit(lineText, h, lineReplacement)
+                                       : lineReplacement;
+                        at = h.Start + h.Length;
+                    }
+                    const TBufferCoord begin{hits.first().Start + 1, line};
+                    const TBufferCoord after = Editor.ReplaceRange(begin, {at + 1, line}, segment);
+                    count += int(hits.size());
+                    // Forward the caret ends after the last replacement, backwards
+                    // where the replaced text began.
+                    caret = forward ? after : begin;
+                    if (forward)
+                        line += breaksPerHit * int(hits.size());
+                }
+                reportProgress();
             }
-            if (progress.elapsed() >= 501) {
-                progress.restart();
-                if (Dialog && Dialog->ShowsResults())
-                    Dialog->SetResultsText(QStringLiteral("Working ... Replaced: ")
-                                           + QLocale().toString(count)
-                                           + QStringLiteral(" [Esc] to cancel."));
-                QCoreApplication::processEvents();
+            Editor.SetCaretXY(caret);
+        } else {
+            while (SearchInEditor(Editor, text, Choices)) {
+                if (Dialog && Dialog->CancelRequested()) {
+                    cancelled = true;
+                    break;
+                }
+                if (Editor.SelAvail()) {
+                    const TBufferCoord begin = Editor.BlockBegin();
+                    Editor.SetSelText(withEditorBreaks(Editor, replacement));
+                    ++count;
+                    if (!forward)
+                        Editor.SetCaretXY(begin);
+                } else {
+                    // A multi-line hit is never empty; should one be, step past it.
+                    TBufferCoord pos = Editor.CaretXY();
+                    const bool moved = forward ? AdvanceBufferCoord(Editor, pos, 1)
+                                               : RetreatBufferCoord(Editor, pos, 1);
+                    if (!moved || pos == Editor.CaretXY())
+                        break;
+                    Editor.SetCaretXY(pos);
+                }
+                reportProgress();
             }
         }
     }
     if (Choices.AcrossTabs())
         return count;
-    const QString n = QLocale().toString(count);
-    const QString ms = QLocale().toString(run.elapsed());
+    const qint64 ms = run.elapsed();
     const QString message =
-        cancelled ? QStringLiteral("Canceled after %1 replacements.").arg(n)
-        : fromTop ? QStringLiteral("Replaced all: %1 items in %2ms.").arg(n, ms)
-        : forward ? QStringLiteral("Replaced to end: %1 items in %2ms.").arg(n, ms)
-                  : QStringLiteral("Replaced to beginning: %1 items in %2ms.").arg(n, ms);
+        cancelled ? QStringLiteral("Canceled after %1 replacements.").arg(FormatIntThousands(count))
+        : fromTop ? replacedMessage("Replaced all: %1 items in %2ms.", count, ms)
+        : forward ? replacedMessage("Replaced to end: %1 items in %2ms.", count, ms)
+                  : replacedMessage("Replaced to beginning: %1 items in %2ms.", count, ms);
     if (Dialog && Dialog->ShowsResults())
         Dialog->SetResultsText(message);
     else

@@ -68,9 +68,17 @@ bool ReplaceInEditor(TEditorControl &Editor, IFindResultsView *Dialog, const QSt
                      const QString &Replacement, TFindUserChoices Choices);
 
 // Replaces every hit from the caret in the choices' direction (frucWrap: the
-// whole text from the top) as one undo step, reporting progress every 501 ms
-// and stopping when the dialog reports a cancel. Returns the count and
-// reports it (unless frucAcrossTabs). A read-only editor: 0. After an empty
-// hit the search goes on one character further, so it never loops.
+// whole text from the top) as one undo step, reporting progress at most
+// every 501 ms and stopping when the dialog reports a cancel (what was
+// replaced stays, as one undo step). Returns the count and reports it (unless
+// frucAcrossTabs). A read-only editor: 0.
+//
+// The hits of a one-line search text are those of each line as it was before
+// the run: a replacement is never searched again, and each regular-expression
+// replacement expands against its own hit. Empty hits replace nothing (but
+// "^" and "$" insert at every line start or end) and the search goes on one
+// character further, so a pattern that matches empty text never loops.
+// While the run processes events, input reaches only the dialog's keys.
+// Cost: linear in the text searched, one edit per changed line.
 int ReplaceAllInEditor(TEditorControl &Editor, IFindResultsView *Dialog, const QString &SearchText,
                        const QString &Replacement, TFindUserChoices Choices);

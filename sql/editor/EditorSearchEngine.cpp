@@ -53,6 +53,10 @@ public:
     }
 
     QString Expand(QStringView, const QString &Replacement) const override { return Replacement; }
+    QString ExpandHit(QStringView, const TSearchHit &, const QString &Replacement) const override
+    {
+        return Replacement;
+    }
 
 private:
     QString FPattern;
@@ -135,6 +139,27 @@ public:
     {
         if (!MatchesWhole(Text))
             return Replacement;
+        return expandLastMatch(Text, Replacement);
+    }
+
+    QString ExpandHit(QStringView Text, const TSearchHit &Hit,
+                      const QString &Replacement) const override
+    {
+        // The hit again, anchored at both its ends; the text before it stays in view.
+        const int rc =
+            FCode ? pcre2_match(FCode.get(), reinterpret_cast<PCRE2_SPTR>(Text.utf16()),
+                                PCRE2_SIZE(Hit.Start + Hit.Length), PCRE2_SIZE(Hit.Start),
+                                PCRE2_ANCHORED | PCRE2_ENDANCHORED, FData.get(), nullptr)
+                  : -1;
+        if (rc < 0)
+            return Expand(Text.mid(Hit.Start, Hit.Length), Replacement);
+        return expandLastMatch(Text, Replacement);
+    }
+
+private:
+    // Replacement with "$n", "${n}" and "$$" taken from the last match in Text.
+    QString expandLastMatch(QStringView Text, const QString &Replacement) const
+    {
         const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(FData.get());
         const uint32_t groups = pcre2_get_ovector_count(FData.get());
         auto group = [&](uint32_t n) -> QString {
@@ -178,7 +203,6 @@ public:
         return out;
     }
 
-private:
     std::unique_ptr<pcre2_code, CodeDeleter> FCode;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> FData;
     bool FWholeWord = false;

@@ -52,6 +52,10 @@ public:
     virtual bool MatchesWhole(QStringView Text) const = 0;
     // The replacement of the hit that is the whole of Text (see MatchesWhole).
     virtual QString Expand(QStringView Text, const QString &Replacement) const = 0;
+    // The replacement of a hit FindAll gave in Text, its groups taken with the
+    // text around the hit in view (lookbehind, "\b").
+    virtual QString ExpandHit(QStringView Text, const TSearchHit &Hit,
+                              const QString &Replacement) const = 0;
 
     // A plain engine and a PCRE2 engine.
     static std::unique_ptr<TEditorSearchEngine> CreatePlain();

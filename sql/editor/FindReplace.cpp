@@ -1,5 +1,7 @@
 #include "sql/editor/FindReplace.h"
 
+#include "core/gui/DialogPlacement.h"
+#include "core/gui/ScreenUtils.h"
 #include "core/settings/StorageInterface.h"
 
 #include <QCheckBox>
@@ -121,6 +123,7 @@ TFind::TFind(QWidget *Owner) : QDialog(Owner, Qt::Tool)
     main->addLayout(buttons);
 
     FDisplayOptions = {frdoShowWrap, frdoShowResults};
+    PrepareFormFadeIn(this);
     // Escape, Pause and Ctrl+Break anywhere in the dialog stop a replace-all run.
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
@@ -146,6 +149,13 @@ void TFind::arrange()
     FMultiLineButton->setVisible(FDisplayOptions.contains(frdoShowMultiline));
     FResultsLabel->setText(QStringLiteral("Results: "));
     setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    // The height follows what is shown; only the width may grow.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    const QSize hint = sizeHint();
+    setMinimumWidth(hint.width());
+    setFixedHeight(hint.height());
     adjustSize();
 }
 
@@ -201,19 +211,26 @@ QStringList TFind::SearchHistory() const
     return out;
 }
 
+QRect TFind::monitorOf(const QWidget *Window) const
+{
+    if (MonitorOf)
+        return MonitorOf(Window);
+    const QScreen *screen = Window->screen();
+    return screen ? screen->geometry() : QRect();
+}
+
 void TFind::SetPosition(QWidget *EditControl)
 {
     if (!EditControl)
         return;
-    QWidget *form = EditControl->window();
-    QScreen *screen = form->screen();
-    if (!FPosHasBeenSet || screen != FPreviousMonitor) {
+    const QRect monitor = monitorOf(EditControl->window());
+    if (!FPosHasBeenSet || monitor != FPreviousMonitor) {
         const QPoint topRight = EditControl->mapToGlobal(QPoint(EditControl->width(), 0));
         const QSize size = sizeHint().expandedTo(this->size());
         move(topRight.x() - 20 - size.width(), topRight.y() + 20);
         FPosHasBeenSet = true;
     }
-    FPreviousMonitor = screen;
+    FPreviousMonitor = monitor;
 }
 
 TFindUserChoices TFind::CheckedChoices() const
@@ -333,7 +350,8 @@ void TFind::SetRunning(bool Running)
     FRunning = Running;
     if (Running)
         FCancelRequested = false;
-    for (QPushButton *b : {FFindNextButton, FReplaceButton, FReplaceAllButton, FMultiLineButton})
+    for (QPushButton *b :
+         {FFindNextButton, FReplaceButton, FReplaceAllButton, FMultiLineButton, FCloseButton})
         b->setEnabled(!Running);
 }
 
@@ -344,6 +362,27 @@ void TFind::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QDialog::keyPressEvent(Event);
+}
+
+void TFind::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    StartFormFadeIn(this, 75);
+}
+
+void TFind::hideEvent(QHideEvent *Event)
+{
+    QDialog::hideEvent(Event);
+    // The next show fades in again.
+    ResetFormFadeIn(this);
+}
+
+bool TFind::event(QEvent *Event)
+{
+    const bool handled = QDialog::event(Event);
+    if (Event->type() == QEvent::WindowActivate)
+        MakeFullyVisible(this);
+    return handled;
 }
 
 bool TFind::eventFilter(QObject *Watched, QEvent *Event)

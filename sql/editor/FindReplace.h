@@ -4,7 +4,7 @@
 #include "sql/editor/FindReplaceTypes.h"
 
 #include <QDialog>
-#include <QPointer>
+#include <QRect>
 
 #include <functional>
 
@@ -14,7 +14,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QScreen;
 class IOLStorage;
 
 // The modeless find and replace dialog that text views share. It searches
@@ -25,6 +24,10 @@ class IOLStorage;
 //
 // Histories: each action puts its search (and replace) text at the top of
 // the list's history, an equal entry removed first; unbounded, not stored.
+//
+// It fades in on every show under a custom theme (core/gui/ScreenUtils.h;
+// without a compositor nothing shows of it) and, when activated, moves fully
+// onto its monitor's work area.
 //
 // Owned by its owner window, hidden and shown again as often as asked; mode,
 // display options, histories and last choices live as long as it does.
@@ -58,8 +61,12 @@ public:
 
     // Places the dialog's top-right corner 20 pixels left of and below the
     // top-right corner of the edit control, the first time and whenever the
-    // control's window has moved to another screen since the last call.
+    // control's window has moved to another monitor since the last call.
     void SetPosition(QWidget *EditControl);
+    // The bounds of the monitor a window lies on; monitors are told apart by
+    // their bounds. Tests set it to stand for several monitors; empty (the
+    // default): the window's QScreen.
+    std::function<QRect(const QWidget *Window)> MonitorOf;
 
     // Reading: the choices of the last button action with its action member.
     // Writing: sets the boxes and direction buttons.
@@ -92,10 +99,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
+    bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void arrange();
+    QRect monitorOf(const QWidget *Window) const;
     bool action(TFindUserChoice Action, const TNotifyEvent &Event);
     static void remember(QComboBox *Box, const QString &Text);
 
@@ -103,7 +114,7 @@ private:
     TFindDisplayOptions FDisplayOptions;
     TFindUserChoices FLastActionChoices;
     bool FPosHasBeenSet = false;
-    QPointer<QScreen> FPreviousMonitor;
+    QRect FPreviousMonitor;
     bool FRunning = false;
     bool FCancelRequested = false;
 

@@ -6,6 +6,10 @@
 #include "tests/sql_editor/EditorTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QTest>
+#include <QThread>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,13 +19,22 @@ class FakeFindDialog : public IFindResultsView
 public:
     bool ShowsResults() const override { return true; }
     void SetResultsText(const QString &Text) override { results.append(Text); }
-    bool CancelRequested() const override { return cancelAfter >= 0 && ++asked > cancelAfter; }
+    bool CancelRequested() const override
+    {
+        // A slow start stands for a long run, so that progress is reported.
+        if (slowAsks > 0) {
+            --slowAsks;
+            QThread::msleep(300);
+        }
+        return cancelAfter >= 0 && ++asked > cancelAfter;
+    }
     void SetRunning(bool Running) override { running.append(Running); }
 
     QStringList results;
     QList<bool> running;
     int cancelAfter = -1;
     mutable int asked = 0;
+    mutable int slowAsks = 0;
 };
 
 struct Editor
@@ -72,17 +85,21 @@ TEST(EditorSearch, SearchInBothDirections)
     } cases[] = {
         {"plain forward", "abc", Down, {1, 1}, {5, 1}, {8, 1}},
         {"plain forward from inside", "abc", Down, {6, 1}, {1, 2}, {4, 2}},
-        {"plain backwards", "abc", Up, {4, 2}, {5, 1}, {8, 1}},
+        {"plain backwards", "abc", Up, {3, 2}, {5, 1}, {8, 1}},
+        {"backwards takes a hit that ends at the caret", "abc", Up, {4, 2}, {1, 2}, {4, 2}},
         {"case ignored", "ABC", Down, {1, 1}, {5, 1}, {8, 1}},
         {"case matched", "ABC", Down + frucMatchCase, {1, 1}, {9, 2}, {12, 2}},
+        {"case matched backwards", "abc", Up + frucMatchCase, {12, 2}, {1, 2}, {4, 2}},
         {"whole word", "abc", Down + frucWholeWordOnly, {1, 1}, {1, 2}, {4, 2}},
+        {"whole word backwards", "abc", Up + frucWholeWordOnly, {3, 2}, {0, 0}, {0, 0}},
         {"regex forward", "a.c", Down + frucRegEx, {1, 1}, {5, 1}, {8, 1}},
-        {"regex backwards", "[a-z]bc", Up + frucRegEx + frucMatchCase, {1, 3}, {1, 2}, {4, 2}},
+        {"regex backwards", "[a-z]bc", Up + frucRegEx + frucMatchCase, {12, 2}, {1, 2}, {4, 2}},
+        {"regex whole word", "ab\\w", Down + frucRegEx + frucWholeWordOnly, {1, 1}, {1, 2}, {4, 2}},
         {"none", "zzz", Down, {1, 1}, {0, 0}, {0, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Editor e("xy abcd\nabc x ABC");
+        Editor e("xyz abcd\nabc xyz ABC");
         e.ed.SetCaretXY(c.from);
         const bool found = SearchInEditor(e.ed, c.search, c.choices);
         EXPECT_EQ(found, c.begin.Line != 0);
@@ -221,4 +238,96 @@ TEST(EditorSearch, ReplaceAll)
     EXPECT_EQ(cancelling.results.last(), "Canceled after 10 replacements.");
     big.ed.ExecuteCommand(ecUndo);
     EXPECT_EQ(big.ed.Text(), QString("a\n").repeated(50));
+}
+
+TEST(EditorSearch, FindWithCtrlHeldStartsAtTheTop)
+{
+    Editor e("abc\nabc\nabc");
+    FakeFindDialog dialog;
+    e.ed.SetCaretXY({1, 2});
+    // Ctrl goes down as the window system reports it (as during a Ctrl-click).
+    QWindow window;
+    window.show();
+    QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier);
+    const bool found = FindInEditor(e.ed, &dialog, "abc", Down + frucWrap);
+    QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(e.ed.BlockBegin(), (TBufferCoord{1, 1}));
+    EXPECT_EQ(dialog.results.last(), "Found.");
+
+    // Without Ctrl the search goes on from the caret.
+    e.ed.SetCaretXY({1, 2});
+    EXPECT_TRUE(FindInEditor(e.ed, &dialog, "abc", Down + frucWrap));
+    EXPECT_EQ(e.ed.BlockBegin(), (TBufferCoord{1, 2}));
+}
+
+TEST(EditorSearch, ReplaceAllReportsProgressAndMarksTheChangedLines)
+{
+    Editor e("a\nx\na\na");
+    FakeFindDialog dialog;
+    dialog.slowAsks = 2;
+    int textChanges = 0;
+    QObject::connect(&e.ed, &TEditorControl::TextChanged, [&] { ++textChanges; });
+    EXPECT_EQ(ReplaceAllInEditor(e.ed, &dialog, "a", "b", Down + frucWrap), 3);
+    EXPECT_EQ(e.ed.Text(), "b\nx\nb\nb");
+    ASSERT_GE(dialog.results.size(), 2);
+    EXPECT_TRUE(dialog.results.contains("Working ... Replaced: 1 [Esc] to cancel.")) << dialog.results.join('|').toStdString();
+    EXPECT_TRUE(dialog.results.last().startsWith("Replaced all: 3 items in "));
+    // The change bar and the text-changed signal follow the run as one change.
+    EXPECT_EQ(textChanges, 1);
+    EXPECT_EQ(e.ed.LineChange(1), lcModified);
+    EXPECT_EQ(e.ed.LineChange(2), lcNone);
+    EXPECT_EQ(e.ed.LineChange(4), lcModified);
+}
+
+TEST(EditorSearch, ReplaceAllWithPatternsThatMatchEmptyText)
+{
+    // Empty hits replace nothing and the run goes on past them; it always ends.
+    struct Case
+    {
+        const char *pattern;
+        const char *text;
+        int count;
+        const char *after;
+    } cases[] = {
+        {"x*", "axb\nxx", 2, "a-b\n-"},
+        {"\\b", "ab cd", 0, "ab cd"},
+        {"(?=b)", "abab", 0, "abab"},
+        {"b?", "abba", 2, "a--a"},
+        {"^", "ab\n\ncd", 3, "> ab\n> \n> cd"},
+    };
+    FakeFindDialog dialog;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Editor e(c.text);
+        const char *replacement = QString(c.pattern) == "^" ? "> " : "-";
+        EXPECT_EQ(ReplaceAllInEditor(e.ed, &dialog, c.pattern, replacement, Down + frucRegEx + frucWrap),
+                  c.count);
+        EXPECT_EQ(e.ed.Text(), c.after);
+    }
+}
+
+TEST(EditorSearch, ReplaceAllNeverSearchesItsOwnReplacements)
+{
+    FakeFindDialog dialog;
+    // The replacement holds the search text, and a lookbehind would see it.
+    Editor e("xaa\naaa");
+    EXPECT_EQ(ReplaceAllInEditor(e.ed, &dialog, "(?<=x)a", "x", Down + frucRegEx + frucWrap), 1);
+    EXPECT_EQ(e.ed.Text(), "xxa\naaa");
+    EXPECT_EQ(ReplaceAllInEditor(e.ed, &dialog, "a", "aa", Down + frucWrap), 4);
+    EXPECT_EQ(e.ed.Text(), "xxaa\naaaaaa");
+    // A replacement with a line break goes on with the line after it.
+    Editor lines("a;b;\nc;");
+    EXPECT_EQ(ReplaceAllInEditor(lines.ed, &dialog, ";", R"(;\n)", Down + frucWrap), 3);
+    EXPECT_EQ(lines.ed.Text(), "a;\nb;\n\nc;\n");
+    // Backwards from the middle: the hits before the caret, caret at the last one.
+    Editor up("a a\na a");
+    up.ed.SetCaretXY({2, 2});
+    EXPECT_EQ(ReplaceAllInEditor(up.ed, &dialog, "a", "b", Up), 3);
+    EXPECT_EQ(up.ed.Text(), "b b\nb a");
+    EXPECT_EQ(up.ed.CaretXY(), (TBufferCoord{1, 1}));
+    // A multi-line search text replaces hit by hit.
+    Editor multi("from\nt x from\nt");
+    EXPECT_EQ(ReplaceAllInEditor(multi.ed, &dialog, R"(from\nt)", "F", Down + frucWrap), 2);
+    EXPECT_EQ(multi.ed.Text(), "F x F");
 }

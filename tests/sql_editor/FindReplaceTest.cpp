@@ -3,8 +3,10 @@
 #include "core/settings/RegistryStorage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,16 +98,55 @@ TEST(FindReplaceDialog, ButtonsRecordChoicesAndHistory)
     EXPECT_FALSE(find.isVisible());
 }
 
-TEST(FindReplaceDialog, PlacedOncePerScreen)
+TEST(FindReplaceDialog, PlacedOncePerMonitor)
 {
     QWidget owner;
     owner.setGeometry(100, 100, 800, 600);
     owner.show();
     TFind find(&owner);
+    // Two monitors side by side; the owner lies on the one its x falls on.
+    const QRect left(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1920, 1080);
+    find.MonitorOf = [&](const QWidget *w) { return w->x() < 1920 ? left : right; };
+
     find.SetPosition(&owner);
-    const QPoint first = find.pos();
-    EXPECT_EQ(first.y(), owner.mapToGlobal(QPoint(0, 0)).y() + 20);
+    const QPoint topRight = owner.mapToGlobal(QPoint(owner.width(), 0));
+    EXPECT_EQ(find.y(), topRight.y() + 20);
+    EXPECT_LE(find.x(), topRight.x() - 20 - find.sizeHint().width());
     find.move(5, 5);
-    find.SetPosition(&owner);  // same screen: stays where the user put it
+    find.SetPosition(&owner);  // same monitor: stays where the user put it
     EXPECT_EQ(find.pos(), QPoint(5, 5));
+
+    owner.move(2000, 100);  // to the other monitor: placed again
+    find.SetPosition(&owner);
+    EXPECT_NE(find.pos(), QPoint(5, 5));
+    EXPECT_EQ(find.y(), owner.mapToGlobal(QPoint(0, 0)).y() + 20);
+    find.move(7, 7);
+    find.SetPosition(&owner);
+    EXPECT_EQ(find.pos(), QPoint(7, 7));
+}
+
+TEST(FindReplaceDialog, EscapeStopsARunningReplaceAll)
+{
+    TFind find(nullptr);
+    find.ShowReplace("a");
+    int replaceAlls = 0;
+    find.OnReplaceAll = [&](TFind *) { ++replaceAlls; };
+
+    find.SetRunning(true);
+    EXPECT_FALSE(find.CancelRequested());
+    find.ReplaceAllClick();  // no second request while one runs
+    EXPECT_EQ(replaceAlls, 0);
+    QTest::keyClick(find.findChild<QComboBox *>("SearchComboBox"), Qt::Key_Escape);
+    EXPECT_TRUE(find.CancelRequested());
+    EXPECT_TRUE(find.isVisible());  // the key stopped the run, not the dialog
+    find.SetRunning(false);
+
+    find.ReplaceAllClick();
+    EXPECT_EQ(replaceAlls, 1);
+    find.SetRunning(true);  // a new run forgets the old cancel
+    EXPECT_FALSE(find.CancelRequested());
+    find.SetRunning(false);
+    QTest::keyClick(&find, Qt::Key_Escape);  // idle: Escape closes
+    EXPECT_FALSE(find.isVisible());
 }

@@ -1,7 +1,8 @@
 // Replaces all hits of a plain and of a regular-expression pattern in a large
 // SQL script in the editor.
 //   bench_editor_replace_all [size in MB (10)] [file]
-// Prints the replace-all result line of each run as the find dialog shows it.
+// Prints the replace-all result line of each run as the find dialog shows it,
+// and the time its undo takes.
 
 #include "BenchSupport.h"
 
@@ -11,6 +12,7 @@
 #include "sql/editor/SynEditHelper.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -47,6 +49,12 @@ void run(TEditorControl &editor, const QString &text, const char *what, const QS
     ResultLine results;
     ReplaceAllInEditor(editor, &results, search, replacement, choices + frucWrap + frucDown);
     std::printf("  %-28s %s\n", what, qPrintable(results.last));
+    QElapsedTimer undo;
+    undo.start();
+    editor.ExecuteCommand(ecUndo);
+    const qint64 undoMs = undo.elapsed();
+    std::printf("  %-28s %lld ms%s\n", "  its undo (one step)", (long long)undoMs,
+                editor.Text() == text ? "" : " (text differs!)");
 }
 
 } // namespace

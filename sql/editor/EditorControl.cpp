@@ -673,8 +673,25 @@ void TEditorControl::ExecuteCommand(TSynEditorCommand Command)
         return;
     }
     if (const auto it = editing.constFind(Command); it != editing.constEnd()) {
-        if (!isReadOnly())
+        if (isReadOnly())
+            return;
+        if (Command == ecUndo || Command == ecRedo) {
+            // One step may hold a whole replace-all run: taken as a bulk edit,
+            // so that it costs no notice per edit. The lines it touches carry
+            // the change marks of the edits it undoes or redoes; the lines the
+            // selection lands on (the last edit's) are marked as well.
+            const bool can = SendScintilla(Command == ecUndo ? SCI_CANUNDO : SCI_CANREDO) != 0;
+            BeginBulkEdit();
             SendScintilla(it.value());
+            if (can) {
+                FBulkChanged = true;
+                const int first = BlockBegin().Line;
+                markLinesChanged(first - 1, BlockEnd().Line - first);
+            }
+            EndBulkEdit();
+            return;
+        }
+        SendScintilla(it.value());
         return;
     }
     switch (Command) {

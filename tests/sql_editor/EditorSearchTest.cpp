@@ -278,6 +278,16 @@ TEST(EditorSearch, ReplaceAllReportsProgressAndMarksTheChangedLines)
     EXPECT_EQ(e.ed.LineChange(1), lcModified);
     EXPECT_EQ(e.ed.LineChange(2), lcNone);
     EXPECT_EQ(e.ed.LineChange(4), lcModified);
+
+    // Its undo is one step and one change as well.
+    e.ed.MarkChangesSaved();
+    e.ed.ExecuteCommand(ecUndo);
+    EXPECT_EQ(e.ed.Text(), "a\nx\na\na");
+    EXPECT_EQ(textChanges, 2);
+    EXPECT_EQ(e.ed.LineChange(1), lcModified);
+    e.ed.ExecuteCommand(ecRedo);
+    EXPECT_EQ(e.ed.Text(), "b\nx\nb\nb");
+    EXPECT_EQ(textChanges, 3);
 }
 
 TEST(EditorSearch, ReplaceAllWithPatternsThatMatchEmptyText)

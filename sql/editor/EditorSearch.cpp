@@ -213,9 +213,22 @@ bool replaceCurrent(TEditorControl &Editor, const QString &SearchText, const QSt
         } else {
             const TEditorSearchEngine &engine =
                 engines().get(SearchText, true, Choices.MatchCase(), Choices.WholeWord());
-            match = !selected.isEmpty() && engine.MatchesWhole(selected);
-            if (match)
-                replacement = engine.Expand(selected, Replacement);
+            const TBufferCoord b = Editor.BlockBegin();
+            const TBufferCoord e = Editor.BlockEnd();
+            if (selected.isEmpty()) {
+                match = false;
+            } else if (b.Line == e.Line) {
+                // Judged within its line, as a search would have found it.
+                const QString line = Editor.LineText(b.Line);
+                const TSearchHit hit{b.Char - 1, e.Char - b.Char};
+                match = engine.MatchesHit(line, hit);
+                if (match)
+                    replacement = engine.ExpandHit(line, hit, Replacement);
+            } else {
+                match = engine.MatchesWhole(selected);
+                if (match)
+                    replacement = engine.Expand(selected, Replacement);
+            }
         }
     } else {
         match = sameText(withCRLF(Editor, selected), SplitSearchLines(SearchText).join(CRLF),

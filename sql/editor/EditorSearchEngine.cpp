@@ -52,6 +52,12 @@ public:
         return !FPattern.isEmpty() && Text.compare(FPattern, FCase) == 0;
     }
 
+    bool MatchesHit(QStringView Text, const TSearchHit &Hit) const override
+    {
+        return MatchesWhole(Text.mid(Hit.Start, Hit.Length))
+               && (!FWholeWord || wholeWordAt(Text, Hit.Start, Hit.Length));
+    }
+
     QString Expand(QStringView, const QString &Replacement) const override { return Replacement; }
     QString ExpandHit(QStringView, const TSearchHit &, const QString &Replacement) const override
     {
@@ -140,6 +146,16 @@ public:
         if (!MatchesWhole(Text))
             return Replacement;
         return expandLastMatch(Text, Replacement);
+    }
+
+    bool MatchesHit(QStringView Text, const TSearchHit &Hit) const override
+    {
+        return FCode
+               && pcre2_match(FCode.get(), reinterpret_cast<PCRE2_SPTR>(Text.utf16()),
+                              PCRE2_SIZE(Hit.Start + Hit.Length), PCRE2_SIZE(Hit.Start),
+                              PCRE2_ANCHORED | PCRE2_ENDANCHORED, FData.get(), nullptr)
+                      >= 0
+               && (!FWholeWord || wholeWordAt(Text, Hit.Start, Hit.Length));
     }
 
     QString ExpandHit(QStringView Text, const TSearchHit &Hit,

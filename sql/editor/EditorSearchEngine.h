@@ -50,6 +50,10 @@ public:
     // True when the whole of Text is one hit (empty text only for a pattern
     // that matches empty text).
     virtual bool MatchesWhole(QStringView Text) const = 0;
+    // True when the span Hit of Text is itself a hit: the pattern matches all
+    // of it, with the text before it in view, and a whole-word search finds
+    // no word character just outside it.
+    virtual bool MatchesHit(QStringView Text, const TSearchHit &Hit) const = 0;
     // The replacement of the hit that is the whole of Text (see MatchesWhole).
     virtual QString Expand(QStringView Text, const QString &Replacement) const = 0;
     // The replacement of a hit FindAll gave in Text, its groups taken with the

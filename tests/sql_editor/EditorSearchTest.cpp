@@ -189,6 +189,19 @@ TEST(EditorSearch, ReplaceTheCurrentHit)
     ReplaceInEditor(r.ed, &dialog, "b", "X", Down + frucRegEx);
     EXPECT_EQ(r.ed.Text(), "<12> ab34");
 
+    // The selection is judged in its line: a lookbehind sees what precedes it,
+    // and a whole-word search refuses part of a word.
+    Editor ctx("xab yab abc");
+    ctx.ed.SetSelection({6, 1}, {8, 1});  // "ab" after "y"
+    ReplaceInEditor(ctx.ed, &dialog, "(?<=x)ab", "Z", Down + frucRegEx);
+    EXPECT_EQ(ctx.ed.Text(), "xab yab abc");
+    ctx.ed.SetSelection({2, 1}, {4, 1});  // "ab" after "x"
+    ReplaceInEditor(ctx.ed, &dialog, "(?<=x)ab", "Z", Down + frucRegEx);
+    EXPECT_EQ(ctx.ed.Text(), "xZ yab abc");
+    ctx.ed.SetSelection({8, 1}, {10, 1});  // "ab" of "abc"
+    ReplaceInEditor(ctx.ed, &dialog, "ab", "Z", Down + frucRegEx + frucWholeWordOnly);
+    EXPECT_EQ(ctx.ed.Text(), "xZ yab abc");
+
     r.ed.SetReadOnly(true);
     r.ed.SetSelection({1, 1}, {5, 1});
     EXPECT_TRUE(ReplaceInEditor(r.ed, &dialog, "<12>", "x", Down));

@@ -148,7 +148,6 @@ void TFind::arrange()
     FResultsLabel->setVisible(FDisplayOptions.contains(frdoShowResults));
     FMultiLineButton->setVisible(FDisplayOptions.contains(frdoShowMultiline));
     FResultsLabel->setText(QStringLiteral("Results: "));
-    setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
     // The height follows what is shown; only the width may grow.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

@@ -273,21 +273,23 @@ protected:
 
 TEST_F(SqliteVars, BindValuesReachTheDatabaseAndNullTextIsNull)
 {
-    conn->executeDirect(QStringLiteral("create table t (n real, s text, e text, d text)"));
+    conn->executeDirect(QStringLiteral("create table t (n real, s text, e text, d text, v text)"));
     TVarManager vars;
     vars.AddBindVar(QStringLiteral("n"), QStringLiteral("number"), ptInput);
     vars.AddBindVar(QStringLiteral("s"), QStringLiteral("varchar2"), ptInput);
     vars.AddBindVar(QStringLiteral("e"), QStringLiteral("string"), ptInput);
     vars.AddBindVar(QStringLiteral("d"), QStringLiteral("number"), ptInput);
+    vars.AddBindVar(QStringLiteral("v"), QStringLiteral("varchar2"), ptInput);   // no field type of its own
+    vars.SetBindVarValue(QStringLiteral("v"), QStringLiteral("hello"), ptInput);
     vars.SetBindVarValue(QStringLiteral("n"), QStringLiteral("1.25"), ptInput);
     vars.SetBindVarValue(QStringLiteral("s"), QStringLiteral("(Null)"), ptInput);
     vars.SetBindVarValue(QStringLiteral("d"), QString(), ptInput);
 
-    auto insert = query(QStringLiteral("insert into t values (:n, :s, :e, :d)"));
+    auto insert = query(QStringLiteral("insert into t values (:n, :s, :e, :d, :v)"));
     vars.ProcessParamsPreRun(insert->params(), QStringLiteral("(null)"));
     insert->execSQL();
 
-    auto select = query(QStringLiteral("select n, s is null, e, e is null, d is null from t"));
+    auto select = query(QStringLiteral("select n, s is null, e, e is null, d is null, v from t"));
     select->open();
     ASSERT_EQ(select->recordCount(), 1);
     EXPECT_DOUBLE_EQ(select->field(0).value().toDouble(), 1.25);
@@ -295,6 +297,7 @@ TEST_F(SqliteVars, BindValuesReachTheDatabaseAndNullTextIsNull)
     EXPECT_EQ(select->field(2).asString(), QString());
     EXPECT_EQ(select->field(3).value().toInt(), 0);   // the empty text, not NULL
     EXPECT_EQ(select->field(4).value().toInt(), 1);   // a number without a value is NULL
+    EXPECT_EQ(select->field(5).asString(), QStringLiteral("hello"));
 }
 
 TEST_F(SqliteVars, ColumnVariablesTakeTheLastHeldRow)

@@ -1,1 +1,1 @@
-ol_add_bench(sqlite_read DEPS db_access)
+ol_add_bench(sqlite_read DEPS db_access db_access_drivers)

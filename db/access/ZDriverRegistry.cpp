@@ -1,7 +1,6 @@
 #include "db/access/ZDriverRegistry.h"
 
 #include "db/access/ZExceptions.h"
-#include "db/access/ZSqliteDriver.h"
 
 #include <QHash>
 
@@ -29,7 +28,6 @@ struct Registry
         auto unavailable = std::make_shared<TZNotAvailableDriver>();
         add(QStringLiteral("oracle"), unavailable);
         add(QStringLiteral("OleDB"), unavailable);
-        add(QStringLiteral("sqlite"), std::make_shared<TZSqliteDriver>());
     }
 
     void add(const QString &protocol, std::shared_ptr<IZDriver> driver)

@@ -1,7 +1,7 @@
-#include "db/access/ZSqliteMetadata.h"
+#include "db/access/sqlite/ZSqliteMetadata.h"
 
-#include "db/access/ZSqliteConnection.h"
-#include "db/access/ZSqliteTypes.h"
+#include "db/access/sqlite/ZSqliteConnection.h"
+#include "db/access/sqlite/ZSqliteTypes.h"
 #include "core/text/TextUtils.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "db/access/ZSqliteCursor.h"
+#include "db/access/sqlite/ZSqliteCursor.h"
 
-#include "db/access/ZSqliteTypes.h"
+#include "db/access/sqlite/ZSqliteTypes.h"
 
 #include <algorithm>
 #include <charconv>

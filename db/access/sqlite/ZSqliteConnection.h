@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/access/ZDriver.h"
-#include "db/access/ZSqliteHandles.h"
+#include "db/access/sqlite/ZSqliteHandles.h"
 
 #include <memory>
 

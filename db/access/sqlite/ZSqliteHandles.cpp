@@ -1,7 +1,7 @@
-#include "db/access/ZSqliteHandles.h"
+#include "db/access/sqlite/ZSqliteHandles.h"
 
 #include "db/access/ZExceptions.h"
-#include "db/access/ZSqliteTypes.h"
+#include "db/access/sqlite/ZSqliteTypes.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "db/access/ZSqliteStatement.h"
+#include "db/access/sqlite/ZSqliteStatement.h"
 
-#include "db/access/ZSqliteCursor.h"
+#include "db/access/sqlite/ZSqliteCursor.h"
 
 TZSqliteStatement::TZSqliteStatement(std::shared_ptr<TZSqliteDb> db, const TZRewrittenSql &sql)
     : FDb(std::move(db))

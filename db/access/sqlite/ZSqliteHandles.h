@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/access/ZParamScanner.h"
-#include "db/access/ZSqliteApi.h"
+#include "db/access/sqlite/ZSqliteApi.h"
 
 #include <QByteArray>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "db/access/ZSqliteTypes.h"
+#include "db/access/sqlite/ZSqliteTypes.h"
 
 #include <sqlite3.h>
 

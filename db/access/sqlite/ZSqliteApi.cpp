@@ -1,4 +1,4 @@
-#include "db/access/ZSqliteApi.h"
+#include "db/access/sqlite/ZSqliteApi.h"
 
 #include "db/access/ZExceptions.h"
 

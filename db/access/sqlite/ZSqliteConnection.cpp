@@ -1,9 +1,9 @@
-#include "db/access/ZSqliteConnection.h"
+#include "db/access/sqlite/ZSqliteConnection.h"
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZRowWriters.h"
-#include "db/access/ZSqliteMetadata.h"
-#include "db/access/ZSqliteStatement.h"
+#include "db/access/sqlite/ZSqliteMetadata.h"
+#include "db/access/sqlite/ZSqliteStatement.h"
 
 #include <QFile>
 

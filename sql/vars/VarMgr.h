@@ -172,7 +172,10 @@ public:
     // ---- defined variables
     // Adds or replaces; always true.
     bool AddCacheVar(const QString &aVarName, const QString &aVarValue);
-    // DEFINE name = value (see the source for the value's forms). Without "="
+    // DEFINE name = value, comments and trailing ";" ignored. A value in
+    // double quotes loses them and has each doubled double quote made one
+    // ("" is the empty text); an unquoted ":b" takes bind variable b's value
+    // (empty when b is not declared); single quotes are kept. Without "="
     // nothing happens; an empty name raises "Badly formed define statement.".
     void Define(const QString &aStatement);
     // UNDEFINE name: removes the one defined variable the second word names.

@@ -109,6 +109,14 @@ ol_server_postgres_start() {
     echo "servers: creating the PostgreSQL test user and database failed" >&2
     return 1
   fi
+  # A foreign server the test user may put foreign tables on: its wrapper has
+  # no handler, so such tables can be described but not read. Creating a
+  # wrapper needs a superuser.
+  if ! printf "create foreign data wrapper ol_test_fdw;\ncreate server ol_test_server foreign data wrapper ol_test_fdw;\ngrant usage on foreign server ol_test_server to ol_test;\n" \
+      | "${ol_pg_as[@]}" "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$ol_pg_dir" -p "$port" -U postgres -d ol_test >/dev/null; then
+    echo "servers: creating the PostgreSQL test foreign server failed" >&2
+    return 1
+  fi
   export OL_TEST_PG_HOST=127.0.0.1 OL_TEST_PG_PORT="$port" OL_TEST_PG_DATABASE=ol_test \
     OL_TEST_PG_USER=ol_test OL_TEST_PG_PASSWORD="$password" OL_TEST_PG_BIN="$bin"
 }

@@ -1,6 +1,7 @@
 #include "db/access/postgres/ZPostgresConnection.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/postgres/ZPostgresMetadata.h"
 #include "db/access/postgres/ZPostgresStatement.h"
 #include "db/access/postgres/ZPostgresTypes.h"
 
@@ -246,9 +247,9 @@ QString TZPostgresConnection::loadedLibraryPath() const
     return FDb->api->library->loadedPath();
 }
 
-TZResultTablePtr TZPostgresConnection::metadata(TZMetaRequest, const TZMetaArgs &)
+TZResultTablePtr TZPostgresConnection::metadata(TZMetaRequest request, const TZMetaArgs &args)
 {
-    throw EZDatabaseError(QStringLiteral("Metadata requests are not available for PostgreSQL connections yet."));
+    return TZPostgresMetadata(*FDb).request(request, args);
 }
 
 QStringList TZPostgresConnection::takeNotices()

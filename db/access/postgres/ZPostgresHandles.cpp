@@ -2,6 +2,8 @@
 
 #include "db/access/ZExceptions.h"
 
+#include <vector>
+
 namespace {
 
 QString field(const TZPostgresApi &api, const PGresult *result, int code)
@@ -93,7 +95,16 @@ void TZPostgresDb::finishPending()
 
 TZPgResultPtr TZPostgresDb::run(const char *sql)
 {
-    send(QByteArray(sql), 0, nullptr, nullptr, nullptr, nullptr, false);
+    return run(sql, {});
+}
+
+TZPgResultPtr TZPostgresDb::run(const char *sql, const QList<QByteArray> &values)
+{
+    std::vector<const char *> texts;
+    texts.reserve(size_t(values.size()));
+    for (const QByteArray &value : values)
+        texts.push_back(value.isNull() ? nullptr : value.constData());
+    send(QByteArray(sql), int(texts.size()), nullptr, texts.data(), nullptr, nullptr, false);
     TZPgResultPtr failure = wrap(nullptr), last = wrap(nullptr);
     while (TZPgResultPtr result = nextResult()) {
         if (api->resultStatus(result.get()) == PGRES_FATAL_ERROR) {

@@ -57,6 +57,10 @@ struct TZPostgresDb
     // Runs a text of statements without values and returns the last result
     // (nullptr for an empty text); raises on failure.
     TZPgResultPtr run(const char *sql);
+    // Runs one statement with `values` for $1, $2, … in the server's text
+    // form, each typed by the server from where it stands (a null
+    // QByteArray is NULL), and returns its result; raises on failure.
+    TZPgResultPtr run(const char *sql, const QList<QByteArray> &values);
 
     // Asks the server to stop the pending query; any thread, no lock.
     // Returns false when no query is pending.

@@ -4,6 +4,7 @@
 #include "core/dialogs/Dialogs.h"
 #include "core/io/FileErrors.h"
 #include "core/settings/MutexUtils.h"
+#include "core/text/SplitUtils.h"
 
 #include <QSaveFile>
 
@@ -76,10 +77,14 @@ QStringList CollectExportLines(const TOptionsStores &stores)
     stores.Storage->GetKeyData(stores.RegKey + QStringLiteral("\\*"), lines, true);
     if (!stores.CommonRegKey.isEmpty())
         stores.CommonStorage->GetKeyData(stores.CommonRegKey + QStringLiteral("\\*"), lines, true);
-    // Earlier versions kept the last login password there; it never leaves.
+    // Earlier versions kept the last login password in a "Login" key; it never
+    // leaves. The record's key and name decide: a value that merely holds the
+    // same text is exported like any other.
     lines.removeIf([](const QString &line) {
-        return line.contains(QLatin1String("Login,LastPassword,"))
-               || line.contains(QLatin1String("Login,LastPassword64,"));
+        QStringList fields;
+        SplitCommaText(line, fields);
+        return fields.size() == 3 && fields[0].endsWith(QLatin1String("Login"))
+               && (fields[1] == QLatin1String("LastPassword") || fields[1] == QLatin1String("LastPassword64"));
     });
     return lines;
 }

@@ -7,6 +7,7 @@
 #include "core/settings/SQLiteStaticStorage.h"
 #include "platform/Exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -28,22 +29,27 @@ struct Stores
         stores.CommonStorage = std::make_shared<TSQLiteStorage>(dir, QStringLiteral("OlvarinShared"));
     }
 
-    void clear()
-    {
-        stores.Storage->DeleteKey(kRegKey);
-        stores.CommonStorage->DeleteKey(kCommonKey);
-    }
-
     QStringList values() const { return CollectExportLines(stores); }
 
     TOptionsStores stores;
 };
 
+// Empty stores for every run: deleting a key leaves its subkeys, so stores
+// reused from run to run would carry values over.
 struct Fixture
 {
+    void renew()
+    {
+        first.reset();
+        second.reset();
+        QDir(dir.filePath(QStringLiteral("run"))).removeRecursively();
+        first = std::make_unique<Stores>(dir.filePath(QStringLiteral("run/first")));
+        second = std::make_unique<Stores>(dir.filePath(QStringLiteral("run/second")));
+    }
+
     QTemporaryDir dir;
-    Stores first{dir.filePath(QStringLiteral("first"))};
-    Stores second{dir.filePath(QStringLiteral("second"))};
+    std::unique_ptr<Stores> first;
+    std::unique_ptr<Stores> second;
 };
 
 } // namespace
@@ -59,17 +65,16 @@ OL_FUZZ_TARGET(settings_import)
             return;
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    fixture.first.clear();
-    fixture.second.clear();
+    fixture.renew();
     try {
-        ImportAllOptionsFromFile(fixture.first.stores, input);
+        ImportAllOptionsFromFile(fixture.first->stores, input);
     } catch (const Exception &) {
         // A key the store refuses: what came before it stays, and is exported.
     }
-    const QStringList taken = fixture.first.values();
-    ExportAllOptionsToFile(fixture.first.stores, exported);
-    const bool any = ImportAllOptionsFromFile(fixture.second.stores, exported);
+    const QStringList taken = fixture.first->values();
+    ExportAllOptionsToFile(fixture.first->stores, exported);
+    const bool any = ImportAllOptionsFromFile(fixture.second->stores, exported);
     FUZZ_CHECK(any == !taken.isEmpty(), FuzzShow(taken));
-    FUZZ_CHECK(fixture.second.values() == taken,
-               FuzzShow(taken) + QStringLiteral(" came back as ") + FuzzShow(fixture.second.values()));
+    FUZZ_CHECK(fixture.second->values() == taken,
+               FuzzShow(taken) + QStringLiteral(" came back as ") + FuzzShow(fixture.second->values()));
 }

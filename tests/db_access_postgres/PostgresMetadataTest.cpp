@@ -101,6 +101,24 @@ TEST_F(PostgresMetadata, CatalogsSchemasAndTableTypes)
                            "VIEW"}));
 }
 
+TEST_F(PostgresMetadata, DatabaseInformationSaysIdentifiersAreStoredLowerCaseAndQuotedDoubly)
+{
+    const TZDatabaseInfo info = meta().getDatabaseInfo();
+    EXPECT_FALSE(info.supportsMixedCaseIdentifiers);
+    EXPECT_TRUE(info.storesLowerCaseIdentifiers);
+    EXPECT_FALSE(info.storesUpperCaseIdentifiers);
+    EXPECT_FALSE(info.storesMixedCaseIdentifiers);
+    EXPECT_EQ(info.identifierQuoteString, QStringLiteral("\""));
+    EXPECT_EQ(info.productName, QStringLiteral("PostgreSQL"));
+    EXPECT_EQ(info.productVersion, conn->serverVersion());
+    EXPECT_EQ(info.serverVersion, conn->serverVersion());
+
+    auto other = server.connection();
+    other->properties().setValue(QStringLiteral("identifier_quotes"), QStringLiteral("[]"));
+    other->connect();
+    EXPECT_EQ(other->metadata().getDatabaseInfo().identifierQuoteString, QStringLiteral("[]"));
+}
+
 TEST_F(PostgresMetadata, TablesOfEveryKindWithPatternsAndTypeFilter)
 {
     EXPECT_EQ(rows(meta().getTables(QString(), schema, QString()), {"TABLE_NAME", "TABLE_TYPE"}),
@@ -259,6 +277,36 @@ TEST_F(PostgresMetadata, ProcedureColumnsWithDirectionsResultsAndResultSets)
     EXPECT_NE(specific.at(1), specific.at(2));
     EXPECT_EQ(rows(meta().getProcedureColumns(QString(), schema, QStringLiteral("nothing")), {"DATA_TYPE"}),
               QStringList({QString::number(stUnknown)}));
+}
+
+TEST_F(PostgresMetadata, ResultColumnsNameTheirTableColumn)
+{
+    const auto origins = [&](const QString &sql, const QVariantMap &properties = {}) {
+        TZQuery q;
+        q.setConnection(conn.get());
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            q.properties().setValue(it.key(), it.value().toString());
+        q.setSQL(sql);
+        q.open();
+        QStringList list;
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const TZColumnDesc &d = q.field(i).columnDesc();
+            list << (d.tableName.isEmpty() ? QStringLiteral("-")
+                                           : QStringList{d.schemaName, d.tableName, d.columnName}.join(u'.'));
+        }
+        return list;
+    };
+    const QString s = schema + u'.';
+    EXPECT_EQ(origins(QStringLiteral("select e.code as c, e.id, d.name, 1 as one, e.salary * 2, d.id as dept "
+                                     "from emp_1 e join dept d on d.id = e.dept_id")),
+              QStringList({s + "emp_1.code", s + "emp_1.id", s + "dept.name", "-", "-", s + "dept.id"}));
+    EXPECT_EQ(origins(QStringLiteral("select kept, other from empx1")),
+              QStringList({s + "empx1.kept", s + "empx1.other"}));   // after a dropped column
+    EXPECT_EQ(origins(QStringLiteral("select code from v_emp")), QStringList({s + "v_emp.code"}));
+    // A materialised view cannot be changed; nor can a streamed result say.
+    EXPECT_EQ(origins(QStringLiteral("select id from mv_emp")), QStringList({"-"}));
+    EXPECT_EQ(origins(QStringLiteral("select id from dept"), {{QStringLiteral("UseResult"), QStringLiteral("True")}}),
+              QStringList({"-"}));
 }
 
 } // namespace

@@ -6,6 +6,10 @@ TZPostgresCursor::TZPostgresCursor(std::shared_ptr<TZPostgresDb> db, TZPgResultP
 {
     describe();
     FRows = FDb->api->ntuples(FResult.get());
+    // While a query is pending the connection can run nothing else; such
+    // columns stay without origin.
+    if (!FDb->pending())
+        describeOrigins();
 }
 
 TZPostgresCursor::TZPostgresCursor(std::shared_ptr<TZPostgresDb> db, TZPgResultPtr first,
@@ -31,6 +35,60 @@ void TZPostgresCursor::describe()
         d.label = QString::fromUtf8(api.fname(r, c));
         FKinds.append(TZPostgresTypes::describe(d, api.ftype(r, c), api.fmod(r, c)));
         FColumns.append(d);
+    }
+}
+
+namespace {
+
+// "{1259,2615}"
+QByteArray oidArray(const QList<Oid> &oids)
+{
+    QByteArray text = "{";
+    for (const Oid oid : oids) {
+        if (text.size() > 1)
+            text += ',';
+        text += QByteArray::number(oid);
+    }
+    return text + '}';
+}
+
+} // namespace
+
+void TZPostgresCursor::describeOrigins()
+{
+    const TZPostgresApi &api = *FDb->api;
+    const PGresult *r = FResult.get();
+    // The server names a column's table and position only by number.
+    QList<QPair<Oid, int>> origins;
+    QList<Oid> tables;
+    for (int c = 0; c < FColumns.size(); ++c) {
+        const Oid table = api.ftable(r, c);
+        const int position = api.ftablecol(r, c);
+        origins.append({table, position});
+        if (table != InvalidOid && position > 0 && !tables.contains(table))
+            tables.append(table);
+    }
+    if (tables.isEmpty())
+        return;
+    // Materialised views cannot be changed, so their columns get no origin.
+    TZPgResultPtr names = FDb->run(
+        "SELECT c.oid, n.nspname, c.relname, a.attnum, a.attname "
+        "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "WHERE c.oid = ANY ($1::pg_catalog.oid[]) AND c.relkind IN ('r', 'p', 'v', 'f')",
+        {oidArray(tables)});
+    const int rows = names ? api.ntuples(names.get()) : 0;
+    for (int row = 0; row < rows; ++row) {
+        const Oid table = Oid(QByteArray(api.getvalue(names.get(), row, 0)).toULongLong());
+        const int position = QByteArray(api.getvalue(names.get(), row, 3)).toInt();
+        for (int c = 0; c < origins.size(); ++c) {
+            if (origins.at(c).first != table || origins.at(c).second != position)
+                continue;
+            TZColumnDesc &d = FColumns[c];
+            d.schemaName = QString::fromUtf8(api.getvalue(names.get(), row, 1));
+            d.tableName = QString::fromUtf8(api.getvalue(names.get(), row, 2));
+            d.columnName = QString::fromUtf8(api.getvalue(names.get(), row, 4));
+        }
     }
 }
 

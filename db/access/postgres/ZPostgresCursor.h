@@ -25,6 +25,11 @@ struct TZPostgresStream
 // connection until its last row is read, and ends early, without error, when
 // another statement took the connection meanwhile (the layer drains such a
 // cursor before that happens).
+//
+// Column origins (for editing): a whole result made while the connection is
+// free names the schema, table and column of each column that is a plain
+// column of a table, view or foreign table, at the cost of one catalog
+// lookup when it has such columns; a streamed result names none.
 class TZPostgresCursor : public IZDriverCursor
 {
 public:
@@ -40,6 +45,7 @@ public:
 
 private:
     void describe();
+    void describeOrigins();
     void writeRow(IZRowWriter &row) const;
     bool readStreamedRow();
 

@@ -129,12 +129,15 @@ TEST_P(OptionsTransfer, PasswordsOfTheLoginSectionNeverLeave)
     stores.Storage->WriteString(kRegKey + QStringLiteral("\\Login"), QStringLiteral("LastPassword64"), QStringLiteral("c2VjcmV0"));
     stores.Storage->WriteString(kRegKey + QStringLiteral("\\Login"), QStringLiteral("LastUser"), QStringLiteral("scott"));
     stores.Storage->WriteString(kRegKey + QStringLiteral("\\Other"), QStringLiteral("LastPassword"), QStringLiteral("kept"));
+    // A value that only holds the text of such a line is no password.
+    stores.Storage->WriteString(kRegKey + QStringLiteral("\\Other"), QStringLiteral("Note"), QStringLiteral("Login,LastPassword,x"));
     stores.Storage->WriteString(kRegKey + QStringLiteral("\\Toolbars"), QStringLiteral("Dock"), QStringLiteral("1"));
     stores.Storage->WriteString(kRegKey + QStringLiteral("\\Toolbars\\Main"), QStringLiteral("Pos"), QStringLiteral("2"));
 
     QStringList expected = {
         kRegKey + QStringLiteral("\\Login,LastUser,scott"),
         kRegKey + QStringLiteral("\\Other,LastPassword,kept"),
+        kRegKey + QStringLiteral("\\Other,Note,\"Login,LastPassword,x\""),
     };
     // The toolbar layout always lives in the registry; a portable store shows
     // whatever it holds.

@@ -77,7 +77,9 @@ void TZAbstractRODataset::run(bool keepRows)
 {
     TZConnection &conn = requireConnection();
     close();
+    prepareRun(keepRows);
     const QString text = statementText();
+    FOutputValues.clear();
     FRowsAffected = -1;
     FProducedRows = false;
     conn.runStatement(this, text, [&](IZDriverConnection &driver) {
@@ -90,7 +92,9 @@ void TZAbstractRODataset::run(bool keepRows)
             rewritten.sql = text;
         }
         QList<TZBindValue> values;
+        QStringList placeholders;
         auto bindValue = [&](const QString &name) {
+            placeholders.append(name);
             const TZParam *p = FParams.findParam(name);
             return p ? TZBindValue{p->value(), p->sqlType(), p->paramType()} : TZBindValue{};
         };
@@ -103,6 +107,9 @@ void TZAbstractRODataset::run(bool keepRows)
         }
         FStatement = driver.prepare(rewritten, FProperties);
         TZDriverResult result = FStatement->execute(values);
+        const QVariantList outputs = FStatement->outputValues();
+        for (qsizetype i = 0; i < outputs.size() && i < placeholders.size(); ++i)
+            FOutputValues.append({placeholders.at(i), outputs.at(i)});
         if (keepRows) {
             takeResult(result);
             return;
@@ -165,6 +172,7 @@ void TZAbstractRODataset::open()
     rebuildOrder();
     readRows(1, {}, true);
     first();
+    opened();
 }
 
 qint64 TZAbstractRODataset::execSQL()

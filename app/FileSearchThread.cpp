@@ -50,12 +50,15 @@ TFavoritesScanner::~TFavoritesScanner()
     Stop();
 }
 
-void TFavoritesScanner::Start(const QString &Root, const QStringList &Extensions)
+bool TFavoritesScanner::Start(const QString &Root, const QStringList &Extensions)
 {
     Stop();
+    if (Root.size() < 2)
+        return false;
     FThread = std::make_unique<TFileSearchThread>(std::make_unique<TFavDir>(Root), Extensions, FReceiver,
                                                   ++FLastScanId);
     FThread->start();
+    return true;
 }
 
 void TFavoritesScanner::Stop()

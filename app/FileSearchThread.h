@@ -77,8 +77,10 @@ public:
 
     // Interrupts and waits for the running scan, then scans Root (used as
     // given: a relative root is relative to the current folder) for files with
-    // Extensions (FavoritesExtensionsFromFilters).
-    void Start(const QString &Root, const QStringList &Extensions);
+    // Extensions (FavoritesExtensionsFromFilters). A root shorter than two
+    // characters is no favourites folder: nothing is scanned and the result
+    // is false (the menu is hidden).
+    bool Start(const QString &Root, const QStringList &Extensions);
     // Interrupts and waits for the running scan; its tree is freed.
     void Stop();
 

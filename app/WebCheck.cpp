@@ -7,6 +7,7 @@
 #include "core/text/TextUtils.h"
 
 #include <QList>
+#include <QUrl>
 
 namespace {
 
@@ -25,6 +26,13 @@ QList<qint64> versionParts(const QString &version)
 }
 
 } // namespace
+
+bool IsWebDownloadURL(const QString &Url)
+{
+    const QUrl url(Url.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
 
 void TOLWebCheck::LoadPage()
 {

@@ -16,6 +16,11 @@
 // tells the user that no new version was found.
 //
 // UI thread: the first question blocks while the page loads (see HttpGetText).
+// Whether a download address from the page may be handed to the desktop's
+// browser: an absolute http or https address with a host. Anything else (a
+// local file, a program, another scheme) is not to be opened.
+bool IsWebDownloadURL(const QString &Url);
+
 class TOLWebCheck
 {
 public:

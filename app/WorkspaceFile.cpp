@@ -13,6 +13,16 @@ const QString kHeaderTag = QStringLiteral("REM WORKSPACETAB");
 const QString kHeaderStart = u'"' + kHeaderTag;
 const QString kLineEnd = QStringLiteral("\r\n");
 
+// The length of a tab's lines with their line ends, so that the text is
+// allocated once rather than grown through copies.
+qsizetype linesLength(const QStringList &lines)
+{
+    qsizetype length = 0;
+    for (const QString &line : lines)
+        length += line.size() + 2;
+    return length;
+}
+
 void appendLine(QString &text, const QString &line)
 {
     text += line;
@@ -65,7 +75,12 @@ bool WorkspaceTabWritesLines(const TWorkspaceTab &Tab, bool SaveLinks)
 
 QString BuildWorkspaceText(const QList<TWorkspaceTab> &Tabs, bool SaveLinks)
 {
+    qsizetype length = 0;
+    for (const TWorkspaceTab &tab : Tabs)
+        length += 64 + tab.Caption.size() + tab.FileName.size()
+                  + (WorkspaceTabWritesLines(tab, SaveLinks) ? linesLength(tab.Lines) : 0);
     QString text;
+    text.reserve(length);
     for (qsizetype i = 0; i < Tabs.size(); ++i) {
         const TWorkspaceTab &tab = Tabs.at(i);
         const bool writesLines = WorkspaceTabWritesLines(tab, SaveLinks);
@@ -81,7 +96,11 @@ QString BuildWorkspaceText(const QList<TWorkspaceTab> &Tabs, bool SaveLinks)
 
 QString BuildModifiedTabsText(const QList<TWorkspaceTab> &Tabs)
 {
+    qsizetype length = 0;
+    for (const TWorkspaceTab &tab : Tabs)
+        length += tab.Modified ? 64 + tab.Caption.size() + linesLength(tab.Lines) : 0;
     QString text;
+    text.reserve(length);
     for (qsizetype i = 0; i < Tabs.size(); ++i) {
         const TWorkspaceTab &tab = Tabs.at(i);
         if (!tab.Modified)

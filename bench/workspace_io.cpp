@@ -1,13 +1,14 @@
 // Saves and loads a workspace of many large tabs: builds the workspace text,
 // writes it (as "ANSI" and as UTF-8 with its mark), reads it back and splits
-// it into tabs, and prints the time of each step with the process's peak
-// resident memory.
+// it into tabs (the two steps of TWorkspaceFile::Load), and prints the time
+// of each step with the process's peak resident memory.
 //
 //   bench_workspace_io [tabs, default 50] [MB per tab, default 1] [folder, default /tmp]
 
 #include "app/WorkspaceFile.h"
 #include "bench/BenchSupport.h"
 #include "core/io/EncodingMngr.h"
+#include "core/io/FileUtils.h"
 
 #include <QFile>
 
@@ -58,16 +59,20 @@ void run(const QList<TWorkspaceTab> &tabs, const QString &path, const char *labe
     const double megabytes = QFile(path).size() / 1048576.0;
 
     start = Clock::now();
-    TWorkspaceFile reader;
-    const TWorkspaceContent content = reader.Load(path, nullptr);
-    const double load = secondsSince(start);
+    const TEncoding *encoding = nullptr;
+    const QString text = LoadStringFromFile(path, encoding);
+    const double read = secondsSince(start);
+    start = Clock::now();
+    const TWorkspaceContent content = ParseWorkspaceText(text);
+    const double split = secondsSince(start);
+    const double load = read + split;
     if (content.Tabs.size() != tabs.size() || content.Tabs.constLast().Lines != tabs.constLast().Lines) {
         std::fprintf(stderr, "round trip failed\n");
         std::exit(1);
     }
-    std::printf("%-6s %8.1f MB file (%s): build %.3f s, write %.3f s, load and split %.3f s "
-                "(%.0f MB/s); peak RSS %.0f MB\n",
-                label, megabytes, qPrintable(EncodingToName(save.Encoding.Encoding)), build, write, load,
+    std::printf("%-6s %8.1f MB file (%s): build %.3f s, write %.3f s, read %.3f s, split into tabs %.3f s "
+                "(load %.0f MB/s); peak RSS %.0f MB\n",
+                label, megabytes, qPrintable(EncodingToName(save.Encoding.Encoding)), build, write, read, split,
                 megabytes / load, BenchSupport::peakRssMB());
     QFile::remove(path);
 }

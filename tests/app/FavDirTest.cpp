@@ -224,8 +224,8 @@ TEST_F(FavoritesTree, ScannerDeliversTheTreeOfTheScanStartedLast)
     TFavoritesScanner scanner(&receiver);
     receiver.Scanner = &scanner;
 
-    scanner.Start(FRoot, kSqlTxt);
-    scanner.Start(FBase + u"/outside"_s, kSqlTxt);
+    EXPECT_TRUE(scanner.Start(FRoot, kSqlTxt));
+    EXPECT_TRUE(scanner.Start(FBase + u"/outside"_s, kSqlTxt));
     ASSERT_TRUE(waitFor([&] { return !receiver.Trees.empty(); }));
     scanner.Stop();
     QCoreApplication::processEvents();
@@ -241,6 +241,18 @@ TEST_F(FavoritesTree, ScannerDeliversTheTreeOfTheScanStartedLast)
     TWindowMessageEvent plain(WM_FAVORITESLOADED);
     QCoreApplication::sendEvent(&receiver, &plain);
     EXPECT_EQ(receiver.Trees.size(), 1u);
+}
+
+TEST_F(FavoritesTree, RootOfLessThanTwoCharactersIsNoFavouritesFolder)
+{
+    TreeReceiver receiver;
+    TFavoritesScanner scanner(&receiver);
+    receiver.Scanner = &scanner;
+    ASSERT_TRUE(scanner.Start(FRoot, kSqlTxt));
+    EXPECT_FALSE(scanner.Start(QString(), kSqlTxt));
+    EXPECT_FALSE(scanner.Start(u"/"_s, kSqlTxt));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.Trees.empty()) << "the scan before is ended and its tree not shown";
 }
 
 TEST_F(FavoritesTree, ScannerFreedWhileScanningDeliversNothing)

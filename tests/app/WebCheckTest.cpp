@@ -99,6 +99,19 @@ TEST(WebCheckPage, ValueFollowsTheKeyAndOneCharacter)
         EXPECT_EQ(TOLWebCheck::GetPageValue(page, key), value) << key.toStdString();
 }
 
+TEST(WebCheckPage, OnlyWebAddressesAreDownloadLinks)
+{
+    const std::pair<QString, bool> cases[] = {
+        {u"https://example.test/get/setup.exe"_s, true}, {u"http://example.test/d"_s, true},
+        {u"HTTPS://example.test/"_s, true},             {u"file:///usr/bin/xterm"_s, false},
+        {u"/usr/bin/xterm"_s, false},                   {u"javascript:alert(1)"_s, false},
+        {u"ftp://example.test/f"_s, false},             {u"https:///nohost"_s, false},
+        {QString(), false},
+    };
+    for (const auto &[url, web] : cases)
+        EXPECT_EQ(IsWebDownloadURL(url), web) << url.toStdString();
+}
+
 TEST_F(WebTest, PageLoadsOnceTrimmedAndSplitIntoLines)
 {
     FServer.setPage(u"/v.htm"_s, "\r\n  fversion=\"2.0.1\"\r\nfdate=\"2026-12-01\"\nfurl=\"https://x.test/d\"  \r\n\r\n");

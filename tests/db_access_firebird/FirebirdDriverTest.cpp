@@ -1,11 +1,18 @@
 #include "tests/db_access_firebird/FirebirdFixture.h"
 
+#include "db/access/ZStoredProc.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <QTimeZone>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -304,6 +311,85 @@ TEST_F(FirebirdDriver, AMissingFileFailsWithTheEnginesMessage)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing.fdb"))) << e.message().toStdString();
         EXPECT_FALSE(c->connected());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FirebirdDriver, AbortStopsALongStatementAndTheConnectionGoesOn)
+{
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            conn->executeDirect(QStringLiteral("EXECUTE BLOCK AS DECLARE i BIGINT = 0; "
+                                               "BEGIN WHILE (i < 4000000000) DO i = i + 1; END"));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    // Abort acts only once the statement runs.
+    bool aborted = false;
+    while (!done && !aborted && timer.elapsed() < 30000) {
+        aborted = conn->abortOperation();
+        if (!aborted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    EXPECT_TRUE(aborted);
+    ASSERT_TRUE(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const EZSQLException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("cancelled"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(conn->abortOperation());
+    conn->ping();
+    EXPECT_EQ(open(QStringLiteral("SELECT 1 FROM RDB$DATABASE"))->field(0).value(), 1);
+}
+
+TEST_F(FirebirdDriver, StoredProcedureCallsOfEveryKind)
+{
+    exec(QStringLiteral("CREATE PROCEDURE add_mul (a INTEGER, b INTEGER) RETURNS (s INTEGER, p INTEGER) AS "
+                        "BEGIN s = a + b; p = a * b; END"));
+    exec(QStringLiteral("CREATE PROCEDURE series (n INTEGER) RETURNS (i INTEGER) AS "
+                        "BEGIN i = 1; WHILE (i <= n) DO BEGIN SUSPEND; i = i + 1; END END"));
+    exec(QStringLiteral("CREATE FUNCTION twice (x NUMERIC(10,2)) RETURNS NUMERIC(12,2) AS BEGIN RETURN x * 2; END"));
+
+    TZStoredProc exec1;
+    exec1.setConnection(conn.get());
+    exec1.setStoredProcName(QStringLiteral("add_mul"));
+    exec1.prepare();
+    ASSERT_EQ(exec1.params().count(), 4);
+    exec1.params()[0].setValue(6);
+    exec1.params()[1].setValue(7);
+    exec1.execProc();
+    EXPECT_EQ(exec1.params()[2].value(), 13);
+    EXPECT_EQ(exec1.params()[3].value(), 42);
+
+    TZStoredProc select;
+    select.setConnection(conn.get());
+    select.setStoredProcName(QStringLiteral("series"));
+    select.prepare();
+    ASSERT_EQ(select.params().count(), 1);
+    select.params()[0].setValue(4);
+    select.open();
+    select.fetchUpTo(-1);
+    EXPECT_EQ(select.recordCount(), 4);
+
+    TZStoredProc function;
+    function.setConnection(conn.get());
+    function.setStoredProcName(QStringLiteral("twice"));
+    function.prepare();
+    ASSERT_EQ(function.params().count(), 2);
+    EXPECT_EQ(function.params()[0].paramType(), ptResult);
+    function.params()[1].setValue(QStringLiteral("1.25"));
+    function.execProc();
+    EXPECT_EQ(function.params()[0].value().toString(), QStringLiteral("2.50"));
 }
 
 } // namespace

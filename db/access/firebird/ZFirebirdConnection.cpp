@@ -190,6 +190,29 @@ TZResultTablePtr TZFirebirdConnection::metadata(TZMetaRequest request, const TZM
     return TZFirebirdMetadata(*this).request(request, args);
 }
 
+std::optional<TZProcedureCall> TZFirebirdConnection::procedureCall(const TZProcedureDesc &procedure, bool)
+{
+    const bool function = !procedure.params.isEmpty() && procedure.params.first().direction == ptResult;
+    QStringList inputs;
+    for (const TZProcedureParam &p : procedure.params) {
+        if (p.direction == ptInput || p.direction == ptInputOutput)
+            inputs.append(u':' + p.marker);
+    }
+    const QString arguments = inputs.join(QStringLiteral(", "));
+    TZProcedureCall call;
+    call.outputs = TZProcedureOutputs::FirstRow;
+    if (function) {
+        call.sql = QStringLiteral("SELECT %1(%2) FROM RDB$DATABASE").arg(procedure.callName, arguments);
+        return call;
+    }
+    // A procedure without inputs is named without parentheses.
+    const QString target = inputs.isEmpty() ? procedure.callName
+                                            : QStringLiteral("%1(%2)").arg(procedure.callName, arguments);
+    call.sql = procedure.hasResultSetColumns ? QStringLiteral("SELECT * FROM ") + target
+                                             : QStringLiteral("EXECUTE PROCEDURE ") + target;
+    return call;
+}
+
 QList<QVariantList> TZFirebirdConnection::rows(const QString &sql, const QVariantList &values)
 {
     TZRewrittenSql text;

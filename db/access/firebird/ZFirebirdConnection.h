@@ -25,6 +25,8 @@
 // transaction, and serverInTransaction() tells the layer.
 //
 // Cancel: fb_cancel_operation, while a request of this attachment runs.
+//
+// Stored procedures: see procedureCall().
 class TZFirebirdConnection : public IZDriverConnection
 {
 public:
@@ -46,6 +48,11 @@ public:
     QString currentCatalog() override { return QString(); }
     QString loadedLibraryPath() const override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
+    // A function: "SELECT name(inputs) FROM RDB$DATABASE". A procedure with
+    // result-set columns (selectable): "SELECT * FROM name(inputs)"; one
+    // without: "EXECUTE PROCEDURE name(inputs)", whose outputs come as one
+    // row. Firebird takes input arguments only.
+    std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows) override;
 
     // Runs `sql` ("?" placeholders) with `values` and returns its rows.
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});

@@ -296,6 +296,8 @@ TZDriverCapabilities TZDuckDBConnection::capabilities() const
     caps.multipleActiveCursors = true;   // whole results; streamed cursors say they block
     caps.nextResultSets = true;
     caps.serverTransactionStatus = false;
+    caps.insertReturning = true;
+    caps.savepoints = false;   // DuckDB has no savepoints
     return caps;
 }
 

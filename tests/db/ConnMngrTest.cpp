@@ -916,3 +916,55 @@ TEST_F(ConnMngrFixture, SqliteWholeSessionByProfileKey)
     EXPECT_TRUE(manager->Logout(true));
     EXPECT_EQ(committedRows(), 4);   // the second login's auto-script added one
 }
+
+TEST_F(ConnMngrFixture, TypesWithoutADriverHereSaySo)
+{
+    for (const QString &protocol : {QStringLiteral("Oracle"), QStringLiteral("SQLServer"), QStringLiteral("OleDB")}) {
+        SCOPED_TRACE(protocol.toStdString());
+        TLoginItem item;
+        item.Protocol = protocol;
+        item.Database = QStringLiteral("orcl");
+        dialogs.AnswerMessage(mrOk, QStringLiteral("not available on this platform"));
+        EXPECT_FALSE(manager->AttemptLogin(nullptr, item, false));
+    }
+    EXPECT_EQ(ui.driverQuestions, 0);
+}
+
+TEST_F(ConnMngrFixture, MySqlLibraryLocationSetsThePluginFolder)
+{
+    const QString lib = QDir(dir).filePath(QStringLiteral("libmariadb.so.3"));
+    writeElfHeader(lib, ELFCLASS64, EM_X86_64);
+    manager->ProtocolMap().Find(QStringLiteral("MySQL"))->DriverFile64 = lib;
+    TLoginItem item;
+    item.Protocol = QStringLiteral("MySQL");
+    item.Database = QStringLiteral("//localhost:3306/test");
+    // No MySQL driver in this build: the attempt fails after the set-up.
+    dialogs.AnswerMessage(mrOk);
+    TZConnection conn;
+    EXPECT_FALSE(manager->AttemptLogin(&conn, item, false));
+    EXPECT_EQ(conn.libraryLocation(), lib);
+    EXPECT_EQ(conn.properties().value(QStringLiteral("MYSQL_PLUGIN_DIR")), dir + QStringLiteral("/plugin"));
+    EXPECT_EQ(conn.port(), 3306);
+    EXPECT_EQ(conn.hostName(), QStringLiteral("localhost"));
+    EXPECT_EQ(conn.database(), QStringLiteral("test"));
+}
+
+TEST_F(ConnMngrSessionTest, EventsFromTheWorkerArriveOnTheUiThread)
+{
+    QList<QThread *> threads;
+    manager->StartTransactionEvent = [&](TZConnManager *) { threads.append(QThread::currentThread()); };
+    manager->CommitEvent = [&](TZConnManager *) { threads.append(QThread::currentThread()); };
+    login(false);
+    TZQuery q;
+    q.setConnection(&manager->ZConn());
+    q.setSQL(QStringLiteral("UPDATE t SET a = 1"));
+    std::atomic<bool> ran{false};
+    manager->QueueCommand(&q, TDoneMethod([&](TWorkItem &) { ran = true; }), nullptr);
+    while (!ran)
+        processEvents();
+    processEvents();
+    manager->TransactionCommit();   // commits and begins the next one here
+    ASSERT_EQ(threads.size(), 3);
+    for (QThread *thread : std::as_const(threads))
+        EXPECT_EQ(thread, QThread::currentThread());
+}

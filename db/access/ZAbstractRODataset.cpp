@@ -89,7 +89,9 @@ void TZAbstractRODataset::run(bool keepRows)
             rewritten.sql = text;
         }
         QList<TZBindValue> values;
+        QStringList valueNames;
         auto bindValue = [&](const QString &name) {
+            valueNames.append(name);
             const TZParam *p = FParams.findParam(name);
             return p ? TZBindValue{p->value(), p->sqlType(), p->paramType()} : TZBindValue{};
         };
@@ -102,6 +104,13 @@ void TZAbstractRODataset::run(bool keepRows)
         }
         FStatement = driver.prepare(rewritten, FProperties);
         TZDriverResult result = FStatement->execute(values);
+        // Output values the driver read come back into their parameters.
+        const QVariantList outputs = FStatement->outputValues();
+        for (int i = 0; i < outputs.size() && i < valueNames.size(); ++i) {
+            TZParam *p = FParams.findParam(valueNames.at(i));
+            if (p && (p->paramType() == ptOutput || p->paramType() == ptInputOutput))
+                p->setValue(outputs.at(i));
+        }
         if (keepRows) {
             takeResult(result);
             return;

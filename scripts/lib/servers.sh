@@ -17,7 +17,8 @@
 #
 # MariaDB exports OL_TEST_MY_HOST, OL_TEST_MY_PORT, OL_TEST_MY_DATABASE,
 # OL_TEST_MY_USER and OL_TEST_MY_PASSWORD; the user may create databases whose
-# names begin with the test database's name.
+# names begin with the test database's name. OL_TEST_MY_ED_USER logs in with the
+# same password by the ed25519 method (a client plugin).
 
 ol_server_names=(postgres mariadb)
 ol_servers_started=()
@@ -192,14 +193,16 @@ ol_server_mariadb_start() {
   local password
   password=$(ol_random_secret)
   # The password goes through standard input, never a command line.
-  # Names beginning "ol_test" are the user's: tests make further databases.
-  if ! printf 'create database ol_test character set utf8mb4;\ncreate user "ol_test"@"127.0.0.1" identified by "%s";\ngrant all on `ol\\_test%%`.* to "ol_test"@"127.0.0.1";\n' "$password" \
+  # Names beginning "ol_test" are the user's: tests make further databases. A
+  # second user logs in by the ed25519 method, whose client side is a plugin
+  # file of the client library.
+  if ! printf 'create database ol_test character set utf8mb4;\ncreate user "ol_test"@"127.0.0.1" identified by "%s";\ngrant all on `ol\\_test%%`.* to "ol_test"@"127.0.0.1";\ninstall soname "auth_ed25519";\ncreate user "ol_test_ed"@"127.0.0.1" identified via ed25519 using password("%s");\n' "$password" "$password" \
       | mariadb --no-defaults --socket="$ol_my_dir/sock" -uroot >/dev/null; then
     echo "servers: creating the MariaDB test user and database failed" >&2
     return 1
   fi
   export OL_TEST_MY_HOST=127.0.0.1 OL_TEST_MY_PORT="$port" OL_TEST_MY_DATABASE=ol_test \
-    OL_TEST_MY_USER=ol_test OL_TEST_MY_PASSWORD="$password"
+    OL_TEST_MY_USER=ol_test OL_TEST_MY_PASSWORD="$password" OL_TEST_MY_ED_USER=ol_test_ed
 }
 
 ol_server_mariadb_stop() {
@@ -217,5 +220,5 @@ ol_server_mariadb_stop() {
   fi
   rm -rf "$ol_my_dir"
   ol_my_dir=""
-  unset OL_TEST_MY_HOST OL_TEST_MY_PORT OL_TEST_MY_DATABASE OL_TEST_MY_USER OL_TEST_MY_PASSWORD
+  unset OL_TEST_MY_HOST OL_TEST_MY_PORT OL_TEST_MY_DATABASE OL_TEST_MY_USER OL_TEST_MY_PASSWORD OL_TEST_MY_ED_USER
 }

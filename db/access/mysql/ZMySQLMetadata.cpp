@@ -329,6 +329,12 @@ TZResultTablePtr TZMySQLMetadata::procedureColumns(const TZMetaArgs &args)
     Sql sql(FDb, "SELECT SPECIFIC_SCHEMA, SPECIFIC_NAME, PARAMETER_NAME, PARAMETER_MODE, ORDINAL_POSITION, "
                  "DATA_TYPE, DTD_IDENTIFIER, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, NUMERIC_PRECISION, "
                  "NUMERIC_SCALE, DATETIME_PRECISION FROM information_schema.PARAMETERS WHERE TRUE");
+    if (args.catalog.isEmpty()) {
+        // A routine named without its database is the current database's,
+        // as the server resolves a CALL; same-named routines of other
+        // databases are other routines.
+        sql.append("AND SPECIFIC_SCHEMA = COALESCE(DATABASE(), SPECIFIC_SCHEMA)");
+    }
     sql.equals("SPECIFIC_SCHEMA", args.catalog, true).equals("SPECIFIC_NAME", args.name);
     const Rows rows = sql.append("ORDER BY 1, 2, ROUTINE_TYPE, 5").run();
     for (int r = 0; r < rows.count(); ++r) {

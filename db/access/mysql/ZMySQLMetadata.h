@@ -24,7 +24,9 @@
 // Exact names (columns, keys, indexes, procedure columns) compare as the
 // server compares table names: case-sensitively when it keeps names as
 // given (lower_case_table_names 0), ignoring case otherwise. Procedure
-// columns: a function's result first ("returnValue", pctReturn), then the
+// columns: without a catalog, the routine of the current database (the one
+// a CALL of the bare name reaches; every database when none is current); a
+// function's result first ("returnValue", pctReturn), then the
 // arguments in order (IN pctIn, INOUT pctInOut, OUT pctOut).
 class TZMySQLMetadata
 {

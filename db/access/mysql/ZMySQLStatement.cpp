@@ -64,7 +64,7 @@ public:
     void setTime(int c, qint64 us) override { values[c] = QTime::fromMSecsSinceStartOfDay(int(us / 1000)); }
     void setTimestamp(int c, qint64 day, qint64 us) override
     {
-        values[c] = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(us / 1000)), QTimeZone::UTC);
+        values[c] = QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(us / 1000)), Qt::UTC);
     }
 
     QVariantList values;

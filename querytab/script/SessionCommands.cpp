@@ -10,6 +10,8 @@
 #include "db/ZConnTypes.h"
 #include "sql/GenSQLUtils.h"
 
+#include <initializer_list>
+
 namespace {
 
 QString stripComments(const QString &statement)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace {
 
 QStringList commandWords(const QString &statement)

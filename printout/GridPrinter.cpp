@@ -1,13 +1,10 @@
 #include "printout/GridPrinter.h"
 
 #include "grid/DataGridInterface.h"
-#include "print/PrintingSystem.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
-// The reads of the grid interface live here; the drawing, which needs the
-// inch canvas, in GridPrinterDraw.cpp (their alignment names collide).
+// The reads of the grid interface live here; the page side, which needs the
+// printing system and the inch canvas, in GridPrinterDraw.cpp (names of the
+// grid's and the printing's headers collide).
 
 namespace {
 
@@ -23,15 +20,6 @@ int qtAlignment(TAlignment a)
     }
 }
 
-double primaryScreenPPI()
-{
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            return screen->logicalDotsPerInchX();
-    }
-    return 96;
-}
-
 } // namespace
 
 double FontPoints(const QFont &font, double ppi)
@@ -42,8 +30,6 @@ double FontPoints(const QFont &font, double ppi)
         return font.pixelSize() * 72.0 / ppi;
     return 0;
 }
-
-TOlvarinGridPrinter::TOlvarinGridPrinter() : ScreenPPI(primaryScreenPPI()) {}
 
 void TOlvarinGridPrinter::Setup(IOLGridInterface *AGrid, QPainter &Canvas, TOlvarinPrintingSystem &APrintingSystem)
 {
@@ -57,39 +43,13 @@ void TOlvarinGridPrinter::Setup(IOLGridInterface *AGrid, QPainter &Canvas, TOlva
         FFontPoints = 10;
     // The print font is sized in points, whatever the grid's font was set in.
     FPrintFont.setPointSizeF(FFontPoints);
-    layoutPages();
-    BPS->NumPages = FLayout.NumPages;
-}
-
-void TOlvarinGridPrinter::layoutPages()
-{
-    FTitleFont = FPrintFont;
-    FTitleFont.setPointSizeF(FFontPoints + 4);
-    FTitleFont.setBold(true);
-    TopMargin = BPS->TopMarginInches();
-    BottomMargin = BPS->BottomMarginInches();
-    LeftMargin = BPS->LeftMarginInches();
-    RightMargin = BPS->RightMarginInches();
-    PageWidth = BPS->PageWidthInches();
-    PageHeight = BPS->PageHeightInches();
-
     TGridLayoutInput in;
-    in.PageWidth = PageWidth;
-    in.PageHeight = PageHeight;
-    in.TopMargin = TopMargin;
-    in.BottomMargin = BottomMargin;
-    in.LeftMargin = LeftMargin;
-    in.RightMargin = RightMargin;
-    in.FontPoints = FFontPoints;
-    in.TitleFontPoints = FFontPoints + 4;
-    in.HasTitle = ShowTitle && !Title.isEmpty();
     in.RowCount = GridMgr->GetRowCount();
-    in.ScreenPPI = ScreenPPI;
     const int cols = GridMgr->GetColCount();
     in.ColWidthPixels.reserve(cols);
     for (int j = 1; j <= cols; ++j)
         in.ColWidthPixels.append(GridMgr->GetColWidths(j));
-    FLayout = LayoutGridPages(in);
+    layoutPages(in);
 }
 
 QString TOlvarinGridPrinter::cellText(int col, int row)

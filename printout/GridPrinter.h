@@ -63,7 +63,8 @@ public:
     double PageHeight = 0;
 
 private:
-    void layoutPages();
+    // Completes `in` with the page and the fonts and lays the pages out.
+    void layoutPages(TGridLayoutInput in);
     void drawRecords(int h, int v);
     void drawHeadings(int h, int v);
     void drawTitle();

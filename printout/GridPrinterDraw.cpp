@@ -4,9 +4,53 @@
 #include "print/PrintingSystem.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+
+namespace {
+
+double primaryScreenPPI()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            return screen->logicalDotsPerInchX();
+    }
+    return 96;
+}
+
+} // namespace
+
+TOlvarinGridPrinter::TOlvarinGridPrinter() : ScreenPPI(primaryScreenPPI()) {}
 
 TOlvarinGridPrinter::~TOlvarinGridPrinter() = default;
+
+void TOlvarinGridPrinter::layoutPages(TGridLayoutInput in)
+{
+    FTitleFont = FPrintFont;
+    FTitleFont.setPointSizeF(FFontPoints + 4);
+    FTitleFont.setBold(true);
+    TopMargin = BPS->TopMarginInches();
+    BottomMargin = BPS->BottomMarginInches();
+    LeftMargin = BPS->LeftMarginInches();
+    RightMargin = BPS->RightMarginInches();
+    PageWidth = BPS->PageWidthInches();
+    PageHeight = BPS->PageHeightInches();
+
+    in.PageWidth = PageWidth;
+    in.PageHeight = PageHeight;
+    in.TopMargin = TopMargin;
+    in.BottomMargin = BottomMargin;
+    in.LeftMargin = LeftMargin;
+    in.RightMargin = RightMargin;
+    in.FontPoints = FFontPoints;
+    in.TitleFontPoints = FFontPoints + 4;
+    in.HasTitle = ShowTitle && !Title.isEmpty();
+    in.ScreenPPI = ScreenPPI;
+    FLayout = LayoutGridPages(in);
+    BPS->NumPages = FLayout.NumPages;
+}
+
 
 void TOlvarinGridPrinter::DrawPage(QPainter &ACanvas, int PageNumber)
 {

@@ -92,6 +92,12 @@ void TOzSynEditPrinter::Setup(TEditorControl *AEditor, QPainter &Canvas, TOlvari
     if (BPS->PrtDlgPrintSelection && FEditor->SelAvail()) {
         from = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
         FEnd = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+        // The range formatting prints every line it touches: a selection
+        // that ends at the start of a line does not take that line.
+        const long endLine = FEditor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, FEnd);
+        if (FEnd > from && endLine > 0
+            && FEnd == FEditor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, endLine))
+            FEnd = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, endLine - 1);
     }
     withPrintSettings([&] {
         long pos = from;

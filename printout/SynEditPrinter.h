@@ -24,9 +24,9 @@ public:
     bool PrintLineNumbers = false;
     bool PrintPlainText = false;   // black on white instead of the text's colours
 
-    // Measures the pages of the editor's text (of its selection when the
-    // printing system's PrtDlgPrintSelection is set) between the printing
-    // system's margins and sets its NumPages (at least 1).
+    // Measures the pages of the editor's text (of the lines of its selection
+    // when the printing system's PrtDlgPrintSelection is set) between the
+    // printing system's margins and sets its NumPages (at least 1).
     void Setup(TEditorControl *AEditor, QPainter &Canvas, TOlvarinPrintingSystem &APrintingSystem);
     // Draws page `PageNumber` (1-based) in physical-page pixels; nothing for
     // a page outside 1..NumPages.

@@ -12,17 +12,17 @@ namespace {
 // Three columns too wide to share a page, over two row blocks: six pages.
 struct GridPrinting : PdfPrinting
 {
-    TextGrid grid;
+    std::shared_ptr<IOLGridInterface> grid;
     TOlvarinGridPrinter printer;
 
-    explicit GridPrinting(int rows = 50, QString title = QStringLiteral("Quarterly"))
+    explicit GridPrinting(int rows = 50, QString title = QStringLiteral("Quarterly"),
+                          QFont font = QFont(QStringLiteral("DejaVu Sans"), 10))
+        : grid(makeTextGrid(rows, {400, 400, 400}, font))
     {
-        grid.Rows = rows;
-        grid.Widths = {400, 400, 400};
         printer.ScreenPPI = 96;
         printer.Title = std::move(title);
         ps.OnBeforeDrawing = [this](TOlvarinPrintingSystem &s, QPainter &canvas, bool) {
-            printer.Setup(&grid, canvas, s);
+            printer.Setup(grid.get(), canvas, s);
         };
         ps.OnDrawPage = [this](TOlvarinPrintingSystem &, QPainter &canvas, int page, bool) {
             printer.DrawPage(canvas, page);
@@ -121,17 +121,16 @@ TEST(GridPrinter, RulesOfTheSecondHorizontalPage)
 
 TEST(GridPrinter, PrintsWithABlackCopyOfTheGridFont)
 {
-    GridPrinting f(5);
-    f.grid.Font = QFont(QStringLiteral("DejaVu Sans"));
-    f.grid.Font.setPixelSize(16);  // 12 points at 96 pixels per inch
-    const QFont before = f.grid.Font;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);  // 12 points at 96 pixels per inch
+    GridPrinting f(5, QStringLiteral("Quarterly"), font);
     QPicture scratch;
     QPainter canvas(&scratch);
-    f.printer.Setup(&f.grid, canvas, f.ps);
+    f.printer.Setup(f.grid.get(), canvas, f.ps);
     EXPECT_DOUBLE_EQ(f.printer.PrintFont().pointSizeF(), 12);
     EXPECT_DOUBLE_EQ(f.printer.TitleFont().pointSizeF(), 16);
     EXPECT_TRUE(f.printer.TitleFont().bold());
     EXPECT_DOUBLE_EQ(f.printer.Layout().FRecSize, 12.0 / 72);
-    EXPECT_EQ(f.grid.Font, before);
+    EXPECT_EQ(gridFont(*f.grid), font);
     EXPECT_EQ(f.ps.NumPages, 3);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "grid/DataGridInterface.h"
 #include "print/PrinterInfo.h"
 #include "print/PrintingSystem.h"
 
 #include "tests/support/TestEnvironment.h"
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPageSize>
@@ -14,37 +14,17 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
-// A grid of generated cells "r<row>c<col>" with headings "Head<col>".
-class TextGrid : public IOLGridInterface
-{
-public:
-    int Rows = 0;
-    QList<int> Widths;
-    QFont Font{QStringLiteral("DejaVu Sans"), 10};
-    int CellReads = 0;
+class IOLGridInterface;
 
-    bool IsTransposed() override { return false; }
-    QFont GetGridFont() override { return Font; }
-    int GetRowCount() override { return Rows; }
-    int GetDataRowCount() override { return Rows; }
-    int GetColCount() override { return int(Widths.size()); }
-    int GetColWidths(int col) override { return Widths.at(col - 1); }
-    TAlignment GetColAlignment(int) override { return taLeftJustify; }
-    QString GetHeading(int col) override { return QStringLiteral("Head%1").arg(col); }
-    TAlignment GetHeadingAlignment(int) override { return taLeftJustify; }
-    TOLInterfaceDataType GetColDataType(int) override { return idtString; }
-    int GetColMaxLength(int, int) override { return 0; }
-    QVariant GetCellData(int col, int row, bool) override { return GetCellText(col, row); }
-    QString GetCellText(int col, int row) override
-    {
-        ++CellReads;
-        return QStringLiteral("r%1c%2").arg(row).arg(col);
-    }
-    QString GetFieldName(int col) override { return GetHeading(col); }
-    QVariant GetInsertStmtText(int col, int row, bool &) override { return GetCellText(col, row); }
-};
+// A grid of `rows` generated cells "r<row>c<col>" with headings "Head<col>",
+// columns of the widths given, in `font`. (Made in TextGrid.cpp: the grid's
+// and the printing's headers do not go into one unit.)
+std::shared_ptr<IOLGridInterface> makeTextGrid(int rows, const QList<int> &widths, const QFont &font);
+QFont gridFont(IOLGridInterface &grid);
 
 // A printing system over its own PDF printer on Letter paper at 600 pixels
 // per inch, which prints every page without asking.

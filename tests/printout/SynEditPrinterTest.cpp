@@ -78,7 +78,9 @@ TEST(SynEditPrinter, SelectionPrintsOnlyTheSelectionOnTheMeasuredPages)
         EXPECT_FALSE(all.intersects(page)) << "a line printed twice";
         all |= page;
     }
-    EXPECT_EQ(all, numbered(101, 220));
+    EXPECT_TRUE(all == numbered(101, 220))
+        << "extra: " << QStringList((all - numbered(101, 220)).values()).join(' ').toStdString()
+        << " missing: " << QStringList((numbered(101, 220) - all).values()).join(' ').toStdString();
 }
 
 TEST(SynEditPrinter, WholeTextWithoutTheSelectionChoice)
@@ -96,7 +98,8 @@ TEST(SynEditPrinter, WholeTextWithoutTheSelectionChoice)
     QSet<QString> all;
     for (const QSet<QString> &page : printed)
         all |= page;
-    EXPECT_EQ(all, numbered(1, 300));
+    EXPECT_TRUE(all == numbered(1, 300)) << "missing: "
+                                         << QStringList((numbered(1, 300) - all).values()).join(' ').toStdString();
     // The editor's own margins are as they were.
     for (int m = 0; m < 5; ++m)
         EXPECT_EQ(f.editor.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, m), margins[m]) << m;

@@ -176,6 +176,29 @@ void TDataGrid::SetDataRowCount(int value)
     FixSelections();
 }
 
+void TDataGrid::SetCellDataHandler(TCellDataHandler handler)
+{
+    if (!handler) {
+        OnGetCellData = nullptr;
+        return;
+    }
+    OnGetCellData = [handler = std::move(handler)](TDataGrid *sender, int dataCol, int dataRow, bool formatted,
+                                                   QVariant &value) { handler(sender, dataCol, dataRow, formatted, value); };
+}
+
+void TDataGrid::SetFinishRecordEditHandler(TFinishRecordEditHandler handler)
+{
+    if (!handler) {
+        OnFinishRecordEdit = nullptr;
+        return;
+    }
+    OnFinishRecordEdit = [handler = std::move(handler)](TDataGrid *sender, TEditType editType, TEditContext context,
+                                                        int recordNumber, const TColInfoList &colList,
+                                                        bool wasCanceled, bool &allow) {
+        handler(sender, editType, context, recordNumber, colList, wasCanceled, allow);
+    };
+}
+
 // The grid's own count changes (an insert, a cancelled insert, a delete, the
 // cache) bypass the edit check of the public setter, which would accept the
 // very edit that changes the count.

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/DialogService.h"
 #include "grid/ColInfo.h"
+#include "grid/DataGridServices.h"
 #include "grid/VclGrids.h"
 #include "platform/Exception.h"
 
@@ -16,14 +17,6 @@
 
 class QLabel;
 class TOLSimpleDataSet;
-
-// A refused data-grid operation ("Please finish or cancel current edit.",
-// "Attempt to delete the insert row.").
-class EDataGridError : public Exception
-{
-public:
-    using Exception::Exception;
-};
 
 // The result grid. It holds no cell values of its own: every caption, text
 // and value it paints, copies, measures or caches is asked of its owner
@@ -59,8 +52,10 @@ public:
 // Cost: each painted, copied or measured cell is one OnGetCellData call, so
 // the owner must answer from data at hand in constant time.
 //
+// The SQL side reaches it through IOLDataGridServices (grid/DataGridServices.h).
+//
 // Thread rules: UI thread only, handlers included.
-class TDataGrid : public TCustomDrawGridEx
+class TDataGrid : public TCustomDrawGridEx, public IOLDataGridServices
 {
     Q_OBJECT
 
@@ -114,16 +109,16 @@ public:
     // the error flag. Raises "Please finish or cancel current edit." when an
     // open edit cannot be accepted.
     void SetupGrid(int dataColsCount, int dataRowsCount, TGridMode gridMode, bool clearSelections,
-                   bool alwaysShowEditor);
+                   bool alwaysShowEditor) override;
     // citData: data columns; citDisplay: the grid's column count minus 1.
     int GetColCount(TColIndexType indexType) const;
     // citData: DataRowCount; citDisplay: the grid's rows below the fixed ones (the insert row included).
     int GetRowCount(TColIndexType indexType) const;
-    int GetFixedCols() const { return FixedCols(); }
-    int GetFixedRows() const { return FixedRows(); }
+    int GetFixedCols() const override { return FixedCols(); }
+    int GetFixedRows() const override { return FixedRows(); }
     int FixedDataCols() const { return FixedCols() - 1; }
     int FixedDataRows() const { return FixedRows() - 1; }
-    void SetFixedDataCols(int value) { SetFixedCols(value + 1); }
+    void SetFixedDataCols(int value) override { SetFixedCols(value + 1); }
     void SetFixedDataRows(int value) { SetFixedRows(value + 1); }
 
     TGridMode GridMode() const { return FGridMode; }
@@ -131,18 +126,20 @@ public:
     void SetGridMode(TGridMode value);
     int DataRowCount() const { return FDataRowCount; }
     // As SetGridMode for an open edit; resets RealDataRowCount to -1.
-    void SetDataRowCount(int value);
+    void SetDataRowCount(int value) override;
     int RealDataRowCount() const { return FRealDataRowCount; }
     // Kept only when below DataRowCount, else -1.
     void SetRealDataRowCount(int value);
     int DataColCount() const { return int(FDisplayColList.size()); }
+    // The data columns, hidden ones included.
+    int GetDataColCount() const override { return int(FDataColList.size()); }
     bool Transposed() const { return FTransposed; }
     // Only in gmBrowse with at least one display column.
     void SetTransposed(bool value);
     bool UsingDataCache() const { return FUseCache; }
 
     // ---- columns (1-based index in the chosen list)
-    TColInfo *GetColInfo(int index, TColIndexType indexType) const;
+    TColInfo *GetColInfo(int index, TColIndexType indexType) const override;
     QString GetColCaption(int index, TColIndexType indexType) const;
     void SetColCaption(int index, TColIndexType indexType, const QString &caption);
     // Left-justified while transposed.
@@ -183,7 +180,7 @@ public:
     // Positions and selections that no longer fit are skipped.
     void SetGridDisplayState(const TGridDisplayState &state);
     // Width of a text on one line in the grid's font plus both margins.
-    int GetTextWidth(const QString &text) const;
+    int GetTextWidth(const QString &text) const override;
     TInplaceEdit *GetInplaceEditor() const { return FInplaceEdit; }
     // Keeps the current row marginRows rows off the top and bottom of the
     // visible rows (counted with the default row height); whether it scrolled.
@@ -258,7 +255,7 @@ public:
     bool StartEdit(TEditContext context);
     // Accepts or cancels the open edit; whether the edit is closed (true
     // when none was open).
-    bool EndEdit(bool cancel, TEditContext context);
+    bool EndEdit(bool cancel, TEditContext context) override;
     // Opens an insert at the current row, pushing the rows from there down.
     bool InsertAtCurrent();
     // Deletes the record of grid row `row` through a delete edit. Raises
@@ -274,7 +271,7 @@ public:
     void ClearAllSortIndicators();
     // Row height and the row-number column always; column widths from
     // captions and/or data (all display columns, or `col` alone when not -1).
-    void AutoSize(TAutoSizeType autoSizeType, TAutoSizeUseRows autoSizeRecords, int col);
+    void AutoSize(TAutoSizeType autoSizeType, TAutoSizeUseRows autoSizeRecords, int col) override;
 
     // ---- painting decisions, shared by painting and the tests
     // The mark the row-number cell of a grid row shows ("❯", "✱", "+" or empty).
@@ -292,6 +289,14 @@ public:
     TFinishRecordEditEvent OnFinishRecordEdit;
     TSortButtonClickedEvent OnSortButtonClickedEvent;
     TStatusMsgEvent OnStatusMessage;
+
+    // ---- the services of IOLDataGridServices not named above
+    void SetCol(int value) override { TCustomDrawGridEx::SetCol(value); }
+    void SetRow(int value) override { TCustomDrawGridEx::SetRow(value); }
+    void SetEditorMode(bool value) override { TCustomDrawGridEx::SetEditorMode(value); }
+    // Installed as OnGetCellData and OnFinishRecordEdit.
+    void SetCellDataHandler(TCellDataHandler handler) override;
+    void SetFinishRecordEditHandler(TFinishRecordEditHandler handler) override;
 
 protected:
     // ---- hooks of the grid control

@@ -148,8 +148,10 @@ const OptionDefault kOptions[] = {
     {"DefaultExcelTemplate", ""},
     {"DefaultOOCalcTemplate", ""},
     {"IconSize", "1"},
+    // The version page of the web check (http or https); empty: no check.
+    {"VersionCheckURL", ""},
 };
-static_assert(std::size(kOptions) == 99);
+static_assert(std::size(kOptions) == 100);
 
 // One registry value that can force a policy.
 struct PolicyValue

@@ -4,6 +4,7 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZLocalFilter.h"
 #include "db/access/ZLocalSort.h"
+#include "db/access/ZRowUpdater.h"
 #include "db/access/ZRowWriters.h"
 #include "db/access/ZValueConverter.h"
 
@@ -76,7 +77,9 @@ void TZAbstractRODataset::run(bool keepRows)
 {
     TZConnection &conn = requireConnection();
     close();
+    prepareRun(keepRows);
     const QString text = statementText();
+    FOutputValues.clear();
     FRowsAffected = -1;
     FProducedRows = false;
     conn.runStatement(this, text, [&](IZDriverConnection &driver) {
@@ -89,7 +92,9 @@ void TZAbstractRODataset::run(bool keepRows)
             rewritten.sql = text;
         }
         QList<TZBindValue> values;
+        QStringList placeholders;
         auto bindValue = [&](const QString &name) {
+            placeholders.append(name);
             const TZParam *p = FParams.findParam(name);
             return p ? TZBindValue{p->value(), p->sqlType(), p->paramType()} : TZBindValue{};
         };
@@ -102,6 +107,9 @@ void TZAbstractRODataset::run(bool keepRows)
         }
         FStatement = driver.prepare(rewritten, FProperties);
         TZDriverResult result = FStatement->execute(values);
+        const QVariantList outputs = FStatement->outputValues();
+        for (qsizetype i = 0; i < outputs.size() && i < placeholders.size(); ++i)
+            FOutputValues.append({placeholders.at(i), outputs.at(i)});
         if (keepRows) {
             takeResult(result);
             return;
@@ -137,6 +145,9 @@ void TZAbstractRODataset::takeResult(TZDriverResult &result)
     FCursorDone = !FCursor;
     FResultClosed = false;
     FActive = true;
+    endEdit();
+    FUpdater.reset();
+    FUpdaterResolved = false;
 }
 
 void TZAbstractRODataset::open()
@@ -161,6 +172,7 @@ void TZAbstractRODataset::open()
     rebuildOrder();
     readRows(1, {}, true);
     first();
+    opened();
 }
 
 qint64 TZAbstractRODataset::execSQL()
@@ -196,6 +208,9 @@ void TZAbstractRODataset::close()
     FEof = FBof = true;
     FActive = false;
     FResultClosed = false;
+    endEdit();
+    FUpdater.reset();
+    FUpdaterResolved = false;
 }
 
 bool TZAbstractRODataset::nextResultSet()
@@ -259,7 +274,15 @@ void TZAbstractRODataset::setCurrentValue(int column, const QVariant &value)
         throw EZDatabaseError(QStringLiteral("Query not open for editing."));
     if (FCurrent < 0 || column < 0 || column >= FRows.columnCount())
         throw EZDatabaseError(QStringLiteral("No current record."));
-    FRows.setValue(cacheRow(FCurrent), column, value);
+    if (FState == TZDataSetState::Browse) {
+        FRows.setValue(cacheRow(FCurrent), column, value);
+        return;
+    }
+    if (!FUpdater || !FUpdater->editable(column) || FFields.at(size_t(column))->readOnly())
+        throw EZDatabaseError(
+            QStringLiteral("Field '%1' cannot be modified.").arg(FFields.at(size_t(column))->fieldName()));
+    FRows.setValue(FEditRow, column, value);
+    FModified[size_t(column)] = true;
 }
 
 // --- fetching --------------------------------------------------------------
@@ -482,6 +505,7 @@ int TZAbstractRODataset::recNo() const
 
 void TZAbstractRODataset::setRecNo(int recNo)
 {
+    checkBrowseMode();
     if (!FActive)
         return;
     if (recNo > visibleCount())
@@ -497,6 +521,7 @@ void TZAbstractRODataset::setRecNo(int recNo)
 
 void TZAbstractRODataset::first()
 {
+    checkBrowseMode();
     FCurrent = visibleCount() > 0 ? 0 : -1;
     FBof = true;
     FEof = visibleCount() == 0;
@@ -504,6 +529,7 @@ void TZAbstractRODataset::first()
 
 void TZAbstractRODataset::next()
 {
+    checkBrowseMode();
     if (!FActive)
         return;
     if (FCurrent + 1 >= visibleCount())
@@ -518,6 +544,7 @@ void TZAbstractRODataset::next()
 
 void TZAbstractRODataset::prior()
 {
+    checkBrowseMode();
     if (FCurrent > 0) {
         --FCurrent;
         FEof = false;
@@ -528,6 +555,7 @@ void TZAbstractRODataset::prior()
 
 void TZAbstractRODataset::last()
 {
+    checkBrowseMode();
     if (!FActive)
         return;
     readRows(-1, {}, true);
@@ -538,15 +566,220 @@ void TZAbstractRODataset::last()
 
 void TZAbstractRODataset::moveToLastHeld()
 {
+    checkBrowseMode();
     FCurrent = visibleCount() - 1;
     FEof = visibleCount() == 0;
     FBof = visibleCount() <= 1;
+}
+
+// --- editing ---------------------------------------------------------------
+
+TZRowUpdater *TZAbstractRODataset::updater() const
+{
+    if (FKind != TZDatasetKind::Query || !FActive || FFields.empty())
+        return nullptr;
+    if (!FUpdaterResolved) {
+        TZConnection *conn = FConnection.load();
+        if (!conn || !conn->connected())
+            return nullptr;
+        FUpdaterResolved = true;
+        try {
+            FUpdater = std::make_unique<TZRowUpdater>(*conn, FFields);
+        } catch (const EZDatabaseError &) {
+            // Unreachable metadata: the rows stay readable, not editable.
+            FUpdater.reset();
+            return nullptr;
+        }
+        for (size_t c = 0; c < FFields.size(); ++c) {
+            if (!FUpdater->modifiable() || !FUpdater->editable(int(c)))
+                FFields[c]->setReadOnly(true);
+        }
+    }
+    return FUpdater.get();
+}
+
+bool TZAbstractRODataset::canModify() const
+{
+    const TZConnection *conn = FConnection.load();
+    if (FKind != TZDatasetKind::Query || !FActive || !conn || !conn->connected() || conn->readOnly())
+        return false;
+    const TZRowUpdater *u = updater();
+    return u && u->modifiable();
+}
+
+void TZAbstractRODataset::requireModifiable() const
+{
+    if (!FActive)
+        throw EZDatabaseError(QStringLiteral("Query not open for editing."));
+    if (!canModify())
+        throw EZDatabaseError(QStringLiteral("Cannot modify a read-only dataset."));
+}
+
+void TZAbstractRODataset::checkBrowseMode()
+{
+    if (FActive && (FState == TZDataSetState::Edit || FState == TZDataSetState::Insert))
+        post();
+}
+
+void TZAbstractRODataset::drainOwnCursor()
+{
+    // A cursor that blocks the connection is read to its end before this data
+    // set's own change statements run; its rows join at the next fetch.
+    TZConnection &conn = requireConnection();
+    std::lock_guard guard(conn.lock());
+    if (blocksConnection())
+        drainResult();
+}
+
+void TZAbstractRODataset::endEdit()
+{
+    FState = TZDataSetState::Browse;
+    FEditRow = -1;
+    FOldRow.reset(0);
+    FModified.clear();
+}
+
+bool TZAbstractRODataset::modified() const
+{
+    return std::find(FModified.begin(), FModified.end(), true) != FModified.end();
+}
+
+int TZAbstractRODataset::insertVisible(int visibleIndex)
+{
+    int row;
+    if (!FUseOrder) {
+        row = visibleIndex;
+        FRows.insertRow(row, {});
+    } else {
+        FRows.appendRow({});
+        row = FRows.rowCount() - 1;
+        FOrder.insert(FOrder.begin() + visibleIndex, row);
+    }
+    FCurrent = visibleIndex;
+    FEof = FBof = false;
+    return row;
+}
+
+void TZAbstractRODataset::removeVisible(int visibleIndex)
+{
+    const int row = cacheRow(visibleIndex);
+    FRows.removeRow(row);
+    if (FUseOrder) {
+        FOrder.erase(FOrder.begin() + visibleIndex);
+        for (int &r : FOrder) {
+            if (r > row)
+                --r;
+        }
+    }
+    const int count = visibleCount();
+    FCurrent = count == 0 ? -1 : qMin(visibleIndex, count - 1);
+    FEof = count == 0;
+    FBof = FCurrent <= 0;
+}
+
+void TZAbstractRODataset::edit()
+{
+    if (FActive && (FState == TZDataSetState::Edit || FState == TZDataSetState::Insert))
+        return;
+    requireModifiable();
+    if (FCurrent < 0)
+        throw EZDatabaseError(QStringLiteral("No current record."));
+    FEditRow = cacheRow(FCurrent);
+    FOldRow.reset(FRows.columnCount());
+    FRows.writeRow(FEditRow, FOldRow.beginRow());
+    FOldRow.commitRow();
+    FModified.assign(size_t(FRows.columnCount()), false);
+    FState = TZDataSetState::Edit;
+}
+
+void TZAbstractRODataset::insert()
+{
+    checkBrowseMode();
+    requireModifiable();
+    FEditRow = insertVisible(qMax(FCurrent, 0));
+    FModified.assign(size_t(FRows.columnCount()), false);
+    FState = TZDataSetState::Insert;
+}
+
+void TZAbstractRODataset::append()
+{
+    checkBrowseMode();
+    requireModifiable();
+    readRows(-1, {}, true);
+    FEditRow = insertVisible(visibleCount());
+    FModified.assign(size_t(FRows.columnCount()), false);
+    FState = TZDataSetState::Insert;
+}
+
+void TZAbstractRODataset::post()
+{
+    if (!FActive || (FState != TZDataSetState::Edit && FState != TZDataSetState::Insert))
+        return;
+    TZRowUpdater *u = updater();
+    if (!u)
+        throw EZDatabaseError(QStringLiteral("Cannot modify a read-only dataset."));
+    drainOwnCursor();
+    if (FState == TZDataSetState::Edit)
+        u->updateRow(this, FOldRow, 0, FRows, FEditRow, FModified);
+    else
+        u->insertRow(this, FRows, FEditRow, FModified);
+    endEdit();
+}
+
+void TZAbstractRODataset::cancel()
+{
+    if (!FActive)
+        return;
+    if (FState == TZDataSetState::Edit && FOldRow.rowCount() == 1) {
+        FRows.replaceRow(FEditRow, FOldRow, 0);
+    } else if (FState == TZDataSetState::Insert) {
+        // The new row is the current one unless a fetch moved it in the order.
+        int visible = FCurrent;
+        if (visible < 0 || cacheRow(visible) != FEditRow) {
+            visible = -1;
+            for (int v = 0; v < visibleCount(); ++v) {
+                if (cacheRow(v) == FEditRow) {
+                    visible = v;
+                    break;
+                }
+            }
+        }
+        if (visible >= 0)
+            removeVisible(visible);
+    }
+    endEdit();
+}
+
+void TZAbstractRODataset::deleteRecord()
+{
+    if (FActive && FState == TZDataSetState::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    requireModifiable();
+    if (FCurrent < 0)
+        throw EZDatabaseError(QStringLiteral("No current record."));
+    drainOwnCursor();
+    updater()->deleteRow(this, FRows, cacheRow(FCurrent));
+    removeVisible(FCurrent);
+}
+
+void TZAbstractRODataset::refreshCurrentRow()
+{
+    checkBrowseMode();
+    requireModifiable();
+    if (FCurrent < 0)
+        throw EZDatabaseError(QStringLiteral("No current record."));
+    drainOwnCursor();
+    updater()->refreshRow(this, FRows, cacheRow(FCurrent));
 }
 
 // --- sort and filter -------------------------------------------------------
 
 void TZAbstractRODataset::setIndexFieldNames(const QString &names)
 {
+    checkBrowseMode();
     std::unique_ptr<TZLocalSort> sort;
     if (!names.trimmed().isEmpty() && FActive) {
         sort = std::make_unique<TZLocalSort>(
@@ -567,6 +800,7 @@ void TZAbstractRODataset::setFilter(const QString &filter)
 
 void TZAbstractRODataset::setFiltered(bool filtered)
 {
+    checkBrowseMode();
     std::unique_ptr<TZLocalFilter> expression;
     if (filtered && FActive && !FFilter.trimmed().isEmpty()) {
         expression = std::make_unique<TZLocalFilter>(

@@ -19,8 +19,13 @@
 class TZConnection;
 class TZLocalSort;
 class TZLocalFilter;
+class TZRowUpdater;
 
 enum class TZDatasetKind { Query, ReadOnlyQuery, StoredProc };
+
+// Inactive: closed. Edit: the current row is being changed. Insert: the
+// current row is a new one, not yet on the server.
+enum class TZDataSetState { Inactive, Browse, Edit, Insert };
 
 // A statement's result as the program reads it: a row cache that grows as rows
 // are fetched, its fields, a current row, local sort and filter.
@@ -45,6 +50,17 @@ enum class TZDatasetKind { Query, ReadOnlyQuery, StoredProc };
 // Disconnect: held rows stay readable when keepDataOnDisconnect() is set; the
 // cursor is abandoned and the last row counts as fetched. Otherwise
 // resultClosed() turns true.
+//
+// Editing (queries only, see canModify()): edit(), insert() and append()
+// start a change of the current row or a new row; fields take values;
+// post() writes the change to the server at once (INSERT, UPDATE of the
+// changed columns only, nothing when none changed) and cancel() restores the
+// row. deleteRecord() deletes the current row on the server and from the
+// held rows. A failed post() keeps the change open and the values as they
+// were given; the server is left unchanged. Moving to another row, sorting or
+// filtering while a change is open posts it first; close() drops it. Rows
+// found by values (a table without a usable key) are changed only when
+// exactly one row matches. See TZRowUpdater for the statements.
 //
 // Errors: EZSQLException from the server; EZDatabaseError for misuse (no
 // connection, closed data set, unknown field).
@@ -138,18 +154,45 @@ public:
     void setFiltered(bool filtered);
     bool filtered() const noexcept { return FFiltered; }
 
-    // Editing belongs to updatable queries; this one cannot.
-    virtual bool canModify() const { return false; }
+    // True for an open query over one base table (see TZRowUpdater), on a
+    // connected connection that is not read-only. The first call after open
+    // asks the server for the table's keys; fields that cannot be written
+    // become read-only then. Never raises.
+    virtual bool canModify() const;
+    TZDataSetState state() const noexcept { return FActive ? FState : TZDataSetState::Inactive; }
+    // Raise "Query not open for editing." on a closed data set and
+    // "Cannot modify a read-only dataset." where canModify() is false.
+    void edit();
+    void insert();          // a new row before the current one
+    void append();          // a new row after the last; fetches every row first
+    void post();            // does nothing in browse state
+    void cancel();
+    void deleteRecord();
+    // Reads the current row again from the server by its key (posting an open
+    // change first). Raises EZDatabaseError when the row is gone.
+    void refreshCurrentRow();
+    // A field of the open change was given a value.
+    bool modified() const;
 
     // --- for fields ---
     // The current row's value; NULL without a current row.
     TZCell currentCell(int column) const noexcept;
     QVariant currentValue(int column) const { return currentCell(column).toVariant(); }
+    // In edit or insert state the field must be writable (else
+    // EZDatabaseError); in browse state only the held value changes.
     void setCurrentValue(int column, const QVariant &value);
 
 protected:
     // The text sent for open/execSQL; stored procedures build their call.
     virtual QString statementText() const { return FSql; }
+    // Called before each run, `forRows` for open() (else execSQL()).
+    virtual void prepareRun(bool forRows) { (void)forRows; }
+    // Called when open() has positioned on the first row.
+    virtual void opened() {}
+    // The output values the client library gave for the last run's
+    // placeholders, with the parameter name of each (see
+    // IZDriverStatement::outputValues).
+    const QList<QPair<QString, QVariant>> &statementOutputs() const noexcept { return FOutputValues; }
 
 private:
     // IZResultOwner (called with the connection locked)
@@ -174,6 +217,14 @@ private:
     int cacheRow(int visibleIndex) const;
     void appendVisible(int cacheRow);
     bool rowMatches(int cacheRow) const;
+    // Editing.
+    TZRowUpdater *updater() const;
+    void requireModifiable() const;
+    void checkBrowseMode();
+    void drainOwnCursor();
+    void endEdit();
+    int insertVisible(int visibleIndex);
+    void removeVisible(int visibleIndex);
 
     const TZDatasetKind FKind;
     std::atomic<TZConnection *> FConnection{nullptr};
@@ -193,6 +244,7 @@ private:
     std::unique_ptr<IZDriverCursor> FCursor;         // likewise
     std::atomic<bool> FCursorDone{true};
     int FFromCursor = 0;                             // rows read from the cursor; likewise
+    QList<QPair<QString, QVariant>> FOutputValues;
     mutable std::mutex FDrainedMutex;
     TZRowCache FDrained;                             // under FDrainedMutex
     int FDrainedTaken = 0;                           // likewise: rows of FDrained that joined FRows
@@ -215,4 +267,11 @@ private:
     QString FFilter;
     bool FFiltered = false;
     std::unique_ptr<TZLocalFilter> FFilterExpr;
+
+    TZDataSetState FState = TZDataSetState::Browse;
+    int FEditRow = -1;                   // cache row of the open change
+    TZRowCache FOldRow;                  // its values before the change
+    std::vector<bool> FModified;         // per column, for the open change
+    mutable bool FUpdaterResolved = false;
+    mutable std::unique_ptr<TZRowUpdater> FUpdater;
 };

@@ -273,6 +273,18 @@ TZDriverCapabilities TZConnection::capabilities() const
     return driverConnection().capabilities();
 }
 
+std::optional<TZProcedureCall> TZConnection::procedureCall(const TZProcedureDesc &procedure, bool returnsRows)
+{
+    std::lock_guard guard(FLock);
+    IZDriverConnection &driver = driverConnection();
+    try {
+        return driver.procedureCall(procedure, returnsRows);
+    } catch (const EZSQLConnectionLost &) {
+        handleLost();
+        throw;
+    }
+}
+
 TZResultTablePtr TZConnection::runMetadata(TZMetaRequest request, const TZMetaArgs &args)
 {
     TZResultTablePtr result;

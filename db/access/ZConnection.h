@@ -144,6 +144,8 @@ public:
     // when another thread holds the lock.
     bool runFetch(const std::function<void()> &work, bool wait = true);
     TZDriverCapabilities capabilities() const;
+    // The driver's call form of a procedure (IZDriverConnection::procedureCall).
+    std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows);
     TZResultTablePtr runMetadata(TZMetaRequest request, const TZMetaArgs &args);
 
 private:

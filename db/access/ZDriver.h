@@ -51,6 +51,11 @@ struct TZDriverCapabilities
     bool multipleActiveCursors = true;   // cursors stay usable while other statements run
     bool nextResultSets = false;
     bool serverTransactionStatus = false;
+    // "INSERT … RETURNING <columns>" gives the inserted row's values.
+    bool insertReturning = false;
+    // "SAVEPOINT n", "ROLLBACK TO SAVEPOINT n" and "RELEASE SAVEPOINT n" work
+    // inside a transaction (editing uses them to undo one change only).
+    bool savepoints = false;
 };
 
 struct TZClientEncoding
@@ -132,6 +137,49 @@ public:
     virtual QVariantList outputValues() const { return {}; }
 };
 
+// A stored procedure or function, described for its call.
+struct TZProcedureParam
+{
+    QString marker;                // the parameter's marker name in the call text (without ":")
+    QString name;                  // as the server describes it (may be empty)
+    TParamType direction = ptUnknown;
+    TZSQLType sqlType = stUnknown;
+    QString typeName;              // the vendor's type name
+};
+
+struct TZProcedureDesc
+{
+    // Name parts as the server stores them (no quotes); empty parts are absent.
+    QString catalog;
+    QString schema;
+    QString name;
+    // The qualified name ready for a statement text, quoted where needed.
+    QString callName;
+    // In declaration order; a function's result first (ptResult).
+    // Result-set columns are no parameters.
+    QList<TZProcedureParam> params;
+    bool hasResultSetColumns = false;   // the description listed result-set columns
+};
+
+// Where a call's output parameters (ptOutput, ptInputOutput, ptResult) get
+// their values after the call.
+enum class TZProcedureOutputs {
+    None,
+    // The columns of the first row of the call's first result, in the order of
+    // the output parameters (a column whose label names a parameter goes to it).
+    FirstRow,
+    // IZDriverStatement::outputValues(), one per placeholder of the text.
+    Statement
+};
+
+// How a procedure is called: the text, with ":" + marker for parameter values
+// (each marker at most once; a parameter whose marker is absent is not sent).
+struct TZProcedureCall
+{
+    QString sql;
+    TZProcedureOutputs outputs = TZProcedureOutputs::FirstRow;
+};
+
 class IZDriverConnection
 {
 public:
@@ -167,6 +215,24 @@ public:
     // Messages the server sent beside results (notices, warnings) since the
     // last call, oldest first.
     virtual QStringList takeNotices() { return {}; }
+
+    // The key the server generated for the row this connection inserted last
+    // (an auto-increment or row id), for libraries that tell; nullopt
+    // otherwise. Used after an INSERT where insertReturning is false.
+    virtual std::optional<qint64> lastInsertId() { return std::nullopt; }
+
+    // The call of a described procedure; `returnsRows` when the caller opens
+    // the call for its rows (else it only executes it). nullopt: the layer's
+    // standard forms, "SELECT name(inputs)" for a function (its value in the
+    // first row) and "CALL name(every argument)" for a procedure (output
+    // values, if any, in the first row). Raises EZSQLException (or
+    // EZDatabaseError) when the procedure cannot be called as described.
+    virtual std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows)
+    {
+        (void)procedure;
+        (void)returnsRows;
+        return std::nullopt;
+    }
 };
 
 class IZDriver

@@ -2,8 +2,9 @@
 
 #include "db/access/ZAbstractRODataset.h"
 
-// The read/write query the session hands out. Updating rows on the server
-// is not part of it yet: canModify() stays false.
+// The read/write query the session hands out: where canModify() is true its
+// rows can be edited, inserted and deleted on the server (see
+// TZAbstractRODataset and TZRowUpdater).
 class TZQuery : public TZAbstractRODataset
 {
 public:

@@ -815,15 +815,47 @@ std::unique_ptr<TZRowCache::SideRow> TZRowCache::sideRowFrom(int row, int change
     return side;
 }
 
-void TZRowCache::setValue(int row, int column, const QVariant &value)
+void TZRowCache::replaceWith(int row, std::unique_ptr<SideRow> side)
 {
     useMap();
-    std::unique_ptr<SideRow> edited = sideRowFrom(row, column, value);
     quint32 &entry = FMap[size_t(row)];
     if (entry & sideBit)
-        FSide[entry & ~sideBit] = std::move(edited);
+        FSide[entry & ~sideBit] = std::move(side);
     else
-        entry = addSideRow(std::move(edited));
+        entry = addSideRow(std::move(side));
+}
+
+void TZRowCache::setValue(int row, int column, const QVariant &value)
+{
+    replaceWith(row, sideRowFrom(row, column, value));
+}
+
+void TZRowCache::replaceRow(int row, const TZRowCache &from, int fromRow)
+{
+    auto side = std::make_unique<SideRow>(FColumns);
+    Appender writer;
+    writer.target(&side->block, 0);
+    const Place source = from.place(fromRow);
+    for (int c = 0; c < FColumns && c < from.FColumns; ++c)
+        source.block->cell(source.row, c).writeTo(writer, c);
+    side->block.rows = 1;
+    replaceWith(row, std::move(side));
+}
+
+void TZRowCache::setCell(int row, int column, const TZCell &value)
+{
+    const Place current = place(row);
+    auto side = std::make_unique<SideRow>(FColumns);
+    Appender writer;
+    writer.target(&side->block, 0);
+    for (int c = 0; c < FColumns; ++c) {
+        if (c == column)
+            value.writeTo(writer, c);
+        else
+            current.block->cell(current.row, c).writeTo(writer, c);
+    }
+    side->block.rows = 1;
+    replaceWith(row, std::move(side));
 }
 
 void TZRowCache::appendRow(const QVariantList &values)

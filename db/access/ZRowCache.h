@@ -132,6 +132,12 @@ public:
     void appendRow(const QVariantList &values);
     void insertRow(int before, const QVariantList &values);
     void removeRow(int row);
+    // Copies a row of another cache with the same columns over `row`, at
+    // full precision.
+    void replaceRow(int row, const TZRowCache &from, int fromRow);
+    // Sets one value from a value held by any cache (not this one's `row`),
+    // at full precision.
+    void setCell(int row, int column, const TZCell &value);
 
 private:
     struct Block;
@@ -149,6 +155,7 @@ private:
     quint32 addSideRow(std::unique_ptr<SideRow> row);
     std::unique_ptr<SideRow> sideRowFrom(int row, int changedColumn, const QVariant &value) const;
     std::unique_ptr<SideRow> sideRowOf(const QVariantList &values) const;
+    void replaceWith(int row, std::unique_ptr<SideRow> side);
 
     int FColumns = 0;
     int FPacked = 0;

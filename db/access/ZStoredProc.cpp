@@ -4,7 +4,10 @@
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZExceptions.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -118,19 +121,56 @@ void TZStoredProc::prepare()
     const QString qualifier = names.isEmpty() ? QString() : names.takeLast();
     const QString catalog = names.isEmpty() ? QString() : names.takeLast();
     const bool inCatalogs = ZProceduresLiveInCatalogs(*conn);
-    const TZResultTablePtr rows = conn->metadata().getProcedureColumns(
-        inCatalogs ? (qualifier.isEmpty() ? catalog : qualifier) : catalog, inCatalogs ? QString() : qualifier,
-        name);
+    const QString catalogArg = inCatalogs ? (qualifier.isEmpty() ? catalog : qualifier) : catalog;
+    const QString schemaArg = inCatalogs ? QString() : qualifier;
+    const TZResultTablePtr rows = conn->metadata().getProcedureColumns(catalogArg, schemaArg, name);
+
+    // Overloads come as groups of rows with a SPECIFIC_NAME each.
+    QStringList groupOrder;
+    QHash<QString, QList<int>> groups;
+    const bool hasSpecific = rows->findColumn(QStringLiteral("SPECIFIC_NAME")) >= 0;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString key = hasSpecific ? rows->text(r, QStringLiteral("SPECIFIC_NAME")) : QString();
+        if (!groups.contains(key))
+            groupOrder.append(key);
+        groups[key].append(r);
+    }
+    QList<int> chosen;
+    if (groupOrder.size() == 1) {
+        chosen = groups.value(groupOrder.front());
+    } else if (groupOrder.size() > 1) {
+        int matches = 0;
+        for (const QString &key : std::as_const(groupOrder)) {
+            const QList<int> &group = groups[key];
+            const auto inputs = std::count_if(group.begin(), group.end(), [&](int r) {
+                const int type = rows->intValue(r, QStringLiteral("COLUMN_TYPE"));
+                return type == pctIn || type == pctInOut;
+            });
+            if (FInputCount >= 0 && inputs == FInputCount) {
+                chosen = group;
+                ++matches;
+            }
+        }
+        if (matches != 1)
+            throw EZDatabaseError(QStringLiteral("Procedure %1 is ambiguous").arg(FProcName));
+    }
 
     close();
     TZParams &list = params();
     list.clear();
+    FDesc = TZProcedureDesc();
+    FDesc.catalog = catalog;
+    FDesc.schema = qualifier;
+    FDesc.name = name;
     QSet<QString> used;
-    for (int r = 0; r < rows->rowCount(); ++r) {
+    for (const int r : std::as_const(chosen)) {
         const int columnType = rows->intValue(r, QStringLiteral("COLUMN_TYPE"));
-        if (columnType == pctResultSet)
+        if (columnType == pctResultSet) {
+            FDesc.hasResultSetColumns = true;
             continue;
-        QString paramName = rows->text(r, QStringLiteral("COLUMN_NAME"));
+        }
+        const QString described = rows->text(r, QStringLiteral("COLUMN_NAME"));
+        QString paramName = described;
         if (!isPlainIdentifier(paramName) || used.contains(paramName.toLower()))
             paramName = QStringLiteral("P%1").arg(list.count() + 1);
         used.insert(paramName.toLower());
@@ -139,6 +179,13 @@ void TZStoredProc::prepare()
         const int sqlType = rows->intValue(r, QStringLiteral("DATA_TYPE"));
         param.setDataType(sqlType >= stUnknown && sqlType <= stResultSet ? fieldTypeOfSqlType(TZSQLType(sqlType))
                                                                            : ftUnknown);
+        TZProcedureParam desc;
+        desc.marker = paramName;
+        desc.name = described;
+        desc.direction = param.paramType();
+        desc.sqlType = sqlType >= stUnknown && sqlType <= stResultSet ? TZSQLType(sqlType) : stUnknown;
+        desc.typeName = rows->text(r, QStringLiteral("TYPE_NAME"));
+        FDesc.params.append(desc);
     }
     FPrepared = true;
 }
@@ -154,7 +201,7 @@ QString TZStoredProc::storedText(const NamePart &part, const TZDatabaseInfo &inf
     return part.text;
 }
 
-QString TZStoredProc::statementText() const
+QString TZStoredProc::callName() const
 {
     const TZConnection *conn = connection();
     const TZDatabaseInfo info = conn ? conn->databaseInfo() : TZDatabaseInfo();
@@ -171,7 +218,11 @@ QString TZStoredProc::statementText() const
             parts.append(open + storedText(part, info).replace(close, close + close) + close);
         }
     }
+    return parts.join(u'.');
+}
 
+QString TZStoredProc::standardCall() const
+{
     const TZParams &list = params();
     const bool function = list.count() > 0 && list[0].paramType() == ptResult;
     QStringList markers;
@@ -185,20 +236,91 @@ QString TZStoredProc::statementText() const
         markers.append(u':' + list[i].name());
     }
     return QStringLiteral("%1 %2(%3)")
-        .arg(function ? QStringLiteral("SELECT") : QStringLiteral("CALL"), parts.join(u'.'),
+        .arg(function ? QStringLiteral("SELECT") : QStringLiteral("CALL"), callName(),
              markers.join(QStringLiteral(", ")));
+}
+
+QString TZStoredProc::statementText() const
+{
+    return FCall.sql.isEmpty() ? standardCall() : FCall.sql;
+}
+
+void TZStoredProc::prepareRun(bool forRows)
+{
+    if (!FPrepared)
+        prepare();
+    TZConnection *conn = connection();
+    FForRows = forRows && !FExecuting;
+    FCall = TZProcedureCall();
+    // The parameters as the caller left them (a type may have changed).
+    TZProcedureDesc desc = FDesc;
+    desc.callName = callName();
+    const TZParams &list = params();
+    for (qsizetype i = 0; i < desc.params.size() && i < list.count(); ++i) {
+        desc.params[i].marker = list[int(i)].name();
+        desc.params[i].direction = list[int(i)].paramType();
+        if (list[int(i)].sqlType() != stUnknown)
+            desc.params[i].sqlType = list[int(i)].sqlType();
+    }
+    if (const std::optional<TZProcedureCall> call = conn->procedureCall(desc, FForRows))
+        FCall = *call;
+    else
+        FCall.sql = standardCall();
+}
+
+void TZStoredProc::opened()
+{
+    if (FCall.outputs == TZProcedureOutputs::Statement)
+        takeOutputs(false);
+    else if (FCall.outputs == TZProcedureOutputs::FirstRow && (!FForRows || !FDesc.hasResultSetColumns))
+        takeOutputs(true);
+}
+
+void TZStoredProc::takeOutputs(bool fromRows)
+{
+    TZParams &list = params();
+    auto isOutput = [](const TZParam &p) {
+        return p.paramType() == ptOutput || p.paramType() == ptInputOutput || p.paramType() == ptResult;
+    };
+    if (!fromRows) {
+        for (const auto &[name, value] : statementOutputs()) {
+            if (TZParam *p = list.findParam(name); p && isOutput(*p))
+                p->setValue(value);
+        }
+        return;
+    }
+    QList<TZParam *> outputs;
+    for (int i = 0; i < list.count(); ++i) {
+        if (isOutput(list[i]))
+            outputs.append(&list[i]);
+    }
+    if (outputs.isEmpty() || fieldCount() == 0 || recordCount() == 0)
+        return;
+    bool byName = true;
+    for (int c = 0; c < fieldCount() && byName; ++c) {
+        const TZParam *p = list.findParam(field(c).fieldName());
+        byName = p && isOutput(*p);
+    }
+    for (int c = 0; c < fieldCount(); ++c) {
+        TZParam *target = byName ? list.findParam(field(c).fieldName()) : c < outputs.size() ? outputs[c] : nullptr;
+        if (target)
+            target->setValue(field(c).value());
+    }
 }
 
 void TZStoredProc::execProc()
 {
     if (!FPrepared)
         prepare();
-    TZParams &list = params();
-    if (list.count() > 0 && list[0].paramType() == ptResult) {
+    // Run as a row-returning call so that values returned in a row are seen;
+    // the rows themselves are dropped.
+    FExecuting = true;
+    try {
         open();
-        list[0].setValue(fieldCount() > 0 && !eof() ? field(0).value() : QVariant());
-        close();
-        return;
+    } catch (...) {
+        FExecuting = false;
+        throw;
     }
-    execSQL();
+    FExecuting = false;
+    close();
 }

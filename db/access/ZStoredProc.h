@@ -15,15 +15,24 @@ class TZConnection;
 // result-set columns are no parameters. Each parameter gets the field type
 // of its SQL type. A parameter that has no usable marker name (none, a
 // repeated one, one with other characters than letters, digits, "_", "$" and
-// "#") is named "P" and its 1-based position. Prepare before open();
-// execProc() prepares when needed. An unassigned parameter is sent as NULL.
+// "#") is named "P" and its 1-based position. Where the server has several
+// procedures of the name (overloads, told apart by the description's
+// SPECIFIC_NAME), the one taking setInputCount() inputs is chosen; none or
+// several such raise "Procedure <name> is ambiguous". Prepare before
+// open(); execProc() prepares when needed. An unassigned parameter is sent as
+// NULL.
 //
-// The call: with a result parameter "SELECT name(inputs)", whose single value
-// execProc() stores in the result parameter; otherwise "CALL name(arguments)"
-// with every argument bound. open() runs the call and gives the rows it
-// returns. The name's parts keep their quotes (in the connection's identifier
-// quotes); a part that is no plain identifier (letters, digits, "_", "$") is
-// quoted in the form prepare() looked up.
+// The call: the driver's form for the procedure (IZDriverConnection::
+// procedureCall), else "SELECT name(inputs)" for a function and
+// "CALL name(arguments)" for a procedure. The name's parts keep their quotes
+// (in the connection's identifier quotes); a part that is no plain
+// identifier (letters, digits, "_", "$") is quoted in the form prepare()
+// looked up. Output parameters (ptOutput, ptInputOutput, ptResult) get their
+// values after execProc() and after open(): from the first row of the call's
+// result (by column label where every label names one, else in order) or
+// from the values the client library gives, as the call form says; after
+// open() only when the procedure has no result-set columns (its rows are then
+// those values) or the library gives them.
 //
 // Threads and errors as for every data set; a name that does not split into
 // one to three parts raises EZDatabaseError.
@@ -35,16 +44,20 @@ public:
     // Closes the data set and drops the parameters.
     void setStoredProcName(const QString &name);
     const QString &storedProcName() const noexcept { return FProcName; }
+    // How many input values the caller gives (-1: unknown); picks an overload.
+    void setInputCount(int count) noexcept { FInputCount = count; }
 
     // Reads the parameter description from the server (again on every call).
     void prepare();
     bool prepared() const noexcept { return FPrepared; }
-    // Runs the call; rows it returns are dropped (a function's value goes
-    // into its result parameter first).
+    // Runs the call; rows it returns are dropped after the output
+    // parameters took their values.
     void execProc();
 
 protected:
     QString statementText() const override;
+    void prepareRun(bool forRows) override;
+    void opened() override;
 
 private:
     struct NamePart
@@ -55,9 +68,17 @@ private:
     QList<NamePart> nameParts() const;
     // The part as the server stores it: unquoted parts folded like the server folds identifiers.
     static QString storedText(const NamePart &part, const TZDatabaseInfo &info);
+    QString callName() const;
+    QString standardCall() const;
+    void takeOutputs(bool fromRows);
 
     QString FProcName;
     bool FPrepared = false;
+    int FInputCount = -1;
+    bool FForRows = false;
+    bool FExecuting = false;   // inside execProc()
+    TZProcedureDesc FDesc;
+    TZProcedureCall FCall;
 };
 
 // True where the server keeps procedures in catalogs (databases) with an

@@ -301,6 +301,39 @@ void TEditorControl::EndUndoBlock()
     SendScintilla(SCI_ENDUNDOACTION);
 }
 
+void TEditorControl::BeginBulkEdit()
+{
+    if (FBulkCount++ > 0)
+        return;
+    FBulkSavedMask = SendScintilla(SCI_GETMODEVENTMASK);
+    FBulkChanged = false;
+    SendScintilla(SCI_SETMODEVENTMASK, 0ul);
+}
+
+void TEditorControl::EndBulkEdit()
+{
+    if (FBulkCount == 0 || --FBulkCount > 0)
+        return;
+    SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)FBulkSavedMask);
+    if (FBulkChanged) {
+        FBulkChanged = false;
+        if (GutterBandVisible(gbLineNumbers))
+            applyGutter();
+        emit TextChanged();
+    }
+}
+
+void TEditorControl::noteBulkEdit(long BytePos, const QString &Value)
+{
+    if (FBulkCount == 0)
+        return;
+    FBulkChanged = true;
+    const long first = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)BytePos);
+    // The inserted text holds the editor's own line ends (one style per text).
+    const QString lb = LineBreak();
+    markLinesChanged(first, long(Value.count(lb)));
+}
+
 // ---- Positions
 
 TBufferCoord TEditorControl::CaretXY() const
@@ -337,7 +370,11 @@ QString TEditorControl::SelText() const
 void TEditorControl::SetSelText(const QString &Value)
 {
     const QByteArray bytes = Value.toUtf8();
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const bool editable = !isReadOnly();
     SendScintilla(SCI_REPLACESEL, bytes.constData());
+    if (editable)
+        noteBulkEdit(start, Value);
 }
 
 void TEditorControl::SetSelection(const TBufferCoord &Anchor, const TBufferCoord &Caret)
@@ -404,6 +441,7 @@ TBufferCoord TEditorControl::ReplaceRange(const TBufferCoord &Begin, const TBuff
     const QByteArray bytes = Value.toUtf8();
     SendScintilla(SCI_SETTARGETRANGE, (unsigned long)b, e);
     SendScintilla(SCI_REPLACETARGET, (uintptr_t)bytes.size(), bytes.constData());
+    noteBulkEdit(b, Value);
     return coordOf(b + bytes.size());
 }
 
@@ -635,8 +673,25 @@ void TEditorControl::ExecuteCommand(TSynEditorCommand Command)
         return;
     }
     if (const auto it = editing.constFind(Command); it != editing.constEnd()) {
-        if (!isReadOnly())
+        if (isReadOnly())
+            return;
+        if (Command == ecUndo || Command == ecRedo) {
+            // One step may hold a whole replace-all run: taken as a bulk edit,
+            // so that it costs no notice per edit. The lines it touches carry
+            // the change marks of the edits it undoes or redoes; the lines the
+            // selection lands on (the last edit's) are marked as well.
+            const bool can = SendScintilla(Command == ecUndo ? SCI_CANUNDO : SCI_CANREDO) != 0;
+            BeginBulkEdit();
             SendScintilla(it.value());
+            if (can) {
+                FBulkChanged = true;
+                const int first = BlockBegin().Line;
+                markLinesChanged(first - 1, BlockEnd().Line - first);
+            }
+            EndBulkEdit();
+            return;
+        }
+        SendScintilla(it.value());
         return;
     }
     switch (Command) {
@@ -830,8 +885,13 @@ void TEditorControl::onModified(int Position, int ModificationType, const char *
         applyGutter();  // the numbers may need another digit
     if (FLoading)
         return;
-    const long first = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)Position);
-    const long last = first + std::max(0, LinesAdded);
+    markLinesChanged(SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)Position), LinesAdded);
+}
+
+void TEditorControl::markLinesChanged(long First, long LinesAdded)
+{
+    const long first = First;
+    const long last = first + std::max(0l, LinesAdded);
     for (long line = first; line <= last && line < LineCount(); ++line) {
         SendScintilla(SCI_MARKERDELETE, (unsigned long)line, long(MarkSaved));
         if (!(SendScintilla(SCI_MARKERGET, (unsigned long)line) & (1 << MarkModified)))

@@ -164,6 +164,15 @@ public:
     // Changes between these two undo and redo as one step.
     void BeginUndoBlock();
     void EndUndoBlock();
+    // A long run of edits: while at least one bulk edit is open, the control
+    // sends no notice of each edit (QScintilla's accessibility layer counts the
+    // text up to every edited position, which makes a run of many edits
+    // quadratic in the text's length); SetSelText and ReplaceRange still mark
+    // the lines they change. The last EndBulkEdit emits TextChanged once when
+    // anything changed. Edits made by other means while a bulk edit is open
+    // go untracked.
+    void BeginBulkEdit();
+    void EndBulkEdit();
 
     // ---- Positions
     TBufferCoord CaretXY() const;
@@ -314,6 +323,10 @@ private:
     void cancelSelections();
     void applyColors();
     void applyGutter();
+    // The change tracker's mark on the lines First to First + LinesAdded (0-based).
+    void markLinesChanged(long First, long LinesAdded);
+    // Inside a bulk edit: the lines an edit at BytePos that inserts Value changes.
+    void noteBulkEdit(long BytePos, const QString &Value);
     void onModified(int Position, int ModificationType, const char *Text, int Length,
                     int LinesAdded, int Line);
     int indicatorNumber(TEditorIndicator Indicator) const;
@@ -339,5 +352,8 @@ private:
     TBufferCoord FBookmarkCols[10];
     int FUpdateCount = 0;
     bool FLoading = false;
+    int FBulkCount = 0;
+    long FBulkSavedMask = 0;
+    bool FBulkChanged = false;
     bool FForcedModified = false;
 };

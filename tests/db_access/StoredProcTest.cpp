@@ -139,3 +139,107 @@ TEST_F(StoredProcs, NamePartsThatAreNoIdentifierOfTheServerAreQuoted)
     EXPECT_EQ(callText(folded), QStringLiteral("CALL App.\"audit#log\"(?1)"));
     EXPECT_EQ(server->metadataRequests().last().second.name, QStringLiteral("audit#log"));
 }
+
+TEST_F(StoredProcs, OverloadsArePickedByTheirInputCount)
+{
+    conn->connect();
+    auto table = std::make_shared<TZResultTable>(
+        IZDatabaseMetadata::resultColumns(TZMetaRequest::ProcedureColumns) << QStringLiteral("SPECIFIC_NAME"));
+    const auto add = [&](const char *column, int type, const char *specific) {
+        table->addRow({QString(), QString(), QStringLiteral("f"), QString::fromLatin1(column), type, int(stInteger),
+                       QStringLiteral("int"), 10, 4, 0, 10, 1, QVariant(), QString::fromLatin1(specific)});
+    };
+    add("a", pctIn, "f_1");
+    add("a", pctIn, "f_2");
+    add("b", pctInOut, "f_2");
+    add("c", pctOut, "f_2");
+    server->metadata.insert(int(TZMetaRequest::ProcedureColumns), table);
+
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("f"));
+    try {
+        proc.prepare();
+        ADD_FAILURE() << "an overloaded name without an input count was taken";
+    } catch (const EZDatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Procedure f is ambiguous"));
+    }
+    proc.setInputCount(3);
+    EXPECT_THROW(proc.prepare(), EZDatabaseError);
+    proc.setInputCount(2);
+    proc.prepare();
+    ASSERT_EQ(proc.params().count(), 3);
+    EXPECT_EQ(proc.params()[2].name(), QStringLiteral("c"));
+    proc.setInputCount(1);
+    proc.prepare();
+    EXPECT_EQ(proc.params().count(), 1);
+}
+
+TEST_F(StoredProcs, OutputParametersTakeTheValuesTheCallReturns)
+{
+    conn->connect();
+    describe({{QStringLiteral("x"), pctIn}, {QStringLiteral("y"), pctInOut}, {QStringLiteral("z"), pctOut}});
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("p"));
+    proc.prepare();
+    proc.params()[0].setValue(1);
+    proc.params()[1].setValue(2);
+
+    // A row whose labels name the parameters: by name, whatever the order.
+    TZFakeResult named;
+    named.columns = {TZColumnDesc{QStringLiteral("z"), QStringLiteral("text"), stUnicodeString, ftWideString},
+                     TZColumnDesc{QStringLiteral("Y"), QStringLiteral("int"), stInteger, ftInteger}};
+    named.rows = {{QStringLiteral("zed"), 20}};
+    server->setResult(QStringLiteral("CALL p(?1, ?2, ?3)"), named);
+    proc.execProc();
+    EXPECT_EQ(proc.params()[1].value().toInt(), 20);
+    EXPECT_EQ(proc.params()[2].value().toString(), QStringLiteral("zed"));
+    EXPECT_FALSE(proc.active());
+
+    // Other labels: in the order of the output parameters.
+    TZFakeResult positional = TZFakeServer::numbers(1, 2);
+    server->setResult(QStringLiteral("CALL p(?1, ?2, ?3)"), positional);
+    proc.execProc();
+    EXPECT_EQ(proc.params()[1].value().toInt(), 1);
+    EXPECT_EQ(proc.params()[2].value().toInt(), 1);
+
+    // The driver's own call form, with values the library hands back.
+    server->procedureCall = [](const TZProcedureDesc &d, bool returnsRows) {
+        QStringList markers;
+        for (const TZProcedureParam &p : d.params)
+            markers.append(u':' + p.marker);
+        TZProcedureCall call;
+        call.sql = QStringLiteral("{call %1(%2)}%3")
+                       .arg(d.callName, markers.join(u','), returnsRows ? QStringLiteral(" rows") : QString());
+        call.outputs = TZProcedureOutputs::Statement;
+        return std::optional<TZProcedureCall>(call);
+    };
+    TZFakeResult done;
+    done.rowsAffected = 0;
+    done.outputValues = {1, 30, QStringLiteral("out")};
+    server->setResult(QStringLiteral("{call p(?1,?2,?3)}"), done);
+    server->clearJournal();
+    proc.execProc();
+    EXPECT_EQ(server->journal().join(u';'), QStringLiteral("execute {call p(?1,?2,?3)}"));
+    EXPECT_EQ(proc.params()[0].value().toInt(), 1);
+    EXPECT_EQ(proc.params()[1].value().toInt(), 30);
+    EXPECT_EQ(proc.params()[2].value().toString(), QStringLiteral("out"));
+    server->procedureCall = nullptr;
+}
+
+TEST_F(StoredProcs, OpenGivesTheResultSetAndKeepsItsRows)
+{
+    conn->connect();
+    describe({{QStringLiteral("n"), pctIn}, {QStringLiteral("v"), pctResultSet}});
+    server->setResult(QStringLiteral("CALL s(?1)"), TZFakeServer::numbers(3));
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("s"));
+    proc.prepare();
+    proc.params()[0].setValue(3);
+    proc.open();
+    proc.fetchUpTo(-1);
+    EXPECT_EQ(proc.recordCount(), 3);
+    EXPECT_EQ(proc.params()[0].value().toInt(), 3);
+}

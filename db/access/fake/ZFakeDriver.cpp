@@ -131,6 +131,7 @@ public:
         else if (word == u"COMMIT" || word == u"END" || word == u"ROLLBACK")
             c.inTransaction = false;
         FPending = c.server->resultsFor(FSql.sql, values);
+        FOutputs = FPending.isEmpty() ? QVariantList() : FPending.first().outputValues;
         std::optional<TZDriverResult> first = takeNext();
         return first ? std::move(*first) : TZDriverResult{};
     }
@@ -140,6 +141,8 @@ public:
         Enter enter(*FConnection);
         return takeNext();
     }
+
+    QVariantList outputValues() const override { return FOutputs; }
 
 private:
     std::optional<TZDriverResult> takeNext()
@@ -179,6 +182,7 @@ private:
     TZRewrittenSql FSql;
     QList<TZBindValue> FValues;
     QList<TZFakeResult> FPending;
+    QVariantList FOutputs;
 };
 
 class FakeConnection : public IZDriverConnection
@@ -239,6 +243,12 @@ public:
     TZClientEncoding clientEncoding() override { return {QStringLiteral("UTF8"), 6, 65001}; }
     QString currentCatalog() override { return QStringLiteral("main"); }
     QString loadedLibraryPath() const override { return QString(); }
+
+    std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows) override
+    {
+        const auto &call = FState->server->procedureCall;
+        return call ? call(procedure, returnsRows) : std::nullopt;
+    }
 
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override
     {

@@ -34,6 +34,8 @@ struct TZFakeResult
     int errorPosition = -1;   // in the text the driver received, 0-based
     QString fetchError;       // non-empty: reading past the last row fails with this
                               // text and sqlState (an error in the middle of a result)
+    QVariantList outputValues; // what the statement gives as output values, per placeholder
+                              // (from the text's first result)
 };
 
 class TZFakeServer
@@ -67,6 +69,8 @@ public:
     QHash<int, TZResultTablePtr> metadata; // by TZMetaRequest
     // Asked before `metadata` when set; a null answer falls back to it.
     std::function<TZResultTablePtr(TZMetaRequest request, const TZMetaArgs &args)> metadataHandler;
+    // The driver's call form of procedures; unset: the layer's standard forms.
+    std::function<std::optional<TZProcedureCall>(const TZProcedureDesc &procedure, bool returnsRows)> procedureCall;
     // Called by a cursor before it hands out a row (1-based, per cursor).
     std::function<void(int row)> fetchHook;
 

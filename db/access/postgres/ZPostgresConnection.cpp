@@ -149,6 +149,8 @@ TZDriverCapabilities TZPostgresConnection::capabilities() const
     caps.multipleActiveCursors = true;   // whole results; a streamed one says it blocks
     caps.nextResultSets = true;
     caps.serverTransactionStatus = true;
+    caps.insertReturning = true;
+    caps.savepoints = true;
     return caps;
 }
 

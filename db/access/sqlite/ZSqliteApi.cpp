@@ -42,6 +42,7 @@ std::shared_ptr<const TZSqliteApi> TZSqliteApi::load(const QString &location)
     lib.resolve(api->get_autocommit, "sqlite3_get_autocommit");
     lib.resolve(api->changes64, "sqlite3_changes64");
     lib.resolve(api->total_changes64, "sqlite3_total_changes64");
+    lib.resolve(api->last_insert_rowid, "sqlite3_last_insert_rowid");
     lib.resolve(api->prepare_v2, "sqlite3_prepare_v2");
     lib.resolve(api->finalize, "sqlite3_finalize");
     lib.resolve(api->reset, "sqlite3_reset");

@@ -32,6 +32,7 @@ struct TZSqliteApi
     decltype(&::sqlite3_get_autocommit) get_autocommit;
     decltype(&::sqlite3_changes64) changes64;
     decltype(&::sqlite3_total_changes64) total_changes64;
+    decltype(&::sqlite3_last_insert_rowid) last_insert_rowid;
     decltype(&::sqlite3_prepare_v2) prepare_v2;
     decltype(&::sqlite3_finalize) finalize;
     decltype(&::sqlite3_reset) reset;

@@ -36,6 +36,9 @@ TZDriverCapabilities TZSqliteConnection::capabilities() const
     caps.multipleActiveCursors = true;
     caps.nextResultSets = true;
     caps.serverTransactionStatus = true;
+    // RETURNING came with 3.35.0.
+    caps.insertReturning = FDb->api->libversion_number() >= 3035000;
+    caps.savepoints = true;
     return caps;
 }
 
@@ -112,6 +115,11 @@ QString TZSqliteConnection::serverVersion()
 TZClientEncoding TZSqliteConnection::clientEncoding()
 {
     return {QStringLiteral("UTF-8"), 1, 65001};
+}
+
+std::optional<qint64> TZSqliteConnection::lastInsertId()
+{
+    return qint64(FDb->api->last_insert_rowid(FDb->db));
 }
 
 QString TZSqliteConnection::loadedLibraryPath() const

@@ -28,6 +28,7 @@ public:
     TZClientEncoding clientEncoding() override;
     QString currentCatalog() override { return QStringLiteral("main"); }
     QString loadedLibraryPath() const override;
+    std::optional<qint64> lastInsertId() override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
 
     // Runs one statement with values and returns its rows (for metadata).

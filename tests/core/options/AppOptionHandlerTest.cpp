@@ -84,6 +84,7 @@ TEST_F(AppOptions, Defaults)
         {"DefaultScriptDir", ""}, {"QuerySelectLimit", "-1"}, {"ColumnInfo", "Cols, PK & Indexes"},
         {"KeywordCasePastes", "Uppercase"}, {"TableCasePastes", "Unchanged"}, {"WorkspaceExtension", "KWF"},
         {"Autosave", "0"}, {"ReadOnlyFileHandling", "2"}, {"IconSize", "1"}, {"BraceBGColor", "clNone"},
+        {"VersionCheckURL", ""},
         {"EditorFont2", "\"Courier New\",10,[],clWindowText,0"}, {"SpreadFont2", "Arial,10,[],clWindowText,0"},
         {"FileFilterList", R"("SQL Files (*.sql)|*.sql","Text Files (*.txt)|*.txt","All Files (*.*)|*.*")"},
     };

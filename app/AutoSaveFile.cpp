@@ -1,0 +1,27 @@
+#include "app/AutoSaveFile.h"
+
+#include "core/io/EncodingMngr.h"
+#include "core/io/FileErrors.h"
+#include "core/io/FileUtils.h"
+#include "platform/PrivatePaths.h"
+
+#include <QFile>
+
+QString MakeAutoSaveFileName(const QString &AutoSaveDir, const QString &WorkspaceExtension)
+{
+    const QString folder = AutoSaveDir.isEmpty() ? PrivatePaths::runtimeDir() : AutoSaveDir;
+    return MakeUniqueFileName(folder, QStringLiteral("SkarvelAutosave_"), WorkspaceExtension);
+}
+
+void WriteAutoSaveFile(const QString &FileName, const QString &Text)
+{
+    // The replacing save copies the permissions of the file it replaces, so
+    // the file is made user-only before the first byte of text is written.
+    QString error;
+    if (!PrivatePaths::ensureFile(FileName, &error))
+        throw EFCreateError(FileName, error);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFile::setPermissions(FileName, ownerOnly))
+        throw EFCreateError(FileName, QStringLiteral("Its permissions cannot be set to the owner alone."));
+    SaveStringToFile(Text, FileName, TEncoding::UTF8());
+}

@@ -1,0 +1,1 @@
+ol_add_bench(editor_replace_all DEPS sql_editor)

@@ -1,0 +1,1 @@
+ol_add_bench(favorites_scan DEPS app_shell)

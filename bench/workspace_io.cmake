@@ -1,0 +1,1 @@
+ol_add_bench(workspace_io DEPS app_shell)

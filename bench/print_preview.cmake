@@ -1,1 +1,0 @@
-ol_add_bench(print_preview DEPS printout)

@@ -203,3 +203,18 @@ TZResultTablePtr TZMySQLConnection::metadata(TZMetaRequest request, const TZMeta
 {
     return TZMySQLMetadata(*FDb).request(request, args);
 }
+
+std::optional<TZProcedureCall> TZMySQLConnection::procedureCall(const TZProcedureDesc &procedure, bool)
+{
+    if (!procedure.params.isEmpty() && procedure.params.first().direction == ptResult)
+        return std::nullopt;
+    QStringList arguments;
+    for (const TZProcedureParam &p : procedure.params)
+        arguments.append(u':' + p.marker);
+    TZProcedureCall call;
+    call.sql = QStringLiteral("CALL %1(%2)").arg(procedure.callName, arguments.join(QStringLiteral(", ")));
+    // OUT and INOUT values travel through session variables, which the
+    // statement reads back after the call.
+    call.outputs = TZProcedureOutputs::Statement;
+    return call;
+}

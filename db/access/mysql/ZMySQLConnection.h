@@ -48,6 +48,10 @@ public:
     QString currentCatalog() override;
     QString loadedLibraryPath() const override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
+    // A procedure is called with every argument and its outputs come back
+    // through the statement's output values; a function keeps the standard
+    // "SELECT name(inputs)".
+    std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows) override;
 
 private:
     std::shared_ptr<TZMySQLDb> FDb;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "db/OdbcPrompt.h"
+
+#include <QList>
 #include <QString>
 
+class QObject;
 class TZConnManager;
 
 // What the connection manager needs from the user interface beyond message
@@ -33,6 +37,26 @@ public:
     // it connected the session. May raise what a login raises.
     virtual bool DialogLogin(TZConnManager &AManager, const QString &ALoginKey, const QString &ALoginPw);
 
+    // The server-details question ("Database server details": host, port,
+    // database), filled with the current parts (a port of "0" comes empty).
+    // True, and the three texts set to what the user confirmed, on OK. The
+    // base asks through the dialog service, one input box per field; a
+    // cancelled box cancels the whole question.
+    virtual bool EditServerDetails(QObject *AParent, QString &AHost, QString &APort, QString &ADatabase);
+
+    // The ODBC connect prompt: lets the user choose one of the driver
+    // manager's data sources or drivers and write its attributes (user,
+    // password, ...), starting from AConnString. True, and AConnString set
+    // to the connection string to connect with, when the user confirms. The
+    // base asks through the dialog service: a pick list of the data sources
+    // and drivers, then the connection string proposed for the choice.
+    virtual bool PromptODBCConnectString(QObject *AParent, const QList<TOdbcSource> &ADataSources,
+                                         const QList<TOdbcSource> &ADrivers, QString &AConnString);
+
+    // The Ctrl key is held down at the moment of the call. The base, which
+    // has no window system to ask, says no.
+    virtual bool ControlKeyHeld() { return false; }
+
     // The default system beep.
     virtual void Beep() {}
 
@@ -43,3 +67,5 @@ public:
 
 // "Database Client Driver File".
 QString DriverFileDialogCaption();
+// "Database server details".
+QString ServerDetailsCaption();

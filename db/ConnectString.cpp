@@ -2,6 +2,8 @@
 
 #include "core/text/TextUtils.h"
 
+#include <QStringList>
+
 namespace {
 
 bool sameAscii(QStringView a, QStringView b)
@@ -53,4 +55,71 @@ TConnectStringParts ParseConnectString(const QString &AProtocol, const QString &
         parts.Database = AConnString;
     }
     return parts;
+}
+
+namespace {
+
+// The entries of a connection string, each with its own trailing ";".
+QStringList SplitConnectionEntries(const QString &AText)
+{
+    QStringList entries;
+    QString entry;
+    const qsizetype n = AText.size();
+    qsizetype i = 0;
+    bool inValue = false;
+    bool valueStarted = false;
+    while (i < n) {
+        const QChar c = AText.at(i);
+        entry.append(c);
+        ++i;
+        if (c == u';') {
+            entries.append(entry);
+            entry.clear();
+            inValue = false;
+            valueStarted = false;
+            continue;
+        }
+        if (!inValue) {
+            inValue = c == u'=';
+            continue;
+        }
+        if (valueStarted || c.isSpace())
+            continue;
+        valueStarted = true;
+        if (c != u'{' && c != u'"' && c != u'\'')
+            continue;
+        // A quoted value: read to its closing character; a doubled closing
+        // character stands for itself.
+        const QChar close = c == u'{' ? u'}' : c;
+        while (i < n) {
+            const QChar d = AText.at(i);
+            entry.append(d);
+            ++i;
+            if (d != close)
+                continue;
+            if (i < n && AText.at(i) == close) {
+                entry.append(close);
+                ++i;
+                continue;
+            }
+            break;
+        }
+    }
+    if (!entry.isEmpty())
+        entries.append(entry);
+    return entries;
+}
+
+} // namespace
+
+QString RemoveConnectionAttribute(const QString &AConnString, const QString &AName)
+{
+    QString result;
+    for (const QString &entry : SplitConnectionEntries(AConnString)) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals >= 0 && entry.left(equals).trimmed().compare(AName.trimmed(), Qt::CaseInsensitive) == 0)
+            continue;
+        result += entry;
+    }
+    return result;
 }

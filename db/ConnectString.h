@@ -36,3 +36,11 @@ struct TConnectStringParts
 // Raises EConnectStringError "Database syntax should be //server:port/database"
 // for a "//" text without a "/" after the server.
 TConnectStringParts ParseConnectString(const QString &AProtocol, const QString &AConnString);
+
+// AConnString (an ODBC or OLE DB connection string: "name=value" entries
+// separated by ";") without its entries named AName, the keyword compared
+// ignoring case and blanks around it. A value in braces ("{a;b}", "}}" for
+// a brace) or in single or double quotes (doubled inside) is kept whole, so
+// a ";" inside it does not end the entry. Each removed entry goes with its
+// own ";". An unclosed brace or quote runs to the end of the text.
+QString RemoveConnectionAttribute(const QString &AConnString, const QString &AName);

@@ -525,11 +525,11 @@ void TZConnManager::ReadSessionInfo()
     if (!ZConn().connected())
         return;
     const TZDatabaseInfo info = ZConn().databaseInfo();
-    FDBCaseSensitive = info.supportsMixedCaseIdentifiers;
-    FDBStoresUpper = info.storesUpperCaseIdentifiers;
-    FDBStoresLower = info.storesLowerCaseIdentifiers;
-    FDBStoresMixed = info.storesMixedCaseIdentifiers;
-    FDBQuoteDelim = info.identifierQuoteString;
+    FIdentRules.CaseSensitive = info.supportsMixedCaseIdentifiers;
+    FIdentRules.StoresUpper = info.storesUpperCaseIdentifiers;
+    FIdentRules.StoresLower = info.storesLowerCaseIdentifiers;
+    FIdentRules.StoresMixed = info.storesMixedCaseIdentifiers;
+    FIdentRules.QuoteDelim = info.identifierQuoteString;
 }
 
 void TZConnManager::SetupMetaManager()
@@ -927,13 +927,13 @@ QString TZConnManager::GetDatabaseDiagnostics() const
         } catch (const std::exception &) {
         }
         lines.append(QStringLiteral("  Catalog result: ") + catalog);
-        lines.append(FDBCaseSensitive ? QStringLiteral("  Identifier Case: Sensitive")
+        lines.append(FIdentRules.CaseSensitive ? QStringLiteral("  Identifier Case: Sensitive")
                                       : QStringLiteral("  Identifier Case: Insensitive"));
-        if (FDBStoresUpper)
+        if (FIdentRules.StoresUpper)
             lines.append(QStringLiteral("  Schema Info Case: Upper"));
-        if (FDBStoresLower)
+        if (FIdentRules.StoresLower)
             lines.append(QStringLiteral("  Schema Info Case: Lower"));
-        if (FDBStoresMixed)
+        if (FIdentRules.StoresMixed)
             lines.append(QStringLiteral("  Schema Info Case: Mixed"));
         lines.append(QStringLiteral("  Isolation Level: ") + isolationLevelName(conn.transactIsolationLevel()));
         lines.append(conn.autoCommit() ? QStringLiteral("  Autocommit is True")

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/settings/StorageInterface.h"
+#include "db/ConnectString.h"
+#include "db/IdentifierRules.h"
 #include "db/LoginItem.h"
 #include "db/ProtocolInfo.h"
 #include "db/QueryTaskManager.h"
+#include "db/SchemaLists.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
 #include "db/access/ZTypes.h"
@@ -21,8 +24,18 @@
 
 class IConnManagerUI;
 class TBaseOptionHandler;
+class QObject;
 class TLoginListManager;
 class TZConnection;
+
+// What kind of object a name passed to IdentQuote stands for. Quoting is the
+// same for every kind; the kind is kept for callers that name it.
+enum TIdentifierKind { ikTable, ikProcedure, ikColumn, ikOther };
+
+// Options of TZConnManager::GetZTableDictionary.
+enum TTableListOption : quint8 { tloIncludeSys = 0x1, tloKeyIncludesSchema = 0x2 };
+Q_DECLARE_FLAGS(TTableListOptions, TTableListOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TTableListOptions)
 
 // A login that failed in a way the caller must hear of: "Could not logout
 // current session.", "Login item not found in login list.", or a failed
@@ -178,8 +191,79 @@ public:
     QString GetConnectedSchema();
     void RefreshCurrentSchema();
     void ClearMetaCache(bool AAll);
+    // The schema and table caches as they stand (filled lazily below).
     const QStringList &SchemaList() const { return FSchemaList; }
-    const QStringList &TableList() const { return FTableList; }
+    const TSchemaObjectList &TableList() const { return FTableList; }
+
+    // ---- Identifiers (names on the session's server) ----
+
+    // ccUnchanged when the server supports mixed-case identifiers; else by
+    // the option "TableCasePastes": exactly "Uppercase" gives ccUpper, exactly
+    // "Lowercase" ccLower, anything else ccUnchanged.
+    TCaseChange CaseChange() const;
+    // Per-character upper or lower casing (the same under every locale).
+    static QString ChangeCase(const QString &AInput, TCaseChange ACaseChange);
+    // A name as it is pasted into SQL on this session: quoted by the
+    // server's rules when needed (a quoted input is kept) and, when still
+    // unquoted, cased by ACaseChange. While disconnected the input itself.
+    QString IdentQuote(const QString &AInput, TIdentifierKind AInputType = ikTable,
+                       TCaseChange ACaseChange = ccUnchanged) const;
+    // See ::ParseIdentName (db/IdentifierRules.h); ParseTableName is the same.
+    static void ParseIdentName(const QString &AInput, QString &Schema, QString &Table);
+    static void ParseTableName(const QString &AInput, QString &Schema, QString &Table);
+    // The table cache (loaded on first use) holds AInput, ignoring case.
+    bool IsIdentATable(const QString &AInput);
+    // The schema cache holds AInput, ignoring case; an empty cache is first
+    // filled with the session's schema names (also on MySQL).
+    bool IsIdentASchema(const QString &AInput);
+    const TIdentifierRules &IdentifierRules() const { return FIdentRules; }
+
+    // ---- Schema and table lists (UI thread; driver errors propagate) ----
+
+    // The schema cache, filled when empty: catalog names for a MySQL
+    // session, else schema names; sorted ignoring case, without repeats.
+    QStringList GetSchemaList();
+    // Table names quoted by IdentQuote (table kind, ACaseChange). With a
+    // pattern (an empty schema pattern meaning the current schema) the names
+    // come from the server and carry no object; without, from the table
+    // cache (loaded on first use) with their objects. Pattern results never
+    // touch the cache.
+    TSchemaObjectList GetTableList(const QString &ASchemaPattern, const QString &ATablePattern,
+                                   TCaseChange ACaseChange = ccUnchanged);
+    // The same names as "schema.name" (the schema used: the pattern, or the
+    // current schema; the name quoted as above; empty parts left out).
+    // Takes the session's critical section, so it waits for a running
+    // statement.
+    QStringList GetTableListWithSchema(const QString &ASchemaPattern, const QString &ATablePattern,
+                                       TCaseChange ACaseChange = ccUnchanged);
+    // A fresh dictionary of the tables of ACatalog and ASchema (empty: any)
+    // for completion, columns not loaded: rows whose type contains
+    // "SEQUENCE" are left out, and those whose type contains "SYSTEM" unless
+    // tloIncludeSys. Keys: "schema.name" with tloKeyIncludesSchema, else the
+    // quoted name; one name in two schemas keeps its first row. One metadata
+    // round trip under the session's critical section.
+    std::unique_ptr<TZTableDictionary> GetZTableDictionary(const QString &ACatalog, const QString &ASchema,
+                                                           TTableListOptions AOptions = {});
+    // Refills the table cache with the tables and views (and synonyms) of
+    // the current catalog and schema. Does not take the critical section.
+    void LoadTableCache();
+    // For a synonym (table type "SYNONYM", ignoring case): asks the server
+    // (an Oracle dictionary query) for its target and sets the info's
+    // synonym schema and table. False for anything else and on any error.
+    bool ResolveSynonym(TDBTableInfo &ATableInfo);
+
+    // ---- The database field of a profile ----
+
+    // See ::ParseConnectString (db/ConnectString.h).
+    static TConnectStringParts ParseConnectString(const QString &AProtocol, const QString &AConnString);
+    // Lets the user build a database field for AProtocol with the dialog
+    // that suits it, starting from AConnString; returns the new field, or
+    // AConnString when nothing was chosen. A file dialog for SQLite and
+    // DuckDB (and for any protocol while Ctrl is held); the ODBC prompt of
+    // the installed UI (its password entry removed); for SQL Server, OLE DB
+    // and ADO a message that the data-link dialog does not exist here; the
+    // server-details question otherwise. AParent: the form asking, or null.
+    QString BuildConnectString(QObject *AParent, const QString &AProtocol, const QString &AConnString);
 
     // ---- Queries (the caller owns them) ----
 
@@ -237,11 +321,11 @@ public:
 
     // ---- Identifier rules (read after each login) ----
 
-    bool DBCaseSensitive() const { return FDBCaseSensitive; }
-    bool DBStoresUpper() const { return FDBStoresUpper; }
-    bool DBStoresLower() const { return FDBStoresLower; }
-    bool DBStoresMixed() const { return FDBStoresMixed; }
-    const QString &DBQuoteDelim() const { return FDBQuoteDelim; }
+    bool DBCaseSensitive() const { return FIdentRules.CaseSensitive; }
+    bool DBStoresUpper() const { return FIdentRules.StoresUpper; }
+    bool DBStoresLower() const { return FIdentRules.StoresLower; }
+    bool DBStoresMixed() const { return FIdentRules.StoresMixed; }
+    const QString &DBQuoteDelim() const { return FIdentRules.QuoteDelim; }
 
     // ---- Events (on the UI thread; unassigned ones are skipped) ----
 
@@ -266,23 +350,22 @@ private:
     IOLStoragePtr SharedStorage() const;
     QString DriverInfoKey() const;
     void StampPing() { FLastPingTick = FTickSource(); }
+    void AddToSchemaCache(const QString &AName);
+    QString EscapedSchemaPattern(const QString &ASchema) const;
 
     std::unique_ptr<TLoginListManager> FLoginListManager;
     TLoginItem FLoginItem;
     std::unique_ptr<TQueryManager> FQueryManager;
     std::unique_ptr<TQueryManager> FMetaManager;
+    // Sorted ignoring case, no repeats.
     QStringList FSchemaList;
-    QStringList FTableList;
+    TSchemaObjectList FTableList;
     std::unique_ptr<TProtocolMap> FProtocolMap;
     std::atomic<int> FLoginCounter{0};
     bool FDBOutputOpened = false;
     quint64 FLastPingTick = 0;
     bool FSQLMonitorStarted = false;
-    bool FDBCaseSensitive = false;
-    bool FDBStoresUpper = false;
-    bool FDBStoresLower = false;
-    bool FDBStoresMixed = false;
-    QString FDBQuoteDelim = QStringLiteral("\"");
+    TIdentifierRules FIdentRules;
     bool FUseMetaManager = false;
 
     // A transaction of the session is open, as its events tell; read when

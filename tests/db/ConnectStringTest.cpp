@@ -66,3 +66,28 @@ TEST(ConnectString, AProfileSplitsItsOwnDatabaseForItsProtocol)
     item.Database = QStringLiteral("Sales");
     EXPECT_EQ(item.ParseDatabase().Database, QStringLiteral("DSN=Sales"));
 }
+
+TEST(ConnectString, RemovesAnAttributeIgnoringCaseAndKeepingQuotedValuesWhole)
+{
+    struct Case { const char *input, *name, *expected; };
+    const Case cases[] = {
+        {"DSN=x;UID=u;PWD=secret;Port=5", "PWD", "DSN=x;UID=u;Port=5"},
+        {"DSN=x;UID=u;PWD=secret", "PWD", "DSN=x;UID=u;"},
+        {"DSN=x;pwd=secret;UID=u", "PWD", "DSN=x;UID=u"},
+        {"DSN=x; Pwd = s ;UID=u", "PWD", "DSN=x;UID=u"},
+        {"DSN=x;PWD={a;b};UID=u", "PWD", "DSN=x;UID=u"},
+        {"DSN=x;PWD={a}};b};UID=u", "PWD", "DSN=x;UID=u"},
+        {"DSN=x;PWD={open;UID=u", "PWD", "DSN=x;"},
+        {"PWD=a;DSN=x;PWD=b", "PWD", "DSN=x;"},
+        {"DSN=x;PWDX=keep;UID=u", "PWD", "DSN=x;PWDX=keep;UID=u"},
+        {"DSN=x;UID=u", "PWD", "DSN=x;UID=u"},
+        {"", "PWD", ""},
+        {"Provider=SQLOLEDB;Password=\"a;\"\"b\";User ID=sa", "Password", "Provider=SQLOLEDB;User ID=sa"},
+        {"Provider=SQLOLEDB;password='x;y';User ID=sa", "Password", "Provider=SQLOLEDB;User ID=sa"},
+        {"Provider=SQLOLEDB;User ID=sa;PASSWORD=p", "Password", "Provider=SQLOLEDB;User ID=sa;"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RemoveConnectionAttribute(QString::fromUtf8(c.input), QString::fromUtf8(c.name)),
+                  QString::fromUtf8(c.expected))
+            << c.input;
+}

@@ -1,6 +1,7 @@
 #include "tests/db_access_postgres/PostgresFixture.h"
 
 #include "db/access/ZDatabaseMetadata.h"
+#include "db/access/ZStoredProc.h"
 
 #include <QCoreApplication>
 
@@ -277,6 +278,74 @@ TEST_F(PostgresMetadata, ProcedureColumnsWithDirectionsResultsAndResultSets)
     EXPECT_NE(specific.at(1), specific.at(2));
     EXPECT_EQ(rows(meta().getProcedureColumns(QString(), schema, QStringLiteral("nothing")), {"DATA_TYPE"}),
               QStringList({QString::number(stUnknown)}));
+}
+
+// Each kind of routine is called in the form the server takes it in, and
+// output values come back into the parameters.
+TEST_F(PostgresMetadata, RoutinesAreCalledInTheirOwnForm)
+{
+    const auto proc = [&](const char *name, int inputs = -1) {
+        auto p = std::make_unique<TZStoredProc>();
+        p->setConnection(conn.get());
+        p->setStoredProcName(schema + u'.' + QString::fromLatin1(name));
+        p->setInputCount(inputs);
+        p->prepare();
+        return p;
+    };
+    const auto values = [](TZStoredProc &p) {
+        QStringList list;
+        for (int i = 0; i < p.params().count(); ++i)
+            list << p.params()[i].name() + u'=' + p.params()[i].value().toString();
+        return list;
+    };
+
+    // A function with output arguments.
+    auto split = proc("split");
+    split->params()[0].setValue(3);
+    split->params()[1].setValue(4);
+    split->execProc();
+    EXPECT_EQ(values(*split), QStringList({"a=3", "b=12", "c=4"}));
+
+    // A procedure with an INOUT argument.
+    auto bump = proc("bump");
+    bump->params()[0].setValue(10);
+    bump->params()[1].setValue(5);
+    bump->execProc();
+    EXPECT_EQ(values(*bump), QStringList({"v=15", "step=5"}));
+
+    // Functions returning sets give their rows.
+    auto pairs = proc("pairs");
+    pairs->params()[0].setValue(3);
+    pairs->open();
+    ASSERT_EQ(pairs->fieldCount(), 2);
+    EXPECT_EQ(pairs->field(1).fieldName(), QStringLiteral("sq"));
+    pairs->last();
+    EXPECT_EQ(pairs->recordCount(), 3);
+    EXPECT_EQ(pairs->field(1).value().toLongLong(), 9);
+    exec(QStringLiteral("insert into dept (name) values ('x')"));
+    exec(QStringLiteral("insert into emp_1 (id, dept_id, code) values (7, 1, 'A')"));
+    auto emps = proc("emps");
+    emps->params()[0].setValue(1);
+    emps->open();
+    EXPECT_EQ(emps->fieldCount(), 7);
+    EXPECT_EQ(emps->recordCount(), 1);
+    EXPECT_EQ(emps->field(0).value().toInt(), 7);
+    EXPECT_NO_THROW(emps->execProc());
+
+    // Overloads by the number of inputs; scalar results first.
+    auto addOne = proc("add_one", 2);
+    addOne->params()[1].setValue(1);
+    addOne->params()[2].setValue(2);
+    addOne->execProc();
+    EXPECT_EQ(addOne->params()[0].value().toInt(), 4);
+    EXPECT_THROW(proc("add_one"), EZDatabaseError);
+
+    auto anon = proc("anon");
+    anon->params()[1].setValue(1);
+    anon->params()[2].setValue(QStringLiteral("a"));
+    anon->execProc();
+    EXPECT_EQ(anon->params()[0].value().toString(), QStringLiteral("a1"));
+    EXPECT_NO_THROW(proc("nothing")->execProc());
 }
 
 TEST_F(PostgresMetadata, ResultColumnsNameTheirTableColumn)

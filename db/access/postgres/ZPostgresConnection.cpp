@@ -2,6 +2,7 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/postgres/ZPostgresMetadata.h"
+#include "db/access/postgres/ZPostgresProcedures.h"
 #include "db/access/postgres/ZPostgresStatement.h"
 #include "db/access/postgres/ZPostgresTypes.h"
 
@@ -257,4 +258,9 @@ TZResultTablePtr TZPostgresConnection::metadata(TZMetaRequest request, const TZM
 QStringList TZPostgresConnection::takeNotices()
 {
     return std::exchange(FDb->notices, {});
+}
+
+std::optional<TZProcedureCall> TZPostgresConnection::procedureCall(const TZProcedureDesc &procedure, bool returnsRows)
+{
+    return ZPostgresProcedureCall(*FDb, procedure, returnsRows);
 }

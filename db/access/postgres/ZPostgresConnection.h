@@ -47,6 +47,8 @@ public:
     QString loadedLibraryPath() const override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
     QStringList takeNotices() override;
+    // See ZPostgresProcedureCall.
+    std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows) override;
 
 private:
     std::shared_ptr<TZPostgresDb> FDb;

@@ -1,0 +1,136 @@
+#include "db/IdentifierRules.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+const QStringList &ReservedIdentifierWords()
+{
+    static const QStringList words = [] {
+        const char *const list[] = {
+            "ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN", "BY", "CHAR",
+            "CHECK", "CLUSTER", "COLUMN", "COMMENT", "COMPRESS", "CONNECT", "CREATE", "CURRENT", "DATE",
+            "DECIMAL", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "EXCLUSIVE", "EXISTS", "FILE",
+            "FLOAT", "FOR", "FROM", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IMMEDIATE", "IN", "INCREMENT",
+            "INDEX", "INITIAL", "INSERT", "INTEGER", "INTERSECT", "INTO", "IS", "LEVEL", "LIKE", "LOCK", "LONG",
+            "MAXEXTENTS", "MINUS", "MLSLABEL", "MODE", "MODIFY", "NOAUDIT", "NOCOMPRESS", "NOT", "NOWAIT",
+            "NULL", "NUMBER", "OF", "OFFLINE", "ON", "ONLINE", "OPTION", "OR", "ORDER", "PCTFREE", "PRIOR",
+            "PUBLIC", "RAW", "RENAME", "RESOURCE", "REVOKE", "ROW", "ROWID", "ROWNUM", "ROWS", "SELECT",
+            "SESSION", "SET", "SHARE", "SIZE", "SMALLINT", "START", "SUCCESSFUL", "SYNONYM", "SYSDATE",
+            "TABLE", "THEN", "TO", "TRIGGER", "UID", "UNION", "UNIQUE", "UPDATE", "USER", "VALIDATE",
+            "VALUES", "VARCHAR", "VARCHAR2", "VIEW", "WHENEVER", "WHERE", "WITH"};
+        QStringList l;
+        for (const char *w : list)
+            l.append(QString::fromLatin1(w));
+        return l;
+    }();
+    return words;
+}
+
+bool IsReservedIdentifier(const QString &AWord)
+{
+    // Only ASCII letters, digits, "_" and "$" reach here, so per-unit upper
+    // casing and QString's code-unit order agree with the list's byte order.
+    const QString key = ApplyCaseChange(ccUpper, AWord);
+    const QStringList &words = ReservedIdentifierWords();
+    return std::binary_search(words.cbegin(), words.cend(), key);
+}
+
+int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
+{
+    if (AText.isEmpty())
+        return 0;
+    if (isAsciiDigit(AText.front()))
+        return 4;
+    bool lower = false;
+    bool upper = false;
+    for (QChar c : AText) {
+        if (c >= u'a' && c <= u'z')
+            lower = true;
+        else if (c >= u'A' && c <= u'Z')
+            upper = true;
+        else if (!isAsciiDigit(c) && c != u'_' && c != u'$')
+            return 4;
+    }
+    if (!lower && !upper)
+        return 0;
+    if (IsReservedIdentifier(AText))
+        return 4;
+    return lower && upper ? 3 : (lower ? 1 : 2);
+}
+
+bool TIdentifierRules::IdentifierNeedsQuotes(const QString &AText) const
+{
+    switch (ClassifyIdentifier(AText)) {
+    case 1: return !CaseSensitive && StoresUpper;
+    case 2: return !CaseSensitive && StoresLower;
+    case 3: return !StoresMixed;
+    case 4: return true;
+    default: return false;
+    }
+}
+
+QString TIdentifierRules::QuoteIdentifierIfNeeded(const QString &AText) const
+{
+    if (!IdentifierNeedsQuotes(AText))
+        return AText;
+    if (QuoteDelim.size() == 1) {
+        QString inner = AText;
+        inner.replace(QuoteDelim, QuoteDelim + QuoteDelim);
+        return QuoteDelim + inner + QuoteDelim;
+    }
+    if (QuoteDelim.size() == 2) {
+        const QString closing(QuoteDelim.at(1));
+        QString inner = AText;
+        inner.replace(closing, closing + closing);
+        return QuoteDelim.at(0) + inner + closing;
+    }
+    return AText;
+}
+
+bool TIdentifierRules::IsQuotedIdentifier(const QString &AText) const
+{
+    return !AText.isEmpty() && !QuoteDelim.isEmpty() && AText.front() == QuoteDelim.front()
+           && AText.back() == QuoteDelim.back();
+}
+
+QString TIdentifierRules::IdentQuote(const QString &AInput, TCaseChange ACaseChange) const
+{
+    QString result = IsQuotedIdentifier(AInput) ? AInput : QuoteIdentifierIfNeeded(AInput);
+    if (ACaseChange != ccUnchanged && !IsQuotedIdentifier(result))
+        result = ApplyCaseChange(ACaseChange, result);
+    return result;
+}
+
+void ParseIdentName(const QString &AInput, QString &ASchema, QString &ATable)
+{
+    ASchema.clear();
+    ATable.clear();
+    const QString text = AInput.trimmed();
+    if (text.isEmpty())
+        return;
+    QStringList parts;
+    QString part;
+    bool inQuotes = false;
+    for (QChar c : text) {
+        if (c == u'"')
+            inQuotes = !inQuotes;
+        if (c == u'.' && !inQuotes) {
+            parts.append(part);
+            part.clear();
+        } else {
+            part.append(c);
+        }
+    }
+    parts.append(part);
+    ATable = parts.last().trimmed();
+    if (parts.size() >= 2)
+        ASchema = parts.at(parts.size() - 2).trimmed();
+}

@@ -1,0 +1,150 @@
+#include "db/IdentifierRules.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TIdentifierRules upperStoring()   // Firebird's kind: unquoted names are upper-cased
+{
+    TIdentifierRules r;
+    r.StoresUpper = true;
+    r.StoresMixed = false;
+    return r;
+}
+
+TIdentifierRules lowerStoring()   // PostgreSQL's kind
+{
+    TIdentifierRules r;
+    r.StoresLower = true;
+    r.StoresMixed = false;
+    return r;
+}
+
+TIdentifierRules mixedStoring()   // SQLite's kind: names kept as written, compared ignoring case
+{
+    TIdentifierRules r;
+    r.StoresMixed = true;
+    return r;
+}
+
+} // namespace
+
+TEST(IdentifierRules, ReservedWordsAreTheFixedSortedList)
+{
+    const QStringList &words = ReservedIdentifierWords();
+    EXPECT_EQ(words.size(), 108);
+    EXPECT_TRUE(std::is_sorted(words.cbegin(), words.cend()));
+    EXPECT_EQ(words.first(), QStringLiteral("ACCESS"));
+    EXPECT_EQ(words.last(), QStringLiteral("WITH"));
+    for (const char *w : {"order", "Select", "VARCHAR2", "uid"})
+        EXPECT_TRUE(IsReservedIdentifier(QString::fromLatin1(w))) << w;
+    for (const char *w : {"orders", "", "EMP", "VARCHAR3"})
+        EXPECT_FALSE(IsReservedIdentifier(QString::fromLatin1(w))) << w;
+}
+
+TEST(IdentifierRules, QuotesWhatTheServerWouldReadDifferently)
+{
+    struct Case { const char *rules, *input, *expected; };
+    const Case cases[] = {
+        // Upper-storing, not case sensitive.
+        {"upper", "emp", "\"emp\""},
+        {"upper", "EMP", "EMP"},
+        {"upper", "Emp", "\"Emp\""},
+        {"upper", "1A", "\"1A\""},
+        {"upper", "a b", "\"a b\""},
+        {"upper", "SELECT", "\"SELECT\""},
+        {"upper", "select", "\"select\""},
+        {"upper", "EMP_1$", "EMP_1$"},
+        {"upper", "_1", "_1"},
+        {"upper", "$", "$"},
+        {"upper", "", ""},
+        {"upper", "ÄBC", "\"ÄBC\""},
+        {"upper", "a\"b", "\"a\"\"b\""},
+        // Lower-storing: reserved words are found whatever their case.
+        {"lower", "emp", "emp"},
+        {"lower", "EMP", "\"EMP\""},
+        {"lower", "Emp", "\"Emp\""},
+        {"lower", "order", "\"order\""},
+        {"lower", "Select", "\"Select\""},
+        {"lower", "emp 2", "\"emp 2\""},
+        // Mixed-storing: any case stays unquoted, reserved words do not.
+        {"mixed", "emp", "emp"},
+        {"mixed", "EMP", "EMP"},
+        {"mixed", "Emp", "Emp"},
+        {"mixed", "order", "\"order\""},
+        {"mixed", "My Table", "\"My Table\""},
+        // A pair of delimiters: only the closing one is doubled.
+        {"brackets", "a]b[c", "[a]]b[c]"},
+        {"brackets", "Emp", "[Emp]"},
+        {"backtick", "a`b", "`a``b`"},
+        {"long", "a b", "a b"},
+    };
+    for (const Case &c : cases) {
+        const QString kind = QString::fromLatin1(c.rules);
+        TIdentifierRules rules = kind == u"upper" ? upperStoring() : kind == u"lower" ? lowerStoring() : mixedStoring();
+        if (kind == u"brackets" || kind == u"backtick" || kind == u"long")
+            rules = lowerStoring();
+        if (kind == u"brackets")
+            rules.QuoteDelim = QStringLiteral("[]");
+        if (kind == u"backtick")
+            rules.QuoteDelim = QStringLiteral("`");
+        if (kind == u"long")
+            rules.QuoteDelim = QStringLiteral("<<>");
+        const QString input = QString::fromUtf8(c.input);
+        EXPECT_EQ(rules.QuoteIdentifierIfNeeded(input), QString::fromUtf8(c.expected)) << c.rules << " " << c.input;
+    }
+}
+
+TEST(IdentifierRules, CaseSensitiveServerQuotesOnlyWhatItMust)
+{
+    TIdentifierRules rules = upperStoring();
+    rules.CaseSensitive = true;
+    EXPECT_EQ(rules.QuoteIdentifierIfNeeded(QStringLiteral("emp")), QStringLiteral("emp"));
+    EXPECT_EQ(rules.QuoteIdentifierIfNeeded(QStringLiteral("Emp")), QStringLiteral("\"Emp\""));
+    EXPECT_EQ(rules.QuoteIdentifierIfNeeded(QStringLiteral("order")), QStringLiteral("\"order\""));
+}
+
+TEST(IdentifierRules, IdentQuoteKeepsQuotedNamesAndCasesTheRest)
+{
+    const TIdentifierRules rules = upperStoring();
+    struct Case { const char *input; TCaseChange change; const char *expected; };
+    const Case cases[] = {
+        {"\"emp\"", ccUpper, "\"emp\""},
+        {"\"a b\"", ccUnchanged, "\"a b\""},
+        {"EMP", ccLower, "emp"},
+        {"emp", ccUpper, "\"emp\""},   // quoted first, so kept as written
+        {"Emp", ccUnchanged, "\"Emp\""},
+        {"EMP_1", ccUnchanged, "EMP_1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rules.IdentQuote(QString::fromUtf8(c.input), c.change), QString::fromUtf8(c.expected)) << c.input;
+    EXPECT_TRUE(rules.IsQuotedIdentifier(QStringLiteral("\"x\"")));
+    EXPECT_FALSE(rules.IsQuotedIdentifier(QStringLiteral("\"x")));
+    EXPECT_FALSE(rules.IsQuotedIdentifier(QString()));
+}
+
+TEST(IdentifierRules, ParseIdentNameSplitsOutsideQuotes)
+{
+    struct Case { const char *input, *schema, *table; };
+    const Case cases[] = {
+        {"emp", "", "emp"},
+        {"scott.emp", "scott", "emp"},
+        {"\"my.schema\".emp", "\"my.schema\"", "emp"},
+        {"db.sales.\"Order Lines\"", "sales", "\"Order Lines\""},
+        {"  a . b  ", "a", "b"},
+        {"a.b.c.d", "c", "d"},
+        {"   ", "", ""},
+        {"", "", ""},
+        {"a.", "a", ""},
+    };
+    for (const Case &c : cases) {
+        QString schema = QStringLiteral("old"), table = QStringLiteral("old");
+        ParseIdentName(QString::fromUtf8(c.input), schema, table);
+        EXPECT_EQ(schema, QString::fromUtf8(c.schema)) << c.input;
+        EXPECT_EQ(table, QString::fromUtf8(c.table)) << c.input;
+    }
+}

@@ -1,0 +1,919 @@
+#include "grid/manager/GridManager.h"
+
+#include "core/dialogs/Dialogs.h"
+#include "core/format/ConvertError.h"
+#include "core/format/DateTimeParse.h"
+#include "core/format/FormatSettings.h"
+#include "core/text/ConvertUtils.h"
+#include "db/access/ZQuery.h"
+#include "db/access/ZReadOnlyQuery.h"
+#include "grid/CancelFrm.h"
+#include "sql/vars/VarMgr.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimeZone>
+
+#include <algorithm>
+
+#include <new>
+
+namespace {
+
+const QString NoRecordsText = QStringLiteral("No records");
+const QString RunningText = QStringLiteral("Running...");
+
+bool IsNumberType(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftLargeint: case ftFMTBcd: case ftLongWord:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Numbers the layer formats by a display format (the listed ones plus the
+// small and extended kinds the drivers also give).
+bool IsFormattedNumber(TFieldType t)
+{
+    return IsNumberType(t) || t == ftAutoInc || t == ftShortint || t == ftByte || t == ftExtended || t == ftSingle;
+}
+
+bool IsDateType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
+}
+
+bool IsMemoType(TFieldType t) { return t == ftMemo || t == ftWideMemo || t == ftFmtMemo || t == ftOraClob; }
+
+bool IsBlobType(TFieldType t) { return t == ftBlob || t == ftOraBlob || t == ftGraphic || t == ftTypedBinary; }
+
+bool IsUnsortableType(TFieldType t)
+{
+    return t == ftBlob || t == ftADT || t == ftArray || t == ftDataSet || t == ftOraBlob || t == ftObject;
+}
+
+TAlignment AlignmentOf(const TZField &field)
+{
+    return (field.alignment() & Qt::AlignRight) ? taRightJustify : taLeftJustify;
+}
+
+// Splits at `sep` outside double quotes.
+QStringList SplitQuoted(const QString &text, QChar sep)
+{
+    QStringList parts;
+    QString cur;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (c == sep && !quoted) {
+            parts.append(cur);
+            cur.clear();
+        } else {
+            cur.append(c);
+        }
+    }
+    parts.append(cur);
+    return parts;
+}
+
+QString ErrorText(const std::exception &e)
+{
+    if (auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---- TColumnCache
+
+void TColumnCache::Clear()
+{
+    for (QString &s : FCacheArray)
+        s.clear();
+}
+
+QString TColumnCache::GetCache(int i) const
+{
+    if (i < 0 || i >= GetSize())
+        return QStringLiteral("Bad Cache Index");
+    return FCacheArray[size_t(i)];
+}
+
+void TColumnCache::SetCache(int i, const QString &text)
+{
+    if (i >= 0 && i < GetSize())
+        FCacheArray[size_t(i)] = text;
+}
+
+// ---- TGridMgr
+
+TGridMgr::TGridMgr() = default;
+
+TGridMgr::~TGridMgr()
+{
+    FDataSet = nullptr;
+}
+
+void TGridMgr::Wire(TDataGrid *grid)
+{
+    DataGrid = grid;
+    if (!grid)
+        return;
+    grid->OnGetCellData = [this](TDataGrid *, int dataCol, int dataRow, bool formatted, QVariant &value) {
+        value = GetGridCellData(dataCol, dataRow, formatted);
+    };
+    grid->OnSortButtonClickedEvent = [this](TDataGrid *sender, Qt::KeyboardModifiers shift, int dataCol,
+                                            TSortDir dir, bool &clear, bool &allow) {
+        SortButtonClicked(sender, shift, dataCol, dir, clear, allow);
+    };
+    grid->OnStartRecordEdit = [this](TDataGrid *sender, TEditType type, TEditContext context, int record,
+                                     bool &allow) { StartRecordEdit(sender, type, context, record, allow); };
+    grid->OnFinishRecordEdit = [this](TDataGrid *sender, TEditType type, TEditContext context, int record,
+                                      const TColInfoList &cols, bool canceled, bool &allow) {
+        FinishRecordEdit(sender, type, context, record, cols, canceled, allow);
+    };
+    grid->OnStatusMessage = [this](TDataGrid *sender, const QString &message) {
+        if (OnStatusMessage)
+            OnStatusMessage(sender, message);
+    };
+}
+
+void TGridMgr::Status(const QString &message)
+{
+    if (OnStatusMessage)
+        OnStatusMessage(this, message);
+}
+
+// ---- modes and binding
+
+void TGridMgr::SetPlaceholderMode(TGmDisplayMode mode)
+{
+    DataSetError.clear();
+    FDisplayMode = mode;
+    FDataSet = nullptr;
+    FCacheList.clear();
+    FFieldCache.clear();
+    if (!DataGrid)
+        return;
+    DataGrid->BeginUpdate();
+    DataGrid->SetupGrid(1, 1, gmBrowse, false, false);
+    DataGrid->GoToCell(DataGrid->GetFixedCols(), DataGrid->GetFixedRows(), true);
+    DataGrid->SetTopRow(DataGrid->GetFixedRows());
+    DataGrid->SetLeftCol(DataGrid->GetFixedCols());
+    DataGrid->SetColCaption(1, citData, QString());
+    DataGrid->SetColCaptionAlignments(1, citData, taLeftJustify);
+    DataGrid->SetColAlignments(1, citData, taLeftJustify);
+    DataGrid->SetShowSortButtons(false);
+    DataGrid->EndUpdate();
+}
+
+void TGridMgr::SetRunningMode() { SetPlaceholderMode(dmRunning); }
+
+void TGridMgr::SetEmptyMode() { SetPlaceholderMode(dmEmpty); }
+
+void TGridMgr::SetDataSet(TZAbstractRODataset *value, int forceRowCount, bool forceBrowseMode)
+{
+    if (!value) {
+        FDataSet = nullptr;
+        if (DataGrid)
+            DataGrid->SetRealDataRowCount(-1);
+        return;
+    }
+    DataSetError.clear();
+    if (DataGrid)
+        DataGrid->BeginUpdate();
+    try {
+        FDisplayMode = dmDataSet;
+        FDataSet = value;
+        FCacheList.clear();
+        FFieldCache.clear();
+        bool editMode = false;
+        if (!forceBrowseMode && value->tag == EditQueryTag && dynamic_cast<TZQuery *>(value))
+            editMode = value->canModify();
+        SetupGridColumns(editMode, forceRowCount);
+        if (DataGrid) {
+            DataGrid->SetRealDataRowCount(value->recordCount());
+            DataGrid->SetShowSortButtons(!editMode && ShowSortButtonsOption);
+        }
+    } catch (...) {
+        if (DataGrid)
+            DataGrid->EndUpdate();
+        throw;
+    }
+    if (DataGrid)
+        DataGrid->EndUpdate();
+}
+
+void TGridMgr::SetupGridColumns(bool editMode, int forceRowCount)
+{
+    if (!DataGrid || !FDataSet)
+        return;
+    const int fieldCount = FDataSet->fieldCount();
+    // Edit mode shows the rows held: a forced count would promise records the
+    // data set cannot position on for an edit.
+    const int rowCount = (!editMode && forceRowCount > 0) ? forceRowCount : FDataSet->recordCount();
+    if (editMode) {
+        DataGrid->SetTransposed(false);
+        DataGrid->SetupGrid(fieldCount, rowCount, gmEditInsert, true, false);
+    } else {
+        DataGrid->SetupGrid(fieldCount, rowCount, gmBrowse, true, false);
+    }
+    QStringList seenNames;
+    for (int i = 1; i <= fieldCount; ++i) {
+        TZField &field = FDataSet->field(i - 1);
+        TColInfo *col = DataGrid->GetColInfo(i, citData);
+        if (!col)
+            continue;
+        TColSettingsObj *settings = VarManager ? VarManager->GetColumnSettings(field.fieldName()) : nullptr;
+        if (settings && !settings->FOn)
+            settings = nullptr;
+        col->FieldName = field.fieldName();
+        col->DataType = int(field.dataType());
+        const TAlignment fieldAlign = AutoAlign ? AlignmentOf(field) : taLeftJustify;
+        if (settings) {
+            DataGrid->SetColCaption(i, citData, settings->GetHeading(field.displayName()));
+            const TAlignment a = settings->GetAlignment(AlignmentOf(field));
+            DataGrid->SetColCaptionAlignments(i, citData, a);
+            DataGrid->SetColAlignments(i, citData, a);
+            col->DisplayFormatString = settings->FFormat;
+            if (!editMode && !settings->FNullText.isEmpty())
+                col->NullString = settings->FNullText;
+            if (editMode && settings->FBlobEdit && (field.dataType() == ftBlob || field.dataType() == ftOraBlob))
+                col->ButtonStyle = cbsEllipsis;
+            if (!settings->FLookupTable.isEmpty()) {
+                col->LookupList.UseKeyAsData = true;
+                if (settings->FLookupList.Count() == 0)
+                    FillLookupList(*settings);
+            }
+            col->LookupList.AlwaysShowValue = settings->FLookupAlwaysShowValue;
+            if (settings->FLookupList.Count() > 0) {
+                col->ButtonStyle = settings->FLookupUsingDialog ? cbsEllipsis : cbsList;
+                col->LookupList.ClearList();
+                for (int p = 0; p < settings->FLookupList.Count(); ++p) {
+                    const TLookupPair &pair = settings->FLookupList.GetItem(p);
+                    col->LookupList.AddPair(pair.Key, pair.Value);
+                }
+            }
+        } else {
+            DataGrid->SetColCaption(i, citData, field.displayName());
+            DataGrid->SetColCaptionAlignments(i, citData, fieldAlign);
+            DataGrid->SetColAlignments(i, citData, fieldAlign);
+        }
+        if (editMode) {
+            const QString upper = field.fieldName().toUpper();
+            if (seenNames.contains(upper))
+                field.setReadOnly(true);
+            seenNames.append(upper);
+            if (field.dataType() == ftADT || field.dataType() == ftObject)
+                field.setReadOnly(true);
+            col->SetReadOnly(field.readOnly());
+        } else {
+            field.setVisible(true);
+        }
+        if (CacheClobs && IsMemoType(field.dataType())) {
+            // Only the Oracle driver loads large texts on access; the others
+            // hold them with the row, so a cache would only copy them.
+            const auto *conn = FDataSet->connection();
+            Q_UNUSED(conn);
+        }
+    }
+    if (DataGrid->Transposed())
+        DataGrid->AutoSize(astRowbarOnly, asrVisible, -1);
+}
+
+void TGridMgr::FillLookupList(TColSettingsObj &settings)
+{
+    if (!FDataSet || !FDataSet->connection())
+        return;
+    // The names are the user's own COLUMN command, used as written.
+    QString sql = QStringLiteral("select ") + settings.FLookupKeyColumn + QStringLiteral(", ") +
+                  settings.FLookupValueColumn + QStringLiteral(" from ") + settings.FLookupTable;
+    if (settings.FLookupSort == lsKey)
+        sql += QStringLiteral(" order by ") + settings.FLookupKeyColumn;
+    else if (settings.FLookupSort == lsValue)
+        sql += QStringLiteral(" order by ") + settings.FLookupValueColumn + QStringLiteral(", ") +
+               settings.FLookupKeyColumn;
+    ++FLookupQueries;
+    try {
+        TZReadOnlyQuery q;
+        q.setConnection(FDataSet->connection());
+        q.setParamCheck(false);
+        q.setSQL(sql);
+        q.open();
+        TLookupList pairs;
+        if (q.fieldCount() >= 2) {
+            for (; !q.eof(); q.next())
+                pairs.AddPair(q.field(0).asString(), q.field(1).asString());
+        }
+        for (int p = 0; p < pairs.Count(); ++p)
+            settings.FLookupList.AddPair(pairs.GetItem(p).Key, pairs.GetItem(p).Value);
+    } catch (const std::exception &) {
+        // A failed lookup leaves the column without a pick list.
+        settings.FLookupList.ClearList();
+    }
+}
+
+void TGridMgr::SetRecordCount(int newCount, int realCount)
+{
+    if (!DataGrid)
+        return;
+    if (newCount >= 0)
+        DataGrid->SetDataRowCount(newCount);
+    DataGrid->SetRealDataRowCount(realCount);
+}
+
+// ---- cells
+
+QVariant TGridMgr::GetGridCellData(int dataCol, int dataRow, bool formatted)
+{
+    QVariant value = QString();
+    if (FDataSet && FDataSet->active()) {
+        if (FDataSet->resultClosed())
+            return QStringLiteral("*Disc*");
+        if (dataCol < 1 || dataCol > FDataSet->fieldCount() || dataRow < 1)
+            return value;
+        try {
+            if (dataRow > FDataSet->recordCount()) {
+                // Painting never waits for a statement another thread runs
+                // on the connection: the cell stays empty until rows come.
+                if (FDataSet->lastRowFetched() || FDataSet->tryFetchUpTo(dataRow) < dataRow)
+                    return value;
+            }
+            if (FDataSet->recNo() != dataRow)
+                FDataSet->setRecNo(dataRow);
+        } catch (const std::exception &e) {
+            if (DataSetError.isEmpty())
+                DataSetError = ErrorText(e);
+            return QStringLiteral("#Data Error: %1#").arg(ErrorText(e));
+        }
+        const TColInfo *col = DataGrid ? DataGrid->GetColInfo(dataCol, citData) : nullptr;
+        GetFieldData(FDataSet->field(dataCol - 1), col, formatted, value);
+        return value;
+    }
+    if (FDisplayMode == dmEmpty)
+        return NoRecordsText;
+    if (FDisplayMode == dmRunning)
+        return RunningText;
+    return value;
+}
+
+void TGridMgr::GetFieldData(TZField &field, const TColInfo *colInfo, bool formatted, QVariant &value)
+{
+    const QString displayFormat = colInfo ? colInfo->DisplayFormatString : QString();
+    const QString nullString = colInfo ? colInfo->NullString : QString();
+    try {
+        const TFieldType type = field.dataType();
+        if (field.isNull()) {
+            value = QVariant();
+        } else if (IsFormattedNumber(type)) {
+            field.setDisplayFormat(displayFormat);
+            value = displayFormat.isEmpty() ? field.value() : QVariant(field.displayText());
+        } else if (IsDateType(type)) {
+            if (!formatted) {
+                value = field.value();
+            } else {
+                field.setDisplayFormat(displayFormat);
+                value = field.displayText();
+            }
+        } else if (IsMemoType(type)) {
+            auto it = FFieldCache.constFind(field.index());
+            if (CacheClobs && it != FFieldCache.constEnd()) {
+                const int i = FDataSet->recNo() - 1;
+                QString text = it.value()->GetCache(i);
+                if (text.isEmpty()) {
+                    text = field.asString();
+                    it.value()->SetCache(i, text);
+                }
+                value = text;
+            } else {
+                value = field.asString();
+            }
+        } else if (IsBlobType(type)) {
+            if (FetchBlobs) {
+                BlobsAsHex = true;
+                value = QString::fromLatin1(field.asBytes().toHex().toUpper());
+            } else {
+                value = QStringLiteral("[Blob]");
+            }
+        } else if (type == ftBytes || type == ftVarBytes) {
+            value = QString::fromLatin1(field.asBytes().toHex().toUpper());
+        } else {
+            value = formatted ? QVariant(field.displayText()) : field.value();
+        }
+        if (formatted && !nullString.isEmpty() && field.isNull())
+            value = nullString;
+    } catch (const std::bad_alloc &) {
+        value = QStringLiteral("#OutOfMemory#");
+        if (DataSetError.isEmpty())
+            DataSetError = QStringLiteral("Out of memory");
+    } catch (const std::exception &e) {
+        const QString message = ErrorText(e);
+        value = QStringLiteral("#Data Error: ") + message + QStringLiteral("#");
+        if (DataSetError.isEmpty())
+            DataSetError = message;
+    }
+}
+
+TZField *TGridMgr::FieldOfDisplayCol(int displayCol) const
+{
+    if (!DataGrid || !FDataSet || !FDataSet->active())
+        return nullptr;
+    const TColInfo *col = DataGrid->GetColInfo(displayCol, citDisplay);
+    if (!col || col->DataCol() < 1 || col->DataCol() > FDataSet->fieldCount())
+        return nullptr;
+    return &FDataSet->field(col->DataCol() - 1);
+}
+
+TZField *TGridMgr::GetCellField(int displayCol, int displayRow)
+{
+    if (!DataGrid || !FDataSet || !FDataSet->active())
+        return nullptr;
+    int colIndex = displayCol;
+    int record = displayRow;
+    if (DataGrid->Transposed()) {
+        colIndex = displayRow;
+        record = displayCol - DataGrid->FixedDataCols();
+    }
+    const TColInfo *col = DataGrid->GetColInfo(colIndex, citDisplay);
+    if (!col || col->DataCol() < 1 || col->DataCol() > FDataSet->fieldCount() || record < 1)
+        return nullptr;
+    if (record > FDataSet->recordCount() && FDataSet->fetchUpTo(record) < record)
+        return nullptr;
+    FDataSet->setRecNo(record);
+    return &FDataSet->field(col->DataCol() - 1);
+}
+
+QStringList TGridMgr::GetFieldClassList() const
+{
+    QStringList names;
+    if (!FDataSet)
+        return names;
+    for (int i = 0; i < FDataSet->fieldCount(); ++i)
+        names.append(QStringLiteral("T%1Field").arg(fieldTypeName(FDataSet->field(i).dataType())));
+    return names;
+}
+
+bool TGridMgr::IsFieldaDate(int displayCol) const
+{
+    const TColInfo *col = DataGrid ? DataGrid->GetColInfo(displayCol, citDisplay) : nullptr;
+    return col && col->DataType >= 0 && IsDateType(TFieldType(col->DataType));
+}
+
+bool TGridMgr::IsFieldaNumber(int displayCol) const
+{
+    const TColInfo *col = DataGrid ? DataGrid->GetColInfo(displayCol, citDisplay) : nullptr;
+    return col && col->DataType >= 0 && IsNumberType(TFieldType(col->DataType));
+}
+
+bool TGridMgr::IsGridRetainingData() const
+{
+    if (DataGrid && DataGrid->UsingDataCache())
+        return true;
+    return FDataSet && FDataSet->kind() == TZDatasetKind::Query && FDataSet->keepDataOnDisconnect();
+}
+
+bool TGridMgr::IsRowEditing() const { return DataGrid && DataGrid->RowEditing(); }
+
+int TGridMgr::GetEditRow() const { return DataGrid ? DataGrid->GetEditRow() : -1; }
+
+void TGridMgr::SetSelectedColAlignment(const QString &letter)
+{
+    if (!DataGrid)
+        return;
+    const TAlignment a = letter == QStringLiteral("C") ? taCenter
+                         : letter == QStringLiteral("R") ? taRightJustify
+                                                         : taLeftJustify;
+    for (int displayCol : DataGrid->GetSelectedCols(false)) {
+        DataGrid->SetColCaptionAlignments(displayCol, citDisplay, a);
+        DataGrid->SetColAlignments(displayCol, citDisplay, a);
+    }
+    DataGrid->viewport()->update();
+}
+
+void TGridMgr::CopyToClipboard(bool allFlag, TCopyOptions copyOptions)
+{
+    if (!DataGrid)
+        return;
+    if (allFlag)
+        DataGrid->SelectAllCells();
+    DataGrid->CopyToClipboard(copyOptions);
+}
+
+void TGridMgr::SelectAll()
+{
+    if (DataGrid)
+        DataGrid->SelectAllCells();
+}
+
+void TGridMgr::HideEmptyColumns()
+{
+    if (!DataGrid || !FDataSet || !FDataSet->active())
+        return;
+    const int n = FDataSet->fieldCount();
+    std::vector<bool> hasText(size_t(n), false);
+    int missing = n;
+    for (FDataSet->first(); !FDataSet->eof() && missing > 0; FDataSet->next()) {
+        for (int i = 0; i < n; ++i) {
+            if (hasText[size_t(i)])
+                continue;
+            QVariant v;
+            GetFieldData(FDataSet->field(i), DataGrid->GetColInfo(i + 1, citData), true, v);
+            if (!v.isNull() && !v.toString().trimmed().isEmpty()) {
+                hasText[size_t(i)] = true;
+                --missing;
+            }
+        }
+    }
+    // Hide from the right so the display numbers of the rest stay put.
+    for (int d = DataGrid->DataColCount(); d >= 1; --d) {
+        const TColInfo *col = DataGrid->GetColInfo(d, citDisplay);
+        if (col && col->DataCol() >= 1 && col->DataCol() <= n && !hasText[size_t(col->DataCol() - 1)])
+            DataGrid->HideCol(d);
+    }
+}
+
+void TGridMgr::Autosize()
+{
+    if (DataGrid)
+        DataGrid->AutoSize(AutoSizeType, asrVisible, -1);
+}
+
+bool TGridMgr::Transposed() const { return DataGrid && DataGrid->Transposed(); }
+
+void TGridMgr::SetTransposed(bool value)
+{
+    if (DataGrid)
+        DataGrid->SetTransposed(value);
+}
+
+// ---- sorting
+
+QString TGridMgr::BuildSortIndexFieldNames(const QString &current, const QString &fieldName, bool ascending)
+{
+    QStringList names;
+    QList<bool> descending;
+    for (const QString &item : SplitQuoted(current, u';')) {
+        QStringList parts;
+        for (const QString &p : SplitQuoted(item.trimmed(), u' '))
+            if (!p.isEmpty())
+                parts.append(p);
+        if (parts.isEmpty())
+            continue;
+        const QString dir = parts.size() > 1 ? parts.at(1).toUpper() : QString();
+        const bool desc = dir == QStringLiteral("DESC") || dir == QStringLiteral("DES") || dir == QStringLiteral("DSC");
+        const int at = names.indexOf(parts.at(0));
+        if (at >= 0) {
+            descending[at] = desc;
+        } else {
+            names.append(parts.at(0));
+            descending.append(desc);
+        }
+    }
+    const int at = names.indexOf(fieldName);
+    if (at < 0) {
+        names.append(fieldName);
+        descending.append(!ascending);
+    } else {
+        descending[at] = !descending[at];
+    }
+    QStringList items;
+    for (int i = 0; i < names.size(); ++i)
+        items.append(names.at(i) + (descending.at(i) ? QStringLiteral(" DESC") : QStringLiteral(" ASC")));
+    return items.join(u';');
+}
+
+void TGridMgr::SortButtonClicked(TDataGrid *sender, Qt::KeyboardModifiers shift, int dataCol, TSortDir sortDir,
+                                 bool &clearSelections, bool &allow)
+{
+    Q_UNUSED(sender);
+    Q_UNUSED(clearSelections);
+    // A sort that does not happen leaves no indicator behind.
+    if (!FDataSet || !FDataSet->active() || dataCol < 1 || dataCol > FDataSet->fieldCount()) {
+        allow = false;
+        return;
+    }
+    TZField &field = FDataSet->field(dataCol - 1);
+    if (IsUnsortableType(field.dataType())) {
+        ShowMessageDialog(QStringLiteral("Can't sort by this type of column (binary or object type.)"),
+                          mtInformation, mbOK, mbOK);
+        allow = false;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (DataGrid)
+        DataGrid->BeginUpdate();
+    auto finish = [this] {
+        if (DataGrid)
+            DataGrid->EndUpdate();
+        QApplication::restoreOverrideCursor();
+    };
+    try {
+        if (!FDataSet->lastRowFetched()) {
+            TZAbstractRODataset *ds = FDataSet;
+            // Large text columns are held with their rows, so fetching the
+            // rows is all a sort needs; the break function runs between
+            // fetches, never with the connection locked.
+            const int result = RunWithCancelForm([ds](const TBreakFunction &breakFunction) {
+                QElapsedTimer stopwatch;
+                stopwatch.start();
+                int count = 0;
+                while (!ds->lastRowFetched()) {
+                    const int before = ds->recordCount();
+                    ds->fetchUpTo(before + 1);
+                    count += ds->recordCount() - before;
+                    if (!ds->lastRowFetched() && breakFunction(stopwatch, count))
+                        return -1;
+                }
+                return count;
+            });
+            const int rows = FDataSet->recordCount();
+            if (FDataSet->lastRowFetched())
+                SetRecordCount(rows, -1);
+            else
+                SetRecordCount(rows + 100, rows);
+            Status(FormatIntThousands(rows) + QStringLiteral(" fetched"));
+            if (result < 0) {
+                allow = false;
+                finish();
+                return;
+            }
+        }
+        for (auto &cache : FCacheList)
+            cache->Clear();
+        QString name = field.displayName();
+        if (!name.startsWith(u'"'))
+            name = u'"' + name + u'"';
+        const QString current = shift.testFlag(Qt::ControlModifier) ? FDataSet->indexFieldNames() : QString();
+        try {
+            FDataSet->setIndexFieldNames(BuildSortIndexFieldNames(current, name, sortDir == sdAsc));
+        } catch (const std::exception &) {
+            FDataSet->setIndexFieldNames(QString());
+            allow = false;
+        }
+        if (DataGrid && DataGrid->GridMode() != gmBrowse) {
+            FDataSet->setIndexFieldNames(QString());
+            allow = false;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ---- record editing
+
+void TGridMgr::StartRecordEdit(TDataGrid *sender, TEditType editType, TEditContext context, int recordNumber,
+                               bool &allow)
+{
+    Q_UNUSED(sender);
+    if (!FDataSet)
+        throw Exception(QStringLiteral("No current data."));
+    if (editType == etUpdate || editType == etDelete) {
+        FDataSet->setRecNo(recordNumber);
+        if (context == ecUser) {
+            try {
+                FDataSet->refreshCurrentRow();
+            } catch (const std::exception &) {
+                // Best effort: the held row stays as it was.
+            }
+            if (editType == etUpdate)
+                Status(QStringLiteral("EditMode: Update started.  Press <Esc> to cancel."));
+        }
+    } else if (editType == etInsert && context == ecUser) {
+        Status(QStringLiteral("EditMode: New record started.  Press <Esc> to cancel."));
+    }
+    allow = true;
+}
+
+QDateTime TGridMgr::ParseEditDateTime(const QString &text)
+{
+    QString s = text;
+    const bool isoLike = (s.length() >= 5 && s.at(4) == u'-' &&
+                          std::all_of(s.begin(), s.begin() + 4, [](QChar c) { return c.isDigit(); })) ||
+                         (s.length() >= 9 && s.at(8) == u' ') || s.length() == 8;
+    if (isoLike) {
+        if (s.length() >= 8 && std::all_of(s.begin(), s.begin() + 8, [](QChar c) { return c.isDigit(); })) {
+            s.insert(6, u'-');
+            s.insert(4, u'-');
+        }
+        // A copy: the process-wide settings are never changed.
+        TFormatSettings settings = FormatSettings();
+        settings.DateSeparator = u'-';
+        settings.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+        QDateTime value;
+        if (TryStrToDateTime(s, value, settings))
+            return value;
+    }
+    QDateTime value;
+    if (TryStrToDateTime(text, value, FormatSettings()))
+        return value;
+    value = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!value.isValid())
+        value = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!value.isValid())
+        throw EConvertError(QStringLiteral("Could not convert variant of type (UnicodeString) into type (Date)"));
+    value.setTimeSpec(Qt::UTC);
+    return value;
+}
+
+void TGridMgr::ApplyDateText(TZField &field, const QString &value, bool onUpdate)
+{
+    if (value.isEmpty()) {
+        field.clear();
+        return;
+    }
+    const TFormatSettings &global = FormatSettings();
+    const QString format = global.ShortDateFormat + u' ' + global.LongTimeFormat;
+    QString lastError;
+    try {
+        const QDateTime dt = ParseEditDateTime(value);
+        if (field.dataType() == ftDate)
+            field.setValue(dt.date());
+        else if (field.dataType() == ftTime)
+            field.setValue(dt.time());
+        else
+            field.setValue(dt);
+        return;
+    } catch (const std::exception &e) {
+        lastError = ErrorText(e);
+    }
+    try {
+        field.setAsString(value);
+        return;
+    } catch (const std::exception &e) {
+        lastError = ErrorText(e);
+    }
+    QDateTime dt;
+    if (TryStrToDateTime(value, dt, global)) {
+        field.setValue(dt);
+        return;
+    }
+    QString message = QStringLiteral("Field %1: Invalid date entered. Format should be %2").arg(field.fieldName(), format);
+    if (onUpdate)
+        message += QStringLiteral("\r\n") + lastError;
+    throw Exception(message);
+}
+
+void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditContext context, int recordNumber,
+                                const TColInfoList &colList, bool wasCanceled, bool &allow)
+{
+    TDataGrid *grid = sender ? sender : DataGrid;
+    auto *query = dynamic_cast<TZQuery *>(FDataSet);
+    if (!query) {
+        ShowMessageDialog(QStringLiteral("Query object couldn't be converted to an edit object."), mtInformation,
+                          mbOK, mbOK);
+        // Nothing was saved: the edit stays open with the user's input.
+        allow = false;
+        return;
+    }
+    if (!query->active()) {
+        ShowMessageDialog(QStringLiteral("Query not open for editing."), mtInformation, mbOK, mbOK);
+        wasCanceled = true;
+    }
+    if (wasCanceled) {
+        try {
+            if (query->active() && recordNumber >= 1 && recordNumber <= query->recordCount() &&
+                query->state() == TZDataSetState::Browse)
+                query->setRecNo(recordNumber);
+            query->cancel();
+        } catch (const std::exception &e) {
+            try {
+                query->cancel();
+            } catch (const std::exception &) {
+            }
+            ShowMessageDialog(QStringLiteral("Session or query error during cancel, please refresh query and check "
+                                             "edits.\r\n") + ErrorText(e),
+                              mtWarning, mbOK, mbOK);
+        }
+        allow = false;
+        Status(QStringLiteral("EditMode: Changes to record canceled."));
+        ReloadAlwaysShownEditor();
+        return;
+    }
+    const QString gridNull = grid ? grid->NullText() : QString();
+    auto nullTextOf = [&gridNull](const TColInfo &col) {
+        if (!col.NullString.isEmpty())
+            return col.NullString;
+        if (!gridNull.isEmpty())
+            return gridNull;
+        return QStringLiteral("[null]");
+    };
+    try {
+        if (editType == etInsert) {
+            if (query->recordCount() < recordNumber) {
+                query->append();
+            } else {
+                query->setRecNo(recordNumber);
+                query->insert();
+            }
+            bool anyModified = false;
+            for (size_t i = 0; i < colList.size() && int(i) < query->fieldCount(); ++i) {
+                const TColInfo &col = *colList[i];
+                if (!col.Modified)
+                    continue;
+                anyModified = true;
+                TZField &field = query->field(int(i));
+                if (col.NewEditValue.compare(nullTextOf(col), Qt::CaseInsensitive) == 0) {
+                    field.clear();
+                } else if (col.IsBlob()) {
+                    if (isBlobField(field.dataType()) && !col.NewEditFilename.isEmpty())
+                        field.loadFromFile(col.NewEditFilename);
+                } else if (IsDateType(field.dataType())) {
+                    ApplyDateText(field, col.NewEditValue, false);
+                } else if (col.LookupList.UseKeyAsData && !col.NewEditKey.isEmpty()) {
+                    field.setAsString(col.NewEditKey);
+                } else {
+                    field.setAsString(col.NewEditValue);
+                }
+            }
+            if (!anyModified) {
+                query->cancel();
+                allow = false;
+                if (context == ecUser)
+                    Status(QStringLiteral("EditMode: Can't insert empty record. Press Escape to cancel insert."));
+                return;
+            }
+            query->post();
+            try {
+                query->refreshCurrentRow();
+            } catch (const std::exception &) {
+            }
+            if (context == ecUser)
+                Status(QStringLiteral("EditMode: Record inserted."));
+        } else if (editType == etUpdate) {
+            query->setRecNo(recordNumber);
+            query->edit();
+            for (size_t i = 0; i < colList.size() && int(i) < query->fieldCount(); ++i) {
+                const TColInfo &col = *colList[i];
+                if (!col.Modified)
+                    continue;
+                TZField &field = query->field(int(i));
+                if (col.IsBlob() && !col.NewEditFilename.isEmpty()) {
+                    field.clear();
+                    field.loadFromFile(col.NewEditFilename);
+                } else if (IsDateType(field.dataType())) {
+                    ApplyDateText(field, col.NewEditValue, true);
+                } else if (col.NewEditValue.compare(nullTextOf(col), Qt::CaseInsensitive) == 0) {
+                    field.clear();
+                } else if (col.LookupList.UseKeyAsData && !col.NewEditKey.isEmpty()) {
+                    field.setAsString(col.NewEditKey);
+                } else {
+                    field.setAsString(col.NewEditValue);
+                }
+            }
+            query->post();
+            try {
+                query->refreshCurrentRow();
+            } catch (const std::exception &) {
+            }
+            if (context == ecUser)
+                Status(QStringLiteral("EditMode: Record updated."));
+        } else if (editType == etDelete) {
+            query->setRecNo(recordNumber);
+            query->deleteRecord();
+            Status(QStringLiteral("EditMode: Record deleted."));
+        }
+        ReloadAlwaysShownEditor();
+    } catch (const std::exception &e) {
+        try {
+            query->cancel();
+        } catch (const std::exception &) {
+        }
+        const QString prefix = editType == etInsert   ? QStringLiteral("Couldn't insert record:")
+                               : editType == etUpdate ? QStringLiteral("Couldn't update record:")
+                               : editType == etDelete ? QStringLiteral("Couldn't delete record:")
+                                                      : QStringLiteral("Record edit failure:");
+        ShowMessageDialog(prefix + QStringLiteral("\r\n") + ErrorText(e), mtWarning, mbOK, mbOK);
+        allow = false;
+    }
+}
+
+void TGridMgr::ReloadAlwaysShownEditor()
+{
+    if (DataGrid && DataGrid->EditorMode()) {
+        DataGrid->SetEditorMode(false);
+        DataGrid->SetEditorMode(true);
+    }
+}
+
+void TGridMgr::FinishEditMode()
+{
+    if (!DataGrid || DataGrid->GridMode() == gmBrowse)
+        return;
+    if (!DataGrid->RowEditing() || DataGrid->EndEdit(false, ecUser))
+        SetDataSet(FDataSet, -1, true);
+}
+
+void TGridMgr::CancelEditing()
+{
+    if (!DataGrid)
+        return;
+    DataGrid->EndEdit(true, ecUser);
+    DataGrid->viewport()->update();
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "db/access/ZAbstractRODataset.h"
+#include "grid/ColInfo.h"
+#include "grid/DataGrid.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TVarManager;
+
+enum TGmDisplayMode { dmEmpty, dmRunning, dmDataSet };
+
+// The texts of one text large-object column by 0-based record index.
+class TColumnCache
+{
+public:
+    explicit TColumnCache(int size = 0) { SetSize(size); }
+    int GetSize() const { return int(FCacheArray.size()); }
+    void SetSize(int size) { FCacheArray.resize(size_t(qMax(0, size))); }
+    // Empties every entry, keeping the size.
+    void Clear();
+    // "Bad Cache Index" outside 0..size-1.
+    QString GetCache(int i) const;
+    // Ignored outside 0..size-1.
+    void SetCache(int i, const QString &text);
+
+private:
+    std::vector<QString> FCacheArray;
+};
+
+// Binds one result set to a query tab's data grid: sets the grid's columns up
+// from the data set's fields and the tab's column settings, answers the
+// grid's cell requests by positioning the data set and formatting the field,
+// sorts locally on the grid's sort requests and carries out the grid's record
+// edits on an editable query.
+//
+// Ownership: the tab owns the manager, the grid and the data set; the
+// manager never frees the data set. DataGrid must outlive the manager's use
+// of it; the tab wires the grid's events to the manager (Wire does it).
+//
+// Cells: a record beyond the rows held is fetched without waiting
+// (tryFetchUpTo), so painting never waits for a statement another thread
+// runs on the same connection; such a cell stays empty until the rows come.
+// Cell errors never escape: they become "#OutOfMemory#" or
+// "#Data Error: <message>#", and the first message since the last bind or
+// mode change is kept in DataSetError.
+//
+// Lookup lists of column settings are read once per setting from the data
+// set's own connection; the names come from the user's own COLUMN command and
+// are used as written (qualified names and expressions stay possible; the
+// user may run any SQL anyway). A failed lookup query leaves the list empty
+// and is tried again at the next bind.
+//
+// Messages to the user go through the dialog service. UI thread only.
+class TGridMgr
+{
+public:
+    using TStatusMsgEvent = std::function<void(void *sender, const QString &message)>;
+
+    static constexpr int EditQueryTag = 314;
+
+    TGridMgr();
+    ~TGridMgr();
+    TGridMgr(const TGridMgr &) = delete;
+    TGridMgr &operator=(const TGridMgr &) = delete;
+
+    // Sets DataGrid and routes the grid's cell, sort, record-edit and status
+    // events to this manager.
+    void Wire(TDataGrid *grid);
+
+    // ---- modes and binding
+    void SetRunningMode();
+    void SetEmptyMode();
+    // Binds a result (or, with none, forgets the bound one, keeping the mode).
+    // Edit mode: a TZQuery tagged EditQueryTag that canModify(), unless
+    // forceBrowseMode. forceRowCount > 0 overrides the row count in browse mode.
+    void SetDataSet(TZAbstractRODataset *value, int forceRowCount = -1, bool forceBrowseMode = false);
+    TZAbstractRODataset *GetDataSet() const { return FDataSet; }
+    bool HasData() const { return FDataSet != nullptr; }
+    TGmDisplayMode DisplayMode() const { return FDisplayMode; }
+    // newCount >= 0 sets the grid's DataRowCount; realCount (-1: all real)
+    // its RealDataRowCount.
+    void SetRecordCount(int newCount, int realCount);
+
+    // ---- cells
+    QVariant GetGridCellData(int dataCol, int dataRow, bool formatted);
+    // The value of one field at the data set's current row.
+    void GetFieldData(TZField &field, const TColInfo *colInfo, bool formatted, QVariant &value);
+    // The field of a display cell, the data set positioned on its record;
+    // null without column information or an open data set.
+    TZField *GetCellField(int displayCol, int displayRow);
+    QStringList GetFieldClassList() const;
+    bool IsFieldaDate(int displayCol) const;
+    bool IsFieldaNumber(int displayCol) const;
+    bool IsGridRetainingData() const;
+    bool IsRowEditing() const;
+    int GetEditRow() const;
+    // "C" centre, "R" right, anything else left (compared as given).
+    void SetSelectedColAlignment(const QString &letter);
+    void CopyToClipboard(bool allFlag, TCopyOptions copyOptions);
+    void SelectAll();
+    // Reads every row from the first; hides the columns without a non-blank text.
+    void HideEmptyColumns();
+    void Autosize();
+    bool Transposed() const;
+    void SetTransposed(bool value);
+
+    // ---- sorting and record editing
+    void SortButtonClicked(TDataGrid *sender, Qt::KeyboardModifiers shift, int dataCol, TSortDir sortDir,
+                           bool &clearSelections, bool &allow);
+    // Items "NAME" ASC|DESC joined by ";": `fieldName` appended in the asked
+    // direction, or its direction flipped when present.
+    static QString BuildSortIndexFieldNames(const QString &current, const QString &fieldName, bool ascending);
+    void StartRecordEdit(TDataGrid *sender, TEditType editType, TEditContext context, int recordNumber, bool &allow);
+    void FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditContext context, int recordNumber,
+                          const TColInfoList &colList, bool wasCanceled, bool &allow);
+    void FinishEditMode();
+    void CancelEditing();
+    // "yyyymmdd[...]" and "yyyy-mm-dd[ time]" first, then the user's locale
+    // formats, then ISO text; raises EConvertError when none fits.
+    static QDateTime ParseEditDateTime(const QString &text);
+
+    // ---- settings of the tab
+    TDataGrid *DataGrid = nullptr;
+    TVarManager *VarManager = nullptr;
+    TStatusMsgEvent OnStatusMessage;
+    bool AutoAlign = true;
+    TAutoSizeType AutoSizeType = astBoth;
+    bool FetchBlobs = false;
+    bool BlobsAsHex = true;
+    bool CacheClobs = false;
+    bool AutoFetching = false;
+    // The option "ShowSortButtons" as the tab reads it.
+    bool ShowSortButtonsOption = true;
+    QString DataSetError;
+    TDataGrid::TGridDisplayState GridDisplayState;
+
+    // For tests: how many lookup queries ran.
+    int LookupQueriesRun() const { return FLookupQueries; }
+
+private:
+    void SetPlaceholderMode(TGmDisplayMode mode);
+    void SetupGridColumns(bool editMode, int forceRowCount);
+    void FillLookupList(class TColSettingsObj &settings);
+    void Status(const QString &message);
+    void ReloadAlwaysShownEditor();
+    TZField *FieldOfDisplayCol(int displayCol) const;
+    static void ApplyDateText(TZField &field, const QString &value, bool onUpdate);
+
+    TGmDisplayMode FDisplayMode = dmEmpty;
+    TZAbstractRODataset *FDataSet = nullptr;
+    std::vector<std::unique_ptr<TColumnCache>> FCacheList;
+    QHash<int, TColumnCache *> FFieldCache;   // field index -> its CLOB cache
+    int FLookupQueries = 0;
+};

@@ -1,0 +1,444 @@
+#include "grid/manager/GridManager.h"
+
+#include "core/format/ConvertError.h"
+#include "db/access/ZConnection.h"
+#include "db/access/ZQuery.h"
+#include "db/access/ZReadOnlyQuery.h"
+#include "sql/vars/VarMgr.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A data grid bound through a grid manager to queries on a new SQLite file.
+class GridMgrSqlite : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = OLTest::makeTempDir();
+        conn = std::make_unique<TZConnection>();
+        conn->setProtocol(QStringLiteral("sqlite"));
+        conn->setDatabase(QDir(dir).filePath(QStringLiteral("grid.db")));
+        conn->connect();
+        conn->executeDirect(QStringLiteral("PRAGMA synchronous = OFF"));
+        grid.resize(600, 400);
+        mgr.Wire(&grid);
+        mgr.VarManager = &vars;
+        mgr.OnStatusMessage = [this](void *, const QString &m) { statuses.append(m); };
+    }
+
+    void TearDown() override
+    {
+        mgr.SetEmptyMode();
+        queries.clear();
+        conn.reset();
+    }
+
+    void exec(const QString &sql) { conn->executeDirect(sql); }
+
+    TZQuery *open(const QString &sql, int tag = 0)
+    {
+        auto q = std::make_unique<TZQuery>();
+        q->setConnection(conn.get());
+        q->setSQL(sql);
+        q->tag = tag;
+        q->open();
+        queries.push_back(std::move(q));
+        return queries.back().get();
+    }
+
+    TZQuery *bind(const QString &sql, int tag = 0, int fetch = -1)
+    {
+        TZQuery *q = open(sql, tag);
+        q->fetchUpTo(fetch);
+        mgr.SetDataSet(q, -1, false);
+        return q;
+    }
+
+    QString text(int dataCol, int record) { return mgr.GetGridCellData(dataCol, record, true).toString(); }
+
+    QStringList serverRows(const QString &sql)
+    {
+        TZReadOnlyQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(sql);
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cells.append(q.field(c).isNull() ? QStringLiteral("NULL") : q.field(c).asString());
+            rows.append(cells.join(u'|'));
+        }
+        return rows;
+    }
+
+    // A finished record edit as the grid hands it over: one buffer per data column.
+    TColInfoList buffers(const std::vector<std::pair<int, QString>> &modified)
+    {
+        TColInfoList cols;
+        for (int c = 1; c <= grid.GetDataColCount(); ++c) {
+            auto col = std::make_unique<TColInfo>(c);
+            col->Assign(*grid.GetColInfo(c, citData));
+            col->Modified = false;
+            cols.push_back(std::move(col));
+        }
+        for (const auto &[dataCol, value] : modified) {
+            cols[size_t(dataCol - 1)]->Modified = true;
+            cols[size_t(dataCol - 1)]->NewEditValue = value;
+        }
+        return cols;
+    }
+
+    bool finish(TEditType type, int record, const TColInfoList &cols, TEditContext context = ecUser)
+    {
+        bool allow = true;
+        mgr.FinishRecordEdit(&grid, type, context, record, cols, false, allow);
+        return allow;
+    }
+
+    QString dir;
+    std::unique_ptr<TZConnection> conn;
+    std::vector<std::unique_ptr<TZQuery>> queries;
+    TDataGrid grid;
+    TVarManager vars;
+    TGridMgr mgr;
+    QStringList statuses;
+};
+
+TEST_F(GridMgrSqlite, PlaceholderModesShowOneCaptionlessCell)
+{
+    mgr.SetRunningMode();
+    EXPECT_EQ(grid.GetDataColCount(), 1);
+    EXPECT_EQ(grid.GetColCaption(1, citData), QString());
+    EXPECT_EQ(grid.GetCellText(1, 1, false), QStringLiteral("Running..."));
+    EXPECT_FALSE(grid.ShowSortButtons());
+    mgr.SetEmptyMode();
+    EXPECT_EQ(grid.GetCellText(1, 1, false), QStringLiteral("No records"));
+    EXPECT_EQ(mgr.DisplayMode(), dmEmpty);
+}
+
+TEST_F(GridMgrSqlite, BindingShowsCaptionsTextsBlobsAndNulls)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, price real, data blob)"));
+    exec(QStringLiteral("insert into t values (1, 'one', 2.5, x'0A0B'), (2, null, null, null)"));
+    bind(QStringLiteral("select * from t order by id"));
+    EXPECT_EQ(mgr.DisplayMode(), dmDataSet);
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+    ASSERT_EQ(grid.GetDataColCount(), 4);
+    EXPECT_EQ(grid.GetColCaption(2, citData), QStringLiteral("name"));
+    EXPECT_EQ(grid.GetColAlignments(1, citData), taRightJustify);   // AutoAlign: numbers right
+    EXPECT_EQ(grid.GetColAlignments(2, citData), taLeftJustify);
+    EXPECT_EQ(grid.DataRowCount(), 2);
+    EXPECT_EQ(text(2, 1), QStringLiteral("one"));
+    EXPECT_EQ(text(4, 1), QStringLiteral("[Blob]"));
+    EXPECT_TRUE(mgr.GetGridCellData(2, 2, true).isNull());
+    EXPECT_EQ(mgr.GetGridCellData(1, 2, false).toInt(), 2);
+    mgr.FetchBlobs = true;
+    EXPECT_EQ(text(4, 1), QStringLiteral("0A0B"));
+    // Beyond the rows: empty, and nothing fails.
+    EXPECT_EQ(text(2, 5), QString());
+    EXPECT_TRUE(mgr.DataSetError.isEmpty());
+}
+
+TEST_F(GridMgrSqlite, ColumnSettingsApplyHeadingAlignmentFormatAndBrowseOnlyNullText)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, amount real, d date)"));
+    exec(QStringLiteral("insert into t values (1, null, 1234.5, '2024-01-31')"));
+    vars.AddColumnSetting(QStringLiteral("name"), csHeading, QStringLiteral("Full Name"));
+    vars.AddColumnSetting(QStringLiteral("name"), csNullText, QStringLiteral("<none>"));
+    vars.AddColumnSetting(QStringLiteral("name"), csJustify, QStringLiteral("C"));
+    vars.AddColumnSetting(QStringLiteral("amount"), csFormat, QStringLiteral("#,##0.00"));
+    vars.AddColumnSetting(QStringLiteral("d"), csFormat, QStringLiteral("dd.mm.yyyy"));
+    bind(QStringLiteral("select * from t"));
+    EXPECT_EQ(grid.GetColCaption(2, citData), QStringLiteral("Full Name"));
+    EXPECT_EQ(grid.GetColAlignments(2, citData), taCenter);
+    EXPECT_EQ(grid.GetCellText(2, 1, true), QStringLiteral("<none>"));
+    EXPECT_EQ(text(3, 1), QStringLiteral("1,234.50"));
+    EXPECT_EQ(text(4, 1), QStringLiteral("31.01.2024"));
+    const QVariant raw = mgr.GetGridCellData(4, 1, false);
+    EXPECT_EQ(raw.toDate(), QDate(2024, 1, 31));
+
+    // Edit mode: the null text is not applied.
+    TZQuery *q = open(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    mgr.SetDataSet(q, -1, false);
+    EXPECT_EQ(grid.GridMode(), gmEditInsert);
+    EXPECT_TRUE(grid.GetColInfo(2, citData)->NullString.isEmpty());
+    EXPECT_FALSE(grid.ShowSortButtons());
+}
+
+TEST_F(GridMgrSqlite, EditModeNeedsTheTagAndMakesRepeatedNamesReadOnly)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text)"));
+    exec(QStringLiteral("insert into t values (1, 'a')"));
+    bind(QStringLiteral("select id, name, id from t"));
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+
+    bind(QStringLiteral("select id, name, id from t"), TGridMgr::EditQueryTag);
+    EXPECT_EQ(grid.GridMode(), gmEditInsert);
+    EXPECT_FALSE(grid.GetColInfo(1, citData)->IsReadOnly());
+    EXPECT_TRUE(grid.GetColInfo(3, citData)->IsReadOnly());
+
+    // A tagged query the layer cannot modify stays read-only.
+    bind(QStringLiteral("select count(*) from t"), TGridMgr::EditQueryTag);
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+    // Forced browse mode.
+    TZQuery *q = open(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    mgr.SetDataSet(q, -1, true);
+    EXPECT_EQ(grid.GridMode(), gmBrowse);
+}
+
+TEST_F(GridMgrSqlite, LookupListIsReadOnceSortedAndRetriedAfterFailure)
+{
+    exec(QStringLiteral("create table colour (code text, label text)"));
+    exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue'), ('G', 'green')"));
+    exec(QStringLiteral("create table t (id integer primary key, c text, d text)"));
+    exec(QStringLiteral("insert into t values (1, 'R', 'x')"));
+    vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("Colour"));
+    vars.AddColumnSetting(QStringLiteral("d"), csHeading, QStringLiteral("D"));
+    TColSettingsObj *byKey = vars.GetColumnSettings(QStringLiteral("c"));
+    byKey->FLookupTable = QStringLiteral("colour");
+    byKey->FLookupKeyColumn = QStringLiteral("code");
+    byKey->FLookupValueColumn = QStringLiteral("label");
+    byKey->FLookupSort = lsKey;
+    TColSettingsObj *missing = vars.GetColumnSettings(QStringLiteral("d"));
+    missing->FLookupTable = QStringLiteral("no_such_table");
+    missing->FLookupKeyColumn = QStringLiteral("a");
+    missing->FLookupValueColumn = QStringLiteral("b");
+
+    bind(QStringLiteral("select * from t"));
+    const TColInfo *c = grid.GetColInfo(2, citData);
+    ASSERT_EQ(c->LookupList.Count(), 3);
+    EXPECT_EQ(c->LookupList.GetItem(0).Key, QStringLiteral("B"));
+    EXPECT_EQ(c->LookupList.GetItem(2).Value, QStringLiteral("red"));
+    EXPECT_TRUE(c->LookupList.UseKeyAsData);
+    EXPECT_EQ(c->ButtonStyle, cbsList);
+    EXPECT_EQ(grid.GetColInfo(3, citData)->LookupList.Count(), 0);
+    EXPECT_EQ(grid.GetColInfo(3, citData)->ButtonStyle, cbsNone);
+    EXPECT_EQ(mgr.LookupQueriesRun(), 2);
+
+    // Filled once; the failed one is tried again.
+    bind(QStringLiteral("select * from t"));
+    EXPECT_EQ(mgr.LookupQueriesRun(), 3);
+
+    TColSettingsObj *byValue = vars.GetColumnSettings(QStringLiteral("c"));
+    byValue->FLookupList.ClearList();
+    byValue->FLookupSort = lsValue;
+    byValue->FLookupUsingDialog = true;
+    bind(QStringLiteral("select * from t"));
+    c = grid.GetColInfo(2, citData);
+    ASSERT_EQ(c->LookupList.Count(), 3);
+    EXPECT_EQ(c->LookupList.GetItem(0).Value, QStringLiteral("blue"));
+    EXPECT_EQ(c->LookupList.GetItem(1).Value, QStringLiteral("green"));
+    EXPECT_EQ(c->ButtonStyle, cbsEllipsis);
+}
+
+TEST_F(GridMgrSqlite, SelectedColumnAlignmentComparesTheLetterAsGiven)
+{
+    exec(QStringLiteral("create table t (a integer, b text)"));
+    exec(QStringLiteral("insert into t values (1, 'x')"));
+    bind(QStringLiteral("select * from t"));
+    grid.SelectCols(1, false, true, false);
+    mgr.SetSelectedColAlignment(QStringLiteral("C"));
+    EXPECT_EQ(grid.GetColAlignments(1, citDisplay), taCenter);
+    mgr.SetSelectedColAlignment(QStringLiteral("R"));
+    EXPECT_EQ(grid.GetColAlignments(1, citDisplay), taRightJustify);
+    mgr.SetSelectedColAlignment(QStringLiteral("c"));
+    EXPECT_EQ(grid.GetColAlignments(1, citDisplay), taLeftJustify);
+    EXPECT_EQ(grid.GetColCaptionAlignments(1, citDisplay), taLeftJustify);
+}
+
+TEST_F(GridMgrSqlite, HideEmptyColumnsHidesColumnsWithoutText)
+{
+    exec(QStringLiteral("create table t (a integer, b text, c text)"));
+    exec(QStringLiteral("insert into t values (1, null, 'x'), (2, '  ', null)"));
+    bind(QStringLiteral("select * from t"), 0, 1);
+    mgr.HideEmptyColumns();
+    ASSERT_EQ(grid.DataColCount(), 2);
+    EXPECT_EQ(grid.GetColInfo(2, citDisplay)->FieldName, QStringLiteral("c"));
+}
+
+TEST(GridMgrSortNames, BuildSortIndexFieldNames)
+{
+    struct Case
+    {
+        const char *current;
+        const char *field;
+        bool ascending;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", "\"NAME\"", true, "\"NAME\" ASC"},
+        {"", "\"NAME\"", false, "\"NAME\" DESC"},
+        {"\"NAME\" ASC", "\"NAME\"", true, "\"NAME\" DESC"},
+        {"\"NAME\" DESC", "\"NAME\"", false, "\"NAME\" ASC"},
+        {"\"NAME\" ASC", "\"X\"", true, "\"NAME\" ASC;\"X\" ASC"},
+        {"\"NAME\" DES", "\"X\"", false, "\"NAME\" DESC;\"X\" DESC"},
+        {"\"NAME\" dsc;\"X\"", "\"Y\"", true, "\"NAME\" DESC;\"X\" ASC;\"Y\" ASC"},
+        {"\"A;B\" ASC", "\"C D\"", true, "\"A;B\" ASC;\"C D\" ASC"},
+        {"\"C D\" ASC", "\"C D\"", true, "\"C D\" DESC"},
+        {"\"N\" ASC;\"N\" DESC", "\"X\"", true, "\"N\" DESC;\"X\" ASC"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TGridMgr::BuildSortIndexFieldNames(QString::fromUtf8(c.current), QString::fromUtf8(c.field),
+                                                     c.ascending),
+                  QString::fromUtf8(c.expected))
+            << c.current << " + " << c.field;
+}
+
+TEST(GridMgrDates, ParseEditDateTime)
+{
+    struct Case
+    {
+        const char *text;
+        QDateTime expected;
+    };
+    const QDateTime d(QDate(2024, 1, 31), QTime(0, 0), Qt::UTC);
+    const Case cases[] = {
+        {"20240131", d},
+        {"20240131 12:30", QDateTime(QDate(2024, 1, 31), QTime(12, 30), Qt::UTC)},
+        {"2024-01-31", d},
+        {"2024-01-31 08:15:30", QDateTime(QDate(2024, 1, 31), QTime(8, 15, 30), Qt::UTC)},
+        {"01/31/2024", d},   // the test locale's short date
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TGridMgr::ParseEditDateTime(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_THROW(TGridMgr::ParseEditDateTime(QStringLiteral("garbage")), EConvertError);
+    EXPECT_THROW(TGridMgr::ParseEditDateTime(QStringLiteral("[null]")), EConvertError);
+}
+
+TEST_F(GridMgrSqlite, SortFetchesAllRowsFirstAndRefusesBlobs)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, data blob)"));
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                        "insert into t select i, printf('n%05d', 10001 - i), null from n"));
+    TZQuery *q = bind(QStringLiteral("select * from t order by id"), 0, 500);
+    ASSERT_EQ(q->recordCount(), 500);
+    bool clear = true, allow = true;
+    mgr.SortButtonClicked(&grid, Qt::NoModifier, 2, sdAsc, clear, allow);
+    EXPECT_TRUE(allow);
+    EXPECT_EQ(q->recordCount(), 10000);
+    EXPECT_EQ(grid.DataRowCount(), 10000);
+    EXPECT_EQ(q->indexFieldNames(), QStringLiteral("\"name\" ASC"));
+    EXPECT_EQ(text(1, 1), QStringLiteral("10000"));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("10,000 fetched")));
+
+    mgr.SortButtonClicked(&grid, Qt::NoModifier, 2, sdDesc, clear, allow);
+    EXPECT_EQ(q->indexFieldNames(), QStringLiteral("\"name\" DESC"));
+    // Ctrl keeps the current order and flips a column already in it.
+    mgr.SortButtonClicked(&grid, Qt::ControlModifier, 1, sdAsc, clear, allow);
+    EXPECT_EQ(q->indexFieldNames(), QStringLiteral("\"name\" DESC;\"id\" ASC"));
+    mgr.SortButtonClicked(&grid, Qt::ControlModifier, 2, sdAsc, clear, allow);
+    EXPECT_EQ(q->indexFieldNames(), QStringLiteral("\"name\" ASC;\"id\" ASC"));
+    mgr.SortButtonClicked(&grid, Qt::NoModifier, 2, sdDesc, clear, allow);
+    EXPECT_EQ(text(1, 1), QStringLiteral("1"));
+
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Can't sort by this type of column (binary or object type.)"));
+    allow = true;
+    mgr.SortButtonClicked(&grid, Qt::NoModifier, 3, sdAsc, clear, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(q->indexFieldNames(), QStringLiteral("\"name\" DESC"));
+
+    // No data set: no sort, no indicator.
+    mgr.SetEmptyMode();
+    allow = true;
+    mgr.SortButtonClicked(&grid, Qt::NoModifier, 1, sdAsc, clear, allow);
+    EXPECT_FALSE(allow);
+}
+
+TEST_F(GridMgrSqlite, SortIsRefusedInEditMode)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text)"));
+    exec(QStringLiteral("insert into t values (1, 'b'), (2, 'a')"));
+    TZQuery *q = bind(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    bool clear = true, allow = true;
+    mgr.SortButtonClicked(&grid, Qt::NoModifier, 2, sdAsc, clear, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_TRUE(q->indexFieldNames().isEmpty());
+}
+
+TEST_F(GridMgrSqlite, InsertUpdateDeleteRoundTrips)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, d date)"));
+    exec(QStringLiteral("insert into t values (1, 'one', '2024-01-01')"));
+    TZQuery *q = bind(QStringLiteral("select * from t order by id"), TGridMgr::EditQueryTag);
+    ASSERT_EQ(grid.GridMode(), gmEditInsert);
+
+    bool allow = false;
+    mgr.StartRecordEdit(&grid, etInsert, ecUser, 2, allow);
+    EXPECT_TRUE(allow);
+    EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: New record started.  Press <Esc> to cancel."));
+    EXPECT_TRUE(finish(etInsert, 2, buffers({{1, QStringLiteral("2")}, {2, QStringLiteral("two")},
+                                             {3, QStringLiteral("20240215")}})));
+    EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Record inserted."));
+
+    // "[null]" in any case clears on insert, dates included.
+    EXPECT_TRUE(finish(etInsert, 3, buffers({{1, QStringLiteral("3")}, {2, QStringLiteral("[NULL]")},
+                                             {3, QStringLiteral("[Null]")}})));
+    EXPECT_EQ(serverRows(QStringLiteral("select id, name, d from t order by id")),
+              (QStringList{QStringLiteral("1|one|01/01/2024"), QStringLiteral("2|two|02/15/2024"),
+                           QStringLiteral("3|NULL|NULL")}));
+
+    // Nothing typed: refused, with the message.
+    EXPECT_FALSE(finish(etInsert, 4, buffers({})));
+    EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Can't insert empty record. Press Escape to cancel insert."));
+
+    allow = false;
+    mgr.StartRecordEdit(&grid, etUpdate, ecUser, 1, allow);
+    EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Update started.  Press <Esc> to cancel."));
+    EXPECT_TRUE(finish(etUpdate, 1, buffers({{2, QStringLiteral("uno")}})));
+    EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Record updated."));
+    EXPECT_EQ(serverRows(QStringLiteral("select name from t where id = 1")), QStringList{QStringLiteral("uno")});
+
+    // Pasted deletes report too.
+    EXPECT_TRUE(finish(etDelete, 2, buffers({}), ecPaste));
+    EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Record deleted."));
+    EXPECT_EQ(serverRows(QStringLiteral("select id from t order by id")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(q->state(), TZDataSetState::Browse);
+}
+
+TEST_F(GridMgrSqlite, FailedEditsAreRefusedWithTheirMessage)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text not null, d date)"));
+    exec(QStringLiteral("insert into t values (1, 'one', '2024-01-01')"));
+    TZQuery *q = bind(QStringLiteral("select * from t order by id"), TGridMgr::EditQueryTag);
+    OLTest::ScriptedDialogs dialogs;
+
+    // The null text in a date column on update is read as a date and fails.
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't update record:\r\nField d: Invalid date entered."));
+    EXPECT_FALSE(finish(etUpdate, 1, buffers({{3, QStringLiteral("[null]")}})));
+    EXPECT_EQ(q->state(), TZDataSetState::Browse);
+
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't insert record:\r\n"));
+    EXPECT_FALSE(finish(etInsert, 2, buffers({{1, QStringLiteral("2")}})));   // name is NOT NULL
+    EXPECT_EQ(q->state(), TZDataSetState::Browse);
+    EXPECT_EQ(serverRows(QStringLiteral("select id, name, d from t")), QStringList{QStringLiteral("1|one|01/01/2024")});
+
+    // Cancelled: refused and reported.
+    bool allow = true;
+    mgr.FinishRecordEdit(&grid, etUpdate, ecUser, 1, buffers({{2, QStringLiteral("x")}}), true, allow);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Changes to record canceled."));
+
+    // A data set that is not an editable query: the edit stays open.
+    TZReadOnlyQuery ro;
+    ro.setConnection(conn.get());
+    ro.setSQL(QStringLiteral("select * from t"));
+    ro.open();
+    mgr.SetDataSet(&ro, -1, false);
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Query object couldn't be converted to an edit object."));
+    EXPECT_FALSE(finish(etUpdate, 1, buffers({{2, QStringLiteral("y")}})));
+    mgr.SetEmptyMode();
+}
+
+} // namespace

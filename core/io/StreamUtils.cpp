@@ -444,6 +444,9 @@ void TOLBufferedWriter::Write(QByteArrayView InputBuffer)
 {
     OL_ASSERT(!FClosed, return);
     const qsizetype n = InputBuffer.size();
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (n == 0)
+        return;
     if (n < FBufferSize) {
         if (FBufPos + n >= FBufferSize)
             Flush();

@@ -51,3 +51,11 @@ void TZResultTable::addRow(QVariantList values)
         values.append(QVariant());
     FRows.append(std::move(values));
 }
+
+std::shared_ptr<TZResultTable> MakeResultTable(std::initializer_list<const char *> columns)
+{
+    QStringList names;
+    for (const char *c : columns)
+        names.append(QString::fromLatin1(c));
+    return std::make_shared<TZResultTable>(names);
+}

@@ -42,4 +42,9 @@ private:
     QList<QVariantList> FRows;
 };
 
+// An empty result table with these column names (Latin-1 literals), for the
+// drivers' metadata answers.
+std::shared_ptr<TZResultTable> MakeResultTable(std::initializer_list<const char *> columns);
+
+
 using TZResultTablePtr = std::shared_ptr<const TZResultTable>;

@@ -6,14 +6,6 @@
 
 namespace {
 
-std::shared_ptr<TZResultTable> table(std::initializer_list<const char *> columns)
-{
-    QStringList names;
-    for (const char *c : columns)
-        names.append(QString::fromLatin1(c));
-    return std::make_shared<TZResultTable>(names);
-}
-
 QString likePattern(const QString &pattern)
 {
     return pattern.isEmpty() ? QStringLiteral("%") : pattern;
@@ -67,14 +59,14 @@ TZResultTablePtr TZDuckDBMetadata::request(TZMetaRequest request, const TZMetaAr
 {
     switch (request) {
     case TZMetaRequest::Catalogs: {
-        auto t = table({"TABLE_CAT"});
+        auto t = MakeResultTable({"TABLE_CAT"});
         for (const QVariantList &row :
              FConnection.rows(QStringLiteral("SELECT database_name FROM duckdb_databases() ORDER BY 1")))
             t->addRow({row.value(0)});
         return t;
     }
     case TZMetaRequest::Schemas: {
-        auto t = table({"TABLE_SCHEM", "TABLE_CATALOG"});
+        auto t = MakeResultTable({"TABLE_SCHEM", "TABLE_CATALOG"});
         const QString sql = QStringLiteral("SELECT DISTINCT schema_name, database_name FROM duckdb_schemas() "
                                            "WHERE ($1 = '' OR database_name = $1) AND schema_name LIKE $2 ESCAPE '\\' "
                                            "ORDER BY 2, 1");
@@ -83,16 +75,16 @@ TZResultTablePtr TZDuckDBMetadata::request(TZMetaRequest request, const TZMetaAr
         return t;
     }
     case TZMetaRequest::TableTypes: {
-        auto t = table({"TABLE_TYPE"});
+        auto t = MakeResultTable({"TABLE_TYPE"});
         for (const char *type : {"LOCAL TEMPORARY", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"})
             t->addRow({QString::fromLatin1(type)});
         return t;
     }
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures:
-        return table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
+        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
     case TZMetaRequest::Sequences: {
-        auto t = table({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
+        auto t = MakeResultTable({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
         const QString sql = QStringLiteral("SELECT database_name, schema_name, sequence_name FROM duckdb_sequences() "
                                            "WHERE ($1 = '' OR database_name = $1) AND schema_name LIKE $2 ESCAPE '\\' "
                                            "AND sequence_name LIKE $3 ESCAPE '\\' ORDER BY 1, 2, 3");
@@ -106,7 +98,7 @@ TZResultTablePtr TZDuckDBMetadata::request(TZMetaRequest request, const TZMetaAr
     case TZMetaRequest::IndexInfo: return indexInfo(args);
     case TZMetaRequest::ImportedKeys: return importedKeys(args);
     case TZMetaRequest::ProcedureColumns:
-        return table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
+        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
                       "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS"});
     }
     return {};
@@ -114,7 +106,7 @@ TZResultTablePtr TZDuckDBMetadata::request(TZMetaRequest request, const TZMetaAr
 
 TZResultTablePtr TZDuckDBMetadata::tables(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
     const QString sql = QStringLiteral(
         "SELECT * FROM ("
         " SELECT database_name, schema_name, table_name AS name,"
@@ -136,7 +128,7 @@ TZResultTablePtr TZDuckDBMetadata::tables(const TZMetaArgs &args)
 
 TZResultTablePtr TZDuckDBMetadata::columns(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
                     "COLUMN_SIZE", "DECIMAL_DIGITS", "REMARKS", "COLUMN_DEF", "ORDINAL_POSITION", "IS_NULLABLE"});
     const QString sql = QStringLiteral(
         "SELECT database_name, schema_name, table_name, column_name, data_type,"
@@ -154,7 +146,7 @@ TZResultTablePtr TZDuckDBMetadata::columns(const TZMetaArgs &args)
 
 TZResultTablePtr TZDuckDBMetadata::primaryKeys(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
     const QString sql = QStringLiteral(
         "SELECT database_name, schema_name, table_name, unnest(constraint_column_names),"
         " unnest(generate_series(1, len(constraint_column_names))), constraint_name "
@@ -167,7 +159,7 @@ TZResultTablePtr TZDuckDBMetadata::primaryKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZDuckDBMetadata::indexInfo(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
                     "COLUMN_NAME"});
     // Primary-key and unique constraints are unique indexes that duckdb_indexes() does not list.
     const QString constraints = QStringLiteral(
@@ -193,7 +185,7 @@ TZResultTablePtr TZDuckDBMetadata::indexInfo(const TZMetaArgs &args)
 
 TZResultTablePtr TZDuckDBMetadata::importedKeys(const TZMetaArgs &args)
 {
-    auto t = table({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
+    auto t = MakeResultTable({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
                     "FKTABLE_SCHEM", "FKTABLE_NAME", "FKCOLUMN_NAME", "KEY_SEQ", "UPDATE_RULE", "DELETE_RULE",
                     "FK_NAME", "PK_NAME", "DEFERRABILITY"});
     // A reference names a table of the same schema; DuckDB's foreign keys have

@@ -6,14 +6,6 @@
 
 namespace {
 
-std::shared_ptr<TZResultTable> table(std::initializer_list<const char *> columns)
-{
-    QStringList names;
-    for (const char *c : columns)
-        names.append(QString::fromLatin1(c));
-    return std::make_shared<TZResultTable>(names);
-}
-
 // The rows of one result, read as text (NULL: an invalid QVariant).
 class Rows
 {
@@ -143,9 +135,9 @@ TZResultTablePtr TZMySQLMetadata::request(TZMetaRequest request, const TZMetaArg
 {
     switch (request) {
     case TZMetaRequest::Catalogs: return catalogs();
-    case TZMetaRequest::Schemas: return table({"TABLE_SCHEM", "TABLE_CATALOG"});
+    case TZMetaRequest::Schemas: return MakeResultTable({"TABLE_SCHEM", "TABLE_CATALOG"});
     case TZMetaRequest::TableTypes: {
-        auto t = table({"TABLE_TYPE"});
+        auto t = MakeResultTable({"TABLE_TYPE"});
         for (const char *type : {"SEQUENCE", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"})
             t->addRow({QString::fromLatin1(type)});
         return t;
@@ -164,7 +156,7 @@ TZResultTablePtr TZMySQLMetadata::request(TZMetaRequest request, const TZMetaArg
 
 TZResultTablePtr TZMySQLMetadata::catalogs()
 {
-    auto t = table({"TABLE_CAT"});
+    auto t = MakeResultTable({"TABLE_CAT"});
     const Rows rows = Sql(FDb, "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA ORDER BY 1").run();
     for (int r = 0; r < rows.count(); ++r)
         t->addRow({rows.text(r, 0)});
@@ -173,7 +165,7 @@ TZResultTablePtr TZMySQLMetadata::catalogs()
 
 TZResultTablePtr TZMySQLMetadata::tables(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
     Sql sql(FDb, "SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, TABLE_COMMENT, ");
     sql.append(QByteArray(QByteArray("TABLE_SCHEMA ") + systemDatabase).constData())
         .append("FROM information_schema.TABLES WHERE TRUE");
@@ -202,7 +194,7 @@ TZResultTablePtr TZMySQLMetadata::tables(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::procedures(const TZMetaArgs &args)
 {
-    auto t = table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
+    auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
     Sql sql(FDb, "SELECT ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_COMMENT "
                  "FROM information_schema.ROUTINES WHERE ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION')");
     sql.equals("ROUTINE_SCHEMA", args.catalog, true).like("ROUTINE_NAME", args.name);
@@ -216,7 +208,7 @@ TZResultTablePtr TZMySQLMetadata::procedures(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::sequences(const TZMetaArgs &args)
 {
-    auto t = table({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
+    auto t = MakeResultTable({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
     Sql sql(FDb, "SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_TYPE = 'SEQUENCE'");
     sql.equals("TABLE_SCHEMA", args.catalog, true).like("TABLE_NAME", args.name);
     const Rows rows = sql.append("ORDER BY 1, 2").run();
@@ -227,7 +219,7 @@ TZResultTablePtr TZMySQLMetadata::sequences(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::columns(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
                     "COLUMN_SIZE", "DECIMAL_DIGITS", "REMARKS", "COLUMN_DEF", "ORDINAL_POSITION", "IS_NULLABLE"});
     if (args.name.isEmpty())
         return t;
@@ -263,7 +255,7 @@ TZResultTablePtr TZMySQLMetadata::columns(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::primaryKeys(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
     if (args.name.isEmpty())
         return t;
     Sql sql(FDb, "SELECT TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, SEQ_IN_INDEX FROM information_schema.STATISTICS "
@@ -278,7 +270,7 @@ TZResultTablePtr TZMySQLMetadata::primaryKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::indexInfo(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
                     "COLUMN_NAME"});
     if (args.name.isEmpty())
         return t;
@@ -296,7 +288,7 @@ TZResultTablePtr TZMySQLMetadata::indexInfo(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::importedKeys(const TZMetaArgs &args)
 {
-    auto t = table({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
+    auto t = MakeResultTable({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
                     "FKTABLE_SCHEM", "FKTABLE_NAME", "FKCOLUMN_NAME", "KEY_SEQ", "UPDATE_RULE", "DELETE_RULE",
                     "FK_NAME", "PK_NAME", "DEFERRABILITY"});
     if (args.name.isEmpty())
@@ -320,7 +312,7 @@ TZResultTablePtr TZMySQLMetadata::importedKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::procedureColumns(const TZMetaArgs &args)
 {
-    auto t = table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
+    auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
                     "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS"});
     if (args.name.isEmpty())
         return t;

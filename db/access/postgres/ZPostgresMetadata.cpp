@@ -6,14 +6,6 @@
 
 namespace {
 
-std::shared_ptr<TZResultTable> table(std::initializer_list<const char *> columns)
-{
-    QStringList names;
-    for (const char *c : columns)
-        names.append(QString::fromLatin1(c));
-    return std::make_shared<TZResultTable>(names);
-}
-
 // The rows of one result, read as text.
 class Rows
 {
@@ -163,7 +155,7 @@ TZResultTablePtr TZPostgresMetadata::request(TZMetaRequest request, const TZMeta
     case TZMetaRequest::Catalogs: return catalogs();
     case TZMetaRequest::Schemas: return schemas();
     case TZMetaRequest::TableTypes: {
-        auto t = table({"TABLE_TYPE"});
+        auto t = MakeResultTable({"TABLE_TYPE"});
         for (const char *type : {"FOREIGN TABLE", "MATERIALIZED VIEW", "SEQUENCE", "SYSTEM TABLE", "SYSTEM VIEW",
                                  "TABLE", "VIEW"})
             t->addRow({QString::fromLatin1(type)});
@@ -193,7 +185,7 @@ bool TZPostgresMetadata::isOwnCatalog(const QString &catalog) const
 
 TZResultTablePtr TZPostgresMetadata::catalogs()
 {
-    auto t = table({"TABLE_CAT"});
+    auto t = MakeResultTable({"TABLE_CAT"});
     const Rows rows = Sql(QStringLiteral("SELECT datname FROM pg_catalog.pg_database "
                                          "WHERE datallowconn AND NOT datistemplate ORDER BY 1"))
                           .run(FDb);
@@ -204,7 +196,7 @@ TZResultTablePtr TZPostgresMetadata::catalogs()
 
 TZResultTablePtr TZPostgresMetadata::schemas()
 {
-    auto t = table({"TABLE_SCHEM", "TABLE_CATALOG"});
+    auto t = MakeResultTable({"TABLE_SCHEM", "TABLE_CATALOG"});
     const Rows rows = Sql(QStringLiteral("SELECT n.nspname FROM pg_catalog.pg_namespace n WHERE ") + visibleSchema
                           + QStringLiteral(" ORDER BY 1"))
                           .run(FDb);
@@ -216,7 +208,7 @@ TZResultTablePtr TZPostgresMetadata::schemas()
 
 TZResultTablePtr TZPostgresMetadata::tables(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
     if (!isOwnCatalog(args.catalog))
         return t;
     Sql sql(QStringLiteral("SELECT n.nspname, c.relname, c.relkind, %1, pg_catalog.obj_description(c.oid, 'pg_class') "
@@ -264,7 +256,7 @@ QString specificName(const QString &name, const QString &oid)
 
 TZResultTablePtr TZPostgresMetadata::procedures(const TZMetaArgs &args)
 {
-    auto t = table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE", "SPECIFIC_NAME"});
+    auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE", "SPECIFIC_NAME"});
     if (!isOwnCatalog(args.catalog))
         return t;
     const QString kind = procKind(FDb.api->serverVersion(FDb.conn));
@@ -284,7 +276,7 @@ TZResultTablePtr TZPostgresMetadata::procedures(const TZMetaArgs &args)
 
 TZResultTablePtr TZPostgresMetadata::sequences(const TZMetaArgs &args)
 {
-    auto t = table({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
+    auto t = MakeResultTable({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
     if (!isOwnCatalog(args.catalog))
         return t;
     Sql sql(QStringLiteral("SELECT n.nspname, c.relname "
@@ -301,7 +293,7 @@ TZResultTablePtr TZPostgresMetadata::sequences(const TZMetaArgs &args)
 
 TZResultTablePtr TZPostgresMetadata::columns(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
                     "COLUMN_SIZE", "DECIMAL_DIGITS", "REMARKS", "COLUMN_DEF", "ORDINAL_POSITION", "IS_NULLABLE"});
     if (!isOwnCatalog(args.catalog) || args.name.isEmpty())
         return t;
@@ -333,7 +325,7 @@ TZResultTablePtr TZPostgresMetadata::columns(const TZMetaArgs &args)
 
 TZResultTablePtr TZPostgresMetadata::primaryKeys(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
     if (!isOwnCatalog(args.catalog) || args.name.isEmpty())
         return t;
     Sql sql(QStringLiteral("SELECT n.nspname, c.relname, a.attname, k.ord, co.conname "
@@ -354,7 +346,7 @@ TZResultTablePtr TZPostgresMetadata::primaryKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZPostgresMetadata::indexInfo(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
                     "COLUMN_NAME", "FILTER_CONDITION"});
     if (!isOwnCatalog(args.catalog) || args.name.isEmpty())
         return t;
@@ -387,7 +379,7 @@ TZResultTablePtr TZPostgresMetadata::indexInfo(const TZMetaArgs &args)
 
 TZResultTablePtr TZPostgresMetadata::importedKeys(const TZMetaArgs &args)
 {
-    auto t = table({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
+    auto t = MakeResultTable({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
                     "FKTABLE_SCHEM", "FKTABLE_NAME", "FKCOLUMN_NAME", "KEY_SEQ", "UPDATE_RULE", "DELETE_RULE",
                     "FK_NAME", "PK_NAME", "DEFERRABILITY"});
     if (!isOwnCatalog(args.catalog) || args.name.isEmpty())
@@ -423,7 +415,7 @@ TZResultTablePtr TZPostgresMetadata::importedKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZPostgresMetadata::procedureColumns(const TZMetaArgs &args)
 {
-    auto t = table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
+    auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
                     "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS",
                     "SPECIFIC_NAME"});
     if (!isOwnCatalog(args.catalog) || args.name.isEmpty())

@@ -6,14 +6,6 @@
 
 namespace {
 
-std::shared_ptr<TZResultTable> table(std::initializer_list<const char *> columns)
-{
-    QStringList names;
-    for (const char *c : columns)
-        names.append(QString::fromLatin1(c));
-    return std::make_shared<TZResultTable>(names);
-}
-
 // JDBC's codes for foreign-key actions.
 int ruleCode(const QString &action)
 {
@@ -35,29 +27,29 @@ TZResultTablePtr TZSqliteMetadata::request(TZMetaRequest request, const TZMetaAr
 {
     switch (request) {
     case TZMetaRequest::Catalogs: {
-        auto t = table({"TABLE_CAT"});
+        auto t = MakeResultTable({"TABLE_CAT"});
         for (const QString &c : catalogs(QString()))
             t->addRow({c});
         return t;
     }
     case TZMetaRequest::Schemas:
-        return table({"TABLE_SCHEM", "TABLE_CATALOG"});
+        return MakeResultTable({"TABLE_SCHEM", "TABLE_CATALOG"});
     case TZMetaRequest::TableTypes: {
-        auto t = table({"TABLE_TYPE"});
+        auto t = MakeResultTable({"TABLE_TYPE"});
         for (const char *type : {"SYSTEM TABLE", "TABLE", "VIEW"})
             t->addRow({QString::fromLatin1(type)});
         return t;
     }
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures:
-        return table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
-    case TZMetaRequest::Sequences: return table({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
+        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
+    case TZMetaRequest::Sequences: return MakeResultTable({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
     case TZMetaRequest::Columns: return columns(args);
     case TZMetaRequest::PrimaryKeys: return primaryKeys(args);
     case TZMetaRequest::IndexInfo: return indexInfo(args);
     case TZMetaRequest::ImportedKeys: return importedKeys(args);
     case TZMetaRequest::ProcedureColumns:
-        return table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
+        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
                       "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS"});
     }
     return {};
@@ -76,7 +68,7 @@ QStringList TZSqliteMetadata::catalogs(const QString &wanted)
 
 TZResultTablePtr TZSqliteMetadata::tables(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
     const QString pattern = args.name.isEmpty() ? QStringLiteral("%") : args.name;
     for (const QString &catalog : catalogs(args.catalog)) {
         const QString sql = QStringLiteral("SELECT name, type FROM %1.sqlite_master "
@@ -97,7 +89,7 @@ TZResultTablePtr TZSqliteMetadata::tables(const TZMetaArgs &args)
 
 TZResultTablePtr TZSqliteMetadata::columns(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
                     "COLUMN_SIZE", "DECIMAL_DIGITS", "REMARKS", "COLUMN_DEF", "ORDINAL_POSITION", "IS_NULLABLE"});
     for (const QString &catalog : catalogs(args.catalog)) {
         const QList<QVariantList> rows = FConnection.rows(
@@ -117,7 +109,7 @@ TZResultTablePtr TZSqliteMetadata::columns(const TZMetaArgs &args)
 
 TZResultTablePtr TZSqliteMetadata::primaryKeys(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "KEY_SEQ", "PK_NAME"});
     for (const QString &catalog : catalogs(args.catalog)) {
         const QList<QVariantList> rows = FConnection.rows(
             QStringLiteral("SELECT name, pk FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk"),
@@ -130,7 +122,7 @@ TZResultTablePtr TZSqliteMetadata::primaryKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZSqliteMetadata::indexInfo(const TZMetaArgs &args)
 {
-    auto t = table({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
+    auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "ORDINAL_POSITION",
                     "COLUMN_NAME"});
     for (const QString &catalog : catalogs(args.catalog)) {
         const QList<QVariantList> indexes = FConnection.rows(
@@ -154,7 +146,7 @@ TZResultTablePtr TZSqliteMetadata::indexInfo(const TZMetaArgs &args)
 
 TZResultTablePtr TZSqliteMetadata::importedKeys(const TZMetaArgs &args)
 {
-    auto t = table({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
+    auto t = MakeResultTable({"PKTABLE_CAT", "PKTABLE_SCHEM", "PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_CAT",
                     "FKTABLE_SCHEM", "FKTABLE_NAME", "FKCOLUMN_NAME", "KEY_SEQ", "UPDATE_RULE", "DELETE_RULE",
                     "FK_NAME", "PK_NAME", "DEFERRABILITY"});
     for (const QString &catalog : catalogs(args.catalog)) {

@@ -82,7 +82,7 @@ void ensureData(TZConnection &c, int rows)
         "insert into bench_read select seq, seq * 1000003, seq / 7.0e0, (seq %% 100000) / 100.0, "
         "concat('C', seq %% 1000), concat('a longer note text for row ', seq), "
         "date '2000-01-01' + interval (seq %% 9000) day, "
-        "timestamp '2020-01-01' + interval (seq * 1000123) microsecond from seq_1_to_%1")
+        "timestamp '2020-01-01 00:00:00' + interval (seq * 1000123) microsecond from seq_1_to_%1")
                         .arg(rows).replace(QStringLiteral("%%"), QStringLiteral("%")));
     c.executeDirect(QStringLiteral("analyze table bench_read"));
 }

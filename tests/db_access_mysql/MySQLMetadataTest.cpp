@@ -48,7 +48,13 @@ TEST_F(MySQLMetadata, DatabasesAreTheCatalogsAndThereAreNoSchemas)
     EXPECT_EQ(meta().getSchemas()->rowCount(), 0);
     EXPECT_EQ(meta().getSchemas()->columnName(0), QStringLiteral("TABLE_SCHEM"));
     EXPECT_TRUE(column(meta().getTableTypes(), QStringLiteral("TABLE_TYPE")).contains(QStringLiteral("TABLE")));
-    EXPECT_EQ(conn->catalogNames(), catalogs);
+    // Other test cases create and drop databases of their own meanwhile:
+    // the two lists are compared without them.
+    const auto stable = [this](QStringList names) {
+        names.removeIf([this](const QString &n) { return n != own && n.startsWith(QLatin1String("ol_test_p")); });
+        return names;
+    };
+    EXPECT_EQ(stable(conn->catalogNames()), stable(catalogs));
 }
 
 TEST_F(MySQLMetadata, TablesOfEveryKindWithPatternsAndTypeFilter)

@@ -1,6 +1,8 @@
 #include "export/ExportOptions.h"
 
+#include "core/dialogs/FileDialogManager.h"
 #include "core/io/EncodingMngr.h"
+#include "core/text/SplitUtils.h"
 #include "export/ExportOptionHandler.h"
 
 #include <array>
@@ -43,6 +45,37 @@ void TExportOptions::LoadExportOptionsFromRegistry(const TBaseOptionHandler &han
     SpreadIncludeSQL = includeSQL >= isNone && includeSQL <= isNextSheet ? TIncludeSQLOption(includeSQL) : isNone;
     InsertUppercaseKeywords = handler.GetBooleanOption(QStringLiteral("InsertUppercaseKeywords"));
     InsertUseDefaultForNull = handler.GetBooleanOption(QStringLiteral("InsertUseDefaultForNull"));
+}
+
+bool TExportOptions::PromptUserForFilename(QObject *parent)
+{
+    return PromptExportFile(CurrentExportFormat, Filename, RequestedEncoding, parent);
+}
+
+bool PromptExportFile(TExportOptions::TExportFormat format, QString &fileName, const TEncoding *&encoding,
+                      QObject *parent)
+{
+    const TExportFormatInfo &info = ExportFormatInfo(format);
+    TSaveFileDialogManager &dialog = SaveFileDialogMgr();
+    dialog.FileName.clear();
+    dialog.FileTypeList = info.Filter;
+    dialog.DefaultExtension = info.DefaultExtension;
+    dialog.FileTypeIndex = 1;
+    SplitCommaText(StandardEncodingNames(), dialog.EncodingList);
+    dialog.EncodingIndex = 0;
+    dialog.SetEncodingIndexFromName(EncodingToName(encoding));
+    const bool chooseEncoding = format != TExportOptions::efDirectExcel;
+    dialog.UseEncoding = chooseEncoding;
+    const bool ok = dialog.Execute(parent);
+    // The shared dialog goes on asking with an encoding choice elsewhere.
+    dialog.UseEncoding = true;
+    if (!ok)
+        return false;
+    fileName = dialog.FileName;
+    if (chooseEncoding)
+        if (const TEncoding *chosen = EncodingFromName(dialog.EncodingName()))
+            encoding = chosen;
+    return true;
 }
 
 const TExportFormatInfo &ExportFormatInfo(TExportOptions::TExportFormat format)

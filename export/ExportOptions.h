@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QObject;
 class TBaseOptionHandler;
 class TEncoding;
 class TGridRangeInfo;
@@ -70,7 +71,21 @@ public:
     // touched.
     void LoadExportOptionsFromRegistry();
     void LoadExportOptionsFromRegistry(const TBaseOptionHandler &handler);
+
+    // Asks for the target file of CurrentExportFormat (PromptExportFile): on
+    // OK sets Filename and RequestedEncoding and returns true; on cancel
+    // returns false and changes nothing.
+    bool PromptUserForFilename(QObject *parent = nullptr);
 };
+
+// The program's save-file dialog (SaveFileDialogMgr, through the dialog
+// service) for an export file of `format`: no proposed name, the format's
+// filter and extension, the first filter chosen, and the encoding list with
+// `encoding`'s name selected; the encoding choice is offered for every format
+// but efDirectExcel, whose `encoding` is kept. On OK sets `fileName` (and
+// `encoding`) and returns true; on cancel returns false and changes nothing.
+bool PromptExportFile(TExportOptions::TExportFormat format, QString &fileName, const TEncoding *&encoding,
+                      QObject *parent = nullptr);
 
 // What the export dialogs show of a format and how its file is asked for.
 struct TExportFormatInfo

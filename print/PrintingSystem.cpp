@@ -5,14 +5,17 @@
 #include "platform/Exception.h"
 #include "print/InchCanvas.h"
 #include "print/PrinterInfo.h"
+#include "print/PrintPreviewFrm.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <QWidget>
 
 #include <cerrno>
 #include <cstdio>
@@ -200,7 +203,7 @@ void TOlvarinPrintingSystem::DrawFooter(QPainter &Canvas) const
               PageOptions.FFooterLeftText, PageOptions.FFooterCenterText, PageOptions.FFooterRightText);
 }
 
-void TOlvarinPrintingSystem::runBeforeDrawing(bool isPreview)
+void TOlvarinPrintingSystem::RunBeforeDrawing(bool isPreview)
 {
     WaitCursor wait;
     // A printer changed in the print dialog counts from here on.
@@ -220,7 +223,7 @@ void TOlvarinPrintingSystem::Print()
     FPrintDateTime = QDateTime::currentDateTime();
     QPrinter &printer = FPrinterInfo->Printer();
     printer.setDocName(PrintJobName);
-    runBeforeDrawing(false);
+    RunBeforeDrawing(false);
 
     TPrintDialogRequest request;
     request.MinPage = 1;
@@ -231,7 +234,7 @@ void TOlvarinPrintingSystem::Print()
     if (!answer.Accepted)
         return;
     PrtDlgPrintSelection = answer.Selection;
-    runBeforeDrawing(false);
+    RunBeforeDrawing(false);
     int fromPage = 1;
     int toPage = NumPages;
     if (answer.PageRange) {
@@ -311,4 +314,59 @@ void TOlvarinPrintingSystem::printPages(int fromPage, int toPage)
             throw EWriteError(target, QString::fromLocal8Bit(std::strerror(errno)));
         temp->setAutoRemove(false);
     }
+}
+
+void TOlvarinPrintingSystem::ShowPreviewModal(QWidget *AOwner)
+{
+    FPrintDateTime = QDateTime::currentDateTime();
+    FPrinterInfo->Printer().setDocName(PrintJobName);
+    CurrPage = 1;
+    QWidget *owner = AOwner ? AOwner : QApplication::activeWindow();
+    TOlvarinPViewForm form(owner, *this);
+    RunBeforeDrawing(true);
+    form.SetCurrentPage(1);
+    if (ShowPreviewForm)
+        ShowPreviewForm(form);
+    else
+        form.exec();
+}
+
+void TOlvarinPrintingSystem::PaintPreviewPage(QWidget *Panel)
+{
+    if (!OnDrawPage)
+        return;
+    const TOlvarinPrinterInfo &p = *FPrinterInfo;
+    if (p.PageWidthPixels <= 0 || p.PageHeightPixels <= 0)
+        return;
+    if (RedrawNeeded) {
+        BufMetafile = QPicture();
+        QPainter canvas(&BufMetafile);
+        canvas.setFont(headerFooterFont());
+        canvas.fillRect(QRect(0, 0, p.PageWidthPixels, p.PageHeightPixels), Qt::white);
+        canvas.setBrush(Qt::white);
+        // Cleared before drawing, so that a page that fails is drawn anew on
+        // the next paint instead of showing half of it forever.
+        RedrawNeeded = false;
+        try {
+            OnDrawPage(*this, canvas, CurrPage, true);
+        } catch (...) {
+            RedrawNeeded = true;
+            throw;
+        }
+        canvas.setFont(headerFooterFont());
+        canvas.setPen(Qt::black);
+        if (PrintHeader)
+            DrawHeader(canvas);
+        if (PrintFooter)
+            DrawFooter(canvas);
+    }
+    QPainter painter(Panel);
+    const QRect client = Panel->contentsRect();
+    painter.translate(client.topLeft());
+    painter.setClipRect(QRect(0, 0, client.width(), client.height()));
+    // Page pixels to panel pixels, and playing a picture on a device of
+    // another resolution scales it by the ratio of the two: undo that.
+    painter.scale(double(client.width()) / p.PageWidthPixels * BufMetafile.logicalDpiX() / Panel->logicalDpiX(),
+                  double(client.height()) / p.PageHeightPixels * BufMetafile.logicalDpiY() / Panel->logicalDpiY());
+    painter.drawPicture(0, 0, BufMetafile);
 }

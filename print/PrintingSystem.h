@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QPicture>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,8 @@ class QObject;
 class QPainter;
 class QPrinter;
 class TOlvarinPrinterInfo;
+class TOlvarinPViewForm;
+class QWidget;
 
 // What the print dialog is asked to offer, and what the user chose.
 struct TPrintDialogRequest
@@ -100,6 +103,14 @@ public:
     TFormatSettings DateFormatSettings = FormatSettings();
     // The print dialog; ShowQtPrintDialog by default.
     TPrintDialogFunction PrintDialog;
+    // The preview's page buffer: the current page, drawn once and replayed
+    // on every paint, scroll and zoom.
+    QPicture BufMetafile;
+    // The page buffer must be drawn again (set by a page, zoom or options change).
+    bool RedrawNeeded = true;
+    // Shows the preview form modally (QDialog::exec by default); a test
+    // steps through the form instead.
+    std::function<void(TOlvarinPViewForm &Form)> ShowPreviewForm;
 
     // Asks the print dialog and prints the chosen pages. Does nothing without
     // OnDrawPage, or when the dialog is cancelled.
@@ -107,6 +118,15 @@ public:
     // Fires OnPageOptions (with `AOwner` as sender) when assigned; true in
     // either case, also when the user cancelled.
     bool ShowPageOptionsModal(QObject *AOwner);
+    // Shows the print preview modally over `AOwner` (the application's active
+    // window when null), taking its bounds. With no OnDrawPage the preview
+    // shows an empty grey area.
+    void ShowPreviewModal(QWidget *AOwner = nullptr);
+    // Lays the document out again for a preview: OnBeforeDrawing(preview).
+    void RunBeforeDrawing(bool isPreview);
+    // Paints page CurrPage onto `Panel`, stretched to its client size: the
+    // page buffer is drawn first when RedrawNeeded. Nothing without OnDrawPage.
+    void PaintPreviewPage(QWidget *Panel);
 
     // The macros of header and footer texts, in this order, each occurrence,
     // letter case as written: {title}, {username}, {account}, {workspace},
@@ -135,7 +155,6 @@ public:
     void DrawFooter(QPainter &Canvas) const;
 
 private:
-    void runBeforeDrawing(bool isPreview);
     void printPages(int fromPage, int toPage);
     void drawThree(QPainter &canvas, const TPixelRect &rect, const QString &left, const QString &center,
                    const QString &right) const;

@@ -22,7 +22,7 @@ QList<QPair<QString, QString>> SplitFileTypeList(const QString &fileTypeList)
     const QStringList parts = fileTypeList.split(u'|');
     QList<QPair<QString, QString>> pairs;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        pairs.append({parts[i], parts[i + 1]});
+        pairs.append({parts[i].trimmed(), parts[i + 1].trimmed()});
     return pairs;
 }
 

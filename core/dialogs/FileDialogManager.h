@@ -104,7 +104,8 @@ protected:
     void TakeResult(const TFileDialogResult &result) override;
 };
 
-// (display name, masks) pairs of a FileTypeList.
+// (display name, masks) pairs of a FileTypeList, blanks around each trimmed
+// ("Insert Statements (*.sql) | *.sql" gives the mask "*.sql").
 QList<QPair<QString, QString>> SplitFileTypeList(const QString &fileTypeList);
 
 // The extension with its dot ("/a/b.sql" gives ".sql"), empty when none.

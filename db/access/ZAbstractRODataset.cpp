@@ -107,9 +107,15 @@ void TZAbstractRODataset::run(bool keepRows)
         }
         FStatement = driver.prepare(rewritten, FProperties);
         TZDriverResult result = FStatement->execute(values);
+        // Output values the driver read are kept, and come back into their
+        // output and input/output parameters.
         const QVariantList outputs = FStatement->outputValues();
-        for (qsizetype i = 0; i < outputs.size() && i < placeholders.size(); ++i)
+        for (qsizetype i = 0; i < outputs.size() && i < placeholders.size(); ++i) {
             FOutputValues.append({placeholders.at(i), outputs.at(i)});
+            TZParam *p = FParams.findParam(placeholders.at(i));
+            if (p && (p->paramType() == ptOutput || p->paramType() == ptInputOutput))
+                p->setValue(outputs.at(i));
+        }
         if (keepRows) {
             takeResult(result);
             return;

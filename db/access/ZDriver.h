@@ -133,7 +133,8 @@ public:
     // The next result of the text, or nullopt when there is none. Runs the
     // next statement of a text of several.
     virtual std::optional<TZDriverResult> nextResult() = 0;
-    // Values of output parameters after a run, in placeholder order.
+    // Values of output parameters after a run: one entry per value the run
+    // was given, in the same order (entries of input values are ignored).
     virtual QVariantList outputValues() const { return {}; }
 };
 

@@ -8,14 +8,19 @@
 #   ol_servers_stop                stops every server started and removes its
 #                                  folder; safe to call twice (use it in a trap)
 #
-# Servers: postgres. Each one is a pair of functions ol_server_<name>_start and
+# Servers: postgres, mariadb. Each one is a pair of functions ol_server_<name>_start and
 # ol_server_<name>_stop; a new server adds its pair and its name to
 # ol_server_names.
 #
 # PostgreSQL exports OL_TEST_PG_HOST, OL_TEST_PG_PORT, OL_TEST_PG_DATABASE,
 # OL_TEST_PG_USER, OL_TEST_PG_PASSWORD and OL_TEST_PG_BIN (its programs).
+#
+# MariaDB exports OL_TEST_MY_HOST, OL_TEST_MY_PORT, OL_TEST_MY_DATABASE,
+# OL_TEST_MY_USER and OL_TEST_MY_PASSWORD; the user may create databases whose
+# names begin with the test database's name. OL_TEST_MY_ED_USER logs in with the
+# same password by the ed25519 method (a client plugin).
 
-ol_server_names=(postgres)
+ol_server_names=(postgres mariadb)
 ol_servers_started=()
 
 ol_servers_start() {
@@ -129,4 +134,91 @@ ol_server_postgres_stop() {
   rm -rf "$ol_pg_dir"
   ol_pg_dir=""
   unset OL_TEST_PG_HOST OL_TEST_PG_PORT OL_TEST_PG_DATABASE OL_TEST_PG_USER OL_TEST_PG_PASSWORD
+}
+
+# --- MariaDB ------------------------------------------------------------------
+
+ol_my_dir=""
+
+# Options for both the set-up and the server: small buffers, no durability, no
+# binary log and none of the monitoring the tests do not read.
+ol_my_options=(--innodb-buffer-pool-size=16M --innodb-log-file-size=8M --innodb-flush-log-at-trx-commit=0
+  --innodb-doublewrite=0 --innodb-flush-method=nosync --skip-log-bin --performance-schema=off
+  --skip-name-resolve)
+
+ol_server_mariadb_start() {
+  if ! command -v mariadb-install-db >/dev/null || ! command -v mariadbd >/dev/null; then
+    echo "servers: the MariaDB server programs are missing (scripts/setup installs them)" >&2
+    return 1
+  fi
+  ol_my_dir=$(mktemp -d "${TMPDIR:-/tmp}/olvarin-my.XXXXXX")
+  # The server refuses to run as root unless told to.
+  local as_user=()
+  [ "$(id -u)" -eq 0 ] && as_user=(--user=root)
+  # The administrator logs in through the private socket only (as the user
+  # that started it); TCP connections need the test user's password.
+  if ! mariadb-install-db --no-defaults --datadir="$ol_my_dir/data" "${as_user[@]}" --skip-test-db \
+      --auth-root-authentication-method=socket "${ol_my_options[@]}" >"$ol_my_dir/install.log" 2>&1; then
+    cat "$ol_my_dir/install.log" >&2
+    echo "servers: mariadb-install-db failed" >&2
+    return 1
+  fi
+  local port="" attempt started="" i
+  for attempt in 1 2 3 4 5; do
+    port=$(ol_free_port) || break
+    rm -f "$ol_my_dir/server.pid"
+    mariadbd --no-defaults --datadir="$ol_my_dir/data" "${as_user[@]}" --bind-address=127.0.0.1 --port="$port" \
+      --socket="$ol_my_dir/sock" --pid-file="$ol_my_dir/server.pid" --log-error="$ol_my_dir/server.log" \
+      --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci --max-connections=200 \
+      "${ol_my_options[@]}" </dev/null >/dev/null 2>&1 &
+    local pid=$!
+    # Its end (killed at the stop) is not this shell's news.
+    disown "$pid" 2>/dev/null || true
+    for i in $(seq 1 300); do
+      if mariadb-admin --no-defaults --socket="$ol_my_dir/sock" -uroot ping >/dev/null 2>&1; then
+        started=1
+        break
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$started" ] && break
+    kill "$pid" 2>/dev/null || true
+  done
+  if [ -z "$started" ]; then
+    cat "$ol_my_dir/server.log" >&2 2>/dev/null || true
+    echo "servers: the MariaDB server did not start" >&2
+    return 1
+  fi
+  local password
+  password=$(ol_random_secret)
+  # The password goes through standard input, never a command line.
+  # Names beginning "ol_test" are the user's: tests make further databases. A
+  # second user logs in by the ed25519 method, whose client side is a plugin
+  # file of the client library.
+  if ! printf 'create database ol_test character set utf8mb4;\ncreate user "ol_test"@"127.0.0.1" identified by "%s";\ngrant all on `ol\\_test%%`.* to "ol_test"@"127.0.0.1";\ninstall soname "auth_ed25519";\ncreate user "ol_test_ed"@"127.0.0.1" identified via ed25519 using password("%s");\n' "$password" "$password" \
+      | mariadb --no-defaults --socket="$ol_my_dir/sock" -uroot >/dev/null; then
+    echo "servers: creating the MariaDB test user and database failed" >&2
+    return 1
+  fi
+  export OL_TEST_MY_HOST=127.0.0.1 OL_TEST_MY_PORT="$port" OL_TEST_MY_DATABASE=ol_test \
+    OL_TEST_MY_USER=ol_test OL_TEST_MY_PASSWORD="$password" OL_TEST_MY_ED_USER=ol_test_ed
+}
+
+ol_server_mariadb_stop() {
+  [ -n "$ol_my_dir" ] || return 0
+  if [ -f "$ol_my_dir/server.pid" ]; then
+    local pid i
+    pid=$(cat "$ol_my_dir/server.pid")
+    # Nothing in a throwaway database needs a clean shutdown; the process is
+    # the one started above (its pid file is in the private folder).
+    kill -KILL "$pid" 2>/dev/null || true
+    for i in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  rm -rf "$ol_my_dir"
+  ol_my_dir=""
+  unset OL_TEST_MY_HOST OL_TEST_MY_PORT OL_TEST_MY_DATABASE OL_TEST_MY_USER OL_TEST_MY_PASSWORD OL_TEST_MY_ED_USER
 }

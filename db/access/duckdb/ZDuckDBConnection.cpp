@@ -1,0 +1,413 @@
+#include "db/access/duckdb/ZDuckDBConnection.h"
+
+#include "db/access/ZExceptions.h"
+#include "db/access/ZRowWriters.h"
+#include "db/access/duckdb/ZDuckDBMetadata.h"
+#include "db/access/duckdb/ZDuckDBTypes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
+using namespace duckdb_c;
+
+namespace {
+
+constexpr qint64 unixEpochJulianDay = 2440588;
+
+// A prepared statement, kept alive while a result made from it is read.
+struct PreparedHolder
+{
+    std::shared_ptr<TZDuckDBDb> db;
+    duckdb_prepared_statement stmt = nullptr;
+    ~PreparedHolder() { if (stmt) db->api->duckdb_destroy_prepare(&stmt); }
+};
+
+// The rows of one result, read chunk by chunk.
+class TZDuckDBCursor : public IZDriverCursor
+{
+public:
+    TZDuckDBCursor(std::shared_ptr<TZDuckDBDb> db, std::shared_ptr<PreparedHolder> prepared,
+                   const duckdb_result &result, bool streamed)
+        : FDb(std::move(db)), FPrepared(std::move(prepared)), FResult(result), FStreamed(streamed)
+    {
+        const TZDuckDBApi &api = *FDb->api;
+        const idx_t n = api.duckdb_column_count(&FResult);
+        for (idx_t i = 0; i < n; ++i) {
+            TZColumnDesc desc;
+            desc.label = QString::fromUtf8(api.duckdb_column_name(&FResult, i));
+            duckdb_logical_type type = api.duckdb_column_logical_type(&FResult, i);
+            TZDuckDBTypes::describe(api, type, desc);
+            FTypes.append(type);
+            FColumns.append(desc);
+        }
+    }
+
+    ~TZDuckDBCursor() override
+    {
+        const TZDuckDBApi &api = *FDb->api;
+        if (FChunk)
+            api.duckdb_destroy_data_chunk(&FChunk);
+        for (duckdb_logical_type &t : FTypes)
+            api.duckdb_destroy_logical_type(&t);
+        api.duckdb_destroy_result(&FResult);
+    }
+
+    int columnCount() const override { return int(FColumns.size()); }
+    const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
+    bool blocksConnection() const override { return FStreamed && !FEnded; }
+
+    bool fetch(IZRowWriter &row) override
+    {
+        const TZDuckDBApi &api = *FDb->api;
+        while (!FEnded && FRow >= FChunkSize) {
+            if (FChunk)
+                api.duckdb_destroy_data_chunk(&FChunk);
+            FChunk = api.duckdb_fetch_chunk(FResult);
+            FRow = 0;
+            FChunkSize = FChunk ? api.duckdb_data_chunk_get_size(FChunk) : 0;
+            if (!FChunk) {
+                FEnded = true;
+                // A streamed result ends early with an error when it was interrupted.
+                const char *error = api.duckdb_result_error(&FResult);
+                if (error && *error)
+                    throw EZSQLException(QString::fromUtf8(error),
+                                         TZDuckDBTypes::errorTypeName(api.duckdb_result_error_type(&FResult)));
+            }
+        }
+        if (FEnded)
+            return false;
+        for (int c = 0; c < FColumns.size(); ++c)
+            TZDuckDBTypes::write(api, api.duckdb_data_chunk_get_vector(FChunk, c), FTypes.at(c), FRow, row, c);
+        ++FRow;
+        return true;
+    }
+
+private:
+    std::shared_ptr<TZDuckDBDb> FDb;
+    std::shared_ptr<PreparedHolder> FPrepared;
+    duckdb_result FResult;
+    bool FStreamed;
+    QList<TZColumnDesc> FColumns;
+    QList<duckdb_logical_type> FTypes;
+    duckdb_data_chunk FChunk = nullptr;
+    idx_t FChunkSize = 0;
+    idx_t FRow = 0;
+    bool FEnded = false;
+};
+
+// A text of one or more statements; each runs when its result is asked for.
+class TZDuckDBStatement : public IZDriverStatement
+{
+public:
+    TZDuckDBStatement(std::shared_ptr<TZDuckDBDb> db, const TZRewrittenSql &sql, bool streamed)
+        : FDb(std::move(db)), FUtf8(sql.sql.toUtf8()), FStreamed(streamed)
+    {
+    }
+
+    ~TZDuckDBStatement() override { release(); }
+
+    TZDriverResult execute(const QList<TZBindValue> &values) override
+    {
+        release();
+        FValues = values;
+        const TZDuckDBApi &api = *FDb->api;
+        FCount = api.duckdb_extract_statements(FDb->conn, FUtf8.constData(), &FExtracted);
+        if (FCount == 0) {
+            const char *error = FExtracted ? api.duckdb_extract_statements_error(FExtracted) : nullptr;
+            if (error && *error) {
+                const QString message = QString::fromUtf8(error);
+                release();
+                throw EZSQLException(message, TZDuckDBTypes::errorTypeOfMessage(message));
+            }
+        }
+        FNext = 0;
+        if (auto first = runNext())
+            return std::move(*first);
+        TZDriverResult none;
+        none.rowsAffected = 0;
+        return none;
+    }
+
+    std::optional<TZDriverResult> nextResult() override { return runNext(); }
+
+private:
+    void release()
+    {
+        if (FExtracted)
+            FDb->api->duckdb_destroy_extracted(&FExtracted);
+        FExtracted = nullptr;
+        FCount = 0;
+        FNext = 0;
+    }
+
+    void bind(duckdb_prepared_statement stmt) const
+    {
+        const TZDuckDBApi &api = *FDb->api;
+        const idx_t n = api.duckdb_nparams(stmt);
+        for (idx_t i = 1; i <= n; ++i) {
+            const QVariant v = i <= idx_t(FValues.size()) ? FValues.at(int(i - 1)).value : QVariant();
+            duckdb_state rc = DuckDBSuccess;
+            switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+            case QMetaType::UnknownType: rc = api.duckdb_bind_null(stmt, i); break;
+            case QMetaType::Bool: rc = api.duckdb_bind_boolean(stmt, i, v.toBool()); break;
+            case QMetaType::Int: case QMetaType::Long: case QMetaType::LongLong: case QMetaType::Short:
+            case QMetaType::SChar: case QMetaType::UInt: case QMetaType::UShort: case QMetaType::UChar:
+                rc = api.duckdb_bind_int64(stmt, i, v.toLongLong()); break;
+            case QMetaType::ULong: case QMetaType::ULongLong:
+                rc = api.duckdb_bind_uint64(stmt, i, v.toULongLong()); break;
+            case QMetaType::Double: case QMetaType::Float:
+                rc = api.duckdb_bind_double(stmt, i, v.toDouble()); break;
+            case QMetaType::QDate:
+                rc = api.duckdb_bind_date(stmt, i, {int32_t(v.toDate().toJulianDay() - unixEpochJulianDay)}); break;
+            case QMetaType::QTime:
+                rc = api.duckdb_bind_time(stmt, i, {v.toTime().msecsSinceStartOfDay() * qint64(1000)}); break;
+            case QMetaType::QDateTime: {
+                // Naive values: the date and clock time as they read.
+                const QDateTime dt = v.toDateTime();
+                const qint64 days = dt.date().toJulianDay() - unixEpochJulianDay;
+                rc = api.duckdb_bind_timestamp(stmt, i, {days * 86400000000LL + dt.time().msecsSinceStartOfDay() * qint64(1000)});
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = api.duckdb_bind_blob(stmt, i, b.constData(), idx_t(b.size()));
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = api.duckdb_bind_varchar_length(stmt, i, t.constData(), idx_t(t.size()));
+                break;
+            }
+            }
+            if (rc != DuckDBSuccess) {
+                const char *error = api.duckdb_prepare_error(stmt);
+                const QString message = error ? QString::fromUtf8(error)
+                                              : QStringLiteral("Cannot bind the value of parameter $%1.").arg(i);
+                throw EZSQLException(message, TZDuckDBTypes::errorTypeOfMessage(message));
+            }
+        }
+    }
+
+    std::optional<TZDriverResult> runNext()
+    {
+        if (FNext >= FCount)
+            return std::nullopt;
+        const TZDuckDBApi &api = *FDb->api;
+        auto prepared = std::make_shared<PreparedHolder>();
+        prepared->db = FDb;
+        const idx_t index = FNext++;
+        if (api.duckdb_prepare_extracted_statement(FDb->conn, FExtracted, index, &prepared->stmt) != DuckDBSuccess) {
+            const char *error = prepared->stmt ? api.duckdb_prepare_error(prepared->stmt) : nullptr;
+            const QString message = error ? QString::fromUtf8(error) : QStringLiteral("Cannot prepare the statement.");
+            FNext = FCount;
+            throw EZSQLException(message, TZDuckDBTypes::errorTypeOfMessage(message));
+        }
+        bind(prepared->stmt);
+        duckdb_result result{};
+        const duckdb_state rc = FStreamed ? api.duckdb_execute_prepared_streaming(prepared->stmt, &result)
+                                          : api.duckdb_execute_prepared(prepared->stmt, &result);
+        if (rc != DuckDBSuccess) {
+            FNext = FCount;
+            FDb->raise(result);
+        }
+        TZDriverResult out;
+        switch (api.duckdb_result_return_type(result)) {
+        case DUCKDB_RESULT_TYPE_QUERY_RESULT:
+            out.cursor = std::make_unique<TZDuckDBCursor>(FDb, prepared, result, FStreamed);
+            return out;
+        case DUCKDB_RESULT_TYPE_CHANGED_ROWS: {
+            // The count is the one value of the result (also when streamed).
+            TZDuckDBCursor counts(FDb, prepared, result, false);
+            TZVariantRowWriter row;
+            row.start(counts.columnCount());
+            out.rowsAffected = counts.columnCount() > 0 && counts.fetch(row) ? row.row().value(0).toLongLong() : 0;
+            return out;
+        }
+        default:
+            api.duckdb_destroy_result(&result);
+            out.rowsAffected = 0;
+            return out;
+        }
+    }
+
+    std::shared_ptr<TZDuckDBDb> FDb;
+    QByteArray FUtf8;
+    bool FStreamed;
+    QList<TZBindValue> FValues;
+    duckdb_extracted_statements FExtracted = nullptr;
+    idx_t FCount = 0;
+    idx_t FNext = 0;
+};
+
+} // namespace
+
+TZDuckDBDb::~TZDuckDBDb()
+{
+    if (conn)
+        api->duckdb_disconnect(&conn);
+    if (db)
+        api->duckdb_close(&db);
+}
+
+void TZDuckDBDb::raise(duckdb_result &result) const
+{
+    const char *error = api->duckdb_result_error(&result);
+    const QString message = error && *error ? QString::fromUtf8(error) : QStringLiteral("The statement failed.");
+    const QString state = TZDuckDBTypes::errorTypeName(api->duckdb_result_error_type(&result));
+    api->duckdb_destroy_result(&result);
+    throw EZSQLException(message, state);
+}
+
+TZDuckDBConnection::TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, const TZConnectInfo &connectInfo)
+    : FDb(std::make_shared<TZDuckDBDb>())
+{
+    FDb->api = std::move(api);
+    const TZDuckDBApi &a = *FDb->api;
+    const bool memory = connectInfo.database.isEmpty() || connectInfo.database == u":memory:";
+    const QByteArray path = QFile::encodeName(connectInfo.database);
+    duckdb_config config = nullptr;
+    if (a.duckdb_create_config(&config) != DuckDBSuccess)
+        throw EZSQLException(QStringLiteral("Cannot create the DuckDB configuration."));
+    if (connectInfo.readOnly && !memory)
+        a.duckdb_set_config(config, "access_mode", "READ_ONLY");
+    char *error = nullptr;
+    const duckdb_state rc = a.duckdb_open_ext(memory ? nullptr : path.constData(), &FDb->db, config, &error);
+    a.duckdb_destroy_config(&config);
+    if (rc != DuckDBSuccess) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        if (error)
+            a.duckdb_free(error);
+        FDb->db = nullptr;
+        throw EZSQLException(QStringLiteral("Cannot open database \"%1\": %2").arg(connectInfo.database, message),
+                             TZDuckDBTypes::errorTypeOfMessage(message));
+    }
+    if (a.duckdb_connect(FDb->db, &FDb->conn) != DuckDBSuccess) {
+        FDb->conn = nullptr;
+        throw EZSQLException(QStringLiteral("Cannot connect to database \"%1\".").arg(connectInfo.database));
+    }
+}
+
+TZDriverCapabilities TZDuckDBConnection::capabilities() const
+{
+    TZDriverCapabilities caps;
+    caps.paramStyle = TZParamStyle::Dollar;
+    caps.multipleActiveCursors = true;   // whole results; streamed cursors say they block
+    caps.nextResultSets = true;
+    caps.serverTransactionStatus = false;
+    caps.insertReturning = true;
+    caps.savepoints = false;   // DuckDB has no savepoints
+    return caps;
+}
+
+std::unique_ptr<IZDriverStatement> TZDuckDBConnection::prepare(const TZRewrittenSql &sql, const TZProperties &options)
+{
+    const bool streamed = options.boolValue(QStringLiteral("UseResult")) || options.boolValue(QStringLiteral("Streaming"));
+    return std::make_unique<TZDuckDBStatement>(FDb, sql, streamed);
+}
+
+void TZDuckDBConnection::execute(const QString &sql)
+{
+    TZRewrittenSql text;
+    text.sql = sql;
+    TZDuckDBStatement statement(FDb, text, false);
+    TZDriverResult r = statement.execute({});
+    while (statement.nextResult()) {}
+}
+
+void TZDuckDBConnection::begin(TZTransactIsolationLevel, bool)
+{
+    // DuckDB has one isolation level (snapshot); read-only is a property of the opened file.
+    execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+
+void TZDuckDBConnection::commit()
+{
+    execute(QStringLiteral("COMMIT"));
+}
+
+void TZDuckDBConnection::rollback()
+{
+    execute(QStringLiteral("ROLLBACK"));
+}
+
+bool TZDuckDBConnection::cancel()
+{
+    // The library's interrupt is meant to be called from another thread; the
+    // shared holder keeps the connection alive while this runs.
+    FDb->api->duckdb_interrupt(FDb->conn);
+    return true;
+}
+
+void TZDuckDBConnection::ping()
+{
+    execute(QStringLiteral("SELECT 1"));
+}
+
+TZDatabaseInfo TZDuckDBConnection::databaseInfo()
+{
+    TZDatabaseInfo info;
+    info.supportsMixedCaseIdentifiers = false;
+    info.storesMixedCaseIdentifiers = true;
+    info.storesLowerCaseIdentifiers = false;
+    info.storesUpperCaseIdentifiers = false;
+    info.identifierQuoteString = QStringLiteral("\"");
+    info.productName = QStringLiteral("DuckDB");
+    info.productVersion = clientVersion();
+    info.serverVersion = info.productVersion;
+    return info;
+}
+
+QString TZDuckDBConnection::clientVersion()
+{
+    return QString::fromLatin1(FDb->api->duckdb_library_version());
+}
+
+QString TZDuckDBConnection::serverVersion()
+{
+    return clientVersion();
+}
+
+TZClientEncoding TZDuckDBConnection::clientEncoding()
+{
+    return {QStringLiteral("UTF-8"), 1, 65001};
+}
+
+QString TZDuckDBConnection::currentCatalog()
+{
+    const QList<QVariantList> r = rows(QStringLiteral("SELECT current_database()"));
+    return r.isEmpty() ? QString() : r.first().value(0).toString();
+}
+
+QString TZDuckDBConnection::loadedLibraryPath() const
+{
+    return FDb->api->library->loadedPath();
+}
+
+QList<QVariantList> TZDuckDBConnection::rows(const QString &sql, const QVariantList &values)
+{
+    TZRewrittenSql text;
+    text.sql = sql;
+    QList<TZBindValue> binds;
+    for (const QVariant &v : values)
+        binds.append({v, stUnknown, ptInput});
+    TZDuckDBStatement statement(FDb, text, false);
+    TZDriverResult result = statement.execute(binds);
+    QList<QVariantList> list;
+    if (result.cursor) {
+        TZVariantRowWriter row;
+        for (;;) {
+            row.start(result.cursor->columnCount());
+            if (!result.cursor->fetch(row))
+                break;
+            list.append(row.takeRow());
+        }
+    }
+    return list;
+}
+
+TZResultTablePtr TZDuckDBConnection::metadata(TZMetaRequest request, const TZMetaArgs &args)
+{
+    return TZDuckDBMetadata(*this).request(request, args);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/access/ZDriver.h"
+#include "db/access/duckdb/ZDuckDBApi.h"
+
+#include <memory>
+
+// The open database and its one connection, shared by the connection object,
+// its statements and their cursors so that a cursor outliving its
+// statement still reads from a live connection. Closed when the last holder
+// goes. Used under the layer's connection lock, except `interrupt`.
+struct TZDuckDBDb
+{
+    std::shared_ptr<const TZDuckDBApi> api;
+    duckdb_c::duckdb_database db = nullptr;
+    duckdb_c::duckdb_connection conn = nullptr;
+    ~TZDuckDBDb();
+
+    // Raises EZSQLException for a failed result (and destroys it).
+    [[noreturn]] void raise(duckdb_c::duckdb_result &result) const;
+};
+
+// One DuckDB database: a file (created when missing, except read-only) or,
+// for an empty database name or ":memory:", a database in memory. Results
+// are read whole at execute time; the data set property "UseResult" or
+// "Streaming" = "True" streams them instead (the cursor then blocks the
+// connection until read to its end). A text of several statements runs them
+// one after the other. Parameters are "$n".
+class TZDuckDBConnection : public IZDriverConnection
+{
+public:
+    TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, const TZConnectInfo &connectInfo);
+
+    TZDriverCapabilities capabilities() const override;
+    std::unique_ptr<IZDriverStatement> prepare(const TZRewrittenSql &sql, const TZProperties &options) override;
+    void begin(TZTransactIsolationLevel level, bool readOnly) override;
+    void commit() override;
+    void rollback() override;
+    bool cancel() override;
+    void ping() override;
+    TZDatabaseInfo databaseInfo() override;
+    QString clientVersion() override;
+    QString serverVersion() override;
+    TZServerProvider serverProvider() override { return spDuckDB; }
+    TZClientEncoding clientEncoding() override;
+    QString currentCatalog() override;
+    QString loadedLibraryPath() const override;
+    TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
+
+    // Runs a text with values ("$n" markers) and returns its rows (for metadata).
+    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+
+private:
+    void execute(const QString &sql);
+
+    std::shared_ptr<TZDuckDBDb> FDb;
+};

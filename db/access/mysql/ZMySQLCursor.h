@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/access/ZDriver.h"
+#include "db/access/ZRowWriter.h"
+#include "db/access/mysql/ZMySQLHandles.h"
+#include "db/access/mysql/ZMySQLTypes.h"
+
+#include <QList>
+
+#include <memory>
+
+// The rows of one MariaDB/MySQL result. Either a whole result that the
+// client library holds (the connection is free for other statements), or a
+// streamed one read row by row from the connection: that one blocks the
+// connection until its last row is read, and ends early, without error,
+// when another statement took the connection meanwhile (the layer drains
+// such a cursor before that happens).
+//
+// Column origins (for editing): the database, table and column the server
+// names for a plain column of a table or view.
+class TZMySQLCursor : public IZDriverCursor
+{
+public:
+    // A whole result.
+    TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, TZMyResultPtr result);
+    // A streamed result.
+    TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, std::shared_ptr<TZMySQLStream> stream);
+
+    int columnCount() const override { return int(FColumns.size()); }
+    const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
+    bool fetch(IZRowWriter &row) override;
+    bool blocksConnection() const override;
+
+private:
+    void describe(MYSQL_RES *result);
+    MYSQL_RES *current() const;
+
+    std::shared_ptr<TZMySQLDb> FDb;
+    TZMyResultPtr FResult;
+    std::shared_ptr<TZMySQLStream> FStream;
+    QList<TZColumnDesc> FColumns;
+    QList<TZMySQLTypes::Kind> FKinds;
+    bool FEnded = false;
+};

@@ -1,0 +1,142 @@
+#include "db/access/mysql/ZMySQLHandles.h"
+
+#include "db/access/ZExceptions.h"
+
+#include <errmsg.h>
+
+TZMySQLDb::~TZMySQLDb()
+{
+    if (conn)
+        api->close(conn);
+    endpoint.password.fill('\0');
+}
+
+void TZMySQLDb::finishPending()
+{
+    if (stream) {
+        // Freeing a streamed result reads its remaining rows.
+        stream->result.reset();
+        stream.reset();
+    }
+    while (api->moreResults(conn)) {
+        if (api->nextResult(conn) != 0)
+            break;   // the failed statement was the last one run
+        if (api->fieldCount(conn) > 0)
+            wrap(api->storeResult(conn));
+    }
+}
+
+void TZMySQLDb::send(const QByteArray &sql)
+{
+    finishPending();
+    ++queries;
+    int failed;
+    {
+        Running running(*this);
+        failed = api->realQuery(conn, sql.constData(), static_cast<unsigned long>(sql.size()));
+    }
+    if (failed)
+        raise();
+}
+
+bool TZMySQLDb::next()
+{
+    if (!api->moreResults(conn))
+        return false;
+    int status;
+    {
+        Running running(*this);
+        status = api->nextResult(conn);
+    }
+    if (status > 0)
+        raise();
+    return status == 0;
+}
+
+TZMyResultPtr TZMySQLDb::run(const QByteArray &sql)
+{
+    send(sql);
+    TZMyResultPtr last = wrap(nullptr);
+    do {
+        if (api->fieldCount(conn) > 0) {
+            TZMyResultPtr result = wrap(nullptr);
+            {
+                Running running(*this);
+                result = wrap(api->storeResult(conn));
+            }
+            if (!result)
+                raise();
+            last = std::move(result);
+        }
+    } while (next());
+    return last;
+}
+
+QByteArray TZMySQLDb::quote(const QString &text) const
+{
+    return quote(text.toUtf8());
+}
+
+QByteArray TZMySQLDb::quote(const QByteArray &utf8) const
+{
+    QByteArray escaped(utf8.size() * 2 + 3, Qt::Uninitialized);
+    escaped[0] = '\'';
+    // The connection knows whether backslashes escape (NO_BACKSLASH_ESCAPES).
+    const unsigned long length = api->realEscapeString(conn, escaped.data() + 1, utf8.constData(),
+                                                       static_cast<unsigned long>(utf8.size()));
+    if (length == static_cast<unsigned long>(-1))
+        throw EZSQLException(QStringLiteral("A text could not be escaped for the server."), QStringLiteral("HY000"));
+    escaped[qsizetype(length) + 1] = '\'';
+    escaped.truncate(qsizetype(length) + 2);
+    return escaped;
+}
+
+bool TZMySQLDb::cancel()
+{
+    if (!FRunning.load())
+        return false;
+    MYSQL *killer = api->init(nullptr);
+    if (!killer)
+        return false;
+    // A dead network must not hold the caller (the UI thread) for long.
+    const unsigned timeout = 3;
+    api->options(killer, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    api->options(killer, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    api->options(killer, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    api->options(killer, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!endpoint.pluginDir.isEmpty())
+        api->options(killer, MYSQL_PLUGIN_DIR, endpoint.pluginDir.constData());
+    bool done = false;
+    if (api->realConnect(killer, endpoint.host.isEmpty() ? nullptr : endpoint.host.constData(),
+                         endpoint.user.constData(), endpoint.password.constData(), nullptr, endpoint.port,
+                         endpoint.socket.isEmpty() ? nullptr : endpoint.socket.constData(), 0)) {
+        const QByteArray kill = "KILL QUERY " + QByteArray::number(quint64(threadId));
+        done = api->realQuery(killer, kill.constData(), static_cast<unsigned long>(kill.size())) == 0;
+    }
+    api->close(killer);
+    return done;
+}
+
+bool TZMySQLDb::isLostCode(unsigned code)
+{
+    // 1927: the server killed the connection (MariaDB says so before it closes).
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED
+        || code == 1927;
+}
+
+void TZMySQLDb::raise() const
+{
+    const unsigned code = api->errorNumber(conn);
+    QString message = QString::fromUtf8(api->error(conn));
+    QString state = QString::fromLatin1(api->sqlState(conn));
+    if (isLostCode(code)) {
+        if (message.isEmpty())
+            message = QStringLiteral("The connection to the server at %1 was lost.").arg(place);
+        if (state.isEmpty() || state == u"HY000")
+            state = QStringLiteral("08S01");
+        throw EZSQLConnectionLost(message, state, int(code));
+    }
+    if (message.isEmpty())
+        message = QStringLiteral("The MySQL client library reported an error without a text.");
+    throw EZSQLException(message, state, int(code));
+}

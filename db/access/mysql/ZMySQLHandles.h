@@ -1,0 +1,110 @@
+#pragma once
+
+#include "db/access/mysql/ZMySQLApi.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+// Deletes a client-library result (an unread streamed one is read to its
+// end by the library first).
+struct TZMyResultDeleter
+{
+    const TZMySQLApi *api;
+    void operator()(MYSQL_RES *result) const
+    {
+        if (result)
+            api->freeResult(result);
+    }
+};
+using TZMyResultPtr = std::unique_ptr<MYSQL_RES, TZMyResultDeleter>;
+
+// A streamed result being read from the connection, shared by the statement
+// and its cursor; `result` is null once its rows are read or abandoned.
+struct TZMySQLStream
+{
+    quint64 query = 0;
+    TZMyResultPtr result;
+};
+
+// What a second, short-lived connection needs to stop a statement (the
+// server's KILL QUERY): where the server is and who logs in.
+struct TZMySQLEndpoint
+{
+    QByteArray host;          // empty: the local socket
+    unsigned port = 0;
+    QByteArray socket;        // empty: the library's default
+    QByteArray user;
+    QByteArray password;
+    QByteArray pluginDir;     // empty: the library's default
+};
+
+// The client connection of one layer connection, shared by its statements
+// and cursors so that it stays open while any of them lives. Every member
+// runs under the layer connection's lock, except cancel(). Internal to the
+// driver.
+//
+// The library runs one query at a time: results of a query that nobody read
+// (a streamed result closed early, results after it) are read and dropped
+// before the next query is sent, so the connection never falls out of step
+// ("Commands out of sync").
+struct TZMySQLDb
+{
+    std::shared_ptr<const TZMySQLApi> api;
+    MYSQL *conn = nullptr;
+    TZMySQLEndpoint endpoint;
+    unsigned long threadId = 0;
+    QString place;                 // "host:port" for messages
+    bool caseSensitiveNames = true;   // the server keeps table names as given
+    quint64 queries = 0;           // counts sends; a streamed result belongs to one
+    std::shared_ptr<TZMySQLStream> stream;   // the streamed result being read, if any
+
+    ~TZMySQLDb();
+
+    TZMyResultPtr wrap(MYSQL_RES *result) const { return TZMyResultPtr(result, TZMyResultDeleter{api.get()}); }
+
+    // Sends a text (after dropping what is left of the previous one); raises
+    // when the server refuses its first statement.
+    void send(const QByteArray &sql);
+    // Reads and drops every result the connection still owes.
+    void finishPending();
+    // Moves to the next result of the current text: false when there is
+    // none; raises when its statement failed.
+    bool next();
+    // Runs a text and returns the rows of its last row result whole (nullptr
+    // when it had none); raises on failure.
+    TZMyResultPtr run(const QByteArray &sql);
+    // `text` as a string literal for this connection ('…', escaped the way
+    // the server's current mode reads it).
+    QByteArray quote(const QString &text) const;
+    QByteArray quote(const QByteArray &utf8) const;
+
+    // Marks a call into the library that can wait for the server, so that
+    // cancel() knows a statement is running.
+    class Running
+    {
+    public:
+        explicit Running(TZMySQLDb &db) : FDb(db) { FDb.FRunning = true; }
+        ~Running() { FDb.FRunning = false; }
+        Running(const Running &) = delete;
+        Running &operator=(const Running &) = delete;
+
+    private:
+        TZMySQLDb &FDb;
+    };
+
+    // Stops the running statement by KILL QUERY over a second connection
+    // that gives up after a few seconds; any thread, no lock. Returns false
+    // when no statement runs or the server could not be told.
+    bool cancel();
+
+    // Raises the connection's last error (EZSQLConnectionLost for the codes
+    // of a connection that is gone).
+    [[noreturn]] void raise() const;
+    static bool isLostCode(unsigned code);
+
+private:
+    std::atomic<bool> FRunning{false};   // read by cancel()
+};

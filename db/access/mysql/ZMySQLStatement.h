@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/access/ZDriver.h"
+#include "db/access/mysql/ZMySQLCursor.h"
+#include "db/access/mysql/ZMySQLHandles.h"
+
+#include <deque>
+#include <memory>
+
+// A statement text for MariaDB/MySQL; it may hold several statements, each
+// giving its own result (so does a CALL of a procedure that returns rows;
+// the CALL's own closing status is not passed on when rows came before it).
+//
+// Values are written into the text on the client: each ":name" marker is
+// replaced by a literal — NULL; numbers as digits (a text sent for a numeric
+// parameter must be a number, else EZConversionError); bytes as X'…'; dates
+// and times quoted; texts quoted with the connection's escape function, so
+// a value stays a value in either backslash mode of the server. Markers are
+// found like the layer finds them (not inside literals, quoted names or
+// comments).
+//
+// Output parameters of a CALL (direction out or in/out): each marker becomes
+// a session variable set to the input value before the call and read after
+// it; outputValues() gives one entry per value passed (NULL for inputs).
+//
+// By default every result of a run is read at execute time and held by the
+// client library, so the connection is free at once. Streamed (the data
+// set's "UseResult" or "Streaming" property true), rows are read one at a
+// time from the connection as the cursor fetches them; a CALL with output
+// parameters is never streamed.
+class TZMySQLStatement : public IZDriverStatement
+{
+public:
+    TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrittenSql &sql, bool streamed);
+
+    TZDriverResult execute(const QList<TZBindValue> &values) override;
+    std::optional<TZDriverResult> nextResult() override;
+    QVariantList outputValues() const override { return FOutputs; }
+
+    // The literal the text gets for `value` (for tests).
+    static QByteArray literal(const TZMySQLDb &db, const TZBindValue &value);
+
+private:
+    TZDriverResult current(bool streamed);
+    void readOutputs(const QByteArray &select, const QList<int> &valueOfVariable, int valueCount);
+
+    std::shared_ptr<TZMySQLDb> FDb;
+    TZRewrittenSql FSql;
+    bool FStreamed;
+    bool FIsCall;
+    std::deque<TZDriverResult> FResults;
+    std::shared_ptr<TZMySQLStream> FStream;
+    quint64 FQuery = 0;
+    QVariantList FOutputs;
+};

@@ -1,0 +1,324 @@
+#include "db/access/mysql/ZMySQLTypes.h"
+
+#include <QDate>
+
+#include <charconv>
+
+namespace TZMySQLTypes {
+
+namespace {
+
+// The character-set number of binary strings.
+constexpr unsigned binaryCharset = 63;
+// Bytes per character of the connection's character set (utf8mb4).
+constexpr int bytesPerCharacter = 4;
+
+bool digits(const char *text, qsizetype length, int &value)
+{
+    if (length <= 0)
+        return false;
+    value = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// "HH:MM:SS" with an optional fraction of up to six digits, within one day.
+bool parseClock(const char *text, qsizetype length, qint64 &microseconds)
+{
+    if (length < 8 || text[2] != ':' || text[5] != ':')
+        return false;
+    int h, m, s;
+    if (!digits(text, 2, h) || !digits(text + 3, 2, m) || !digits(text + 6, 2, s) || h > 23 || m > 59 || s > 59)
+        return false;
+    qint64 fraction = 0;
+    if (length > 8) {
+        if (text[8] != '.' || length > 15 || length == 9)
+            return false;
+        int f;
+        if (!digits(text + 9, length - 9, f))
+            return false;
+        fraction = f;
+        for (qsizetype n = length - 9; n < 6; ++n)
+            fraction *= 10;
+    }
+    microseconds = ((qint64(h) * 60 + m) * 60 + s) * 1000000 + fraction;
+    return true;
+}
+
+} // namespace
+
+Kind describe(TZColumnDesc &column, const MYSQL_FIELD &field)
+{
+    const bool isUnsigned = field.flags & UNSIGNED_FLAG;
+    const bool binary = field.charsetnr == binaryCharset;
+    column.typeName.clear();
+    column.precision = 0;
+    column.scale = 0;
+    column.size = 0;
+    column.nullable = !(field.flags & NOT_NULL_FLAG);
+    Kind kind = Kind::Text;
+    bool fixed = false;
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+        column.sqlType = isUnsigned ? stByte : stShort;
+        column.typeName = QStringLiteral("TINYINT");
+        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
+        break;
+    case MYSQL_TYPE_SHORT:
+        column.sqlType = isUnsigned ? stWord : stSmall;
+        column.typeName = QStringLiteral("SMALLINT");
+        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
+        break;
+    case MYSQL_TYPE_INT24:
+        column.sqlType = stInteger;
+        column.typeName = QStringLiteral("MEDIUMINT");
+        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
+        break;
+    case MYSQL_TYPE_LONG:
+        column.sqlType = isUnsigned ? stLongWord : stInteger;
+        column.typeName = QStringLiteral("INT");
+        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
+        break;
+    case MYSQL_TYPE_LONGLONG:
+        column.sqlType = isUnsigned ? stULong : stLong;
+        column.typeName = QStringLiteral("BIGINT");
+        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
+        break;
+    case MYSQL_TYPE_YEAR:
+        column.sqlType = stSmall;
+        column.typeName = QStringLiteral("YEAR");
+        kind = Kind::Signed;
+        break;
+    case MYSQL_TYPE_FLOAT:
+        column.sqlType = stFloat;
+        column.typeName = QStringLiteral("FLOAT");
+        kind = Kind::Float;
+        break;
+    case MYSQL_TYPE_DOUBLE:
+        column.sqlType = stDouble;
+        column.typeName = QStringLiteral("DOUBLE");
+        kind = Kind::Float;
+        break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        column.sqlType = stBigDecimal;
+        column.typeName = QStringLiteral("DECIMAL");
+        column.scale = int(field.decimals);
+        // The display width counts the sign and the point.
+        column.precision = int(field.length) - (field.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+        kind = Kind::Decimal;
+        break;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        column.sqlType = stDate;
+        column.typeName = QStringLiteral("DATE");
+        kind = Kind::Date;
+        break;
+    case MYSQL_TYPE_TIME:
+        column.sqlType = stTime;
+        column.typeName = QStringLiteral("TIME");
+        column.scale = int(field.decimals);
+        kind = Kind::Time;
+        break;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        column.sqlType = stTimestamp;
+        column.typeName = field.type == MYSQL_TYPE_DATETIME ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
+        column.scale = int(field.decimals);
+        kind = Kind::Timestamp;
+        break;
+    case MYSQL_TYPE_BIT:
+        column.sqlType = stBytes;
+        column.typeName = QStringLiteral("BIT");
+        column.size = int((field.length + 7) / 8);
+        kind = Kind::Bytes;
+        break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        column.sqlType = binary ? stBinaryStream : stUnicodeStream;
+        column.typeName = binary ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+        kind = binary ? Kind::Bytes : Kind::Text;
+        break;
+    case MYSQL_TYPE_JSON:
+        column.sqlType = stUnicodeStream;
+        column.typeName = QStringLiteral("JSON");
+        break;
+    case MYSQL_TYPE_GEOMETRY:
+        column.sqlType = stBinaryStream;
+        column.typeName = QStringLiteral("GEOMETRY");
+        kind = Kind::Bytes;
+        break;
+    case MYSQL_TYPE_STRING:
+        fixed = true;
+        [[fallthrough]];
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        if (field.flags & (ENUM_FLAG | SET_FLAG)) {
+            column.sqlType = stUnicodeString;
+            column.typeName = field.flags & ENUM_FLAG ? QStringLiteral("ENUM") : QStringLiteral("SET");
+            column.size = int(field.length) / bytesPerCharacter;
+        } else if (binary) {
+            column.sqlType = stBytes;
+            column.typeName = fixed ? QStringLiteral("BINARY") : QStringLiteral("VARBINARY");
+            column.size = int(field.length);
+            kind = Kind::Bytes;
+        } else {
+            column.sqlType = stUnicodeString;
+            column.typeName = fixed ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR");
+            column.size = int(field.length) / bytesPerCharacter;
+        }
+        break;
+    default:
+        column.sqlType = binary ? stBytes : stUnicodeString;
+        column.typeName = QStringLiteral("UNKNOWN");
+        kind = binary ? Kind::Bytes : Kind::Text;
+        break;
+    }
+    if (isUnsigned && kind == Kind::Unsigned)
+        column.typeName += QStringLiteral(" UNSIGNED");
+    column.fieldType = fieldTypeOfSqlType(column.sqlType, fixed && kind == Kind::Bytes);
+    return kind;
+}
+
+TZSQLType sqlTypeOfSchemaType(const QString &dataType, const QString &columnType)
+{
+    const QString t = dataType.toLower();
+    const bool isUnsigned = columnType.contains(QLatin1String("unsigned"), Qt::CaseInsensitive);
+    if (t == u"tinyint")
+        return isUnsigned ? stByte : stShort;
+    if (t == u"smallint")
+        return isUnsigned ? stWord : stSmall;
+    if (t == u"mediumint")
+        return stInteger;
+    if (t == u"int" || t == u"integer")
+        return isUnsigned ? stLongWord : stInteger;
+    if (t == u"bigint")
+        return isUnsigned ? stULong : stLong;
+    if (t == u"year")
+        return stSmall;
+    if (t == u"float")
+        return stFloat;
+    if (t == u"double" || t == u"real" || t == u"double precision")
+        return stDouble;
+    if (t == u"decimal" || t == u"numeric" || t == u"dec" || t == u"fixed")
+        return stBigDecimal;
+    if (t == u"date")
+        return stDate;
+    if (t == u"time")
+        return stTime;
+    if (t == u"datetime" || t == u"timestamp")
+        return stTimestamp;
+    if (t == u"bit" || t == u"binary" || t == u"varbinary")
+        return stBytes;
+    if (t.endsWith(u"blob") || t == u"geometry" || t.endsWith(u"point") || t.endsWith(u"linestring")
+        || t.endsWith(u"polygon") || t == u"geometrycollection")
+        return stBinaryStream;
+    if (t.endsWith(u"text") || t == u"json" || t == u"longtext")
+        return stUnicodeStream;
+    if (t == u"char" || t == u"varchar" || t == u"enum" || t == u"set" || t == u"inet4" || t == u"inet6"
+        || t == u"uuid")
+        return stUnicodeString;
+    return stUnknown;
+}
+
+bool parseDate(const char *text, qsizetype length, qint64 &julianDay)
+{
+    if (length != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int y, m, d;
+    if (!digits(text, 4, y) || !digits(text + 5, 2, m) || !digits(text + 8, 2, d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid() || y == 0)
+        return false;
+    julianDay = date.toJulianDay();
+    return true;
+}
+
+bool parseTime(const char *text, qsizetype length, qint64 &microseconds)
+{
+    return parseClock(text, length, microseconds);
+}
+
+bool parseTimestamp(const char *text, qsizetype length, qint64 &julianDay, qint64 &microseconds)
+{
+    if (length < 19 || text[10] != ' ')
+        return false;
+    return parseDate(text, 10, julianDay) && parseClock(text + 11, length - 11, microseconds);
+}
+
+void write(IZRowWriter &row, int column, Kind kind, const char *text, qsizetype length)
+{
+    switch (kind) {
+    case Kind::Signed: {
+        qint64 value;
+        const auto [end, ec] = std::from_chars(text, text + length, value);
+        if (ec == std::errc() && end == text + length) {
+            row.setInt64(column, value);
+            return;
+        }
+        break;
+    }
+    case Kind::Unsigned: {
+        quint64 value;
+        const auto [end, ec] = std::from_chars(text, text + length, value);
+        if (ec == std::errc() && end == text + length) {
+            row.setUInt64(column, value);
+            return;
+        }
+        break;
+    }
+    case Kind::Float: {
+        double value;
+        const auto [end, ec] = std::from_chars(text, text + length, value);
+        if (ec == std::errc() && end == text + length) {
+            row.setDouble(column, value);
+            return;
+        }
+        break;
+    }
+    case Kind::Decimal:
+        row.setDecimalText(column, text, length);
+        return;
+    case Kind::Date: {
+        qint64 day;
+        if (parseDate(text, length, day)) {
+            row.setDate(column, day);
+            return;
+        }
+        break;
+    }
+    case Kind::Time: {
+        qint64 us;
+        if (parseTime(text, length, us)) {
+            row.setTime(column, us);
+            return;
+        }
+        break;
+    }
+    case Kind::Timestamp: {
+        qint64 day, us;
+        if (parseTimestamp(text, length, day, us)) {
+            row.setTimestamp(column, day, us);
+            return;
+        }
+        break;
+    }
+    case Kind::Bytes:
+        row.setBytes(column, text, length);
+        return;
+    case Kind::Text:
+        break;
+    }
+    row.setUtf8(column, text, length);
+}
+
+} // namespace TZMySQLTypes

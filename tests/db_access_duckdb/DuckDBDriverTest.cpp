@@ -1,0 +1,360 @@
+#include "tests/db_access_duckdb/DuckDBFixture.h"
+
+#include "db/access/duckdb/ZDuckDBApi.h"
+#include "db/access/duckdb/ZDuckDBTypes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTime>
+
+#include <thread>
+
+namespace {
+
+class DuckDBDriver : public DuckDBFixture
+{
+protected:
+    EZSQLException errorOf(const QString &sql)
+    {
+        TZQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(sql);
+        try {
+            q.open();
+        } catch (const EZSQLException &e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error for " << sql.toStdString();
+        return EZSQLException(QString());
+    }
+};
+
+TEST_F(DuckDBDriver, EveryColumnKindComesBackExactly)
+{
+    struct Case
+    {
+        const char *expression;
+        TFieldType fieldType;
+        QVariant expected;
+    };
+    const QDate day(2024, 2, 29);
+    const Case cases[] = {
+        {"true", ftBoolean, true},
+        {"(-128)::TINYINT", ftSmallint, -128},
+        {"255::UTINYINT", ftSmallint, 255},
+        {"(-32768)::SMALLINT", ftSmallint, -32768},
+        {"65535::USMALLINT", ftInteger, 65535},
+        {"(-2147483648)::INTEGER", ftInteger, -2147483647 - 1},
+        {"4294967295::UINTEGER", ftLargeint, Q_INT64_C(4294967295)},
+        {"9223372036854775807::BIGINT", ftLargeint, Q_INT64_C(9223372036854775807)},
+        {"18446744073709551615::UBIGINT", ftLargeint, Q_UINT64_C(18446744073709551615)},
+        {"(-170141183460469231731687303715884105727)::HUGEINT", ftFMTBcd,
+         QStringLiteral("-170141183460469231731687303715884105727")},
+        {"340282366920938463463374607431768211455::UHUGEINT", ftFMTBcd,
+         QStringLiteral("340282366920938463463374607431768211455")},
+        {"(-123456789012345.678)::DECIMAL(18,3)", ftFMTBcd, QStringLiteral("-123456789012345.678")},
+        {"0.005::DECIMAL(4,3)", ftFMTBcd, QStringLiteral("0.005")},
+        {"'1234567890123456789012345678.0123456789'::DECIMAL(38,10)", ftFMTBcd,
+         QStringLiteral("1234567890123456789012345678.0123456789")},
+        {"'-0.0000000001'::DECIMAL(38,10)", ftFMTBcd, QStringLiteral("-0.0000000001")},
+        {"0.1::FLOAT", ftFloat, double(0.1f)},
+        {"1e308::DOUBLE", ftFloat, 1e308},
+        {"DATE '2024-02-29'", ftDate, day},
+        {"DATE '1900-01-01'", ftDate, QDate(1900, 1, 1)},
+        {"TIME '23:59:59.5'", ftTime, QTime(23, 59, 59, 500)},
+        {"TIMESTAMP '2024-02-29 12:34:56.125'", ftDateTime, QDateTime(day, QTime(12, 34, 56, 125), Qt::UTC)},
+        {"TIMESTAMP '1969-12-31 23:59:59.999'", ftDateTime,
+         QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)},
+        {"'2024-02-29 12:34:56'::TIMESTAMP_S", ftDateTime, QDateTime(day, QTime(12, 34, 56), Qt::UTC)},
+        {"'2024-02-29 12:34:56.789'::TIMESTAMP_MS", ftDateTime, QDateTime(day, QTime(12, 34, 56, 789), Qt::UTC)},
+        {"'2024-02-29 12:34:56.789123456'::TIMESTAMP_NS", ftDateTime, QDateTime(day, QTime(12, 34, 56, 789), Qt::UTC)},
+        {"TIMESTAMPTZ '2024-02-29 12:34:56+00'", ftDateTime, QDateTime(day, QTime(12, 34, 56), Qt::UTC)},
+        {"INTERVAL '1 year 2 months 3 days 04:05:06.7'", ftWideString,
+         QStringLiteral("1 year 2 months 3 days 04:05:06.7")},
+        {"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::UUID", ftGuid, QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11")},
+        {"'00000000-0000-0000-0000-000000000001'::UUID", ftGuid, QStringLiteral("00000000-0000-0000-0000-000000000001")},
+        {"'\\x00\\xFF\\x0A'::BLOB", ftBlob, QByteArray("\x00\xff\x0a", 3)},
+        {"'Grüße 😀 a text longer than twelve bytes'", ftWideString,
+         QStringLiteral("Grüße 😀 a text longer than twelve bytes")},
+        {"'short'", ftWideString, QStringLiteral("short")},
+        {"[1, NULL, 3]", ftWideString, QStringLiteral("[1, NULL, 3]")},
+        {"['a', 'it''s']", ftWideString, QStringLiteral("['a', 'it''s']")},
+        {"[[1, 2], [], NULL]", ftWideString, QStringLiteral("[[1, 2], [], NULL]")},
+        {"{'x': 1, 'y': 'two'}", ftWideString, QStringLiteral("{'x': 1, 'y': 'two'}")},
+        {"MAP {'k': 1.5, 'm': NULL}", ftWideString, QStringLiteral("{'k'=1.5, 'm'=NULL}")},
+        {"[1, 2, 3]::INTEGER[3]", ftWideString, QStringLiteral("[1, 2, 3]")},
+        {"union_value(num := 2)::UNION(num INTEGER, str VARCHAR)", ftWideString, QStringLiteral("2")},
+        {"'sad'::ENUM('happy', 'sad')", ftWideString, QStringLiteral("sad")},
+        {"'10101'::BIT", ftWideString, QStringLiteral("10101")},
+        {"TIMETZ '12:34:56+05:30'", ftWideString, QStringLiteral("12:34:56+05:30")},
+        {"NULL::INTEGER", ftInteger, QVariant()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto q = open(QStringLiteral("SELECT %1 AS v").arg(QString::fromUtf8(c.expression)));
+        ASSERT_EQ(q->fieldCount(), 1);
+        EXPECT_EQ(q->field(0).dataType(), c.fieldType);
+        const QVariant got = q->field(0).value();
+        if (!c.expected.isValid())
+            EXPECT_TRUE(q->field(0).isNull());
+        else if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
+        else
+            EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(DuckDBDriver, DecimalPrecisionAndScaleComeFromTheColumnType)
+{
+    auto q = open(QStringLiteral("SELECT 1.5::DECIMAL(12,4) AS n"));
+    EXPECT_EQ(q->field(0).precision(), 12);
+    EXPECT_EQ(q->field(0).scale(), 4);
+    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("1.5000")));
+}
+
+TEST_F(DuckDBDriver, NullsAndValuesStayInTheirRowsAcrossChunks)
+{
+    // Chunks hold 2048 rows; every third row is NULL.
+    auto q = open(QStringLiteral("SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'v' || i END AS s, "
+                                 "CASE WHEN i % 3 = 0 THEN NULL ELSE i::DECIMAL(38,2) END AS d "
+                                 "FROM range(5000) t(i) ORDER BY i"));
+    q->fetchUpTo(-1);
+    ASSERT_EQ(q->recordCount(), 5000);
+    for (int row : {1, 2048, 2049, 2050, 4096, 4097, 5000}) {
+        SCOPED_TRACE(row);
+        q->setRecNo(row);
+        const qint64 i = row - 1;
+        EXPECT_EQ(q->field(0).value(), QVariant(i));
+        if (i % 3 == 0) {
+            EXPECT_TRUE(q->field(1).isNull());
+            EXPECT_TRUE(q->field(2).isNull());
+        } else {
+            EXPECT_EQ(q->field(1).value(), QVariant(QStringLiteral("v%1").arg(i)));
+            EXPECT_EQ(q->field(2).value(), QVariant(QStringLiteral("%1.00").arg(i)));
+        }
+    }
+}
+
+TEST_F(DuckDBDriver, ParametersOfEveryKindRoundTrip)
+{
+    TZQuery q;
+    q.setConnection(conn.get());
+    q.setSQL(QStringLiteral("SELECT :a + 1 AS a1, :b AS b, :a AS a2, ':y' AS lit, :c AS c, :d AS d, :t AS t, "
+                            ":n AS n, :blob AS blob, :f AS f, :flag AS flag"));
+    ASSERT_EQ(q.params().count(), 9);
+    const QDateTime stamp(QDate(2024, 2, 29), QTime(12, 34, 56, 125), Qt::UTC);
+    q.params().paramByName(QStringLiteral("a")).setValue(41);
+    q.params().paramByName(QStringLiteral("b")).setValue(QStringLiteral("Grüße"));
+    q.params().paramByName(QStringLiteral("c")).setValue(QDate(2024, 2, 29));
+    q.params().paramByName(QStringLiteral("d")).setValue(stamp);
+    q.params().paramByName(QStringLiteral("t")).setValue(QTime(1, 2, 3));
+    q.params().paramByName(QStringLiteral("n")).setValue(QVariant());
+    q.params().paramByName(QStringLiteral("blob")).setValue(QByteArray("\x00\x01", 2));
+    q.params().paramByName(QStringLiteral("f")).setValue(2.5);
+    q.params().paramByName(QStringLiteral("flag")).setValue(true);
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("a1")).value().toLongLong(), 42);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("b")).value(), QVariant(QStringLiteral("Grüße")));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("a2")).value().toLongLong(), 41);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("lit")).value(), QVariant(QStringLiteral(":y")));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("c")).value(), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("d")).value(), QVariant(stamp));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("t")).value(), QVariant(QTime(1, 2, 3)));
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("n")).isNull());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("blob")).value(), QVariant(QByteArray("\x00\x01", 2)));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("f")).value().toDouble(), 2.5);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("flag")).value(), QVariant(true));
+
+    // Values reach a table through a data change, and a second run takes new ones.
+    exec(QStringLiteral("CREATE TABLE p (id INTEGER, name VARCHAR)"));
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("INSERT INTO p VALUES (:id, :name)"));
+    for (int id : {1, 2}) {
+        insert.params().paramByName(QStringLiteral("id")).setValue(id);
+        insert.params().paramByName(QStringLiteral("name")).setValue(QStringLiteral("n%1").arg(id));
+        EXPECT_EQ(insert.execSQL(), 1);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM p")), QVariant(QStringLiteral("n1,n2")));
+}
+
+TEST_F(DuckDBDriver, ErrorsCarryTheLibrarysTextAndTypeName)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *state;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"SELEC 1", "PARSER", "syntax error"},
+        {"SELECT * FROM missing_table", "CATALOG", "missing_table"},
+        {"SELECT 'x'::INTEGER", "CONVERSION", "x"},
+        {"SELECT 1; SELECT * FROM nowhere", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        if (!c.state)
+            continue;
+        SCOPED_TRACE(c.sql);
+        const EZSQLException e = errorOf(QString::fromLatin1(c.sql));
+        EXPECT_EQ(e.sqlState(), QString::fromLatin1(c.state));
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.text))) << e.message().toStdString();
+    }
+    // The connection goes on after errors.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 7")).toLongLong(), 7);
+}
+
+TEST_F(DuckDBDriver, TextsOfSeveralStatementsRunInOrderWithOneResultEach)
+{
+    auto q = open(QStringLiteral("SELECT 1 AS a; CREATE TABLE m (x INTEGER); INSERT INTO m VALUES (5); "
+                                 "SELECT 'two' AS b"));
+    EXPECT_EQ(q->field(0).value().toLongLong(), 1);
+    ASSERT_TRUE(q->nextResultSet());
+    EXPECT_EQ(q->fieldCount(), 0);
+    ASSERT_TRUE(q->nextResultSet());
+    EXPECT_EQ(q->fieldCount(), 0);
+    ASSERT_TRUE(q->nextResultSet());
+    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("two")));
+    EXPECT_FALSE(q->nextResultSet());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(x) FROM m")).toString(), QStringLiteral("5"));
+
+    // A failing statement in the middle stops the text there.
+    TZQuery failing;
+    failing.setConnection(conn.get());
+    failing.setSQL(QStringLiteral("INSERT INTO m VALUES (6); SELECT * FROM nowhere; INSERT INTO m VALUES (7)"));
+    failing.open();
+    EXPECT_THROW(failing.nextResultSet(), EZSQLException);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(x::VARCHAR, ',' ORDER BY x) FROM m")),
+              QVariant(QStringLiteral("5,6")));
+
+    // Rows of a data change with RETURNING are read and reported.
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("INSERT INTO m SELECT * FROM range(10, 13) RETURNING x"));
+    insert.execSQL();
+    EXPECT_TRUE(insert.producedRows());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM m")).toLongLong(), 5);
+}
+
+TEST_F(DuckDBDriver, StatementsOfOtherKindsOpenAsQueries)
+{
+    exec(QStringLiteral("CREATE TABLE s (a INTEGER, b VARCHAR); INSERT INTO s VALUES (1, 'x'), (2, 'y')"));
+    for (const char *sql : {"PRAGMA table_info('s')", "SUMMARIZE s", "FROM s", "DESCRIBE s", "SHOW TABLES"}) {
+        SCOPED_TRACE(sql);
+        auto q = open(QString::fromLatin1(sql));
+        EXPECT_GT(q->fieldCount(), 0);
+        q->fetchUpTo(-1);
+        EXPECT_GE(q->recordCount(), 1);
+    }
+    auto q = open(QStringLiteral("select current_schema() as CURRENT_SCHEMA"));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("current_schema")).value(), QVariant(QStringLiteral("main")));
+}
+
+TEST_F(DuckDBDriver, AbortStopsALongQueryFromAnotherThread)
+{
+    TZQuery q;
+    q.setConnection(conn.get());
+    q.setSQL(QStringLiteral("SELECT count(*) FROM range(1000000000000) t(a) WHERE a % 7 = 3"));
+    QString state = QStringLiteral("not run");
+    QElapsedTimer timer;
+    timer.start();
+    std::thread worker([&] {
+        try {
+            q.open();
+            state = QStringLiteral("finished");
+        } catch (const EZSQLException &e) {
+            state = e.sqlState();
+        }
+    });
+    bool sent = false;
+    for (int i = 0; i < 2000 && !sent; ++i) {
+        QThread::msleep(5);
+        sent = i > 20 && conn->abortOperation();
+    }
+    worker.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(state, QStringLiteral("INTERRUPT"));
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 3")).toLongLong(), 3);
+}
+
+TEST_F(DuckDBDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
+{
+    TZQuery streamed;
+    streamed.setConnection(conn.get());
+    streamed.properties().setValue(QStringLiteral("Streaming"), QStringLiteral("True"));
+    streamed.setSQL(QStringLiteral("SELECT i FROM range(1, 5001) t(i)"));
+    streamed.open();
+    EXPECT_EQ(streamed.fetchUpTo(10), 10);
+    EXPECT_FALSE(streamed.lastRowFetched());
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 'other'")), QVariant(QStringLiteral("other")));
+    streamed.fetchUpTo(-1);
+    ASSERT_EQ(streamed.recordCount(), 5000);
+    streamed.setRecNo(5000);
+    EXPECT_EQ(streamed.field(0).value().toLongLong(), 5000);
+
+    streamed.close();
+    streamed.open();
+    EXPECT_EQ(streamed.fetchUpTo(3), 3);
+    streamed.close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 8")).toLongLong(), 8);
+}
+
+TEST_F(DuckDBDriver, ReadOnlyMemoryAndTransactions)
+{
+    exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    conn->startTransaction();
+    exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+    conn->rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 0);
+    conn->startTransaction();
+    exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+    conn->commit();
+    conn->disconnect();
+
+    auto readOnly = connection(file);
+    readOnly->setReadOnly(true);
+    readOnly->connect();
+    readOnly->executeDirect(QStringLiteral("SELECT 1"));
+    EXPECT_THROW(readOnly->executeDirect(QStringLiteral("INSERT INTO t VALUES (3)")), EZSQLException);
+    readOnly.reset();
+
+    auto memory = connection(QString());
+    memory->connect();
+    memory->executeDirect(QStringLiteral("CREATE TABLE only_here (x INTEGER)"));
+    EXPECT_EQ(memory->serverProvider(), spDuckDB);
+    EXPECT_TRUE(memory->clientVersion().startsWith(u'v')) << memory->clientVersion().toStdString();
+    EXPECT_EQ(memory->loadedLibraryPath(), libraryPath());
+    memory->ping();
+}
+
+TEST(DuckDBLibrary, AnUnknownMajorVersionIsRefusedWithAClearError)
+{
+    EXPECT_NO_THROW(TZDuckDBApi::checkVersion("v1.5.6", QStringLiteral("libduckdb.so")));
+    for (const char *version : {"v2.0.0", "v0.10.1", "", "garbage"}) {
+        SCOPED_TRACE(version);
+        try {
+            TZDuckDBApi::checkVersion(version, QStringLiteral("/x/libduckdb.so"));
+            ADD_FAILURE() << "accepted";
+        } catch (const EZLibraryLoadError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("None of the dynamic libraries")));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("/x/libduckdb.so")));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("major version 1"))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(DuckDBLibrary, DecimalTextIsExactAtTheLimits)
+{
+    const __int128 max = (__int128(0x7FFFFFFFFFFFFFFF) << 64) | ~quint64(0);
+    EXPECT_EQ(TZDuckDBTypes::decimalText(max, 0), QByteArray("170141183460469231731687303715884105727"));
+    EXPECT_EQ(TZDuckDBTypes::decimalText(-max - 1, 0), QByteArray("-170141183460469231731687303715884105728"));
+    EXPECT_EQ(TZDuckDBTypes::decimalText(-5, 3), QByteArray("-0.005"));
+    EXPECT_EQ(TZDuckDBTypes::decimalText(0, 2), QByteArray("0.00"));
+    EXPECT_EQ(TZDuckDBTypes::decimalText(12345, 2), QByteArray("123.45"));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "db/access/ZConnection.h"
+#include "db/access/ZExceptions.h"
+#include "db/access/ZQuery.h"
+#include "db/access/firebird/ZFirebirdDriver.h"
+#include "tests/db_access/QtPrinters.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A connection to a new Firebird database file in a private folder, opened
+// by the client library's embedded engine (no server).
+class FirebirdFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = OLTest::makeTempDir();
+        path = QDir(dir).filePath(QStringLiteral("test.fdb"));
+        try {
+            ZCreateFirebirdDatabase(QString(), path, QStringLiteral("SYSDBA"));
+        } catch (const EZDatabaseError &e) {
+            FAIL() << "cannot create an embedded Firebird database (is libfbclient2 with "
+                      "firebird3.0-server-core installed? scripts/setup installs them): "
+                   << e.message().toStdString();
+        }
+        conn = connection();
+        conn->connect();
+    }
+
+    void TearDown() override { conn.reset(); }
+
+    // Another connection to the same file, not yet connected.
+    std::unique_ptr<TZConnection> connection() const
+    {
+        auto c = std::make_unique<TZConnection>();
+        c->setProtocol(QStringLiteral("firebird"));
+        c->setDatabase(path);
+        c->setUser(QStringLiteral("SYSDBA"));
+        return c;
+    }
+
+    qint64 exec(const QString &sql) { return conn->executeDirect(sql); }
+
+    // A query on the connection, opened on `sql`.
+    std::unique_ptr<TZQuery> open(const QString &sql)
+    {
+        auto q = std::make_unique<TZQuery>();
+        q->setConnection(conn.get());
+        q->setSQL(sql);
+        q->open();
+        return q;
+    }
+
+    // The error of `sql` opened as a query.
+    EZSQLException errorOf(const QString &sql)
+    {
+        TZQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(sql);
+        try {
+            q.open();
+        } catch (const EZSQLException &e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error for " << sql.toStdString();
+        return EZSQLException(QString());
+    }
+
+    QString dir;
+    QString path;
+    std::unique_ptr<TZConnection> conn;
+};

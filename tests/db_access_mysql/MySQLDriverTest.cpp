@@ -1,0 +1,467 @@
+#include "tests/db_access_mysql/MySQLFixture.h"
+
+#include "db/access/ZStoredProc.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTime>
+
+#include <thread>
+
+namespace {
+
+class MySQLDriver : public MySQLFixture
+{
+protected:
+    // The value `sql` gives with `value` bound to its one marker.
+    QVariant echo(const QString &sql, const QVariant &value)
+    {
+        TZQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(sql);
+        q.params()[0].setValue(value);
+        q.open();
+        return q.field(0).value();
+    }
+};
+
+TEST_F(MySQLDriver, EveryColumnKindComesBackWithTheServersPrecision)
+{
+    struct Case
+    {
+        const char *type;
+        const char *literal;
+        TFieldType fieldType;
+        QVariant expected;
+    };
+    const QDate day(2024, 2, 29);
+    const Case cases[] = {
+        {"tinyint", "-128", ftSmallint, -128},
+        {"tinyint(1)", "1", ftSmallint, 1},   // stays a number
+        {"tinyint unsigned", "255", ftSmallint, 255},
+        {"smallint unsigned", "65535", ftInteger, 65535},
+        {"mediumint", "-8388608", ftInteger, -8388608},
+        {"int", "-2147483648", ftInteger, -2147483647 - 1},
+        {"int unsigned", "4294967295", ftLargeint, Q_INT64_C(4294967295)},
+        {"bigint", "-9223372036854775808", ftLargeint, QVariant::fromValue<qint64>(std::numeric_limits<qint64>::min())},
+        {"bigint unsigned", "18446744073709551615", ftLargeint, QVariant::fromValue<quint64>(Q_UINT64_C(18446744073709551615))},
+        {"year", "2024", ftSmallint, 2024},
+        {"float", "0.5", ftFloat, 0.5},
+        {"double", "1e308", ftFloat, 1e308},
+        {"decimal(38,10)", "'1234567890123456789012345678.0123456789'", ftFMTBcd,
+         QStringLiteral("1234567890123456789012345678.0123456789")},
+        {"decimal(10,6)", "-0.000001", ftFMTBcd, QStringLiteral("-0.000001")},
+        {"bit(12)", "b'101010101010'", ftVarBytes, QByteArray("\x0a\xaa", 2)},
+        {"date", "'2024-02-29'", ftDate, day},
+        {"time(6)", "'23:59:59.500000'", ftTime, QTime(23, 59, 59, 500)},
+        {"time", "'-838:59:59'", ftTime, QStringLiteral("-838:59:59")},   // beyond a day: kept as text
+        {"datetime(6)", "'2024-02-29 12:34:56.125000'", ftDateTime, QDateTime(day, QTime(12, 34, 56, 125), Qt::UTC)},
+        {"timestamp(3)", "'2024-02-29 12:34:56.250'", ftDateTime, QDateTime(day, QTime(12, 34, 56, 250), Qt::UTC)},
+        {"char(4)", "'ab'", ftWideString, QStringLiteral("ab")},
+        {"varchar(10)", "'Grüße 😀'", ftWideString, QStringLiteral("Grüße 😀")},
+        {"binary(3)", "x'00ff0a'", ftBytes, QByteArray("\x00\xff\x0a", 3)},
+        {"varbinary(8)", "x'0001'", ftVarBytes, QByteArray("\x00\x01", 2)},
+        {"tinytext", "'tiny'", ftWideMemo, QStringLiteral("tiny")},
+        {"text", "'Grüße 😀'", ftWideMemo, QStringLiteral("Grüße 😀")},
+        {"mediumtext", "'medium'", ftWideMemo, QStringLiteral("medium")},
+        {"longtext", "'long'", ftWideMemo, QStringLiteral("long")},
+        {"json", "'{\"a\": [1, 2]}'", ftWideMemo, QStringLiteral("{\"a\": [1, 2]}")},
+        {"tinyblob", "x'00'", ftBlob, QByteArray("\x00", 1)},
+        {"blob", "x'00ff0000'", ftBlob, QByteArray("\x00\xff\x00\x00", 4)},
+        {"mediumblob", "x'41'", ftBlob, QByteArray("A")},
+        {"longblob", "x''", ftBlob, QByteArray("")},
+        {"enum('x','y')", "'y'", ftWideString, QStringLiteral("y")},
+        {"set('a','b','c')", "'a,c'", ftWideString, QStringLiteral("a,c")},
+        {"int", "null", ftInteger, QVariant()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        exec(QStringLiteral("drop temporary table if exists t"));
+        exec(QStringLiteral("create temporary table t (v %1)").arg(QString::fromLatin1(c.type)));
+        exec(QStringLiteral("insert into t values (%1)").arg(QString::fromUtf8(c.literal)));
+        auto q = open(QStringLiteral("select v from t"));
+        ASSERT_EQ(q->fieldCount(), 1);
+        EXPECT_EQ(q->field(0).dataType(), c.fieldType);
+        const QVariant got = q->field(0).value();
+        if (!c.expected.isValid())
+            EXPECT_TRUE(q->field(0).isNull());
+        else if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
+        else if (c.expected.typeId() == QMetaType::QByteArray)
+            EXPECT_EQ(got.toByteArray().toHex(), c.expected.toByteArray().toHex());
+        else
+            EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(MySQLDriver, SizesPrecisionAndOriginsComeFromTheColumn)
+{
+    exec(QStringLiteral("create table s (n decimal(12,4), u bigint unsigned, s varchar(20))"));
+    exec(QStringLiteral("insert into s values (1.5, 1, 'x')"));
+    auto q = open(QStringLiteral("select n, u, s, s as alias, 1 + 1 as expr from s"));
+    EXPECT_EQ(q->field(0).precision(), 12);
+    EXPECT_EQ(q->field(0).scale(), 4);
+    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("1.5000")));
+    EXPECT_EQ(q->field(2).size(), 20);
+}
+
+TEST_F(MySQLDriver, ParametersAreWrittenInSafelyInEitherBackslashMode)
+{
+    exec(QStringLiteral("create table p (id int primary key, s text, b blob)"));
+    const QString texts[] = {
+        QStringLiteral("it's"),
+        QStringLiteral("back\\slash \\' and \\\\"),
+        QString::fromUtf8("nul\0byte", 8),
+        QStringLiteral("emoji 😀 and ü"),
+        QStringLiteral("'); drop table p; --"),
+        QStringLiteral("\"double\" and `back`"),
+        QStringLiteral(""),
+    };
+    const QByteArray bytes("\x00\x01'\\\"\xfe\xff", 7);
+    for (const char *mode : {"", ",NO_BACKSLASH_ESCAPES"}) {
+        SCOPED_TRACE(mode);
+        exec(QStringLiteral("set session sql_mode = concat('STRICT_TRANS_TABLES', '%1')").arg(QLatin1String(mode)));
+        exec(QStringLiteral("delete from p"));
+        int id = 0;
+        for (const QString &text : texts) {
+            TZQuery insert;
+            insert.setConnection(conn.get());
+            insert.setSQL(QStringLiteral("insert into p values (:id, :s, :b)"));
+            insert.params()[0].setValue(++id);
+            insert.params()[1].setValue(text);
+            insert.params()[2].setValue(bytes);
+            EXPECT_EQ(insert.execSQL(), 1);
+            EXPECT_EQ(echo(QStringLiteral("select :v"), text), QVariant(text));
+        }
+        auto q = open(QStringLiteral("select s, b from p order by id"));
+        for (const QString &text : texts) {
+            EXPECT_EQ(q->field(0).value(), QVariant(text));
+            EXPECT_EQ(q->field(1).value().toByteArray().toHex(), bytes.toHex());
+            q->next();
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from p")), QVariant(7));
+    }
+}
+
+TEST_F(MySQLDriver, ParameterValuesOfEveryKindReachTheServerUnchanged)
+{
+    exec(QStringLiteral("create temporary table v (b bool, i int, l bigint, u bigint unsigned, d double, "
+                        "n decimal(30,10), s text, dt date, tm time(3), ts datetime(3))"));
+    const QVariantList values = {true, 7, Q_INT64_C(-9000000000), QVariant::fromValue<quint64>(Q_UINT64_C(18446744073709551615)),
+                                 0.1, QStringLiteral("12345678901234567890.0123456789"), QStringLiteral("x"),
+                                 QDate(1999, 12, 31), QTime(13, 14, 15, 16),
+                                 QDateTime(QDate(2000, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)};
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("insert into v values (:b, :i, :l, :u, :d, :n, :s, :dt, :tm, :ts)"));
+    for (int i = 0; i < values.size(); ++i)
+        insert.params()[i].setValue(values.at(i));
+    EXPECT_EQ(insert.execSQL(), 1);
+    for (int i = 0; i < values.size(); ++i)
+        insert.params()[i].clear();
+    EXPECT_EQ(insert.execSQL(), 1);
+
+    auto q = open(QStringLiteral("select * from v order by i is null, i"));
+    EXPECT_EQ(q->field(0).value(), QVariant(1));   // bool is tinyint(1)
+    for (int i = 1; i < values.size(); ++i)
+        EXPECT_EQ(q->field(i).value(), values.at(i)) << i;
+    q->next();
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_TRUE(q->field(i).isNull()) << i;
+}
+
+TEST_F(MySQLDriver, ANumericParameterMustBeANumberAndMarkersInLiteralsStayText)
+{
+    TZQuery q;
+    q.setConnection(conn.get());
+    q.setSQL(QStringLiteral("select :n + 1 as n, ':x' as a, \":y\" as b, `c:z` as c from (select 1 as `c:z`) d "
+                            "# :w\n -- :v\n limit :n"));
+    ASSERT_EQ(q.params().count(), 1);
+    q.params()[0].setDataType(ftInteger);
+    q.params()[0].setValue(QStringLiteral("2"));
+    q.open();
+    EXPECT_EQ(q.field(0).value(), QVariant(3));
+    EXPECT_EQ(q.field(1).value(), QVariant(QStringLiteral(":x")));
+    EXPECT_EQ(q.field(2).value(), QVariant(QStringLiteral(":y")));
+
+    // A text that is no number never reaches the text unquoted.
+    TZQuery bad;
+    bad.setConnection(conn.get());
+    bad.setSQL(QStringLiteral("select 1 limit :n"));
+    bad.params()[0].setValue(QStringLiteral("1; drop database x"));
+    bad.params()[0].setSqlType(stInteger);
+    EXPECT_THROW(bad.open(), EZConversionError);
+}
+
+TEST_F(MySQLDriver, ErrorsCarryTheServersTextStateAndCode)
+{
+    try {
+        open(QStringLiteral("select * from no_such_table"));
+        FAIL() << "no error";
+    } catch (const EZSQLException &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("no_such_table"))) << e.message().toStdString();
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42S02"));
+        EXPECT_EQ(e.errorCode(), 1146);
+    }
+    // The connection stays in step after a failure in the middle of a text.
+    EXPECT_THROW(open(QStringLiteral("select 1; select * from no_such_table; select 3")), EZSQLException);
+    EXPECT_EQ(scalar(QStringLiteral("select 4")), QVariant(4));
+}
+
+TEST_F(MySQLDriver, TextsOfSeveralStatementsGiveOneResultEach)
+{
+    auto q = open(QStringLiteral("select 1 as a; create temporary table m (x int); select 'two' as b"));
+    EXPECT_EQ(q->field(0).value(), QVariant(1));
+    ASSERT_TRUE(q->nextResultSet());
+    EXPECT_EQ(q->fieldCount(), 0);
+    ASSERT_TRUE(q->nextResultSet());
+    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("two")));
+    EXPECT_FALSE(q->nextResultSet());
+}
+
+TEST_F(MySQLDriver, AProcedureReturningTwoResultsGivesBothAndItsOutputs)
+{
+    exec(QStringLiteral("create table r (x int)"));
+    exec(QStringLiteral("insert into r values (1), (2), (3)"));
+    exec(QStringLiteral("create procedure two(in lim int, inout acc int, out total int) "
+                        "begin select x from r where x <= lim order by x; select 'second' as s; "
+                        "set acc = acc * 10; select sum(x) into total from r; end"));
+    auto q = open(QStringLiteral("call two(2, @a, @t)"));
+    EXPECT_EQ(q->fetchUpTo(-1), 2);
+    ASSERT_TRUE(q->nextResultSet());
+    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("second")));
+    EXPECT_FALSE(q->nextResultSet());   // the call's own status is no result
+
+    // execSQL reads every result, so the connection stays in step.
+    TZQuery call;
+    call.setConnection(conn.get());
+    call.setSQL(QStringLiteral("call two(3, @a, @t)"));
+    call.execSQL();
+    EXPECT_TRUE(call.producedRows());
+    EXPECT_EQ(scalar(QStringLiteral("select 5")), QVariant(5));
+
+    // Output parameters through the stored-procedure data set.
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("two"));
+    proc.prepare();
+    ASSERT_EQ(proc.params().count(), 3);
+    EXPECT_EQ(proc.params()[1].paramType(), ptInputOutput);
+    EXPECT_EQ(proc.params()[2].paramType(), ptOutput);
+    proc.params()[0].setValue(3);
+    proc.params()[1].setValue(4);
+    proc.open();
+    EXPECT_EQ(proc.fetchUpTo(-1), 3);
+    EXPECT_EQ(proc.params()[1].value(), QVariant(40));
+    EXPECT_EQ(proc.params()[2].value(), QVariant(6));
+    proc.close();
+    proc.params()[1].setValue(5);
+    proc.execProc();
+    EXPECT_EQ(proc.params()[1].value(), QVariant(50));
+    EXPECT_EQ(scalar(QStringLiteral("select 6")), QVariant(6));
+}
+
+TEST_F(MySQLDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
+{
+    exec(QStringLiteral("create table big (n int primary key)"));
+    exec(QStringLiteral("insert into big select seq from seq_1_to_5000"));
+    TZQuery streamed;
+    streamed.setConnection(conn.get());
+    streamed.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+    streamed.setSQL(QStringLiteral("select n from big order by n"));
+    streamed.open();
+    EXPECT_EQ(streamed.fetchUpTo(10), 10);
+    EXPECT_FALSE(streamed.lastRowFetched());
+
+    EXPECT_EQ(scalar(QStringLiteral("select 'other'")), QVariant(QStringLiteral("other")));
+    streamed.fetchUpTo(-1);
+    ASSERT_EQ(streamed.recordCount(), 5000);
+    streamed.setRecNo(5000);
+    EXPECT_EQ(streamed.field(0).value(), QVariant(5000));
+
+    // A streamed result closed early leaves the connection in step.
+    streamed.close();
+    streamed.open();
+    EXPECT_EQ(streamed.fetchUpTo(3), 3);
+    streamed.close();
+    EXPECT_EQ(scalar(QStringLiteral("select 8")), QVariant(8));
+}
+
+TEST_F(MySQLDriver, AbortStopsALongStatementFromAnotherThreadAndOnlyThen)
+{
+    EXPECT_FALSE(conn->abortOperation());   // nothing runs
+    TZQuery q;
+    q.setConnection(conn.get());
+    q.setSQL(QStringLiteral("select sleep(30) as s, 'done' as d"));
+    QString outcome = QStringLiteral("not run");
+    QElapsedTimer timer;
+    timer.start();
+    std::thread worker([&] {
+        try {
+            q.open();
+            outcome = q.field(0).value().toString();
+        } catch (const EZSQLException &e) {
+            outcome = QString::number(e.errorCode());
+        }
+    });
+    bool sent = false;
+    for (int i = 0; i < 2000 && !sent; ++i) {
+        // Give the statement time to reach the server.
+        QThread::msleep(5);
+        sent = i > 20 && conn->abortOperation();
+    }
+    worker.join();
+    EXPECT_TRUE(sent);
+    // The server ends an interrupted SLEEP with 1, other statements with error 1317.
+    EXPECT_TRUE(outcome == u"1" || outcome == u"1317") << outcome.toStdString();
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(conn->abortOperation());
+    EXPECT_EQ(scalar(QStringLiteral("select 3")), QVariant(3));
+
+    // A statement that is no sleep ends with the interruption error.
+    TZQuery heavy;
+    heavy.setConnection(conn.get());
+    heavy.setSQL(QStringLiteral("select count(*) from information_schema.columns a, information_schema.columns b, "
+                                "information_schema.columns c"));
+    int code = 0;
+    std::thread second([&] {
+        try {
+            heavy.open();
+        } catch (const EZSQLException &e) {
+            code = e.errorCode();
+        }
+    });
+    sent = false;
+    for (int i = 0; i < 2000 && !sent; ++i) {
+        QThread::msleep(5);
+        sent = i > 20 && conn->abortOperation();
+    }
+    second.join();
+    if (sent)
+        EXPECT_EQ(code, 1317);
+    EXPECT_EQ(scalar(QStringLiteral("select 4")), QVariant(4));
+}
+
+TEST_F(MySQLDriver, AConnectionTheServerKillsIsReportedLostOnceAndReconnects)
+{
+    int lost = 0;
+    conn->events().connectionLost = [&] { ++lost; };
+    const QVariant id = scalar(QStringLiteral("select connection_id()"));
+    auto held = open(QStringLiteral("select 1 as n union all select 2 union all select 3"));
+    held->setKeepDataOnDisconnect(true);
+
+    auto killer = server.connection();
+    killer->connect();
+    TZQuery kill;
+    kill.setConnection(killer.get());
+    kill.setSQL(QStringLiteral("kill :id"));
+    kill.params()[0].setValue(id);
+    kill.execSQL();
+
+    EXPECT_THROW(exec(QStringLiteral("select 1")), EZSQLConnectionLost);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(conn->connected());
+    // The rows held stay readable; the rest is gone with the connection.
+    EXPECT_TRUE(held->lastRowFetched());
+    EXPECT_EQ(held->field(0).value(), QVariant(1));
+    EXPECT_THROW(exec(QStringLiteral("select 1")), EZDatabaseError);
+    EXPECT_EQ(lost, 1);
+    conn->reconnect();
+    EXPECT_TRUE(conn->connected());
+    EXPECT_NE(scalar(QStringLiteral("select connection_id()")), id);
+    EXPECT_EQ(scalar(QStringLiteral("select 7")), QVariant(7));
+}
+
+TEST_F(MySQLDriver, TransactionsBegunAndEndedByTypedStatementsAreFollowed)
+{
+    exec(QStringLiteral("create table tx (x int) engine=InnoDB"));
+    EXPECT_FALSE(conn->inTransaction());
+    exec(QStringLiteral("start transaction"));
+    EXPECT_TRUE(conn->inTransaction());
+    exec(QStringLiteral("insert into tx values (1)"));
+    exec(QStringLiteral("rollback"));
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tx")), QVariant(0));
+
+    conn->startTransaction();
+    exec(QStringLiteral("insert into tx values (2)"));
+    conn->commit();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tx")), QVariant(1));
+}
+
+TEST_F(MySQLDriver, AReadOnlyConnectionRefusesWrites)
+{
+    exec(QStringLiteral("create table ro (x int) engine=InnoDB"));
+    auto reader = server.connection(own);
+    reader->setReadOnly(true);
+    reader->connect();
+    EXPECT_THROW(reader->executeDirect(QStringLiteral("insert into ro values (1)")), EZSQLException);
+}
+
+TEST_F(MySQLDriver, VersionsEncodingCatalogAndPingComeFromTheLibraryAndServer)
+{
+    EXPECT_TRUE(conn->serverVersion().contains(QLatin1String("MariaDB"))) << conn->serverVersion().toStdString();
+    EXPECT_FALSE(conn->clientVersion().isEmpty());
+    EXPECT_EQ(conn->clientEncoding().name, QStringLiteral("utf8mb4"));
+    EXPECT_GT(conn->clientEncoding().id, 0);
+    EXPECT_TRUE(conn->loadedLibraryPath().contains(QLatin1String("libmariadb")));
+    EXPECT_EQ(conn->serverProvider(), spMySQL);
+    EXPECT_EQ(conn->currentCatalog(), own);
+    exec(QStringLiteral("use %1").arg(server.database));
+    EXPECT_EQ(conn->currentCatalog(), server.database);
+    EXPECT_NO_THROW(conn->ping());
+    const TZDatabaseInfo info = conn->databaseInfo();
+    EXPECT_EQ(info.productName, QStringLiteral("MariaDB"));
+    EXPECT_EQ(info.identifierQuoteString, QStringLiteral("`"));
+    // lower_case_table_names is 0 on Linux: names are kept and compared as given.
+    EXPECT_TRUE(info.supportsMixedCaseIdentifiers);
+    EXPECT_TRUE(info.storesMixedCaseIdentifiers);
+    EXPECT_FALSE(info.storesLowerCaseIdentifiers);
+}
+
+TEST_F(MySQLDriver, FailedConnectsSayWhereWithoutThePassword)
+{
+    auto bad = server.connection();
+    bad->setPassword(QStringLiteral("wrong-secret-123"));
+    try {
+        bad->connect();
+        FAIL() << "connected with a wrong password";
+    } catch (const EZSQLException &e) {
+        EXPECT_TRUE(e.message().contains(server.host)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("wrong-secret-123")));
+        EXPECT_EQ(e.errorCode(), 1045);
+    }
+}
+
+TEST_F(MySQLDriver, ThePluginFolderPropertyTellsTheLibraryWhereItsPluginsAre)
+{
+    // The ed25519 user's login needs the library's client_ed25519 plugin file.
+    const QString edUser = qEnvironmentVariable("OL_TEST_MY_ED_USER");
+    ASSERT_FALSE(edUser.isEmpty()) << "the test server has no ed25519 user";
+    const QString libraryFolder = QFileInfo(conn->loadedLibraryPath()).absolutePath();
+    const QString installed = libraryFolder + QStringLiteral("/libmariadb3/plugin/client_ed25519.so");
+    ASSERT_TRUE(QFile::exists(installed)) << installed.toStdString();
+
+    QTemporaryDir empty, copied;
+    ASSERT_TRUE(QFile::copy(installed, copied.filePath(QStringLiteral("client_ed25519.so"))));
+    auto c = server.connection();
+    c->setUser(edUser);
+    c->setDatabase(QString());
+    c->properties().setValue(QStringLiteral("MYSQL_PLUGIN_DIR"), empty.path());
+    try {
+        c->connect();
+        FAIL() << "the plugin was found without its folder";
+    } catch (const EZSQLException &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("client_ed25519"))) << e.message().toStdString();
+    }
+    c->properties().setValue(QStringLiteral("MYSQL_PLUGIN_DIR"), copied.path());
+    c->connect();
+    EXPECT_EQ(c->executeDirect(QStringLiteral("do 1")), 0);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "grid/manager/GridManager.h"
 
 #include "core/dialogs/Dialogs.h"
+#include "core/dialogs/FileDialogManager.h"
 #include "core/format/ConvertError.h"
 #include "core/format/DateTimeParse.h"
 #include "core/format/FormatSettings.h"
@@ -243,8 +244,10 @@ void TGridMgr::SetupGridColumns(bool editMode, int forceRowCount)
             col->DisplayFormatString = settings->FFormat;
             if (!editMode && !settings->FNullText.isEmpty())
                 col->NullString = settings->FNullText;
-            if (editMode && settings->FBlobEdit && (field.dataType() == ftBlob || field.dataType() == ftOraBlob))
+            if (editMode && settings->FBlobEdit && (field.dataType() == ftBlob || field.dataType() == ftOraBlob)) {
                 col->ButtonStyle = cbsEllipsis;
+                col->OnEllipsisClick = [this](TColInfo *) { ColumnEllipsisClick(); };
+            }
             if (!settings->FLookupTable.isEmpty()) {
                 col->LookupList.UseKeyAsData = true;
                 if (settings->FLookupList.Count() == 0)
@@ -253,6 +256,8 @@ void TGridMgr::SetupGridColumns(bool editMode, int forceRowCount)
             col->LookupList.AlwaysShowValue = settings->FLookupAlwaysShowValue;
             if (settings->FLookupList.Count() > 0) {
                 col->ButtonStyle = settings->FLookupUsingDialog ? cbsEllipsis : cbsList;
+                if (settings->FLookupUsingDialog)
+                    col->OnEllipsisClick = [this](TColInfo *) { ColumnEllipsisClick(); };
                 col->LookupList.ClearList();
                 for (int p = 0; p < settings->FLookupList.Count(); ++p) {
                     const TLookupPair &pair = settings->FLookupList.GetItem(p);
@@ -915,5 +920,44 @@ void TGridMgr::CancelEditing()
     if (!DataGrid)
         return;
     DataGrid->EndEdit(true, ecUser);
+    DataGrid->viewport()->update();
+}
+
+void TGridMgr::ColumnEllipsisClick()
+{
+    if (!DataGrid)
+        return;
+    TColInfo *col = DataGrid->GetColInfo(DataGrid->Col(), citDisplay);
+    if (!col || col->IsReadOnly())
+        return;
+    if (!DataGrid->RowEditing() && !DataGrid->StartEdit(ecUser))
+        return;
+    DataGrid->SetEditorMode(false);
+    if (col->IsBlob()) {
+        TOpenFileDialogManager dialog;
+        dialog.FileTypeList = QStringLiteral("All Files (*.*)|*.*");
+        dialog.DefaultExtension = QStringLiteral("jpg");
+        // A file goes into the field as its bytes: no encoding is asked for.
+        dialog.UseEncoding = false;
+        if (dialog.Execute()) {
+            col->Modified = true;
+            col->NewEditFilename = dialog.FileName;
+        }
+    } else if (col->LookupList.Count() > 0) {
+        QStringList items;
+        int selected = -1;
+        for (int i = 0; i < col->LookupList.Count(); ++i) {
+            const TLookupPair &pair = col->LookupList.GetItem(i);
+            items.append(col->LookupList.UseKeyAsData ? pair.Value + QStringLiteral(" [") + pair.Key + u']'
+                                                      : pair.Value);
+            if (selected < 0 && pair.Key.compare(col->OldEditValue, Qt::CaseInsensitive) == 0)
+                selected = i;
+        }
+        const int chosen = ShowPickList(col->Caption, items, selected);
+        if (chosen >= 0 && chosen < col->LookupList.Count()) {
+            col->NewEditValue = col->LookupList.GetItem(chosen).Key;
+            col->Modified = true;
+        }
+    }
     DataGrid->viewport()->update();
 }

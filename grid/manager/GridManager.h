@@ -124,6 +124,9 @@ public:
                           const TColInfoList &colList, bool wasCanceled, bool &allow);
     void FinishEditMode();
     void CancelEditing();
+    // The ellipsis of the current cell's column: a file for a BLOB column
+    // (loaded when the edit is posted), else the lookup pick list.
+    void ColumnEllipsisClick();
     // "yyyymmdd[...]" and "yyyy-mm-dd[ time]" first, then the user's locale
     // formats, then ISO text; raises EConvertError when none fits.
     static QDateTime ParseEditDateTime(const QString &text);

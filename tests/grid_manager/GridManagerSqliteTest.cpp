@@ -442,3 +442,49 @@ TEST_F(GridMgrSqlite, FailedEditsAreRefusedWithTheirMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridMgrSqlite, EllipsisPicksALookupKeyAndLoadsAFileIntoABlob)
+{
+    exec(QStringLiteral("create table colour (code text, label text)"));
+    exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
+    exec(QStringLiteral("create table t (id integer primary key, c text, data blob)"));
+    exec(QStringLiteral("insert into t values (1, 'r', null)"));
+    vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("Colour"));
+    TColSettingsObj *s = vars.GetColumnSettings(QStringLiteral("c"));
+    s->FLookupTable = QStringLiteral("colour");
+    s->FLookupKeyColumn = QStringLiteral("code");
+    s->FLookupValueColumn = QStringLiteral("label");
+    s->FLookupSort = lsKey;
+    s->FLookupUsingDialog = true;
+    vars.AddColumnSetting(QStringLiteral("data"), csBlobEdit, QStringLiteral("ON"));
+    bind(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    ASSERT_EQ(grid.GridMode(), gmEditInsert);
+    ASSERT_EQ(grid.GetColInfo(2, citData)->ButtonStyle, cbsEllipsis);
+    ASSERT_EQ(grid.GetColInfo(3, citData)->ButtonStyle, cbsEllipsis);
+
+    const QString file = QDir(dir).filePath(QStringLiteral("picture.bin"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("CAFE"));
+    }
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerPickList(0);   // "blue [B]"; "red [R]" is preselected by the old value, ignoring case
+    dialogs.AnswerOpenFile({file});
+    grid.GoToCell(2, 1, true);
+    mgr.ColumnEllipsisClick();
+    ASSERT_GE(dialogs.Asked().size(), 1);
+    EXPECT_EQ(dialogs.Asked().at(0).Pick().Items,
+              (QStringList{QStringLiteral("blue [B]"), QStringLiteral("red [R]")}));
+    EXPECT_EQ(dialogs.Asked().at(0).Pick().ItemIndex, 1);
+    grid.GoToCell(3, 1, true);
+    mgr.ColumnEllipsisClick();
+    ASSERT_EQ(dialogs.Asked().size(), 2);
+    EXPECT_EQ(dialogs.Asked().at(1).File().DefaultExtension, QStringLiteral("jpg"));
+    EXPECT_TRUE(grid.EndEdit(false, ecUser));
+    EXPECT_EQ(serverRows(QStringLiteral("select c, hex(data) from t")), QStringList{QStringLiteral("B|CAFE")});
+}
+
+} // namespace

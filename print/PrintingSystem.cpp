@@ -64,9 +64,9 @@ TPrintDialogAnswer ShowQtPrintDialog(QPrinter &printer, const TPrintDialogReques
     return answer;
 }
 
-TPixelRect HeaderRect(int pageWidth, int leftMargin, int rightMargin, int topGutter, int T)
+TPagePixelRect HeaderRect(int pageWidth, int leftMargin, int rightMargin, int topGutter, int T)
 {
-    TPixelRect r;
+    TPagePixelRect r;
     r.Left = leftMargin;
     r.Top = topGutter > 0 ? topGutter + T : 2 * T;
     r.Right = pageWidth - rightMargin;
@@ -74,9 +74,9 @@ TPixelRect HeaderRect(int pageWidth, int leftMargin, int rightMargin, int topGut
     return r;
 }
 
-TPixelRect FooterRect(int pageWidth, int pageHeight, int leftMargin, int rightMargin, int bottomGutter, int T)
+TPagePixelRect FooterRect(int pageWidth, int pageHeight, int leftMargin, int rightMargin, int bottomGutter, int T)
 {
-    TPixelRect r;
+    TPagePixelRect r;
     r.Left = leftMargin;
     r.Top = bottomGutter > 0 ? pageHeight - bottomGutter - 2 * T : pageHeight - 3 * T - bottomGutter;
     r.Right = pageWidth - rightMargin;
@@ -172,7 +172,7 @@ bool TOlvarinPrintingSystem::ShowPageOptionsModal(QObject *AOwner)
     return true;
 }
 
-void TOlvarinPrintingSystem::drawThree(QPainter &canvas, const TPixelRect &r, const QString &left,
+void TOlvarinPrintingSystem::drawThree(QPainter &canvas, const TPagePixelRect &r, const QString &left,
                                        const QString &center, const QString &right) const
 {
     const QRect rect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);

@@ -42,19 +42,19 @@ using TPrintDialogFunction = std::function<TPrintDialogAnswer(QPrinter &printer,
 TPrintDialogAnswer ShowQtPrintDialog(QPrinter &printer, const TPrintDialogRequest &request);
 
 // A header or footer rectangle in pixels; Right and Bottom are exclusive.
-struct TPixelRect
+struct TPagePixelRect
 {
     int Left = 0;
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    bool operator==(const TPixelRect &) const = default;
+    bool operator==(const TPagePixelRect &) const = default;
 };
 
 // The header and footer rectangles of a page: T is the line height of the
 // header and footer font.
-TPixelRect HeaderRect(int pageWidth, int leftMargin, int rightMargin, int topGutter, int T);
-TPixelRect FooterRect(int pageWidth, int pageHeight, int leftMargin, int rightMargin, int bottomGutter, int T);
+TPagePixelRect HeaderRect(int pageWidth, int leftMargin, int rightMargin, int topGutter, int T);
+TPagePixelRect FooterRect(int pageWidth, int pageHeight, int leftMargin, int rightMargin, int bottomGutter, int T);
 
 // Prints a multi-page document whose pages somebody else draws: counts the
 // pages through OnBeforeDrawing, asks the print dialog, records each page
@@ -156,7 +156,7 @@ public:
 
 private:
     void printPages(int fromPage, int toPage);
-    void drawThree(QPainter &canvas, const TPixelRect &rect, const QString &left, const QString &center,
+    void drawThree(QPainter &canvas, const TPagePixelRect &rect, const QString &left, const QString &center,
                    const QString &right) const;
     QFont headerFooterFont() const;
 

@@ -114,10 +114,10 @@ TEST(PrintMetrics, PixelsRoundToNearestHalvesToEven)
 TEST(PrintMetrics, HeaderAndFooterRectangles)
 {
     // T = 50: with no gutter the header sits two lines below the paper edge.
-    EXPECT_EQ(HeaderRect(5100, 600, 300, 0, 50), (TPixelRect{600, 100, 4800, 200}));
-    EXPECT_EQ(HeaderRect(5100, 600, 300, 150, 50), (TPixelRect{600, 200, 4800, 300}));
-    EXPECT_EQ(FooterRect(5100, 6600, 600, 300, 0, 50), (TPixelRect{600, 6450, 4800, 6600}));
-    EXPECT_EQ(FooterRect(5100, 6600, 600, 300, 150, 50), (TPixelRect{600, 6350, 4800, 6450}));
+    EXPECT_EQ(HeaderRect(5100, 600, 300, 0, 50), (TPagePixelRect{600, 100, 4800, 200}));
+    EXPECT_EQ(HeaderRect(5100, 600, 300, 150, 50), (TPagePixelRect{600, 200, 4800, 300}));
+    EXPECT_EQ(FooterRect(5100, 6600, 600, 300, 0, 50), (TPagePixelRect{600, 6450, 4800, 6600}));
+    EXPECT_EQ(FooterRect(5100, 6600, 600, 300, 150, 50), (TPagePixelRect{600, 6350, 4800, 6450}));
 }
 
 TEST(PrintMetrics, PrinterInfoText)

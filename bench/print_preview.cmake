@@ -1,0 +1,1 @@
+ol_add_bench(print_preview DEPS printout)

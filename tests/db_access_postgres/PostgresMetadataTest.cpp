@@ -101,6 +101,24 @@ TEST_F(PostgresMetadata, CatalogsSchemasAndTableTypes)
                            "VIEW"}));
 }
 
+TEST_F(PostgresMetadata, DatabaseInformationSaysIdentifiersAreStoredLowerCaseAndQuotedDoubly)
+{
+    const TZDatabaseInfo info = meta().getDatabaseInfo();
+    EXPECT_FALSE(info.supportsMixedCaseIdentifiers);
+    EXPECT_TRUE(info.storesLowerCaseIdentifiers);
+    EXPECT_FALSE(info.storesUpperCaseIdentifiers);
+    EXPECT_FALSE(info.storesMixedCaseIdentifiers);
+    EXPECT_EQ(info.identifierQuoteString, QStringLiteral("\""));
+    EXPECT_EQ(info.productName, QStringLiteral("PostgreSQL"));
+    EXPECT_EQ(info.productVersion, conn->serverVersion());
+    EXPECT_EQ(info.serverVersion, conn->serverVersion());
+
+    auto other = server.connection();
+    other->properties().setValue(QStringLiteral("identifier_quotes"), QStringLiteral("[]"));
+    other->connect();
+    EXPECT_EQ(other->metadata().getDatabaseInfo().identifierQuoteString, QStringLiteral("[]"));
+}
+
 TEST_F(PostgresMetadata, TablesOfEveryKindWithPatternsAndTypeFilter)
 {
     EXPECT_EQ(rows(meta().getTables(QString(), schema, QString()), {"TABLE_NAME", "TABLE_TYPE"}),

@@ -871,7 +871,9 @@ QString TZConnManager::DBOutputUpdate()
     for (;;) {
         query->execSQL();
         lines.append(line.asString());
-        if (status.value().toInt() != 0)
+        // A status the driver did not hand back ends the read as well: the
+        // loop must not spin on a value that never changes.
+        if (status.isNull() || status.value().toInt() != 0)
             break;
     }
     QString text;

@@ -79,7 +79,6 @@ void TZAbstractRODataset::run(bool keepRows)
     close();
     prepareRun(keepRows);
     const QString text = statementText();
-    FOutputValues.clear();
     FRowsAffected = -1;
     FProducedRows = false;
     conn.runStatement(this, text, [&](IZDriverConnection &driver) {
@@ -107,13 +106,12 @@ void TZAbstractRODataset::run(bool keepRows)
         }
         FStatement = driver.prepare(rewritten, FProperties);
         TZDriverResult result = FStatement->execute(values);
-        // Output values the driver read are kept, and come back into their
-        // output and input/output parameters.
+        // Output values the client library read come back into their output,
+        // input/output and result parameters.
         const QVariantList outputs = FStatement->outputValues();
         for (qsizetype i = 0; i < outputs.size() && i < placeholders.size(); ++i) {
-            FOutputValues.append({placeholders.at(i), outputs.at(i)});
             TZParam *p = FParams.findParam(placeholders.at(i));
-            if (p && (p->paramType() == ptOutput || p->paramType() == ptInputOutput))
+            if (p && (p->paramType() == ptOutput || p->paramType() == ptInputOutput || p->paramType() == ptResult))
                 p->setValue(outputs.at(i));
         }
         if (keepRows) {

@@ -189,10 +189,6 @@ protected:
     virtual void prepareRun(bool forRows) { (void)forRows; }
     // Called when open() has positioned on the first row.
     virtual void opened() {}
-    // The output values the client library gave for the last run's
-    // placeholders, with the parameter name of each (see
-    // IZDriverStatement::outputValues).
-    const QList<QPair<QString, QVariant>> &statementOutputs() const noexcept { return FOutputValues; }
 
 private:
     // IZResultOwner (called with the connection locked)
@@ -244,7 +240,6 @@ private:
     std::unique_ptr<IZDriverCursor> FCursor;         // likewise
     std::atomic<bool> FCursorDone{true};
     int FFromCursor = 0;                             // rows read from the cursor; likewise
-    QList<QPair<QString, QVariant>> FOutputValues;
     mutable std::mutex FDrainedMutex;
     TZRowCache FDrained;                             // under FDrainedMutex
     int FDrainedTaken = 0;                           // likewise: rows of FDrained that joined FRows

@@ -270,25 +270,18 @@ void TZStoredProc::prepareRun(bool forRows)
 
 void TZStoredProc::opened()
 {
-    if (FCall.outputs == TZProcedureOutputs::Statement)
-        takeOutputs(false);
-    else if (FCall.outputs == TZProcedureOutputs::FirstRow && (!FForRows || !FDesc.hasResultSetColumns))
-        takeOutputs(true);
+    // Values the library hands back (TZProcedureOutputs::Statement) reach the
+    // parameters in the data set's run already.
+    if (FCall.outputs == TZProcedureOutputs::FirstRow && (!FForRows || !FDesc.hasResultSetColumns))
+        takeOutputs();
 }
 
-void TZStoredProc::takeOutputs(bool fromRows)
+void TZStoredProc::takeOutputs()
 {
     TZParams &list = params();
     auto isOutput = [](const TZParam &p) {
         return p.paramType() == ptOutput || p.paramType() == ptInputOutput || p.paramType() == ptResult;
     };
-    if (!fromRows) {
-        for (const auto &[name, value] : statementOutputs()) {
-            if (TZParam *p = list.findParam(name); p && isOutput(*p))
-                p->setValue(value);
-        }
-        return;
-    }
     QList<TZParam *> outputs;
     for (int i = 0; i < list.count(); ++i) {
         if (isOutput(list[i]))

@@ -70,7 +70,7 @@ private:
     static QString storedText(const NamePart &part, const TZDatabaseInfo &info);
     QString callName() const;
     QString standardCall() const;
-    void takeOutputs(bool fromRows);
+    void takeOutputs();
 
     QString FProcName;
     bool FPrepared = false;

@@ -557,6 +557,13 @@ int TEditorControl::LinesInWindow() const
     return int(SendScintilla(SCI_LINESONSCREEN));
 }
 
+QPoint TEditorControl::PointOfCoord(const TBufferCoord &Value) const
+{
+    const long pos = bytePos(ValidCoord(Value));
+    return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, pos)),
+                  int(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, pos)));
+}
+
 void TEditorControl::EnsureCursorPosVisible()
 {
     SendScintilla(SCI_SCROLLCARET);

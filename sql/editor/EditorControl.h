@@ -219,6 +219,9 @@ public:
     int LeftChar() const;
     void SetLeftChar(int Value);
     int LinesInWindow() const;
+    // Top left of the character cell at the position (clamped to the text),
+    // in viewport pixels.
+    QPoint PointOfCoord(const TBufferCoord &Value) const;
     void EnsureCursorPosVisible();
 
     // ---- Commands and keys

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+
+// One pane of a query tab's status bar: a label that reports clicks.
+// UI thread only; owned by its parent.
+class TStatusPane : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TStatusPane(QWidget *Parent = nullptr);
+
+    // The pane's width for its caption: the text width plus 15 pixels, at
+    // least MinWidth.
+    void FitToCaption(int MinWidth = 0);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+};

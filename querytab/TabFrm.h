@@ -1,0 +1,272 @@
+#pragma once
+
+#include "querytab/TabPopups.h"
+#include "querytab/script/ScriptRunTypes.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TDataGrid;
+class TEditorControl;
+class TEncoding;
+class TFileInfo;
+class TGridMgr;
+class TScriptParser;
+class TSProcInfo;
+class TSQLFormatterOptions;
+class TStatusPane;
+class TVarManager;
+class ITabInfoInterface;
+
+// Image indexes of the main window's image list that a tab shows on its page.
+enum TTabImageIndex {
+    tabImageNone = -1,
+    tabImageModified = 2,
+    tabImageReadOnly = 4,
+    tabImageReadOnlyDark = 5,
+    tabImageBusy = 8,
+    tabImageBusyDark = 9,
+};
+
+// One query tab page: the SQL editor above, the results (grid, text view,
+// log view) below, the status panes at the bottom. The main window makes one
+// per tab page (usually the page widget of a QTabWidget), hands it the tab
+// information interface and calls TabInitialize.
+//
+// Options come from the program's option handler (GetAppOptionHandler());
+// without one the tab keeps its built-in defaults. Every message and prompt
+// goes through the dialog service.
+//
+// Ownership: the form owns its widgets, GridManager, VarManager, FileInfo,
+// the script parser and the pending popup requests. TabInfo and Popups are
+// borrowed and must outlive the form (null: not asked).
+//
+// Saving: SaveFile and SaveFileAs return 1 (saved, or nothing to do) or 2
+// (cancelled). Write errors raise (EFCreateError, EWriteError) with the old
+// file left as it was and the editor still modified.
+//
+// The run cycle is not part of this class yet: RunQuery emits
+// RunQueryRequested with ScriptRunType and ScriptOptions set.
+//
+// Threads: UI thread only.
+class TTabForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TTabForm(ITabInfoInterface *TabInfo, QWidget *Parent = nullptr);
+    ~TTabForm() override;
+
+    // PullOptions(true), the grid to empty mode and autosized, the caret pane.
+    void TabInitialize();
+    // Applies the options to editor and grid; FirstTime also sets up the
+    // editor's base configuration, the splitter and the "-b"/"-f" colours.
+    void PullOptions(bool FirstTime);
+    void SetSyntaxHighlighting();
+
+    // ---- State
+    bool isDirty() const;
+    bool isEditingData() const;
+    bool isGridInEditMode() const;
+    bool isBusy() const { return BusyFlag; }
+    // The text of the tab holding the form; empty when it is on no tab page.
+    QString GetTabCaption() const;
+    bool IsActiveTab() const;
+
+    // ---- Status panes
+    void SetStatusBarMessageText(const QString &Value, bool Logit);
+    void SetStatusbarAffectedText(const QString &Value, bool Limited);
+    void SetStatusbarTimeText(const QString &Value);
+    // The grid manager's status messages: "EditMode: x" shows " x" unlogged.
+    void SpreadStatusMessage(const QString &Message);
+    void UpdateCaretPosPanel();
+    void UpdateScriptStatusPanel();
+    void UpdateTabIcon();
+    // The running clock from ScriptStartTickCount to now (TickSource).
+    void UpdateTimer();
+    // The record-limit prompt of the rows pane.
+    void ScriptRecordsAffectedPanelClick();
+    void RunningStatusClick();
+    // The image index UpdateTabIcon chose last.
+    int TabImageIndex() const { return FTabImageIndex; }
+
+    // ---- Results pages ("ShowPage", "TextPage", "LogPage")
+    void SetResultsPage(const QString &PageName, bool Force);
+    void ToggleBottomPaneView();
+    QString CurrentResultsPage() const;
+    // Autosizes the grid as option AutoSize says.
+    void AutoSizeGrid();
+    // Option AutoSize as a number: digits as written, the four names 0 to 3,
+    // any other text 2.
+    static int AutoSizeOptionValue(const QString &Option);
+    // "hh:mm:ss" of a millisecond span; hours go past 99 as needed.
+    static QString FormatRunningTime(quint32 Milliseconds);
+
+    // ---- Saving the editor's file
+    int SaveFile(bool CalledFromSaveAs);
+    int SaveFileAs();
+    bool CheckIsReadOnly();
+    // The encoding name the save dialog proposes.
+    QString ProposedSaveEncodingName() const;
+
+    // ---- Editor commands
+    void EditRedo();
+    void LanguageCopy();
+    void LanguagePaste();
+    void BlockIndent();
+    void BlockUnindent();
+    void BlockComment();
+    void BlockUnComment();
+    void ToggleSelectedCase();
+    void ToggleViewWhitespace();
+    void ToggleLinenumbers1Click();
+    void FindNextCharMatch();
+    void FindPrevCharMatch();
+    void FindMatchingBracket();
+    void ReformatSQL();
+
+    // ---- Popups
+    void StartPopupActivation(TTabPopupKind Kind, QChar TriggerChar, bool Auto);
+    void ShowPopupAtCaret(TTabPopupKind Kind, bool Forced);
+    // Requests whose delay has not run out.
+    int PendingPopupActivations() const;
+
+    // Starts a run of ScriptRunType with ScriptOptions (the run cycle).
+    virtual void RunQuery();
+
+    // ---- Widgets
+    TEditorControl *ScriptText = nullptr;
+    QSplitter *TabSplitter = nullptr;
+    QStackedWidget *ResultsNotebook = nullptr;
+    QWidget *ShowPage = nullptr;
+    QWidget *TextPage = nullptr;
+    QWidget *LogPage = nullptr;
+    TDataGrid *ResultsGrid = nullptr;
+    QToolBar *EditModeToolbar = nullptr;
+    QPlainTextEdit *TextPageMemo = nullptr;
+    QCheckBox *SpoolToTextViewCheckBox = nullptr;
+    QPlainTextEdit *LogMemo = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    TStatusPane *ScriptTimePanel = nullptr;
+    TStatusPane *ScriptRecordsAffectedPanel = nullptr;
+    TStatusPane *ScriptMessagePanel = nullptr;
+    TStatusPane *RunningStatus = nullptr;
+    TStatusPane *ScriptStatusPanel = nullptr;
+    TStatusPane *CaretPosPanel = nullptr;
+    QToolButton *ShowGridViewToolButton = nullptr;
+    QMenu *ResultsPageMenu = nullptr;
+
+    // ---- Public fields
+    struct TGridMgrDeleter
+    {
+        void operator()(TGridMgr *Manager) const;
+    };
+    std::unique_ptr<TGridMgr, TGridMgrDeleter> GridManager;
+    std::unique_ptr<TVarManager> VarManager;
+    std::unique_ptr<TFileInfo> FileInfo;
+    std::unique_ptr<TScriptParser> ScriptParser;
+    std::unique_ptr<TSProcInfo> SProcInfo;
+    ITabInfoInterface *TabInfoInterface = nullptr;
+    ITabPopups *Popups = nullptr;
+    // The program's formatter options for ReformatSQL (null: the defaults).
+    TSQLFormatterOptions *FormatterOptions = nullptr;
+    // The editor's context menu (the main window's); null: none.
+    QMenu *EditorPopupMenu = nullptr;
+    QPointer<QWidget> LastActiveControl;
+    bool IsStartupTab = false;
+    bool RunningFromFavoritesFlag = false;
+    TScriptRunType ScriptRunType = rtScript;
+    TScriptOptions ScriptOptions;
+    bool ScriptCLAutoRunFlag = false;
+    bool ScriptIgnoreErrorsFlag = false;
+    bool ScriptIgnoreErrorsTempFlag = false;
+    bool ScriptScanForVarsFlag = true;
+    bool ScriptPromptForBindVars = false;
+    QString PrintTitle;
+
+    // Run state (the run cycle's).
+    bool BusyFlag = false;
+    bool EchoFlag = false;
+    bool BindingFlag = true;
+    bool HeadingFlag = true;
+    bool FeedbackFlag = true;
+    bool EmbeddedFlag = false;
+    bool ServerOutputFlag = false;
+    bool NoSeparators = false;
+    quint32 ScriptStartTickCount = 0;
+
+    int QuerySelectLimit = -2;   // below -1: option QuerySelectLimit; -1 unlimited
+    int QueryArraySize = 100;
+    int FetchSize = 0;
+    QString GotoRecNumString = QStringLiteral("1");
+    int LogLineLimit = 1000;
+    QColor BraceFGColor = QColor(0xFF, 0x00, 0xFF);
+    bool UseOlBraceHighlighting = false;
+    int GridLastFoundDisplayRow = 0;
+    int GridLastFoundDisplayCol = 0;
+    QString ResultsViewPage = QStringLiteral("ShowPage");
+    const TEncoding *ExportLastEncoding = nullptr;
+    int ExportLastFileTypeIndex = 1;
+
+    // The AutoSize number AutoSizeGrid applied last; -1 before the first.
+    int LastAutoSizeMode = -1;
+
+    // A 32-bit millisecond tick count (wraps); tests replace it.
+    std::function<quint32()> TickSource;
+
+signals:
+    // RunQuery with ScriptRunType and ScriptOptions set.
+    void RunQueryRequested();
+    // Save As wrote the file: it belongs on the recent-files menu and the
+    // jump list (the main window keeps those). Not emitted on cancel or error.
+    void SavedAs(const QString &FileName);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    struct TPopupRequest;
+
+    void createWidgets();
+    // The grid side lives in a unit of its own: the grid's and the editor's
+    // headers cannot meet in one source file.
+    QWidget *createResultsGrid();
+    void createGridManager();
+    void releaseGridManager();
+    void initializeGrid();
+    void applyGridFont(const QFont &Font);
+    QWidget *createResultsPage(const QString &Name, const QString &Title, QWidget *Content,
+                               QWidget *Extra);
+    void applyEditorOptions(bool FirstTime);
+    void applyGridOptions();
+    void applyCommandLineColors();
+    void applyReadOnlyHandling();
+    int writeFile(const TEncoding *Encoding);
+    bool editorKeyPress(QKeyEvent &Event);
+    void onEditorStatusChanged();
+    void onEditorModificationChanged();
+    void onPopupTimer(const std::shared_ptr<TPopupRequest> &Request);
+    bool editorFocused() const;
+    bool popupVisible(TTabPopupKind Kind) const;
+    void formatWholeScript(class TOSQLFormatter &Formatter, bool EmptyLineBetween);
+    bool isDarkTheme() const;
+    quint32 tickNow() const;
+
+    int FTabImageIndex = tabImageNone;
+    bool FLastModified = false;
+    bool FLastReadOnly = false;
+    QList<std::shared_ptr<TPopupRequest>> FPopupRequests;
+};

@@ -79,6 +79,16 @@ bool endsWithEmptyLine(QString Gap)
     return breaks >= 2;
 }
 
+// The formatter writes CR LF; the editor's text keeps one line-end style.
+QString withLineBreak(QString Text, const QString &LineBreak)
+{
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text.replace(u'\r', u'\n');
+    if (LineBreak != u"\n")
+        Text.replace(QStringLiteral("\n"), LineBreak);
+    return Text;
+}
+
 QString trimRightControls(QString Text)
 {
     qsizetype end = Text.size();
@@ -182,7 +192,7 @@ void TTabForm::ReformatSQL()
         if (formatter.FormatSQLStatement(original, formatted, true) &&
             formatter.ValidateFormatting(original, formatted)) {
             ScriptText->BeginUndoBlock();
-            ScriptText->SetSelText(formatted);
+            ScriptText->SetSelText(withLineBreak(formatted, ScriptText->LineBreak()));
             ScriptText->EndUndoBlock();
             SetStatusBarMessageText(
                 QStringLiteral("SQL has been formatted, use Undo to go back to old version if needed."), false);
@@ -224,7 +234,7 @@ void TTabForm::formatWholeScript(TOSQLFormatter &Formatter, bool EmptyLineBetwee
         if (!Formatter.FormatSQLStatement(original, formatted, true) ||
             !Formatter.ValidateFormatting(original, formatted))
             continue;
-        formatted = trimRightControls(formatted);
+        formatted = withLineBreak(trimRightControls(formatted), ScriptText->LineBreak());
         if (EmptyLineBetween && i > 0 && !emptyLineBefore)
             formatted.prepend(ScriptText->LineBreak());
         const TBufferCoord from = ScriptText->CoordOfCharIndex(int(begin));

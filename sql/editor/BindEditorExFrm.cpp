@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -155,6 +156,10 @@ void TBindEditorExForm::FinishRecordEdit(int recordNumber, const TColInfoList &c
     allow = true;
     if (wasCanceled)
         return;
+    // The message below takes the focus from the grid; that must not end
+    // the same edit again.
+    FFinishing = true;
+    const auto done = qScopeGuard([this] { FFinishing = false; });
     const int row = recordNumber - 1;
     for (const auto &col : colList)
         if (col->Modified && col->NewEditValue != col->OldEditValue)
@@ -180,7 +185,7 @@ bool TBindEditorExForm::InGrid(const QWidget *widget) const
 void TBindEditorExForm::FocusChanged(QWidget *old, QWidget *now)
 {
     // Leaving the grid confirms its open edit, as a click elsewhere would.
-    if (InGrid(old) && !InGrid(now) && BindGrid->RowEditing() && isVisible())
+    if (!FFinishing && InGrid(old) && !InGrid(now) && BindGrid->RowEditing() && isVisible())
         BindGrid->EndEdit(false, ecUser);
 }
 

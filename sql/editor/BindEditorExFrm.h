@@ -76,6 +76,7 @@ private:
     QStringList FParamTypeList;
     TValidateFunction FValidateFunction;
     bool FAdvancedView = false;   // the view the grid was last built for
+    bool FFinishing = false;      // a row edit is being finished
 };
 
 // The query tab's prompt for parameter values: the rows of the parameters

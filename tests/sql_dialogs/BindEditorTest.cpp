@@ -293,6 +293,28 @@ TEST_F(BindEditorTest, TheAdvancedViewKeepsEditsAndIsRemembered)
     EXPECT_TRUE(again.AdvancedCheckBox->isChecked());
 }
 
+// Leaving the grid confirms the open row as a user's click elsewhere does;
+// a refusal is told once, and OK then takes the row as it stands.
+TEST_F(BindEditorTest, LeavingTheGridEndsTheOpenEdit)
+{
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, "Couldn't validate value as Integer");
+    TBindEditorExForm form;
+    form.Sal().AddRow({"p", "In", "Integer", ""});
+    OLTest::WhenModal([&](QWidget *) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        BindGridDriver g{&form};
+        g.Type(2, 1, "x");
+        form.OkButton->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.Asked().size(), 1);
+        EXPECT_TRUE(g.grid()->RowEditing());
+        form.OkButton->click();
+    });
+    EXPECT_EQ(form.ShowModalEx(nullptr, tabValidation()), mrOk);
+    EXPECT_EQ(form.Sal().GetCell(bcValue, 0), "x");
+}
+
 TEST_F(BindEditorTest, KeysInTheGrid)
 {
     TBindEditorExForm form;

@@ -103,6 +103,10 @@ TTabForm::TTabForm(ITabInfoInterface *TabInfo, QWidget *Parent) : QWidget(Parent
             ShowGridViewToolButton->setIcon(icons.value(0));
     }
     AssignSQLHighlighter(*ScriptText);
+    // Theme colours before the options: the "-b" and "-f" colours that
+    // PullOptions applies win over them.
+    ApplyEditorStyleColors(*ScriptText);
+    RegisterWordIndicatorSpec(*ScriptText);
     SProcInfo = std::make_unique<TSProcInfo>();
 
     ScriptText->installEventFilter(this);
@@ -117,7 +121,10 @@ TTabForm::~TTabForm()
     // Pending popup requests die with their timers (children of this form);
     // forgetting them first keeps a late timeout from reaching a half-destroyed form.
     FPopupRequests.clear();
+    // The children outlive this part of the object: nothing they emit while
+    // they are destroyed may reach it.
     ScriptText->removeEventFilter(this);
+    disconnect(ScriptText, nullptr, this, nullptr);
     releaseGridManager();
 }
 

@@ -386,6 +386,10 @@ void TTabForm::onEditorStatusChanged()
 {
     if (UseOlBraceHighlighting)
         HighlightMatchingBrackets(*ScriptText, 100);
+    if (optionOn("WordMultiHighlight", true)) {
+        const int top = ScriptText->TopLine();
+        HighlightWordOccurrences(*ScriptText, top, top + ScriptText->LinesInWindow());
+    }
     const bool modified = ScriptText->Modified();
     const bool readOnly = ScriptText->ReadOnly();
     if (modified != FLastModified || readOnly != FLastReadOnly)

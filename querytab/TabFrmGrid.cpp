@@ -58,6 +58,10 @@ void TTabForm::releaseGridManager()
         if (TZConnManager *cm = GetConnManager())
             cm->QueueFreeDataSet(std::move(dataSet));
     }
+    // The grid calls the manager back while it lives: it goes first.
+    delete ResultsGrid;
+    ResultsGrid = nullptr;
+    GridManager->DataGrid = nullptr;
     GridManager.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DocMngr.h"
 #include "core/io/EncodingMngr.h"
+#include "core/app/CmdLineUtils.h"
 #include "core/io/FileErrors.h"
 #include "sql/editor/EditorControl.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <fcntl.h>
@@ -597,4 +599,57 @@ TEST_F(TabFixture, ReformatSQLRefusesAReadOnlyTab)
     dialogs.AnswerMessage(mrOk, u"Tab is read-only and can't be reformatted."_s);
     tab.ReformatSQL();
     EXPECT_EQ(tab.ScriptText->Text(), u"select a from t"_s);
+}
+
+// ---------------------------------------------------------------- tab icon and colours
+
+TEST_F(TabFixture, TabIconFollowsTheEditorState)
+{
+    QTabWidget tabs;
+    TTabForm &tab = makeTab();
+    tabs.addTab(&tab, u"Tab 1"_s);
+    EXPECT_EQ(tab.GetTabCaption(), u"Tab 1"_s);
+    EXPECT_TRUE(tab.IsActiveTab());
+    tab.UpdateTabIcon();
+    EXPECT_EQ(tab.TabImageIndex(), tabImageNone);
+    tab.ScriptText->SetText(u"select 1"_s);
+    EXPECT_EQ(tab.TabImageIndex(), tabImageModified) << "an edit updates the icon";
+    tab.ScriptText->SetReadOnly(true);
+    tab.UpdateTabIcon();
+    EXPECT_EQ(tab.TabImageIndex(), tabImageReadOnly);
+    tab.BusyFlag = true;
+    tab.UpdateTabIcon();
+    EXPECT_EQ(tab.TabImageIndex(), tabImageBusy);
+    setOption("ShowTabIcons", u"0"_s);
+    tab.UpdateTabIcon();
+    EXPECT_EQ(tab.TabImageIndex(), tabImageNone);
+    EXPECT_TRUE(tabs.tabIcon(0).isNull());
+    tabs.removeTab(0);
+    tab.setParent(nullptr);  // the fixture owns the tab
+}
+
+TEST_F(TabFixture, CommandLineColoursTakeNamesAndBgrNumbers)
+{
+    const struct
+    {
+        const char *commandLine;
+        QColor background;   // invalid: the editor's own
+        QColor foreground;
+    } cases[] = {
+        {"Skarvel2_64bit -b:clYellow -f:$000000FF", QColor(255, 255, 0), QColor(255, 0, 0)},
+        {"Skarvel2_64bit -b:0x00FF0000", QColor(0, 0, 255), QColor()},
+        {"Skarvel2_64bit -b:nocolour -f:clNavy", QColor(), QColor(0, 0, 128)},
+    };
+    for (const auto &c : cases) {
+        auto previous = ReplaceCLManager(std::make_unique<TOLCLManager>(QString::fromLatin1(c.commandLine)));
+        TTabForm plain(&Info);
+        TTabForm &tab = makeTab();
+        EXPECT_EQ(tab.ScriptText->EditorColor(),
+                  c.background.isValid() ? c.background : plain.ScriptText->EditorColor())
+            << c.commandLine;
+        if (c.foreground.isValid())
+            EXPECT_EQ(tab.ScriptText->FontColor(), c.foreground) << c.commandLine;
+        Tab.reset();
+        ReplaceCLManager(std::move(previous));
+    }
 }

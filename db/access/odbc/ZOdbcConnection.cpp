@@ -229,6 +229,11 @@ std::optional<TZProcedureCall> TZOdbcConnection::procedureCall(const TZProcedure
     bool outputs = false;
     for (const TZProcedureParam &param : procedure.params) {
         if (param.direction == ptResult) {
+            // PostgreSQL's driver loses the inputs of "{? = call f(?)}" when
+            // it prepares on the server (its default); the server's own
+            // "SELECT f(inputs)" gives the value in the first row.
+            if (FProvider == spPostgreSQL)
+                return std::nullopt;
             result = u':' + param.marker;
             outputs = true;
             continue;

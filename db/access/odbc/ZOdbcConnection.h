@@ -56,7 +56,8 @@ public:
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
     QStringList takeNotices() override;
     // "{call name(arguments)}", "{:result = call name(arguments)}" for a
-    // function; output values come back through the statement.
+    // function; output values come back through the statement. A function
+    // of a PostgreSQL server keeps the layer's "SELECT name(inputs)".
     std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows) override;
 
     // The server kind a product name (SQL_DBMS_NAME) stands for.

@@ -263,7 +263,7 @@ TZResultTablePtr TZOdbcMetadata::columns(const TZMetaArgs &args)
         Arg catalog = Arg::orNull(args.catalog);
         Arg schema = Arg::orNull(exact(args.schema));
         Arg table(exact(args.name));
-        Arg column(QStringLiteral("%"));
+        Arg column;
         return FDb->api().columns(h, catalog.data(), catalog.length(), schema.data(), schema.length(), table.data(),
                                   table.length(), column.data(), column.length());
     });
@@ -351,7 +351,8 @@ TZResultTablePtr TZOdbcMetadata::procedureColumns(const TZMetaArgs &args)
         Arg catalog = Arg::orNull(args.catalog);
         Arg schema = Arg::orNull(exact(args.schema));
         Arg name(exact(args.name));
-        Arg column(QStringLiteral("%"));
+        // NULL is "every column"; some drivers take "%" as a name.
+        Arg column;
         return FDb->api().procedureColumns(h, catalog.data(), catalog.length(), schema.data(), schema.length(),
                                            name.data(), name.length(), column.data(), column.length());
     });

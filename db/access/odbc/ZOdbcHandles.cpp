@@ -104,7 +104,20 @@ SQLHSTMT TZOdbcDb::allocStatement()
 
 void TZOdbcDb::raise(SQLSMALLINT type, SQLHANDLE handle) const
 {
-    ZOdbcRaise(api(), type, handle, QStringLiteral("The ODBC driver reported an error without a description."));
+    const TZOdbcDiagnostics d = TZOdbcDiagnostics::of(api(), type, handle);
+    const QString message =
+        d.lines.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a description.") : d.text();
+    bool lost = ZOdbcIsLostState(d.sqlState);
+    if (!lost && connected) {
+        // A server that ended the session sends its own state (PostgreSQL's
+        // 57P01, say); the driver knows the connection is dead all the same.
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        lost = ZOdbcSucceeded(api().getConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+            && dead == SQL_CD_TRUE;
+    }
+    if (lost)
+        throw EZSQLConnectionLost(message, d.sqlState, d.nativeCode);
+    throw EZSQLException(message, d.sqlState, d.nativeCode);
 }
 
 void TZOdbcDb::keepWarnings(SQLSMALLINT type, SQLHANDLE handle)

@@ -78,7 +78,9 @@ struct TZOdbcDb
 
     // A new statement handle with the connection's query time-out; raises.
     SQLHSTMT allocStatement();
-    // Raises the diagnostics of a statement or the connection.
+    // Raises the diagnostics of a statement or the connection; as
+    // EZSQLConnectionLost for a lost state or when the driver says the
+    // connection is dead.
     [[noreturn]] void raise(SQLSMALLINT type, SQLHANDLE handle) const;
     // Keeps the warnings of a call that returned SQL_SUCCESS_WITH_INFO.
     void keepWarnings(SQLSMALLINT type, SQLHANDLE handle);

@@ -1,5 +1,7 @@
 #include "db/gui/DBOutputFrm.h"
 
+#include "core/app/AppManager.h"
+#include "core/gui/FormPlacement.h"
 #include "db/ZConnMngr.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/FindReplace.h"
@@ -292,6 +294,31 @@ TEST_F(DBOutputForm, ConnectionManagerKeepsOneWindow)
     // The manager does not leave its window behind.
     mngr.reset();
     EXPECT_EQ(form, nullptr);
+}
+
+TEST_F(DBOutputForm, WindowKeepsItsPlacementAcrossRuns)
+{
+    const QString key = QStringLiteral("\\Software\\OlvarinTest\\DBOutputFormTest");
+    TAppRequiredParams params;
+    params.FAppType = batOracle;
+    params.FAppName = QStringLiteral("Skarvel2");
+    params.FRegKey = key;
+    auto previousApp = SetAppManager(std::make_unique<TOlvarinAppManager>(params));
+    SetPlacementSkipQuery([] { return false; });
+    {
+        TDBOutputForm form(FSource);
+        form.show();
+        form.resize(640, 410);
+    }
+    EXPECT_TRUE(GetAppManager()->Storage()->ValueExists(key + QStringLiteral("\\Placements"),
+                                                        QStringLiteral("DBOutputForm")));
+    {
+        TDBOutputForm again(FSource);
+        EXPECT_EQ(again.size(), QSize(640, 410));
+    }
+    GetAppManager()->Storage()->DeleteKey(key);
+    SetPlacementSkipQuery({});
+    SetAppManager(std::move(previousApp));
 }
 
 TEST_F(DBOutputForm, InstalledWindowWorksOnTheSession)

@@ -113,6 +113,10 @@ TEST_F(DBOutputForm, FetchAppendsLinesAndShowsTheSession)
     EXPECT_EQ(lines(*form.OutputMemo),
               (QStringList{QStringLiteral("line 1"), QStringLiteral("  line 2"), QStringLiteral("line 3")}));
     EXPECT_EQ(form.OutputMemo->CaretXY(), (TBufferCoord{1, 3}));
+    // Collected output is not an edit: no change marks (they would paint the
+    // lines, the editor having no gutter).
+    for (int line = 1; line <= 3; ++line)
+        EXPECT_EQ(form.OutputMemo->LineChange(line), lcNone) << line;
     EXPECT_EQ(form.SessionLabel1->text(), QStringLiteral("Session: SCOTT"));
 
     form.CopyAllAction->trigger();

@@ -494,8 +494,12 @@ void TKeyfoldFormEx::LoadLoginSettings()
             AutosizeColumns(-1);
         }
         const int row = FLocalLoginItem->KeyName().isEmpty() ? -1 : FList.GetIndexOfLoginItem(FLocalLoginItem->KeyName());
+        // The row is only marked: the simple login keeps the last login
+        // as it was used (its own read-only and auto-commit choice).
+        FShowingItem = true;
         if (row >= 0)
             SelectIndex(LoginListTree, row, true, true);
+        FShowingItem = false;
     });
     FirstTimeOpenedForInstance = false;
 }

@@ -56,12 +56,11 @@ TEST_F(LoginDialog, FirstStartSortsByThePinColumnAndShowsTheEmptyLastLogin)
     EXPECT_EQ(header->sortIndicatorSection(), int(viFavorite));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(form.Model()->rowCount(), 3);
-    // Pinned profiles come last in ascending order of the pin column; the
-    // pin column shows an icon and no text.
-    EXPECT_EQ(column(viKeyName).last(), "a");
-    EXPECT_EQ(form.Model()->index(2, viFavorite).data().toString(), QString());
-    EXPECT_FALSE(form.Model()->index(2, viFavorite).data(Qt::DecorationRole).isNull());
-    EXPECT_TRUE(form.Model()->index(0, viFavorite).data(Qt::DecorationRole).isNull());
+    // Pinned profiles come first; the pin column shows an icon and no text.
+    EXPECT_EQ(column(viKeyName), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(form.Model()->index(0, viFavorite).data().toString(), QString());
+    EXPECT_FALSE(form.Model()->index(0, viFavorite).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(form.Model()->index(1, viFavorite).data(Qt::DecorationRole).isNull());
     // Auto-sized: each column between its caption-based minimum and 200.
     const QFontMetrics metrics(header->font());
     for (int c = 0; c < kViewItemCount - 1; ++c) {
@@ -206,7 +205,8 @@ TEST_F(LoginDialog, MovesNeedAnUnfilteredListAndStoreTheOrderOnClose)
 {
     for (const char *name : {"a", "b", "c"})
         addProfile(QString::fromLatin1(name), QStringLiteral("SQLite"), QStringLiteral("u"),
-                   QStringLiteral("/%1.db").arg(QLatin1String(name)), QStringLiteral("cat"));
+                   QStringLiteral("/%1.db").arg(QLatin1String(name)),
+                   QLatin1String(name) == u"c" ? QStringLiteral("other") : QStringLiteral("cat"));
     TKeyfoldFormEx &form = openDialog();
     form.HeaderClicked(viKeyName);
     ASSERT_EQ(column(viKeyName), QStringList({"a", "b", "c"}));
@@ -214,7 +214,8 @@ TEST_F(LoginDialog, MovesNeedAnUnfilteredListAndStoreTheOrderOnClose)
     form.FillFilterMenus();
     QMenu *categories = form.FilterMenu(viCategory);
     categories->triggered(entry(categories, QStringLiteral("cat")));
-    SelectIndex(form.LoginListTree, 2, true, false);
+    ASSERT_EQ(form.Model()->rowCount(), 2);
+    SelectIndex(form.LoginListTree, 1, true, false);
     dialogs.AnswerMessage(mrOk, QStringLiteral("Please clear filter first."));
     form.MoveDownAction->trigger();
     form.ClearFilter();
@@ -313,10 +314,12 @@ TEST_F(LoginDialog, EditingADetachedFieldOrSelectingARowChangesTheSimpleLogin)
 
 TEST_F(LoginDialog, NewAndEditGoThroughTheProfileEditor)
 {
-    list().CustomSorting = true;
+    commonStorage()->WriteString(kCommonKey + QStringLiteral("\\Options"), QStringLiteral("CustomSorting"),
+                                 QStringLiteral("1"));
     addProfile(QStringLiteral("taken"), QStringLiteral("SQLite"), QStringLiteral("x"), QStringLiteral("/t.db"),
                QStringLiteral("Cat"));
     TKeyfoldFormEx &form = openDialog();
+    ASSERT_TRUE(list().CustomSorting);
     form.ProtocolComboBox->setCurrentText(QStringLiteral("SQLite"));
     form.UserName->setText(QStringLiteral("bob"));
     form.Password->setText(QStringLiteral("pw"));
@@ -342,8 +345,10 @@ TEST_F(LoginDialog, NewAndEditGoThroughTheProfileEditor)
 
     // A rename under custom sorting renames the stored order entry, to the
     // name the profile really got.
-    form.SaveLoginSettings();
     SelectIndex(form.LoginListTree, list().GetIndexOfLoginItem(added), true, false);
+    form.MoveUpAction->trigger();
+    form.SaveLoginSettings();
+    ASSERT_TRUE(commonStorage()->ValueExists(kCommonKey + QStringLiteral("\\CustomSort"), QStringLiteral("0001")));
     form.SetEditorRunner([](TKeyfoldEditForm &editor) {
         EXPECT_TRUE(editor.windowTitle().endsWith(QStringLiteral(" - Editing existing Login Item")));
         EXPECT_EQ(editor.NameEdit->text(), "SQLite bob");
@@ -606,6 +611,8 @@ TEST_F(LoginDialog, OptionsAreWrittenToTheCommonKeyAndReadOnEveryShow)
                                  QStringLiteral("1"));
     form.hide();
     form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(form.LoginOptions.AutoAddLogins);
     EXPECT_TRUE(form.UserName->hasFocus());
 }

@@ -8,12 +8,15 @@
 #include "db/ZConnMngr.h"
 #include "db/gui/ConnManagerForms.h"
 #include "db/gui/KeyfoldFrmEx.h"
+#include "db/gui/LoginListModel.h"
 #include "tests/core_gui/ModalHelper.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

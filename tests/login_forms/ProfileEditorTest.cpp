@@ -68,6 +68,10 @@ TEST_F(ProfileEditor, FieldsRoundTripThroughAProfileWithIsolationByPosition)
 
     TLoginItem copy;
     form.ReadIntoItem(copy);
+    EXPECT_EQ(copy.Password(), "s3cret");
+    // Enciphering salts each password: compare the rest of the text.
+    copy.SetPassword(QString());
+    source.SetPassword(QString());
     EXPECT_EQ(copy.AsString(), source.AsString());
 
     // Without password saving the field is disabled, says so, and stores none.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -39,7 +40,9 @@ protected:
         auto *form = qobject_cast<TKeyfoldFormEx *>(w);
         ASSERT_NE(form, nullptr);
         form->ProtocolComboBox->setCurrentText(QStringLiteral("PostgreSQL"));
-        form->UserName->setText(pg.user);
+        // Typed, as a user does: a typed login is not the shown profile.
+        form->UserName->clear();
+        QTest::keyClicks(form->UserName, pg.user);
         form->Password->setText(password);
         form->Database->setText(database);
         form->AutoCommitCheckBox->setChecked(autoCommit);

@@ -163,7 +163,8 @@ int main(int argc, char **argv)
         form->FindNext();   // found (last row), then past the end: forgotten
         form->FindNext();
     }
-    std::printf("%-34s %9.2f ms   %s\n", "one search over every row", total.nsecsElapsed() / 1e6 / (2 * searches),
+    // A pair of searches walks every row once: to the hit, then past the end.
+    std::printf("%-34s %9.2f ms   %s\n", "one search pass over every row", total.nsecsElapsed() / 1e6 / searches,
                 qPrintable(QStringLiteral("found at row %1 of %2")
                                .arg(GetSelectedIndex(form->LoginListTree))
                                .arg(form->Model()->rowCount())));

@@ -160,7 +160,7 @@ TKeyfoldFormEx::TKeyfoldFormEx(QWidget *AOwner, TOlvarinAppManager &AOLApp, TBas
 
     NewButton = new QPushButton(QStringLiteral("&New..."), LoginListGroupBox);
     EditButton = new QPushButton(QStringLiteral("&Edit..."), LoginListGroupBox);
-    DeleteButton = new QPushButton(QStringLiteral("De&lete"), LoginListGroupBox);
+    DeleteButton = new QPushButton(QStringLiteral("Delete"), LoginListGroupBox);
     FilterButton = new QToolButton(LoginListGroupBox);
     FilterButton->setText(QStringLiteral("&Filter"));
     FilterButton->setPopupMode(QToolButton::InstantPopup);
@@ -224,7 +224,7 @@ TKeyfoldFormEx::TKeyfoldFormEx(QWidget *AOwner, TOlvarinAppManager &AOLApp, TBas
     main->addWidget(LoginGroupBox);
     main->addWidget(LoginListGroupBox, 1);
     main->addLayout(buttons);
-    resize(620, 560);
+    resize(720, 580);
 
     BuildMenus();
 
@@ -354,12 +354,14 @@ void TKeyfoldFormEx::BuildMenus()
     ListPopupMenu->addAction(reload);
     ListPopupMenu->addAction(MoveUpAction);
     ListPopupMenu->addAction(MoveDownAction);
-    connect(ListPopupMenu, &QMenu::aboutToShow, this, &TKeyfoldFormEx::FillFilterMenus);
+    // Only the menu being opened is filled: the distinct values are counted
+    // afresh each time.
+    connect(ListPopupMenu, &QMenu::aboutToShow, this, [this] { FillFilterMenuSet(FPopupFilterMenus); });
 
     auto *filterMenu = new QMenu(FilterButton);
     addFilterMenus(filterMenu, FFilterMenus);
     FilterButton->setMenu(filterMenu);
-    connect(filterMenu, &QMenu::aboutToShow, this, &TKeyfoldFormEx::FillFilterMenus);
+    connect(filterMenu, &QMenu::aboutToShow, this, [this] { FillFilterMenuSet(FFilterMenus); });
 
     auto *loadSave = new QMenu(LoadSaveButton);
     QMenu *listIO = loadSave->addMenu(QStringLiteral("Login List Import/Export"));
@@ -740,11 +742,15 @@ QMenu *TKeyfoldFormEx::FilterMenu(int AViewItem) const
 
 void TKeyfoldFormEx::FillFilterMenus()
 {
+    FillFilterMenuSet(FFilterMenus);
+    FillFilterMenuSet(FPopupFilterMenus);
+}
+
+void TKeyfoldFormEx::FillFilterMenuSet(const QList<QMenu *> &AMenus)
+{
     const QList<int> items = FilterMenuViewItems();
-    for (int i = 0; i < items.size(); ++i) {
-        FillFilterMenu(FFilterMenus.at(i), items.at(i));
-        FillFilterMenu(FPopupFilterMenus.at(i), items.at(i));
-    }
+    for (int i = 0; i < items.size() && i < AMenus.size(); ++i)
+        FillFilterMenu(AMenus.at(i), items.at(i));
 }
 
 void TKeyfoldFormEx::FillFilterMenu(QMenu *AMenu, int AViewItem)

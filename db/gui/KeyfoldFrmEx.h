@@ -101,7 +101,8 @@ public:
     void ExportAllOptions();
     void ImportAllOptions();
     void ClearFilter();
-    // The four filter submenus, rebuilt from the profiles.
+    // The four filter submenus of the filter button and of the list's popup
+    // menu, rebuilt from the profiles (opening either menu rebuilds its own).
     void FillFilterMenus();
     // The filter entry of a submenu: its text and the value it filters by.
     QMenu *FilterMenu(int AViewItem) const;
@@ -159,6 +160,7 @@ protected:
 private:
     void BuildListColumns();
     void BuildMenus();
+    void FillFilterMenuSet(const QList<QMenu *> &AMenus);
     void FillFilterMenu(QMenu *AMenu, int AViewItem);
     void NewFilterMenuItem(QMenu *AMenu, int AViewItem, int AKind, const QString &AValue);
     void FilterChosen(QAction *AAction);

@@ -47,6 +47,9 @@ TLoginListModel::TLoginListModel(TLoginListManager &AList, QObject *parent)
     , FList(AList)
     , FPinIcon(pinIcon())
 {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    FColorIcons[0] = QIcon(blank);
     const auto &values = TabColorValues();
     for (size_t i = 0; i < values.size(); ++i)
         FColorIcons[i + 1] = colorIcon(TColorToQColor(values[i]));
@@ -83,7 +86,9 @@ QVariant TLoginListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (viewItem == viKeyName) {
             const int colorIndex = ColorNameToIndex(item->BGColor());
-            return colorIndex > 0 ? QVariant(FColorIcons.at(size_t(colorIndex))) : QVariant();
+            // A blank icon keeps the names of profiles without a colour in
+            // line with the others.
+            return FColorIcons.at(size_t(colorIndex > 0 ? colorIndex : 0));
         }
         if (viewItem == viFavorite)
             return item->Favorite == 1 ? QVariant(FPinIcon) : QVariant();

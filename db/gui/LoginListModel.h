@@ -13,7 +13,7 @@ class TLoginListManager;
 // view (row = view position), one column per TViewItem in ordinal order.
 // Texts come from the profile's view items; the pin column shows no text but
 // the pin icon for a favourite (Favorite 1), the name column the icon of the
-// profile's tab colour (none for "Default" or an unknown name).
+// profile's tab colour (a blank one for "Default" or an unknown name).
 // The model keeps no copy: after any change of the view call Refresh.
 // UI thread only; the manager must outlive the model.
 class TLoginListModel : public QAbstractTableModel
@@ -34,7 +34,7 @@ public:
 
     // The icons, for the dialog's look and for tests.
     const QIcon &PinIcon() const { return FPinIcon; }
-    // Index 1 to 6 as TabColorNames; 0 is empty.
+    // Index 1 to 6 as TabColorNames; 0 is a blank one of the same size.
     const QIcon &ColorIcon(int AIndex) const { return FColorIcons.at(size_t(AIndex)); }
 
 private:

@@ -1,11 +1,13 @@
 #include "db/gui/ConnManagerForms.h"
 
 #include "core/app/AppManager.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
 #include "core/gui/KeyState.h"
 #include "core/gui/ScreenUtils.h"
 #include "core/options/AppOptionHandler.h"
 #include "db/LoginItem.h"
+#include "db/QueryWorker.h"
 #include "db/ZConnMngr.h"
 #include "db/gui/EditWithButton.h"
 #include "db/gui/KeyfoldDBClientFrm.h"
@@ -129,15 +131,21 @@ bool TConnManagerForms::DialogLogin(TZConnManager &AManager, const QString &ALog
         if (!AManager.Logout(true))
             return false;
         TLoginItem &item = AManager.LoginItem();
-        item.Clear();
-        if (form.CurrentLoginItem)
-            item.SetAsString(form.CurrentLoginItem->AsString());
-        item.Protocol = form.ProtocolComboBox->currentText();
-        item.Username = form.UserName->text();
-        item.SetPassword(form.Password->text());
-        item.Database = form.Database->text();
-        item.ReadOnly = form.ReadOnlyCheckbox->isChecked();
-        item.AutoCommit = forceAutoCommit || form.AutoCommitCheckBox->isChecked();
+        try {
+            item.Clear();
+            if (form.CurrentLoginItem)
+                item.SetAsString(form.CurrentLoginItem->AsString());
+            item.Protocol = form.ProtocolComboBox->currentText();
+            item.Username = form.UserName->text();
+            item.SetPassword(form.Password->text());
+            item.Database = form.Database->text();
+            item.ReadOnly = form.ReadOnlyCheckbox->isChecked();
+            item.AutoCommit = forceAutoCommit || form.AutoCommitCheckBox->isChecked();
+        } catch (const std::exception &) {
+            // A field the profile cannot hold: said, and the dialog comes back.
+            ShowMessageDialog(CurrentExceptionMessage(), mtError, mbOK, mbOK, &form);
+            continue;
+        }
         AManager.SetConnectionProperties(AManager.ZConn());
         if (AManager.AttemptLogin(&AManager.ZConn(), item, false)) {
             form.NotifyGoodLogin();

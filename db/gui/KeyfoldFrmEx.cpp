@@ -416,11 +416,6 @@ void TKeyfoldFormEx::showEvent(QShowEvent *event)
     StartFormFadeIn(this, 100);
 }
 
-bool TKeyfoldFormEx::event(QEvent *event)
-{
-    return QDialog::event(event);
-}
-
 void TKeyfoldFormEx::done(int r)
 {
     Guarded([this] { SaveLoginSettings(); });

@@ -155,7 +155,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int r) override;
-    bool event(QEvent *event) override;
 
 private:
     void BuildListColumns();

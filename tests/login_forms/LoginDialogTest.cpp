@@ -312,6 +312,26 @@ TEST_F(LoginDialog, EditingADetachedFieldOrSelectingARowChangesTheSimpleLogin)
     EXPECT_FALSE(form.ColorPanel->isVisible());
 }
 
+TEST_F(LoginDialog, DoubleClickLogsOnOnlyWithAPassword)
+{
+    addProfile(QStringLiteral("nopw"), QStringLiteral("SQLite"), QStringLiteral("u"), QStringLiteral("/n.db"));
+    addProfile(QStringLiteral("withpw"), QStringLiteral("SQLite"), QStringLiteral("v"), QStringLiteral("/w.db"),
+               QString(), QStringLiteral("pw"));
+    TKeyfoldFormEx &form = openDialog();
+    form.HeaderClicked(viKeyName);
+    const auto doubleClick = [&](int row) {
+        SelectIndex(form.LoginListTree, row, true, false);
+        const QRect rect = form.LoginListTree->visualRect(FindNodeByIndex(form.LoginListTree, row));
+        QTest::mouseDClick(form.LoginListTree->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    doubleClick(0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Password->hasFocus());
+    doubleClick(1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
 TEST_F(LoginDialog, NewAndEditGoThroughTheProfileEditor)
 {
     commonStorage()->WriteString(kCommonKey + QStringLiteral("\\Options"), QStringLiteral("CustomSorting"),

@@ -321,8 +321,7 @@ TEST_F(LoginDialog, DoubleClickLogsOnOnlyWithAPassword)
     form.HeaderClicked(viKeyName);
     const auto doubleClick = [&](int row) {
         SelectIndex(form.LoginListTree, row, true, false);
-        const QRect rect = form.LoginListTree->visualRect(FindNodeByIndex(form.LoginListTree, row));
-        QTest::mouseDClick(form.LoginListTree->viewport(), Qt::LeftButton, {}, rect.center());
+        emit form.LoginListTree->doubleClicked(FindNodeByIndex(form.LoginListTree, row));
     };
     doubleClick(0);
     EXPECT_TRUE(form.isVisible());

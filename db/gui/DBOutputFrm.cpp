@@ -87,7 +87,9 @@ TDBOutputForm::TDBOutputForm(IDBOutputSource &ASource, QWidget *AOwner)
                           QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
     memoFont.setStyleHint(QFont::TypeWriter);
     memoFont.setFixedPitch(true);
-    memoFont.setPixelSize(13);
+    // 13 pixels at 96 dots per inch; the editor control sizes its styles in
+    // points.
+    memoFont.setPointSize(10);
     OutputMemo->SetEditorFont(memoFont);
 
     EnabledCheckBox = new QCheckBox(QStringLiteral("Enabled"), this);
@@ -114,10 +116,6 @@ TDBOutputForm::TDBOutputForm(IDBOutputSource &ASource, QWidget *AOwner)
     PrintAction = ToolBar->addAction(themeIcon("document-print", QStyle::SP_FileIcon, this), QStringLiteral("Print"),
                                      this, &TDBOutputForm::PrintOutput);
     setHint(PrintAction, QStringLiteral("Print"));
-    ToolBar->addSeparator();
-    ToolBar->addWidget(EnabledCheckBox);
-    ToolBar->addSeparator();
-    ToolBar->addWidget(SessionLabel1);
 
     ContextMenu = new QMenu(this);
     CopyAction = ContextMenu->addAction(QStringLiteral("&Copy"), this, [this] { OutputMemo->copy(); });
@@ -155,6 +153,12 @@ TDBOutputForm::TDBOutputForm(IDBOutputSource &ASource, QWidget *AOwner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar);
+    auto *sessionRow = new QHBoxLayout;
+    sessionRow->setContentsMargins(6, 2, 6, 2);
+    sessionRow->addWidget(EnabledCheckBox);
+    sessionRow->addSpacing(12);
+    sessionRow->addWidget(SessionLabel1, 1);
+    layout->addLayout(sessionRow);
     layout->addWidget(OutputMemo, 1);
     resize(560, 320);
 
@@ -213,6 +217,9 @@ void TDBOutputForm::appendLines(const QString &AText)
         text.prepend(OutputMemo->LineBreak());
     OutputMemo->append(text);
     OutputMemo->SetReadOnly(readOnly);
+    // Collected output is no user edit; change marks would paint the lines
+    // of an editor without gutter.
+    OutputMemo->ClearChanges();
     OutputMemo->EndUpdate();
     MoveCaretToLastLine(*OutputMemo);
 }

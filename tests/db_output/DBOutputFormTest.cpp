@@ -1,5 +1,7 @@
 #include "db/gui/DBOutputFrm.h"
 
+#include "core/app/AppManager.h"
+#include "core/gui/FormPlacement.h"
 #include "db/ZConnMngr.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/FindReplace.h"
@@ -111,6 +113,10 @@ TEST_F(DBOutputForm, FetchAppendsLinesAndShowsTheSession)
     EXPECT_EQ(lines(*form.OutputMemo),
               (QStringList{QStringLiteral("line 1"), QStringLiteral("  line 2"), QStringLiteral("line 3")}));
     EXPECT_EQ(form.OutputMemo->CaretXY(), (TBufferCoord{1, 3}));
+    // Collected output is not an edit: no change marks (they would paint the
+    // lines, the editor having no gutter).
+    for (int line = 1; line <= 3; ++line)
+        EXPECT_EQ(form.OutputMemo->LineChange(line), lcNone) << line;
     EXPECT_EQ(form.SessionLabel1->text(), QStringLiteral("Session: SCOTT"));
 
     form.CopyAllAction->trigger();
@@ -292,6 +298,31 @@ TEST_F(DBOutputForm, ConnectionManagerKeepsOneWindow)
     // The manager does not leave its window behind.
     mngr.reset();
     EXPECT_EQ(form, nullptr);
+}
+
+TEST_F(DBOutputForm, WindowKeepsItsPlacementAcrossRuns)
+{
+    const QString key = QStringLiteral("\\Software\\OlvarinTest\\DBOutputFormTest");
+    TAppRequiredParams params;
+    params.FAppType = batOracle;
+    params.FAppName = QStringLiteral("Skarvel2");
+    params.FRegKey = key;
+    auto previousApp = SetAppManager(std::make_unique<TOlvarinAppManager>(params));
+    SetPlacementSkipQuery([] { return false; });
+    {
+        TDBOutputForm form(FSource);
+        form.show();
+        form.resize(640, 410);
+    }
+    EXPECT_TRUE(GetAppManager()->Storage()->ValueExists(key + QStringLiteral("\\Placements"),
+                                                        QStringLiteral("DBOutputForm")));
+    {
+        TDBOutputForm again(FSource);
+        EXPECT_EQ(again.size(), QSize(640, 410));
+    }
+    GetAppManager()->Storage()->DeleteKey(key);
+    SetPlacementSkipQuery({});
+    SetAppManager(std::move(previousApp));
 }
 
 TEST_F(DBOutputForm, InstalledWindowWorksOnTheSession)

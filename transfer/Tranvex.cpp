@@ -643,4 +643,278 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
     return errors == 0 && !setupFailed;
 }
 
+// --- export ------------------------------------------------------------------
+
+namespace {
+
+// The first character of `text` that `encoding` cannot hold, with its
+// surrogate partner; empty when every one can be written.
+QStringView FirstUnencodable(QStringView text, const TEncoding *encoding)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView ch = text.mid(i, n);
+        if (!encoding->canEncode(ch))
+            return ch;
+        i += n - 1;
+    }
+    return {};
+}
+
+QString EncodingText(const TEncoding *encoding)
+{
+    if (encoding->kind() == TEncoding::Kind::ANSI)
+        return QStringLiteral("ANSI (Windows-1252)");
+    return EncodingToName(encoding);
+}
+
+// Worded as the export writers word it; row 0 is the header row.
+[[noreturn]] void RaiseUnencodable(int row, int column, QStringView ch, const TEncoding *encoding)
+{
+    const char32_t code = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
+    const QString where = row > 0 ? QStringLiteral("Row %1, column %2").arg(row).arg(column)
+                                  : QStringLiteral("Column name %1").arg(column);
+    throw EEncodingError(QStringLiteral("%1: the character \"%2\" (U+%3) cannot be written in %4. Choose a Unicode "
+                                        "encoding.")
+                             .arg(where, ch.toString(),
+                                  QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'),
+                                  EncodingText(encoding)));
+}
+
+QString HexText(QByteArrayView bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString text(bytes.size() * 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = QLatin1Char(digits[b >> 4]);
+        *out++ = QLatin1Char(digits[b & 0xF]);
+    }
+    return text;
+}
+
+} // namespace
+
+bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions)
+{
+    FRecordsAffectedCount = 0;
+    FRecordsFailedCount = 0;
+    FErrorMessage.clear();
+    openLog(AOptions);
+    try {
+        RecDelimStr = DecodeDelimiter(AOptions.FRecordDelimiter);
+        FieldDelimStr = DecodeDelimiter(AOptions.FFieldDelimiter);
+        FieldQualifierChr = DecodeQualifier(AOptions.FFieldQualifier);
+    } catch (const Exception &e) {
+        SendFeedback(QStringLiteral("Delimiter or qualifier conversion error: ") + e.message(), fbInfo);
+        SendFeedback(QStringLiteral("Job Aborted."), fbInfo);
+        closeLog();
+        return false;
+    }
+    const bool qualified = !FieldQualifierChr.isNull();
+    const QString qualifier = qualified ? QString(FieldQualifierChr) : QString();
+    const QString doubled = qualifier + qualifier;
+    QStringList specials;
+    if (qualified)
+        specials = {FieldDelimStr, qualifier, RecDelimStr};
+    auto quoted = [&](const QString &value) {
+        return qualifier + QString(value).replace(qualifier, doubled) + qualifier;
+    };
+
+    SendFeedback(QString(), fbInfo);
+    SendFeedback((FSpecFile.isEmpty() ? QStringLiteral("** Start Export **")
+                                      : QStringLiteral("** Start Export Spec File: %1 **").arg(FSpecFile))
+                     + kCrLf,
+                 fbInfo);
+    SendFeedback(QStringLiteral("Exporting Records into file %1.").arg(AOptions.FExportFilename), fbInfo);
+
+    bool result = false;
+    bool cancelled = false;
+    int written = 0;
+    TZQuery query;
+    query.name = QStringLiteral("zOlvarinDQz");
+    QElapsedTimer timer;
+    try {
+        if (!ASession.connected())
+            ASession.connect();
+        query.setConnection(&ASession);
+        // Nothing gives the export query values: a colon in it is its own.
+        query.setParamCheck(false);
+        // Rows come from the server one at a time, not as one whole result.
+        query.properties().setValue(QStringLiteral("Streaming"), QStringLiteral("True"));
+        QString sql = AOptions.FExportSQL.trimmed();
+        if (sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        query.setSQL(sql);
+        timer.start();
+        try {
+            query.open();
+        } catch (const Exception &e) {
+            FErrorMessage = e.message();
+            throw;
+        }
+        result = true;
+
+        if (IsCancelled()) {
+            cancelled = true;
+        } else {
+            const TEncoding *encoding = EncodingFromName(AOptions.FExportFileEncoding);
+            if (!encoding)
+                encoding = TEncoding::ANSI();
+            if (encoding->kind() == TEncoding::Kind::ANSI && AOptions.FAlternateCodepage > 0)
+                encoding = TEncoding::CodePage(AOptions.FAlternateCodepage);
+            const QByteArray recordEnd = encoding->encode(RecDelimStr);
+
+            // A new file that replaces the target only once it is complete.
+            TOLBufferedWriter writer(AOptions.FExportFilename, false, kExportBufferSize);
+            writer.Write(encoding->preamble());
+
+            const int columns = query.fieldCount();
+            std::vector<TFieldType> types;
+            std::vector<bool> binary;
+            for (int c = 0; c < columns; ++c) {
+                types.push_back(query.field(c).dataType());
+                binary.push_back(isBinaryField(types.back()));
+            }
+            QStringList values;
+            values.reserve(columns);
+            auto writeLine = [&](int row) {
+                const QString line = values.join(FieldDelimStr);
+                if (!encoding->canEncode(line)) {
+                    for (int c = 0; c < values.size(); ++c) {
+                        const QStringView ch = FirstUnencodable(values.at(c), encoding);
+                        if (!ch.isEmpty())
+                            RaiseUnencodable(row, c + 1, ch, encoding);
+                    }
+                    RaiseUnencodable(row, 1, FirstUnencodable(line, encoding), encoding);
+                }
+                writer.Write(encoding->encode(line));
+                writer.Write(recordEnd);
+            };
+
+            if (AOptions.FExportFileHeader.compare(QLatin1String("ColumnNames"), Qt::CaseInsensitive) == 0
+                || AOptions.FExportFileHeader.compare(QLatin1String("FieldNames"), Qt::CaseInsensitive) == 0) {
+                values.clear();
+                for (int c = 0; c < columns; ++c) {
+                    const QString name = query.field(c).fieldName();
+                    // Names are not tested for the record delimiter.
+                    const bool quote = qualified
+                        && (AOptions.FQualifyAllFields || (!FieldDelimStr.isEmpty() && name.contains(FieldDelimStr))
+                            || name.contains(qualifier));
+                    values << (quote ? quoted(name) : name);
+                }
+                writeLine(0);
+            }
+
+            const TZFormats &formats = query.formats();
+            query.readForward([&](const TZRowCache &rows, int row) {
+                values.clear();
+                for (int c = 0; c < columns; ++c) {
+                    const TZCell cell = rows.cell(row, c);
+                    QString text;
+                    if (cell.isNull())
+                        ;
+                    else if (binary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
+                        text = HexText(cell.byteView());
+                    else
+                        text = TZValueConverter::toText(cell, types[size_t(c)], formats);
+                    if (qualified && (AOptions.FQualifyAllFields || ContainsAnySpecial(text, specials)))
+                        text = quoted(text);
+                    values << text;
+                }
+                writeLine(written + 1);
+                ++written;
+                if (IsCancelled()) {
+                    cancelled = true;
+                    return false;
+                }
+                return true;
+            });
+            // A cancelled export leaves the target as it was: the new file
+            // goes with the writer.
+            if (!cancelled)
+                writer.Close();
+        }
+
+        FRecordsAffectedCount = written;
+        const qint64 ms = timer.elapsed();
+        if (cancelled)
+            SendFeedback(QStringLiteral("User cancelled the export"), fbInfo);
+        SendFeedback(QStringLiteral("Wrote: ") + formatCount(written) + QStringLiteral(" Records"), fbInfo);
+        if (cancelled)
+            SendFeedback(QStringLiteral("Export stopped: %1 was not written.").arg(AOptions.FExportFilename), fbInfo);
+        else
+            SendFeedback(QStringLiteral("Export complete."), fbInfo);
+        if (ms > 0)
+            SendFeedback(formatRate(double(ms) / 1000.0, double(written)), fbInfo);
+    } catch (...) {
+        SendFeedback(QStringLiteral("Export error: ") + ExceptionText(std::current_exception()), fbInfo);
+        SendFeedback(QStringLiteral("Export aborted after error."), fbInfo);
+        query.close();
+        closeLog();
+        throw;
+    }
+    query.close();
+    closeLog();
+    return result;
+}
+
+// --- command -----------------------------------------------------------------
+
+QString CommandStatementText(const QString &AStatement)
+{
+    QString text = AStatement.trimmed();
+    const QString plain = NormalizeSQL(text, false, false, false, false, false).toUpper();
+    // A block needs its final semicolon; a plain statement must not have one.
+    // "BEGIN" alone (a transaction start) is no block.
+    if (plain.startsWith(QLatin1String("DECLARE ")) || plain.startsWith(QLatin1String("BEGIN "))) {
+        if (!text.endsWith(QLatin1Char(';')))
+            text += QLatin1Char(';');
+    } else if (text.endsWith(QLatin1Char(';'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+bool TTranvex::RunSQL(TZConnection &ASession, const TTranvexOptions &AOptions)
+{
+    FRecordsAffectedCount = 0;
+    FRecordsFailedCount = 0;
+    FErrorMessage.clear();
+    openLog(AOptions);
+    SendFeedback(QString(), fbInfo);
+    SendFeedback((FSpecFile.isEmpty() ? QStringLiteral("** Start SQL Command **")
+                                      : QStringLiteral("** Start SQL Command Spec File: %1 **").arg(FSpecFile))
+                     + kCrLf,
+                 fbInfo);
+    bool ok = false;
+    TZQuery query;
+    try {
+        if (!ASession.connected())
+            ASession.connect();
+        query.setConnection(&ASession);
+        query.setParamCheck(true);
+        query.setSQL(CommandStatementText(AOptions.FCommandStatement));
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 affected = query.execSQL();
+        const qint64 ms = timer.elapsed();
+        FRecordsAffectedCount = int(qMax<qint64>(affected, 0));
+        SendFeedback(QStringLiteral("Command ran with no errors.  Affected %1 records.").arg(FRecordsAffectedCount),
+                     fbInfo);
+        if (ms > 0)
+            SendFeedback(QStringLiteral("Seconds: ") + FloatToStrF(double(ms) / 1000.0, ffFixed, 18, 1, FSettings),
+                         fbInfo);
+        ok = true;
+    } catch (...) {
+        FErrorMessage = ExceptionText(std::current_exception());
+        SendFeedback(QStringLiteral("SQL error: ") + FErrorMessage, fbInfo);
+        SendFeedback(QStringLiteral("Command failed"), fbInfo);
+    }
+    query.close();
+    closeLog();
+    return ok;
+}
+
 } // namespace Tranvex

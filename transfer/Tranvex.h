@@ -121,6 +121,12 @@ private:
     std::unique_ptr<TLogFile> FLogFile;
 };
 
+// The text a command run executes: trimmed; a PL/SQL block (its first word,
+// after comments, DECLARE or BEGIN followed by more) gets a final ";" when it
+// lacks one; any other statement loses one final ";". Raises the literal and
+// comment errors of NormalizeSQL.
+QString CommandStatementText(const QString &AStatement);
+
 // True when any non-empty string of AList occurs in AValue.
 bool ContainsAnySpecial(const QString &AValue, const QStringList &AList);
 

@@ -196,3 +196,35 @@ TEST_F(Worker, FeedbackQueuedForAGoneReceiverIsFreedWithIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Worker, CancelledExportLeavesTheTargetAsItWas)
+{
+    {
+        QFile target(options.FExportFilename);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("old");
+    }
+    options.FImportTable.clear();
+    options.FExportSQL = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                        "where x < 3000000) select x, 'row ' || x from c");
+    auto t = task(QStringLiteral("ExportTask"));
+    receiver.onFeedback = [&](const TFeedback &fb) {
+        if (fb.FeedbackString.startsWith(QLatin1String("Exporting")))
+            t->Cancel();
+    };
+    runTask(*t);
+    QCoreApplication::processEvents();
+    const QStringList info = receiver.texts(fbInfo);
+    EXPECT_TRUE(info.contains(QStringLiteral("User cancelled the export"))) << info.join(u'\n').toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Export stopped: %1 was not written.").arg(options.FExportFilename)));
+    EXPECT_FALSE(info.contains(QStringLiteral("Export complete.")));
+    QFile target(options.FExportFilename);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("out")).size(), 1)
+        << "no temporary file stays behind";
+}
+
+} // namespace

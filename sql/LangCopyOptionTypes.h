@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Language styles for copying SQL as string literals of a programming
+// language and pasting such program text back as SQL. Pure text routines,
+// no state; any thread.
+
+// How a string delimiter inside the copied text is escaped.
+enum TEscaping {
+    lceDouble,   // the delimiter is doubled
+    lceCStyle,   // a backslash is doubled, then the delimiter gets a backslash in front
+    lceNone,     // nothing is escaped
+};
+
+// "Double Delimiter", "C-Style Escaping", "None": display and stored names,
+// in the order of TEscaping.
+const QStringList &EscapingNames();
+// The member named `name` (exact); false when none is.
+bool EscapingFromName(const QString &name, TEscaping &escaping);
+QString EscapingName(TEscaping escaping);
+
+// One language style.
+struct TLangOptions
+{
+    QString LangName;
+    QString StringDelim;        // up to 3 characters as the dialog edits it
+    QString LineContinuation;   // up to 20 characters as the dialog edits it
+    TEscaping Escaping = lceCStyle;
+
+    TLangOptions() = default;
+    TLangOptions(const QString &langName, const QString &stringDelim, const QString &lineContinuation,
+                 TEscaping escaping)
+        : LangName(langName), StringDelim(stringDelim), LineContinuation(lineContinuation), Escaping(escaping)
+    {
+    }
+};
+
+// A text as lines: line breaks are CR LF, LF or a lone CR; a break at the
+// very end starts no further line, and an empty text has no lines.
+QStringList LangCopyTextLines(const QString &text);
+
+// One line escaped by the style, after its trailing blanks (every character
+// up to U+0020) are removed. An empty delimiter escapes no delimiter.
+QString LangCopyEscapeLine(const QString &line, const QString &delim, TEscaping escaping);
+
+// Lines as literals: each escaped, then the last one D + line + D and every
+// other one D + line + " " + D + continuation.
+QStringList LangCopyWrapLines(const QStringList &lines, const TLangOptions &options);
+
+// One line of program text back as SQL, the reverse of the two above: the
+// line is trimmed at both ends, unescaped (C style: backslash + D becomes D,
+// then two backslashes one; double: D D becomes D), loses a leading D, is cut
+// before the last D it still holds (the closing delimiter and the
+// continuation behind it) and loses its trailing blanks. A line that never
+// was a literal comes through trimmed and, where it holds a D, cut.
+QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options);

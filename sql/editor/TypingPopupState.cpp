@@ -84,6 +84,9 @@ bool TTypingPopupState::setup(const TPopupCaretContext &AContext, bool AIsForced
             } else if (FSource->IsSchema(FContextWord)) {
                 FCurrentSchema = FContextWord;
             } else if (FSource->IsTable(FContextWord)) {
+                // The table is one of the session's schema (that is where
+                // IsTable looks), also when the last popup listed another.
+                FCurrentSchema = sessionSchema();
                 FCurrentObject = FContextWord;
                 type = pltColumns;
             } else {

@@ -205,6 +205,12 @@ TEST_F(TypingPopupStateTest, TheLastPlaceCarriesOverUntilTheNextLogin)
     EXPECT_EQ(state.MatchingList().at(state.PreselectIndex(QString())), QStringLiteral("pay"));
     EXPECT_EQ(state.MatchingList().at(state.PreselectIndex(QStringLiteral("E"))), QStringLiteral("emp"));
 
+    // A table of the session's schema is found there, wherever the last
+    // popup was.
+    ASSERT_TRUE(state.Setup(typed(QStringLiteral("select dept.")), false));
+    EXPECT_EQ(state.CurrentSchema(), QStringLiteral("app"));
+    EXPECT_EQ(state.MatchingList(), (QStringList{"deptno", "dname"}));
+
     ++source.logins;
     ASSERT_TRUE(state.Setup(typed(QStringLiteral("select * from ")), true));
     EXPECT_EQ(state.CurrentSchema(), QStringLiteral("app"));

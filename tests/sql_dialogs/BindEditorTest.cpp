@@ -73,6 +73,37 @@ TEST(BindEditorRows, OneRowPerParameterThatTakesAValue)
             EXPECT_EQ(rows.GetCell(c, r), expected[r][c]) << c << "," << r;
 }
 
+// The confirmed rows declare the variables anew and set the parameters'
+// directions, types and values; BigDecimal maps to no field type.
+TEST(BindEditorRows, ConfirmedRowsBecomeBindVariablesAndParameterValues)
+{
+    TVarManager vars;
+    vars.AddBindVar("n", "String", ptInput);
+    TZParams params;
+    params.add("\"n\"");
+    params.add("d");
+    params.add("z");
+    TGridStrings rows(bcCount);
+    rows.AddRow({"n", "InOut", "Integer", "12"});
+    rows.AddRow({"d", "In", "BigDecimal", "1.5"});
+    rows.AddRow({"z", "In", "String", "[null]"});
+    ApplyBindEditorRows(rows, params, vars, "[null]");
+
+    const TBindObj *n = vars.GetBindVarObjectByName("n");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->FType, "INTEGER");
+    EXPECT_EQ(n->FParamType, ptInputOutput);
+    EXPECT_EQ(n->FValue, "12");
+    EXPECT_EQ(params.paramByName("\"n\"").paramType(), ptInputOutput);
+    EXPECT_EQ(params.paramByName("\"n\"").dataType(), ftLargeint);
+    EXPECT_EQ(params.paramByName("\"n\"").asString(), "12");
+    EXPECT_EQ(vars.GetBindVarObjectByName("d")->FDataType, ftUnknown);
+    EXPECT_EQ(params.paramByName("d").dataType(), ftUnknown);
+    EXPECT_EQ(params.paramByName("d").asString(), "1.5");
+    EXPECT_TRUE(params.paramByName("z").isNull());
+    EXPECT_TRUE(params.paramByName("z").isBound());
+}
+
 // ---------------------------------------------------------------- the dialog
 
 TZFormats editFormats()

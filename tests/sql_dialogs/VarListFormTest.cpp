@@ -143,6 +143,20 @@ TEST(VarListForm, EnterWalksTheValuesAndConfirmsOnTheLastCell)
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(vars.AfterText, "select x, y from t");
 
+    // Tab on the last cell leaves the grid and puts the current cell back on
+    // the first value.
+    TVarListForm tabbed;
+    vars.MakeVarsFromScript("select &a, &b from t");
+    tabbed.SetStatementSubstitutionMode(&vars);
+    showFocused(tabbed);
+    tabbed.VarGrid->SetCurrent(1, 2);
+    press(tabbed, Qt::Key_Tab);
+    EXPECT_EQ(tabbed.VarGrid->Row(), 1);
+    EXPECT_EQ(tabbed.VarGrid->Col(), 1);
+    EXPECT_FALSE(tabbed.VarGrid->isAncestorOf(tabbed.focusWidget()));
+    EXPECT_NE(tabbed.focusWidget(), tabbed.VarGrid);
+    EXPECT_TRUE(tabbed.isVisible());
+
     TVarListForm cancelled;
     vars.MakeVarsFromScript("select &a from t");
     cancelled.SetStatementSubstitutionMode(&vars);

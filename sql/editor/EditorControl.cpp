@@ -117,6 +117,18 @@ long TEditorControl::lineEndByte(int Line) const
     return SendScintilla(SCI_GETLINEENDPOSITION, (unsigned long)(Line - 1));
 }
 
+QPoint TEditorControl::CoordToPoint(const TBufferCoord &Value) const
+{
+    const long pos = bytePos(ValidCoord(Value));
+    return QPoint(int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, pos)),
+                  int(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, pos)));
+}
+
+int TEditorControl::LineHeightPixels() const
+{
+    return int(SendScintilla(SCI_TEXTHEIGHT, 0UL, 0L));
+}
+
 long TEditorControl::bytePos(const TBufferCoord &Value) const
 {
     const int line = std::clamp(Value.Line, 1, LineCount());

@@ -205,6 +205,11 @@ public:
     TBufferCoord CoordOfCharIndex(int Index) const;
     // The position clamped into the text.
     TBufferCoord ValidCoord(const TBufferCoord &Value) const;
+    // The top-left pixel of the character cell at the position, in viewport
+    // coordinates (it may lie outside the viewport when scrolled away).
+    QPoint CoordToPoint(const TBufferCoord &Value) const;
+    // Height of one text line in pixels.
+    int LineHeightPixels() const;
 
     // The start and the end (one past) of the word at or just before the
     // position (letters, digits and "_"); both the position when there is none.

@@ -1,0 +1,1 @@
+ol_add_bench(popup_tables DEPS sql_editor db_access_drivers)

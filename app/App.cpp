@@ -5,6 +5,7 @@
 #include "core/gui/StyleMenu.h"
 #include "core/log/Logger.h"
 #include "core/options/AppOptionHandler.h"
+#include "db/AliasManager.h"
 #include "db/ZConnMngr.h"
 #include "platform/Exception.h"
 #include "platform/NamedMutex.h"
@@ -52,6 +53,7 @@ void runSteps(const TAppRequiredParams &params)
 
     SetAppOptionHandler(std::make_unique<TAppOptionHandler>(appManager->Storage(), appManager->RegKey(),
                                                             QStringLiteral("Options"), &fontInstalled));
+    SetAliasManager(std::make_unique<TAliasMngr>(appManager->Storage()));
     // Made now, initialised with the store on first use (GetLangCopyManager).
     SetLangCopyManager(std::make_unique<TLangCopyManager>());
 
@@ -120,6 +122,7 @@ bool InitializeApplication()
 void FinalizeApplication()
 {
     SetLangCopyManager(nullptr);
+    SetAliasManager(nullptr);
     SetAppOptionHandler(nullptr);
     SetAppManager(nullptr);
     FinalizeLogging();

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
-#include <QPointer>
 
 #include <deque>
 #include <memory>

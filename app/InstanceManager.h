@@ -85,7 +85,8 @@ public:
     // channel that cannot be made leaves the process independent (logged).
     static TStartResult Start(const QStringList &arguments, int lockWaitMs = InstanceManager::LockWaitMs);
 
-    // Closes the channel and forgets the received text. Called at exit.
+    // Closes the channel and forgets the received text. Called at exit,
+    // while the application object still exists.
     static void Finish();
 
     // The listening channel of the first instance, or null.

@@ -4,6 +4,7 @@
 #include "core/gui/StyleMenu.h"
 #include "core/log/Logger.h"
 #include "core/options/AppOptionHandler.h"
+#include "db/AliasManager.h"
 #include "db/ZConnMngr.h"
 #include "sql/editor/LangCopyOptionHand.h"
 
@@ -96,6 +97,7 @@ TEST_F(StartupTest, MakesTheApplicationObjectsWithoutLogsAndFreesThem)
     EXPECT_EQ(GetAppManager()->TempFilePrefix(), QStringLiteral("OlvarinVuntal"));
     ASSERT_NE(GetAppOptionHandler(), nullptr);
     EXPECT_EQ(GetAppOptionHandler()->GetOption(QStringLiteral("WorkspaceExtension")), QStringLiteral("KWF"));
+    EXPECT_NE(GetAliasManager(), nullptr);
     ASSERT_NE(GetLangCopyManager(), nullptr);
     EXPECT_TRUE(GetLangCopyManager()->Initialized());
     LogDebug(QStringLiteral("not written"));
@@ -104,6 +106,7 @@ TEST_F(StartupTest, MakesTheApplicationObjectsWithoutLogsAndFreesThem)
     FinalizeApplication();
     EXPECT_EQ(GetAppManager(), nullptr);
     EXPECT_EQ(GetAppOptionHandler(), nullptr);
+    EXPECT_EQ(GetAliasManager(), nullptr);
     EXPECT_TRUE(logFiles().isEmpty()) << logFiles().join(u' ').toStdString();
 }
 

@@ -255,3 +255,5 @@ TEST_F(HandOverReceive, TextIsCutAtItsFirstNul)
     EXPECT_EQ(seen, QStringLiteral("prog /a.sql"));
     EXPECT_EQ(InstanceManager::HandOverDataId(), 0u);
 }
+
+} // namespace

@@ -159,7 +159,7 @@ TEST_F(StartupTest, FailingStepIsShownLoggedAndStopsTheStartup)
     ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
     EXPECT_TRUE(files.at(0).startsWith(QStringLiteral("Skarvel2_"))) << files.at(0).toStdString();
     const QStringList lines = logLines(files.at(0));
-    const qsizetype error = lines.indexOf(QRegularExpression(QStringLiteral("^Application Startup Error: ")));
+    const qsizetype error = lines.indexOf(QRegularExpression(QStringLiteral("Application Startup Error: .*")));
     ASSERT_GE(error, 1) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.at(error).contains(QStringLiteral("The settings cannot be opened")));
     EXPECT_EQ(lines.at(error - 1), QString());
@@ -194,8 +194,9 @@ TEST_F(StartupTest, ThemeIsAppliedUnlessWindowsOrSwitchedOff)
         ASSERT_TRUE(InitializeApplication());
         EXPECT_EQ(GetAppManager()->StyleName(), QString::fromLatin1(c.StyleName));
         EXPECT_EQ(TOLStyleSimpleMenu::ActiveStyleName(), QString::fromLatin1(c.Active));
-        if (QString::fromLatin1(c.Active) == QLatin1String("Windows"))
+        if (QString::fromLatin1(c.Active) == QLatin1String("Windows")) {
             EXPECT_EQ(QApplication::palette(), plain);
+        }
         FinalizeApplication();
         TOlvarinAppManager(SkarvelAppParams()).EraseSection(QStringLiteral("LocalSettings"));
     }

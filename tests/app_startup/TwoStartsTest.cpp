@@ -85,8 +85,9 @@ protected:
     {
         auto first = std::make_unique<Probe>(QStringList(), QString(), env);
         EXPECT_EQ(first->nextLine(), "first");
-        if (env.isEmpty())
+        if (env.isEmpty()) {
             EXPECT_EQ(first->nextLine(), "ready");
+        }
         return first;
     }
 

@@ -149,13 +149,31 @@ int main(int argc, char **argv)
             bestLayer = std::min(bestLayer, timer.nsecsElapsed() / 1e9);
             heldMB = heapMB() - heapBefore;
         }
+        // The same rows streamed from the server as they are read (the
+        // library's "use result" mode, what read-only queries ask for): no
+        // whole copy of the result in the client library first.
+        double bestStreamed = 1e30;
+        for (int run = 0; run < runs; ++run) {
+            TZQuery q;
+            q.setConnection(&connection);
+            q.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+            q.setSQL(QString::fromLatin1(query));
+            QElapsedTimer timer;
+            timer.start();
+            q.open();
+            q.fetchUpTo(-1);
+            bestStreamed = std::min(bestStreamed, timer.nsecsElapsed() / 1e9);
+        }
 
         std::printf("rows: %d of 8 columns; server %s, client library %s; best of %d runs\n", read,
                     qPrintable(connection.serverVersion()), qPrintable(connection.clientVersion()), runs);
         std::printf("layer (open + fetch all into the data set): %.3f s, %.0f rows/s\n", bestLayer, read / bestLayer);
         std::printf("%s --quick --batch to /dev/null:        %.3f s, %.0f rows/s\n", qPrintable(client), bestClient,
                     rows / bestClient);
-        std::printf("layer / client rows/s: %.2f\n", bestClient / bestLayer);
+        std::printf("layer streamed (\"UseResult\"):               %.3f s, %.0f rows/s\n", bestStreamed,
+                    read / bestStreamed);
+        std::printf("layer / client rows/s: %.2f whole result, %.2f streamed\n", bestClient / bestLayer,
+                    bestClient / bestStreamed);
         std::printf("peak memory: layer process %.1f MB, client %.1f MB\n", BenchSupport::peakRssMB(), clientPeakMB);
         std::printf("held by the data set: %.1f MB for %.1f MB of text (%.2f x)\n", heldMB, textMB, heldMB / textMB);
     } catch (const EZDatabaseError &e) {

@@ -118,6 +118,8 @@ TZConnManager::TZConnManager()
 
 TZConnManager::~TZConnManager()
 {
+    // The output window calls back into this manager; it must not outlive it.
+    delete FDBOutputFormGuard.data();
     // The session closes with its query manager below; nothing of this
     // object may hear of it any more.
     ZConn().events() = TZConnectionEvents();
@@ -880,6 +882,38 @@ QString TZConnManager::DBOutputUpdate()
     for (const QString &l : std::as_const(lines))
         text += l + QStringLiteral("\r\n");
     return text;
+}
+
+IDBOutputForm *TZConnManager::DBOutputForm() const
+{
+    return FDBOutputFormGuard ? FDBOutputForm : nullptr;
+}
+
+void TZConnManager::DBOutputFormToggle()
+{
+    IDBOutputForm *form = DBOutputForm();
+    if (!form) {
+        if (!FDBOutputFormFactory)
+            return;
+        form = FDBOutputFormFactory(*this);
+        if (!form)
+            return;
+        FDBOutputForm = form;
+        FDBOutputFormGuard = form->FormObject();
+    }
+    form->SetShowing(!form->Showing());
+}
+
+void TZConnManager::DBOutputFormUpdate()
+{
+    if (IDBOutputForm *form = DBOutputForm(); form && form->Showing())
+        form->UpdateDBOutput();
+}
+
+void TZConnManager::DBOutputClear()
+{
+    if (IDBOutputForm *form = DBOutputForm(); form && form->Showing())
+        form->ClearDBOutput();
 }
 
 void TZConnManager::DBOutputClose()

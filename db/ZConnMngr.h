@@ -2,6 +2,7 @@
 
 #include "core/settings/StorageInterface.h"
 #include "db/ConnectString.h"
+#include "db/DBOutputSource.h"
 #include "db/IdentifierRules.h"
 #include "db/LoginItem.h"
 #include "db/ProtocolInfo.h"
@@ -13,6 +14,7 @@
 #include "platform/Exception.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -77,7 +79,7 @@ public:
 // Errors: login failures are shown (or raised with UseRaise) as described at
 // each member; driver errors of the session services propagate as
 // EZDatabaseError unless a member says it swallows them.
-class TZConnManager
+class TZConnManager : public IDBOutputSource
 {
 public:
     using TNotifyEvent = std::function<void(TZConnManager *)>;
@@ -86,7 +88,7 @@ public:
     using TTickSource = std::function<quint64()>;
 
     TZConnManager();
-    ~TZConnManager();
+    ~TZConnManager() override;
     TZConnManager(const TZConnManager &) = delete;
     TZConnManager &operator=(const TZConnManager &) = delete;
 
@@ -188,7 +190,7 @@ public:
     QString GetConnectedCatalog() const;
     // Asks the server for the current schema (PostgreSQL, MySQL, DuckDB,
     // Oracle, SQL Server); empty for others or when disconnected.
-    QString GetConnectedSchema();
+    QString GetConnectedSchema() override;
     void RefreshCurrentSchema();
     void ClearMetaCache(bool AAll);
     // The schema and table caches as they stand (filled lazily below).
@@ -287,9 +289,27 @@ public:
 
     // ---- Server output (Oracle) ----
 
-    void DBOutputOpen();
-    QString DBOutputUpdate();
-    void DBOutputClose();
+    void DBOutputOpen() override;
+    QString DBOutputUpdate() override;
+    void DBOutputClose() override;
+
+    // ---- The server output window ----
+
+    // Makes the one server output window, owned by the main form; installed
+    // by the program's window layer. Without one the window operations do
+    // nothing.
+    using TDBOutputFormFactory = std::function<IDBOutputForm *(TZConnManager &)>;
+    void SetDBOutputFormFactory(TDBOutputFormFactory AFactory) { FDBOutputFormFactory = std::move(AFactory); }
+    // Makes the window on first use, then shows it when hidden and hides it
+    // when shown.
+    void DBOutputFormToggle();
+    // When the window exists and shows: fetches and appends pending output.
+    void DBOutputFormUpdate();
+    // When the window exists and shows: empties its text.
+    void DBOutputClear();
+    // The window while it exists (its owner may have destroyed it); null
+    // before the first toggle.
+    IDBOutputForm *DBOutputForm() const;
 
     // ---- Other ----
 
@@ -378,6 +398,10 @@ private:
     bool FSharedStorageSet = false;
     TBaseOptionHandler *FOptions = nullptr;
     IConnManagerUI *FUI;
+    TDBOutputFormFactory FDBOutputFormFactory;
+    // Not owned; the guard tells when its owner destroyed it.
+    IDBOutputForm *FDBOutputForm = nullptr;
+    QPointer<QObject> FDBOutputFormGuard;
     std::unique_ptr<IConnManagerUI> FDefaultUI;
     TTickSource FTickSource;
     // Lives on the UI thread; events caused elsewhere are posted to it.

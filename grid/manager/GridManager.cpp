@@ -961,3 +961,93 @@ void TGridMgr::ColumnEllipsisClick()
     }
     DataGrid->viewport()->update();
 }
+
+// ---- IOLGridInterface: display coordinates are the data grid's own, so
+// every call is a forward.
+
+const TColInfo *TGridMgr::ColInfoOfCell(int displayCol, int displayRow) const
+{
+    if (!DataGrid)
+        return nullptr;
+    if (DataGrid->Transposed())
+        return displayRow >= 1 && displayCol > 1 ? DataGrid->GetColInfo(displayRow, citDisplay) : nullptr;
+    return displayRow >= 1 ? DataGrid->GetColInfo(displayCol, citDisplay) : nullptr;
+}
+
+bool TGridMgr::IsTransposed() { return Transposed(); }
+
+QFont TGridMgr::GetGridFont() { return DataGrid ? DataGrid->font() : QFont(); }
+
+int TGridMgr::GetRowCount() { return DataGrid ? DataGrid->GetRowCount(citDisplay) : 0; }
+
+int TGridMgr::GetDataRowCount() { return DataGrid ? DataGrid->GetRowCount(citData) : 0; }
+
+int TGridMgr::GetColCount() { return DataGrid ? DataGrid->GetColCount(citDisplay) : 0; }
+
+int TGridMgr::GetColWidths(int col) { return DataGrid ? DataGrid->GetColWidths(col) : 0; }
+
+TAlignment TGridMgr::GetColAlignment(int col)
+{
+    return DataGrid ? DataGrid->GetColAlignments(col, citDisplay) : taLeftJustify;
+}
+
+QString TGridMgr::GetHeading(int displayCol)
+{
+    return DataGrid ? DataGrid->GetCellText(displayCol, 0, false) : QString();
+}
+
+TAlignment TGridMgr::GetHeadingAlignment(int col)
+{
+    return DataGrid ? DataGrid->GetColCaptionAlignments(col, citDisplay) : taLeftJustify;
+}
+
+TOLInterfaceDataType TGridMgr::GetColDataType(int displayCol)
+{
+    if (!DataGrid || DataGrid->Transposed())
+        return idtString;
+    const TColInfo *col = DataGrid->GetColInfo(displayCol, citDisplay);
+    return InterfaceDataTypeOf(col ? col->DataType : -1);
+}
+
+int TGridMgr::GetColMaxLength(int col, int maxRowsToCheck)
+{
+    if (!DataGrid)
+        return 0;
+    const int rows = qMin(DataGrid->GetRowCount(citDisplay), maxRowsToCheck);
+    int longest = 0;
+    for (int row = 1; row <= rows; ++row)
+        longest = qMax(longest, int(DataGrid->GetCellText(col, row, false).size()));
+    return longest;
+}
+
+QVariant TGridMgr::GetCellData(int displayCol, int displayRow, bool formatted)
+{
+    return DataGrid ? DataGrid->GetCellData(displayCol, displayRow, formatted) : QVariant();
+}
+
+QString TGridMgr::GetCellText(int displayCol, int displayRow)
+{
+    return DataGrid ? DataGrid->GetCellText(displayCol, displayRow, true) : QString();
+}
+
+QString TGridMgr::GetFieldName(int col) { return GetHeading(col); }
+
+QVariant TGridMgr::GetInsertStmtText(int col, int row, bool &doQuoting)
+{
+    if (!DataGrid)
+        return {};
+    const TColInfo *info = ColInfoOfCell(col, row);
+    doQuoting = InsertValueNeedsQuoting(info ? info->DataType : -1);
+    // A bare number must read back as the same number in SQL, whatever
+    // display format (a COLUMN FORMAT shows even "unformatted" cells in it)
+    // or locale the grid shows it in: the field's own value while the data
+    // set is there, the grid's raw value once it holds the rows itself.
+    if (!doQuoting) {
+        if (!DataGrid->UsingDataCache() && !(IsRowEditing() && row == GetEditRow())) {
+            if (TZField *field = GetCellField(col, row))
+                return InvariantNumberText(field->isNull() ? QVariant() : field->value());
+        }
+        return InvariantNumberText(DataGrid->GetCellData(col, row, false));
+    }
+    return DataGrid->GetCellData(col, row, true);
+}

@@ -3,6 +3,7 @@
 #include "db/access/ZAbstractRODataset.h"
 #include "grid/ColInfo.h"
 #include "grid/DataGrid.h"
+#include "grid/DataGridInterface.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -59,8 +60,15 @@ private:
 // user may run any SQL anyway). A failed lookup query leaves the list empty
 // and is tried again at the next bind.
 //
+// Export writers and the grid printer read the grid through the
+// IOLGridInterface this manager implements: every method forwards to
+// DataGrid, in display coordinates, so they see what the user sees (column
+// order, transposition, captions, formatted texts) and only the rows the
+// grid has. Holding the interface does not keep the manager alive; the tab
+// frees it after the last export or print.
+//
 // Messages to the user go through the dialog service. UI thread only.
-class TGridMgr
+class TGridMgr : public IOLGridInterface
 {
 public:
     using TStatusMsgEvent = std::function<void(void *sender, const QString &message)>;
@@ -68,7 +76,7 @@ public:
     static constexpr int EditQueryTag = 314;
 
     TGridMgr();
-    ~TGridMgr();
+    ~TGridMgr() override;
     TGridMgr(const TGridMgr &) = delete;
     TGridMgr &operator=(const TGridMgr &) = delete;
 
@@ -131,6 +139,25 @@ public:
     // formats, then ISO text; raises EConvertError when none fits.
     static QDateTime ParseEditDateTime(const QString &text);
 
+    // ---- what export and printing read (IOLGridInterface)
+    bool IsTransposed() override;
+    QFont GetGridFont() override;
+    int GetRowCount() override;
+    int GetDataRowCount() override;
+    int GetColCount() override;
+    int GetColWidths(int col) override;
+    TAlignment GetColAlignment(int col) override;
+    QString GetHeading(int displayCol) override;
+    TAlignment GetHeadingAlignment(int col) override;
+    // idtString while transposed: a display column is then one record of
+    // fields of every type.
+    TOLInterfaceDataType GetColDataType(int displayCol) override;
+    int GetColMaxLength(int col, int maxRowsToCheck) override;
+    QVariant GetCellData(int displayCol, int displayRow, bool formatted) override;
+    QString GetCellText(int displayCol, int displayRow) override;
+    QString GetFieldName(int col) override;
+    QVariant GetInsertStmtText(int col, int row, bool &doQuoting) override;
+
     // ---- settings of the tab
     TDataGrid *DataGrid = nullptr;
     TVarManager *VarManager = nullptr;
@@ -156,6 +183,9 @@ private:
     void Status(const QString &message);
     void ReloadAlwaysShownEditor();
     TZField *FieldOfDisplayCol(int displayCol) const;
+    // The column information of a display cell: its column's, or its row's
+    // while transposed; null for the heading and record-number cells.
+    const TColInfo *ColInfoOfCell(int displayCol, int displayRow) const;
     static void ApplyDateText(TZField &field, const QString &value, bool onUpdate);
 
     TGmDisplayMode FDisplayMode = dmEmpty;

@@ -3,6 +3,7 @@
 #include "core/format/DateTimeParse.h"
 #include "core/format/NumberParse.h"
 #include "db/access/ZFormats.h"
+#include "sql/vars/VarMgr.h"
 
 namespace {
 
@@ -50,4 +51,10 @@ bool ValidateBindValue(TFieldType DataType, const QString &Value, const TZFormat
     default:
         return true;
     }
+}
+
+bool ValidateBindValueText(const QString &DataTypeText, const QString &Value, const TZFormats &EditFormats,
+                           QString &ErrorText)
+{
+    return ValidateBindValue(TBindObj::GetDataTypeFromString(DataTypeText), Value, EditFormats, ErrorText);
 }

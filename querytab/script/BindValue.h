@@ -14,3 +14,10 @@ struct TZFormats;
 // ErrorText to "Format expected: " and that format. Other types take any
 // text. UI thread (it reads the process-wide format settings).
 bool ValidateBindValue(TFieldType DataType, const QString &Value, const TZFormats &EditFormats, QString &ErrorText);
+
+// The same for a data type given as the bind-parameter editor's text
+// ("Integer", "BigInt", "Timestamp", "String", ...), mapped to a field type
+// as bind variables map their declared types; a text that names no type
+// (such as "BigDecimal") takes any value.
+bool ValidateBindValueText(const QString &DataTypeText, const QString &Value, const TZFormats &EditFormats,
+                           QString &ErrorText);

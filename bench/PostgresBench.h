@@ -1,0 +1,133 @@
+#pragma once
+
+// Helpers of the benchmarks that read from the PostgreSQL test server
+// (scripts/bench starts it and passes its details in OL_TEST_PG_*): the
+// connection, the one-million-row table they share, and psql run beside
+// them for comparison. Header only, like BenchSupport.h.
+
+#include "db/access/ZConnection.h"
+#include "db/access/ZQuery.h"
+#include "db/access/ZRowCache.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace PostgresBench {
+
+// Eight mixed columns of the shared table, in key order.
+inline const char *const ReadQuery =
+    "select id, big, ratio, price, code, note, day, stamp from bench_read order by id";
+
+inline bool ServerGiven()
+{
+    if (!qEnvironmentVariable("OL_TEST_PG_HOST").isEmpty())
+        return true;
+    std::fprintf(stderr, "No PostgreSQL server: run this through scripts/bench, which starts one.\n");
+    return false;
+}
+
+inline void Connect(TZConnection &c)
+{
+    c.setProtocol(QStringLiteral("postgresql"));
+    c.setHostName(qEnvironmentVariable("OL_TEST_PG_HOST"));
+    c.setPort(qEnvironmentVariableIntValue("OL_TEST_PG_PORT"));
+    c.setDatabase(qEnvironmentVariable("OL_TEST_PG_DATABASE"));
+    c.setUser(qEnvironmentVariable("OL_TEST_PG_USER"));
+    c.setPassword(qEnvironmentVariable("OL_TEST_PG_PASSWORD"));
+    c.connect();
+}
+
+inline QVariant Scalar(TZConnection &c, const QString &sql)
+{
+    TZQuery q;
+    q.setConnection(&c);
+    q.setSQL(sql);
+    q.open();
+    return q.field(0).value();
+}
+
+// Makes the table bench_read of `rows` rows unless it is there with that many.
+inline void EnsureReadTable(TZConnection &c, int rows)
+{
+    const bool exists = Scalar(c, QStringLiteral("select to_regclass('bench_read') is not null")).toBool();
+    if (exists && Scalar(c, QStringLiteral("select count(*) from bench_read")).toLongLong() == rows)
+        return;
+    std::printf("generating %d rows ...\n", rows);
+    c.executeDirect(QStringLiteral("drop table if exists bench_read"));
+    c.executeDirect(QStringLiteral(
+        "create unlogged table bench_read (id int8 primary key, big int8, ratio float8, price numeric(12,2), "
+        "code varchar(10), note text, day date, stamp timestamp)"));
+    c.executeDirect(QStringLiteral(
+        "insert into bench_read select i, i * 1000003, i / 7.0, (i %% 100000) / 100.0, 'C' || (i %% 1000), "
+        "'a longer note text for row ' || i, date '2000-01-01' + (i %% 9000)::int4, "
+        "timestamp '2020-01-01' + i * interval '1.000123 second' from generate_series(1::int8, %1) i")
+                        .arg(rows).replace(QStringLiteral("%%"), QStringLiteral("%")));
+    c.executeDirect(QStringLiteral("vacuum analyze bench_read"));
+}
+
+// Size of the table's values in the server's text form, in MB.
+inline double ReadTableTextMB(TZConnection &c)
+{
+    return Scalar(c, QStringLiteral(
+        "select sum(octet_length(id::text) + octet_length(big::text) + octet_length(ratio::text) "
+        "+ octet_length(price::text) + octet_length(code) + octet_length(note) + octet_length(day::text) "
+        "+ octet_length(stamp::text)) from bench_read")).toDouble() / (1024.0 * 1024.0);
+}
+
+// The heap in use, the row cache's own mappings included.
+inline double HeapMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd + TZRowCache::mappedBytes()) / (1024.0 * 1024.0);
+}
+
+inline double ChildrenPeakRssMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Best wall time of `runs` runs of psql --csv with `query` to /dev/null; the
+// psql peak memory is ChildrenPeakRssMB() afterwards. Run it before the
+// process holds rows: a child starts as a copy of this process. Negative
+// when psql did not run.
+inline double BestPsqlSeconds(const char *query, int runs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("OL_TEST_PG_PASSWORD"));
+    const QString bin = qEnvironmentVariable("OL_TEST_PG_BIN");
+    const QString psql = bin.isEmpty() ? QStringLiteral("psql") : bin + QStringLiteral("/psql");
+    const QStringList args = {QStringLiteral("-X"), QStringLiteral("--csv"),
+                              QStringLiteral("-h"), qEnvironmentVariable("OL_TEST_PG_HOST"),
+                              QStringLiteral("-p"), qEnvironmentVariable("OL_TEST_PG_PORT"),
+                              QStringLiteral("-U"), qEnvironmentVariable("OL_TEST_PG_USER"),
+                              QStringLiteral("-d"), qEnvironmentVariable("OL_TEST_PG_DATABASE"),
+                              QStringLiteral("-c"), QString::fromLatin1(query)};
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        QProcess cli;
+        cli.setProcessEnvironment(env);
+        cli.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        cli.start(psql, args);
+        if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+            std::fprintf(stderr, "psql did not run: %s %s\n", qPrintable(cli.errorString()),
+                         cli.readAllStandardError().constData());
+            return -1;
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+} // namespace PostgresBench

@@ -270,6 +270,8 @@ void exec(TZConnection &c, const QString &sql)
 
 int main(int argc, char **argv)
 {
+    // Each figure shows as soon as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--child"))

@@ -7,6 +7,7 @@
 #include "db/access/ZSQLMonitor.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <mutex>
 
@@ -21,6 +22,18 @@ QString firstWord(const QString &sql)
     while (j < sql.size() && sql.at(j).isLetter())
         ++j;
     return sql.mid(i, j - i).toUpper();
+}
+
+// The database field as the monitor shows it: a connection string's
+// password entries ("PWD=…", "Password=…", a braced value too) lose their
+// values, so that a password typed into the field is not written to the log.
+QString databaseForLog(const QString &database)
+{
+    static const QRegularExpression password(
+        QStringLiteral("((?:^|;)\\s*(?:PWD|PASSWORD)\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = database;
+    return text.replace(password, QStringLiteral("\\1***"));
 }
 
 // Marks a statement of the connection as running, so that abort may act.
@@ -96,7 +109,8 @@ void TZConnection::connect()
         driver = TZDriverRegistry::driver(FProtocol)->connect(connectInfo);
     } catch (const EZDatabaseError &e) {
         monitor(int(TZMonitorCategory::Error),
-                QStringLiteral("Connect to \"%1\" as user \"%2\" failed: %3").arg(FDatabase, FUser, e.message()));
+                QStringLiteral("Connect to \"%1\" as user \"%2\" failed: %3")
+                    .arg(databaseForLog(FDatabase), FUser, e.message()));
         throw;
     }
     {
@@ -115,7 +129,7 @@ void TZConnection::connect()
     FInTransaction = false;
     FConnected = true;
     monitor(int(TZMonitorCategory::Connect),
-            QStringLiteral("Connect to \"%1\" as user \"%2\"").arg(FDatabase, FUser));
+            QStringLiteral("Connect to \"%1\" as user \"%2\"").arg(databaseForLog(FDatabase), FUser));
     fire(FEvents.afterConnect);
 }
 
@@ -137,7 +151,7 @@ void TZConnection::disconnect()
         return;
     fire(FEvents.beforeDisconnect);
     closeHandle();
-    monitor(int(TZMonitorCategory::Disconnect), QStringLiteral("Disconnect from \"%1\"").arg(FDatabase));
+    monitor(int(TZMonitorCategory::Disconnect), QStringLiteral("Disconnect from \"%1\"").arg(databaseForLog(FDatabase)));
 }
 
 bool TZConnection::reconnect()

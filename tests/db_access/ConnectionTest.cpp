@@ -229,4 +229,28 @@ TEST_F(Connection, MonitorLogsStatementsButNoPassword)
                     .match(text).hasMatch());
 }
 
+TEST_F(Connection, MonitorHidesAPasswordTypedIntoAConnectionString)
+{
+    const QString file = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("DBLog.log"));
+    TZSQLMonitor &monitor = TZSQLMonitor::instance();
+    monitor.setFileName(file);
+    monitor.setAutoSave(true);
+    ASSERT_TRUE(monitor.setActive(true));
+    // A server whose name is a connection string, as an ODBC database field holds one.
+    const QString database = QStringLiteral("DSN=Sales;PWD={Top;Se}}cret};UID=ann;password = Plain1");
+    const auto stringServer = TZFakeServer::create(database);
+    conn->setDatabase(database);
+    conn->connect();
+    conn->disconnect();
+    monitor.setActive(false);
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Connect to \"DSN=Sales;PWD=***;UID=ann;password = ***\"")))
+        << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("Se}}cret"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("Plain1"))) << qPrintable(text);
+}
+
 } // namespace

@@ -147,7 +147,12 @@ TEST(Crypt, HexReadingStopsAtTheFirstBadPairAndKeepsTheLength)
 {
     const QString key = QStringLiteral("QuillMarrow");
     const QString text = QStringLiteral("0123456789abcdef0123456789abcdef");
-    QString cipher = EncryptString(text, key);
+    // The nonce is random: a last byte that is already 0 would read back
+    // unchanged after the damage, so take a cipher text where it is not.
+    QString cipher;
+    do
+        cipher = EncryptString(text, key);
+    while (cipher.endsWith(QStringLiteral("00")));
     cipher.replace(cipher.size() - 2, 2, QStringLiteral("ZZ"));
     const QString damaged = DecryptString(cipher, key);
     EXPECT_EQ(damaged.size(), text.size());

@@ -1,0 +1,1 @@
+ol_add_bench(login_dialog DEPS db_gui)

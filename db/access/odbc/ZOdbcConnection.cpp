@@ -1,0 +1,250 @@
+#include "db/access/odbc/ZOdbcConnection.h"
+
+#include "db/access/ZExceptions.h"
+#include "db/access/odbc/ZOdbcConnectString.h"
+#include "db/access/odbc/ZOdbcMetadata.h"
+#include "db/access/odbc/ZOdbcStatement.h"
+
+namespace {
+
+SQLPOINTER number(SQLULEN value)
+{
+    return reinterpret_cast<SQLPOINTER>(value);
+}
+
+int seconds(const TZProperties &properties, const char *name, int fallback)
+{
+    const QString text = properties.value(QString::fromLatin1(name)).trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+SQLULEN isolationOf(TZTransactIsolationLevel level)
+{
+    switch (level) {
+    case tiReadUncommitted: return SQL_TXN_READ_UNCOMMITTED;
+    case tiReadCommitted: return SQL_TXN_READ_COMMITTED;
+    case tiRepeatableRead: return SQL_TXN_REPEATABLE_READ;
+    case tiSerializable: return SQL_TXN_SERIALIZABLE;
+    case tiNone: break;
+    }
+    return 0;
+}
+
+} // namespace
+
+TZServerProvider TZOdbcConnection::providerOfProduct(const QString &productName)
+{
+    const auto has = [&](const char *word) { return productName.contains(QLatin1String(word), Qt::CaseInsensitive); };
+    if (has("PostgreSQL"))
+        return spPostgreSQL;
+    if (has("MySQL") || has("MariaDB"))
+        return spMySQL;
+    if (has("Firebird") || has("InterBase"))
+        return spFirebird;
+    if (has("SQLite"))
+        return spSQLite;
+    if (has("DuckDB"))
+        return spDuckDB;
+    if (has("SQL Server"))
+        return spMSSQL;
+    if (has("Oracle"))
+        return spOracle;
+    return spOther;
+}
+
+TZOdbcConnection::TZOdbcConnection(std::shared_ptr<const TZOdbcApi> api, const TZConnectInfo &connectInfo)
+    : FDb(std::make_shared<TZOdbcDb>())
+{
+    FDb->env = std::make_unique<TZOdbcEnvironment>(std::move(api));
+    const TZOdbcApi &a = FDb->api();
+    if (!ZOdbcSucceeded(a.allocHandle(SQL_HANDLE_DBC, FDb->env->handle(), &FDb->dbc))) {
+        FDb->dbc = SQL_NULL_HDBC;
+        throw EZDatabaseError(QStringLiteral("Couldn't allocate a DBC handle"));
+    }
+    const TZProperties &properties = connectInfo.properties;
+    a.setConnectAttr(FDb->dbc, SQL_ATTR_LOGIN_TIMEOUT, number(SQLULEN(seconds(properties, "connect_timeout", 10))), 0);
+
+    std::u16string text =
+        ZOdbcConnectString(connectInfo.database, connectInfo.user, connectInfo.password).toStdU16String();
+    const SQLRETURN ret = a.driverConnect(FDb->dbc, nullptr, ZOdbcWide(text), SQLSMALLINT(text.size()), nullptr, 0,
+                                          nullptr, SQL_DRIVER_NOPROMPT);
+    // The password's copy does not stay in memory longer than needed.
+    std::fill(text.begin(), text.end(), u'\0');
+    if (!ZOdbcSucceeded(ret)) {
+        const TZOdbcDiagnostics d = TZOdbcDiagnostics::of(a, SQL_HANDLE_DBC, FDb->dbc);
+        throw EZSQLException(QStringLiteral("Cannot connect to the ODBC data source:\n")
+                                 + (d.lines.isEmpty() ? QStringLiteral("(the driver gave no reason)") : d.text()),
+                             d.sqlState.isEmpty() ? QStringLiteral("08001") : d.sqlState, d.nativeCode);
+    }
+    FDb->connected = true;
+    if (connectInfo.readOnly)
+        a.setConnectAttr(FDb->dbc, SQL_ATTR_ACCESS_MODE, number(SQL_MODE_READ_ONLY), 0);
+
+    FDb->queryTimeout = seconds(properties, "StatementTimeOut", 0);
+    FDb->oneActiveStatement = FDb->infoSmall(SQL_MAX_CONCURRENT_ACTIVITIES) == 1;
+    const SQLUSMALLINT commitBehaviour = FDb->infoSmall(SQL_CURSOR_COMMIT_BEHAVIOR);
+    FDb->cursorsEndWithTransaction = commitBehaviour == SQL_CB_DELETE || commitBehaviour == SQL_CB_CLOSE;
+    FDb->searchPatternEscape = FDb->infoText(SQL_SEARCH_PATTERN_ESCAPE).trimmed();
+    FMultipleResults = FDb->infoText(SQL_MULT_RESULT_SETS) != u"N";
+
+    FInfo.productName = FDb->infoText(SQL_DBMS_NAME);
+    FInfo.productVersion = FDb->infoText(SQL_DBMS_VER);
+    FInfo.serverVersion = FInfo.productVersion;
+    switch (FDb->infoSmall(SQL_IDENTIFIER_CASE)) {
+    case SQL_IC_UPPER:
+        FInfo.storesUpperCaseIdentifiers = true;
+        FInfo.storesMixedCaseIdentifiers = false;
+        break;
+    case SQL_IC_LOWER:
+        FInfo.storesLowerCaseIdentifiers = true;
+        FInfo.storesMixedCaseIdentifiers = false;
+        break;
+    case SQL_IC_SENSITIVE:
+        FInfo.supportsMixedCaseIdentifiers = true;
+        FInfo.storesMixedCaseIdentifiers = true;
+        break;
+    default:   // SQL_IC_MIXED: kept as written, compared ignoring case
+        FInfo.storesMixedCaseIdentifiers = true;
+        break;
+    }
+    // A blank means the driver has no identifier quotes.
+    const QString quote = FDb->infoText(SQL_IDENTIFIER_QUOTE_CHAR);
+    FInfo.identifierQuoteString = quote.trimmed().isEmpty() ? QString() : quote.trimmed();
+    FProvider = providerOfProduct(FInfo.productName);
+    const QString driverName = FDb->infoText(SQL_DRIVER_NAME);
+    const QString driverVersion = FDb->infoText(SQL_DRIVER_VER);
+    FClientVersion = driverName.isEmpty() ? driverVersion : driverName + u' ' + driverVersion;
+}
+
+TZDriverCapabilities TZOdbcConnection::capabilities() const
+{
+    TZDriverCapabilities caps;
+    caps.paramStyle = TZParamStyle::Question;
+    caps.multipleActiveCursors = !FDb->oneActiveStatement;
+    caps.nextResultSets = FMultipleResults;
+    caps.serverTransactionStatus = false;
+    caps.insertReturning = FProvider == spPostgreSQL;
+    caps.savepoints = FProvider == spPostgreSQL || FProvider == spSQLite || FProvider == spMySQL
+        || FProvider == spFirebird;
+    return caps;
+}
+
+std::unique_ptr<IZDriverStatement> TZOdbcConnection::prepare(const TZRewrittenSql &sql, const TZProperties &options)
+{
+    return std::make_unique<TZOdbcStatement>(FDb, sql, options);
+}
+
+void TZOdbcConnection::setAutoCommit(bool on)
+{
+    const SQLRETURN ret = FDb->api().setConnectAttr(
+        FDb->dbc, SQL_ATTR_AUTOCOMMIT, number(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    if (!ZOdbcSucceeded(ret))
+        FDb->raise(SQL_HANDLE_DBC, FDb->dbc);
+}
+
+void TZOdbcConnection::begin(TZTransactIsolationLevel level, bool readOnly)
+{
+    (void)readOnly;   // asked for at connect
+    if (const SQLULEN isolation = isolationOf(level)) {
+        // A driver that knows one level only refuses the others; the
+        // transaction then runs at the level it has.
+        if (!ZOdbcSucceeded(FDb->api().setConnectAttr(FDb->dbc, SQL_ATTR_TXN_ISOLATION, number(isolation), 0)))
+            FDb->keepWarnings(SQL_HANDLE_DBC, FDb->dbc);
+    }
+    setAutoCommit(false);
+}
+
+void TZOdbcConnection::endTransaction(SQLSMALLINT completion)
+{
+    const TZOdbcApi &a = FDb->api();
+    const SQLRETURN ret = a.endTran(SQL_HANDLE_DBC, FDb->dbc, completion);
+    if (!ZOdbcSucceeded(ret))
+        FDb->raise(SQL_HANDLE_DBC, FDb->dbc);
+    setAutoCommit(true);
+}
+
+void TZOdbcConnection::commit()
+{
+    endTransaction(SQL_COMMIT);
+}
+
+void TZOdbcConnection::rollback()
+{
+    endTransaction(SQL_ROLLBACK);
+}
+
+bool TZOdbcConnection::cancel()
+{
+    return FDb->cancel();
+}
+
+void TZOdbcConnection::ping()
+{
+    TZMetaArgs args;
+    args.name = QStringLiteral("ZPINGZ");
+    TZOdbcMetadata(FDb).request(TZMetaRequest::Tables, args);
+}
+
+TZClientEncoding TZOdbcConnection::clientEncoding()
+{
+    return {QStringLiteral("UTF-16"), 0, 1200};
+}
+
+QString TZOdbcConnection::currentCatalog()
+{
+    std::u16string buffer(512, u'\0');
+    SQLINTEGER length = 0;
+    const SQLRETURN ret = FDb->api().getConnectAttr(FDb->dbc, SQL_ATTR_CURRENT_CATALOG, ZOdbcWide(buffer),
+                                                    SQLINTEGER(buffer.size() * sizeof(SQLWCHAR)), &length);
+    if (ZOdbcSucceeded(ret) && length > 0) {
+        const qsizetype chars = qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(buffer.size()) - 1);
+        return ZOdbcText(reinterpret_cast<const SQLWCHAR *>(buffer.data()), chars);
+    }
+    return FDb->infoText(SQL_DATABASE_NAME);
+}
+
+QString TZOdbcConnection::loadedLibraryPath() const
+{
+    return FDb->api().library->loadedPath();
+}
+
+TZResultTablePtr TZOdbcConnection::metadata(TZMetaRequest request, const TZMetaArgs &args)
+{
+    return TZOdbcMetadata(FDb).request(request, args);
+}
+
+QStringList TZOdbcConnection::takeNotices()
+{
+    return std::exchange(FDb->notices, {});
+}
+
+std::optional<TZProcedureCall> TZOdbcConnection::procedureCall(const TZProcedureDesc &procedure, bool returnsRows)
+{
+    (void)returnsRows;
+    TZProcedureCall call;
+    QStringList arguments;
+    QString result;
+    bool outputs = false;
+    for (const TZProcedureParam &param : procedure.params) {
+        if (param.direction == ptResult) {
+            // PostgreSQL's driver loses the inputs of "{? = call f(?)}" when
+            // it prepares on the server (its default); the server's own
+            // "SELECT f(inputs)" gives the value in the first row.
+            if (FProvider == spPostgreSQL)
+                return std::nullopt;
+            result = u':' + param.marker;
+            outputs = true;
+            continue;
+        }
+        if (param.direction == ptOutput || param.direction == ptInputOutput)
+            outputs = true;
+        arguments.append(u':' + param.marker);
+    }
+    call.sql = QStringLiteral("{%1call %2(%3)}")
+                   .arg(result.isEmpty() ? QString() : result + QStringLiteral(" = "), procedure.callName,
+                        arguments.join(QStringLiteral(", ")));
+    call.outputs = outputs ? TZProcedureOutputs::Statement : TZProcedureOutputs::None;
+    return call;
+}

@@ -1,0 +1,325 @@
+// The ODBC driver through unixODBC and Debian's PostgreSQL ODBC driver,
+// against the PostgreSQL test server.
+#include "tests/db_access_odbc/OdbcFixture.h"
+
+#include "db/access/ZStoredProc.h"
+#include "db/access/ZTemporal.h"
+
+#include <QDate>
+#include <QThread>
+
+#include <thread>
+
+TEST_F(OdbcPostgres, ConnectTellsProductIdentifiersAndServerKind)
+{
+    const TZDatabaseInfo info = conn->databaseInfo();
+    EXPECT_EQ(info.productName, QStringLiteral("PostgreSQL"));
+    EXPECT_FALSE(info.productVersion.isEmpty());
+    EXPECT_TRUE(info.storesLowerCaseIdentifiers);
+    EXPECT_FALSE(info.storesMixedCaseIdentifiers);
+    EXPECT_EQ(info.identifierQuoteString, QStringLiteral("\""));
+    EXPECT_EQ(conn->serverProvider(), spPostgreSQL);
+    EXPECT_TRUE(conn->loadedLibraryPath().contains(QStringLiteral("libodbc")));
+    EXPECT_FALSE(conn->clientVersion().isEmpty());
+    EXPECT_EQ(conn->currentCatalog(), pg.database);
+}
+
+TEST_F(OdbcPostgres, ConnectionStringWithoutDataSourceAndRefusedLogins)
+{
+    const QString string = QStringLiteral("Driver=OlPg;Servername=%1;Port=%2;Database=%3")
+                               .arg(pg.host)
+                               .arg(pg.port)
+                               .arg(pg.database);
+    auto direct = connection(string, pg.user, pg.password);
+    connect(*direct);
+    auto q = std::make_unique<TZQuery>();
+    q->setConnection(direct.get());
+    q->setSQL(QStringLiteral("select current_user"));
+    q->open();
+    EXPECT_EQ(q->field(0).asString(), pg.user);
+
+    // A wrong password: the driver's records, one "SQLSTATE: message" line each.
+    auto refused = connection(string, pg.user, pg.password + QStringLiteral("x;UID=postgres"));
+    try {
+        refused->connect();
+        FAIL() << "connected with a wrong password";
+    } catch (const EZSQLException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot connect to the ODBC data source:\n")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("password authentication failed for user \"%1\"").arg(pg.user)))
+            << e.message().toStdString();
+        EXPECT_EQ(e.sqlState().size(), 5);
+    }
+    EXPECT_FALSE(refused->connected());
+}
+
+TEST_F(OdbcPostgres, ValuesOfEachTypeKeepTheirKindAndPrecision)
+{
+    struct Case
+    {
+        const char *expression;
+        TFieldType type;
+        QVariant value;
+    };
+    const QString longText(100000, u'ä');
+    const Case cases[] = {
+        {"true", ftBoolean, true},
+        {"12::int2", ftSmallint, 12},
+        {"(-2147483648)::int4", ftInteger, -2147483647 - 1},
+        {"9007199254740993::int8", ftLargeint, qlonglong(9007199254740993LL)},
+        {"1.5::float8", ftFloat, 1.5},
+        {"12345678901234567890.1234567890::numeric(30,10)", ftFMTBcd,
+         QStringLiteral("12345678901234567890.1234567890")},
+        {"'2024-02-29'::date", ftDate, QDate(2024, 2, 29)},
+        {"'0001-01-01'::date", ftDate, QDate(1, 1, 1)},
+        {"'23:59:58.5'::time", ftTime, QTime(23, 59, 58, 500)},
+        {"'2024-03-31 02:30:00.123'::timestamp", ftDateTime,
+         QDateTime(QDate(2024, 3, 31), QTime(2, 30, 0, 123), Qt::UTC)},
+        {"'Grüße'::varchar(20)", ftWideString, QStringLiteral("Grüße")},
+        {"'\\x00ff10'::bytea", ftBlob, QByteArray("\x00\xff\x10", 3)},
+        {"null::int4", ftInteger, QVariant()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto q = open(QStringLiteral("select %1 as v").arg(QString::fromUtf8(c.expression)));
+        EXPECT_EQ(q->field(0).dataType(), c.type);
+        EXPECT_EQ(q->field(0).value(), c.value);
+    }
+    // A long text comes whole, read in pieces.
+    auto q = open(QStringLiteral("select repeat('ä', 100000) as v"));
+    EXPECT_EQ(q->field(0).dataType(), ftWideMemo);
+    EXPECT_EQ(q->field(0).asString(), longText);
+}
+
+TEST_F(OdbcPostgres, MicrosecondsOfATimestampSurvive)
+{
+    auto q = open(QStringLiteral("select '2024-01-02 03:04:05.123456'::timestamp as v"));
+    const TZTimestamp value = q->field(0).cell().timestamp();
+    EXPECT_EQ(value.date(), QDate(2024, 1, 2));
+    EXPECT_EQ(value.microsecondsOfDay, ((3 * 60 + 4) * 60 + 5) * 1'000'000LL + 123456);
+}
+
+TEST_F(OdbcPostgres, ParametersOfEachKindReachTheServerAsValues)
+{
+    exec(QStringLiteral("create table %1.t (id int primary key, name text, amount numeric(20,4), day date, "
+                        "at timestamp, data bytea, flag boolean)")
+             .arg(schema));
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("insert into %1.t values (:id, :name, :amount, :day, :at, :data, :flag)").arg(schema));
+    ASSERT_EQ(insert.params().count(), 7);
+    insert.params().paramByName(QStringLiteral("id")).setValue(1);
+    insert.params().paramByName(QStringLiteral("name")).setValue(QStringLiteral("O'Brien; drop table t --"));
+    insert.params().paramByName(QStringLiteral("amount")).setDataType(ftFMTBcd);
+    insert.params().paramByName(QStringLiteral("amount")).setValue(QStringLiteral("1234567890123456.0125"));
+    insert.params().paramByName(QStringLiteral("day")).setValue(QDate(2023, 12, 31));
+    insert.params().paramByName(QStringLiteral("at")).setValue(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
+    insert.params().paramByName(QStringLiteral("data")).setValue(QByteArray("\0\x01\xfe", 3));
+    insert.params().paramByName(QStringLiteral("flag")).setValue(true);
+    EXPECT_EQ(insert.execSQL(), 1);
+    // Unassigned parameters go as NULL; the same prepared text runs again.
+    insert.params().paramByName(QStringLiteral("id")).setValue(2);
+    for (const char *name : {"name", "amount", "day", "at", "data", "flag"})
+        insert.params().paramByName(QString::fromLatin1(name)).clear();
+    EXPECT_EQ(insert.execSQL(), 1);
+
+    auto q = open(QStringLiteral("select name, amount, day, at, data, flag from %1.t order by id").arg(schema));
+    EXPECT_EQ(q->field(0).asString(), QStringLiteral("O'Brien; drop table t --"));
+    EXPECT_EQ(q->field(1).value(), QStringLiteral("1234567890123456.0125"));
+    EXPECT_EQ(q->field(2).value(), QDate(2023, 12, 31));
+    EXPECT_EQ(q->field(3).value(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
+    EXPECT_EQ(q->field(4).value(), QByteArray("\0\x01\xfe", 3));
+    EXPECT_EQ(q->field(5).value(), true);
+    q->next();
+    for (int c = 0; c < 6; ++c)
+        EXPECT_TRUE(q->field(c).isNull()) << c;
+
+    // A repeated marker sends its value once per place; an update reports its rows.
+    TZQuery update;
+    update.setConnection(conn.get());
+    update.setSQL(QStringLiteral("update %1.t set name = :v || '-' || :v where id >= :low").arg(schema));
+    update.params().paramByName(QStringLiteral("v")).setValue(QStringLiteral("x"));
+    update.params().paramByName(QStringLiteral("low")).setValue(1);
+    EXPECT_EQ(update.execSQL(), 2);
+    update.params().paramByName(QStringLiteral("low")).setValue(100);
+    EXPECT_EQ(update.execSQL(), 0);
+    auto names = open(QStringLiteral("select min(name) from %1.t").arg(schema));
+    EXPECT_EQ(names->field(0).asString(), QStringLiteral("x-x"));
+}
+
+TEST_F(OdbcPostgres, ErrorsCarryEveryDiagnosticLineAndTheFirstState)
+{
+    try {
+        open(QStringLiteral("select * from %1.missing").arg(schema));
+        FAIL() << "no error";
+    } catch (const EZSQLException &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42P01"));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("42P01: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("does not exist"))) << e.message().toStdString();
+    }
+    // The connection goes on.
+    EXPECT_EQ(open(QStringLiteral("select 7"))->field(0).value(), 7);
+}
+
+TEST_F(OdbcPostgres, SeveralResultsOfOneTextComeOneAfterTheOther)
+{
+    auto q = open(QStringLiteral("select 1 as a union all select 2; select 'x' as b"));
+    EXPECT_EQ(q->field(0).fieldName(), QStringLiteral("a"));
+    q->fetchUpTo(-1);
+    EXPECT_EQ(q->recordCount(), 2);
+    ASSERT_TRUE(q->nextResultSet());
+    EXPECT_EQ(q->field(0).fieldName(), QStringLiteral("b"));
+    EXPECT_EQ(q->field(0).asString(), QStringLiteral("x"));
+    EXPECT_FALSE(q->nextResultSet());
+}
+
+TEST_F(OdbcPostgres, FunctionWithOutputParametersAndAResult)
+{
+    exec(QStringLiteral("create function %1.split(in whole int, out half int, out note text) "
+                        "language sql as $$ select whole / 2, 'half of ' || whole $$")
+             .arg(schema));
+    exec(QStringLiteral("create function %1.twice(x numeric) returns numeric language sql as $$ select x * 2 $$")
+             .arg(schema));
+    TZStoredProc p;
+    p.setConnection(conn.get());
+    p.setStoredProcName(schema + QStringLiteral(".split"));
+    p.prepare();
+    ASSERT_EQ(p.params().count(), 3);
+    EXPECT_EQ(p.params()[0].paramType(), ptInput);
+    EXPECT_EQ(p.params()[1].paramType(), ptOutput);
+    EXPECT_EQ(p.params()[2].paramType(), ptOutput);
+    p.params()[0].setValue(9);
+    p.execProc();
+    EXPECT_EQ(p.params()[1].value().toInt(), 4);
+    EXPECT_EQ(p.params()[2].value().toString(), QStringLiteral("half of 9"));
+
+    TZStoredProc f;
+    f.setConnection(conn.get());
+    f.setStoredProcName(schema + QStringLiteral(".twice"));
+    f.prepare();
+    ASSERT_EQ(f.params().count(), 2);
+    EXPECT_EQ(f.params()[0].paramType(), ptResult);
+    f.params()[1].setAsString(QStringLiteral("1.25"));
+    f.execProc();
+    EXPECT_EQ(f.params()[0].value().toString(), QStringLiteral("2.50"));
+}
+
+TEST_F(OdbcPostgres, StatementTimeOutEndsALongStatement)
+{
+    auto timed = connection(QStringLiteral("OlTestPg"), pg.user, pg.password);
+    timed->properties().setValue(QStringLiteral("StatementTimeOut"), QStringLiteral("1"));
+    connect(*timed);
+    TZQuery q;
+    q.setConnection(timed.get());
+    q.setSQL(QStringLiteral("select pg_sleep(20)"));
+    EXPECT_THROW(q.open(), EZSQLException);
+    q.setSQL(QStringLiteral("select 1"));
+    q.open();
+    EXPECT_EQ(q.field(0).value(), 1);
+}
+
+TEST_F(OdbcPostgres, AbortFromAnotherThreadStopsTheStatement)
+{
+    TZQuery q;
+    q.setConnection(conn.get());
+    q.setSQL(QStringLiteral("select pg_sleep(30)"));
+    std::thread stopper([&] {
+        // Asks until the statement runs (abort does nothing before).
+        for (int i = 0; i < 200 && !conn->abortOperation(); ++i)
+            QThread::msleep(50);
+    });
+    EXPECT_THROW(q.open(), EZSQLException);
+    stopper.join();
+    EXPECT_EQ(open(QStringLiteral("select 3"))->field(0).value(), 3);
+}
+
+TEST_F(OdbcPostgres, ManualTransactionsCommitAndRollBack)
+{
+    exec(QStringLiteral("create table %1.t (id int)").arg(schema));
+    conn->setAutoCommit(false);
+    exec(QStringLiteral("insert into %1.t values (1)").arg(schema));
+    EXPECT_TRUE(conn->inTransaction());
+    conn->rollback();
+    exec(QStringLiteral("insert into %1.t values (2)").arg(schema));
+    conn->commit();
+    conn->setAutoCommit(true);
+    // A second session sees only the committed row.
+    auto other = connection(QStringLiteral("OlTestPg"), pg.user, pg.password);
+    connect(*other);
+    TZQuery q;
+    q.setConnection(other.get());
+    q.setSQL(QStringLiteral("select string_agg(id::text, ',') from %1.t").arg(schema));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("2"));
+}
+
+TEST_F(OdbcPostgres, CatalogAnswersCarryTheLayersColumnsAndCodes)
+{
+    exec(QStringLiteral("create table %1.emp_1 (id int primary key, amount numeric(12,3) not null, note text)")
+             .arg(schema));
+    exec(QStringLiteral("create table %1.empx1 (other int)").arg(schema));
+    exec(QStringLiteral("create view %1.emp_v as select id from %1.emp_1").arg(schema));
+    exec(QStringLiteral("create function %1.scale(in x numeric, inout y int, out z text) "
+                        "language sql as $$ select y * 2, x::text $$")
+             .arg(schema));
+    IZDatabaseMetadata &meta = conn->metadata();
+
+    const TZResultTablePtr tables = meta.getTables(QString(), schema, QString(), {QStringLiteral("TABLE")});
+    QStringList names;
+    for (int r = 0; r < tables->rowCount(); ++r) {
+        EXPECT_EQ(tables->text(r, QStringLiteral("TABLE_TYPE")), QStringLiteral("TABLE"));
+        names.append(tables->text(r, QStringLiteral("TABLE_NAME")));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("emp_1"), QStringLiteral("empx1")}));
+    EXPECT_EQ(meta.getTables(QString(), schema, QStringLiteral("emp_v"))->text(0, QStringLiteral("TABLE_TYPE")),
+              QStringLiteral("VIEW"));
+
+    const TZResultTablePtr columns = meta.getColumns(QString(), schema, QStringLiteral("emp_1"));
+    ASSERT_EQ(columns->rowCount(), 3);
+    EXPECT_EQ(columns->intValue(0, QStringLiteral("DATA_TYPE")), int(stInteger));
+    EXPECT_EQ(columns->text(1, QStringLiteral("COLUMN_NAME")), QStringLiteral("amount"));
+    EXPECT_EQ(columns->intValue(1, QStringLiteral("DATA_TYPE")), int(stBigDecimal));
+    EXPECT_EQ(columns->intValue(1, QStringLiteral("COLUMN_SIZE")), 12);
+    EXPECT_EQ(columns->intValue(1, QStringLiteral("DECIMAL_DIGITS")), 3);
+    EXPECT_EQ(columns->text(1, QStringLiteral("IS_NULLABLE")), QStringLiteral("NO"));
+    EXPECT_EQ(columns->text(2, QStringLiteral("IS_NULLABLE")), QStringLiteral("YES"));
+
+    const TZResultTablePtr keys = meta.getPrimaryKeys(QString(), schema, QStringLiteral("emp_1"));
+    ASSERT_EQ(keys->rowCount(), 1);
+    EXPECT_EQ(keys->text(0, QStringLiteral("COLUMN_NAME")), QStringLiteral("id"));
+
+    const TZResultTablePtr procedures = meta.getProcedures(QString(), schema, QStringLiteral("scale"));
+    ASSERT_EQ(procedures->rowCount(), 1);
+    EXPECT_EQ(procedures->columnName(3), QStringLiteral("REMARKS"));
+    EXPECT_EQ(procedures->columnName(4), QStringLiteral("PROCEDURE_TYPE"));
+
+    // Procedure columns: the ODBC size columns renamed, the directions in the layer's codes.
+    const TZResultTablePtr args = meta.getProcedureColumns(QString(), schema, QStringLiteral("scale"));
+    ASSERT_EQ(args->rowCount(), 3);
+    EXPECT_EQ(args->text(0, QStringLiteral("COLUMN_NAME")), QStringLiteral("x"));
+    EXPECT_EQ(args->intValue(0, QStringLiteral("COLUMN_TYPE")), int(pctIn));
+    EXPECT_EQ(args->intValue(0, QStringLiteral("DATA_TYPE")), int(stBigDecimal));
+    EXPECT_EQ(args->intValue(1, QStringLiteral("COLUMN_TYPE")), int(pctInOut));
+    EXPECT_EQ(args->intValue(1, QStringLiteral("DATA_TYPE")), int(stInteger));
+    EXPECT_EQ(args->intValue(1, QStringLiteral("PRECISION")), 10);
+    EXPECT_EQ(args->intValue(1, QStringLiteral("LENGTH")), 4);
+    EXPECT_EQ(args->intValue(1, QStringLiteral("RADIX")), 10);
+    EXPECT_EQ(args->intValue(2, QStringLiteral("COLUMN_TYPE")), int(pctOut));
+    EXPECT_EQ(args->intValue(2, QStringLiteral("DATA_TYPE")), int(stUnicodeStream));
+}
+
+TEST_F(OdbcPostgres, ASessionTheServerEndedIsReportedLost)
+{
+    const QVariant pid = open(QStringLiteral("select pg_backend_pid()"))->field(0).value();
+    auto admin = pg.connection();
+    connect(*admin);
+    admin->executeDirect(QStringLiteral("select pg_terminate_backend(%1)").arg(pid.toLongLong()));
+    int lostEvents = 0;
+    conn->events().connectionLost = [&] { ++lostEvents; };
+    EXPECT_THROW(open(QStringLiteral("select 1")), EZSQLConnectionLost);
+    EXPECT_FALSE(conn->connected());
+    EXPECT_EQ(lostEvents, 1);
+    conn->reconnect();
+    EXPECT_EQ(open(QStringLiteral("select 2"))->field(0).value(), 2);
+}

@@ -1,0 +1,131 @@
+// The profile editor's Test Login and the dialog path of a login on the
+// PostgreSQL test server.
+#include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/login_forms/LoginFormsFixture.h"
+
+#include "db/gui/EditWithButton.h"
+#include "db/gui/KeyfoldEditFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class LoginFormsPostgres : public LoginFormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        LoginFormsFixture::SetUp();
+        pg = PostgresServer::fromEnvironment();
+        ASSERT_FALSE(pg.host.isEmpty())
+            << "The PostgreSQL test server is not running: run the tests through scripts/test "
+               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        database = QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database);
+    }
+
+    void TearDown() override
+    {
+        if (manager)
+            manager->Logout(false);
+        LoginFormsFixture::TearDown();
+    }
+
+    // Fills the simple login of the dialog as a user would.
+    void fillDialog(QWidget *w, const QString &password, bool autoCommit)
+    {
+        auto *form = qobject_cast<TKeyfoldFormEx *>(w);
+        ASSERT_NE(form, nullptr);
+        form->ProtocolComboBox->setCurrentText(QStringLiteral("PostgreSQL"));
+        // Typed, as a user does: a typed login is not the shown profile.
+        form->UserName->clear();
+        QTest::keyClicks(form->UserName, pg.user);
+        form->Password->setText(password);
+        form->Database->setText(database);
+        form->AutoCommitCheckBox->setChecked(autoCommit);
+    }
+
+    PostgresServer pg;
+    QString database;
+};
+
+TEST_F(LoginFormsPostgres, TestLoginConnectsAsideAndReportsTheDriverError)
+{
+    // An open session must stay as it is while the editor tests a login.
+    addProfile(QStringLiteral("session"), QStringLiteral("PostgreSQL"), pg.user, database, QString(), pg.password);
+    manager->Login(QStringLiteral("session"));
+    ASSERT_TRUE(manager->Connected());
+    const int counter = manager->LoginCounter();
+
+    TKeyfoldEditForm form(*manager);
+    form.ProtocolComboBox->addItems(manager->ProtocolMap().Keys());
+    form.ProtocolComboBox->setCurrentText(QStringLiteral("PostgreSQL"));
+    form.UsernameEdit->setText(pg.user);
+    form.DatabaseEdit->setText(database);
+
+    form.PasswordEdit->setText(pg.password + QStringLiteral("-wrong"));
+    dialogs.AnswerMessage(mrOk, QStringLiteral("password"));
+    form.TestConnectButton->click();
+
+    form.PasswordEdit->setText(pg.password);
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Connect successful."));
+    form.TestConnectButton->click();
+
+    EXPECT_TRUE(manager->Connected());
+    EXPECT_EQ(manager->LoginCounter(), counter);
+    EXPECT_EQ(manager->LoginItem().KeyName(), "session");
+}
+
+TEST_F(LoginFormsPostgres, DialogComesBackAfterAFailedLoginAndClosesAfterAGoodOne)
+{
+    // First a wrong password: the error is shown and the dialog opens again.
+    OLTest::WhenModal([this](QWidget *w) {
+        fillDialog(w, pg.password + QStringLiteral("-wrong"), true);
+        OLTest::WhenModal([this](QWidget *again) {
+            fillDialog(again, pg.password, false);
+            qobject_cast<TKeyfoldFormEx *>(again)->LoginButton->click();
+        });
+        qobject_cast<TKeyfoldFormEx *>(w)->LoginButton->click();
+    });
+    dialogs.AnswerMessage(mrOk, QStringLiteral("password"));
+    manager->Login(QString());
+    ASSERT_TRUE(manager->Connected());
+    EXPECT_FALSE(manager->ZConn().autoCommit());
+    EXPECT_EQ(manager->LoginItem().Username, pg.user);
+    EXPECT_EQ(manager->LoginItem().Password(), pg.password);
+    ASSERT_NE(forms->KeyfoldForm(), nullptr);
+    EXPECT_TRUE(forms->KeyfoldForm()->windowTitle().startsWith(QStringLiteral("Database Login - ")));
+    // The good login was added to the list and remembered.
+    EXPECT_NE(storedList()->FindLoginItem(pg.user, database), nullptr);
+    TLoginItem last;
+    last.SetAsString(readProgram(QStringLiteral("LastLogin")));
+    EXPECT_EQ(last.Database, database);
+
+    // Closing the dialog ends the login and leaves the session.
+    OLTest::WhenModal([](QWidget *w) { qobject_cast<TKeyfoldFormEx *>(w)->CloseButton->click(); });
+    manager->Login(QString());
+    EXPECT_TRUE(manager->Connected());
+}
+
+TEST_F(LoginFormsPostgres, ImportExportProgramAlwaysLogsOnWithAutoCommit)
+{
+    manager->SetUI(nullptr);
+    forms.reset();
+    app.reset();
+    makeApp(QStringLiteral("TranvexVuntal"));
+    forms = std::make_unique<TConnManagerForms>(app.get(), options.get());
+    manager->SetUI(forms.get());
+    OLTest::WhenModal([this](QWidget *w) {
+        fillDialog(w, pg.password, false);
+        qobject_cast<TKeyfoldFormEx *>(w)->LoginButton->click();
+    });
+    manager->Login(QString());
+    ASSERT_TRUE(manager->Connected());
+    EXPECT_TRUE(manager->LoginItem().AutoCommit);
+    EXPECT_TRUE(manager->ZConn().autoCommit());
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "transfer/gui/MainFrm.h"
+
+#include "core/app/AppManager.h"
+#include "db/ZConnMngr.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// A program started with its own settings store and no session manager.
+class TranvexMainForm : public ::testing::Test
+{
+protected:
+    TranvexMainForm()
+    {
+        TAppRequiredParams params;
+        params.FAppType = batVuntal;
+        params.FAppName = QStringLiteral("Skarvel2");
+        params.FAppDisplayName = QStringLiteral("TranvexVuntal2");
+        params.FRegKey = QStringLiteral("\\Software\\Olvarin\\Skarvel2");
+        params.FCommonRegKey = QStringLiteral("\\Software\\Olvarin\\Keyfold");
+        FSavedApp = SetAppManager(std::make_unique<TOlvarinAppManager>(params));
+        FSavedConn = SetConnManager(nullptr);
+    }
+    ~TranvexMainForm() override
+    {
+        QDir::setCurrent(FStartDir);
+        SetConnManager(std::move(FSavedConn));
+        SetAppManager(std::move(FSavedApp));
+    }
+
+    QString FDir = OLTest::makeTempDir();
+    QString FStartDir = QDir::currentPath();
+    std::unique_ptr<TOlvarinAppManager> FSavedApp;
+    std::unique_ptr<TZConnManager> FSavedConn;
+};
+
+TEST_F(TranvexMainForm, ShellCaptionPagesAndEncodings)
+{
+    TMainForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Olvarin Software - TranvexVuntal"));
+    QStringList tabs;
+    for (int i = 0; i < form.PageControl()->count(); ++i)
+        tabs.append(form.PageControl()->tabText(i));
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("&Options"), QStringLiteral("&Import to database"),
+                                 QStringLiteral("&Export from database")}));
+    EXPECT_FALSE(form.Running);
+}
+
+TEST_F(TranvexMainForm, ExportQueryFromRawArguments)
+{
+    const QString a = FDir + QStringLiteral("/a.sql");
+    const QString b = FDir + QStringLiteral("/b.sql");
+    struct Case { const char *what; QStringList args; QString sql; bool exportPage; QStringList gone; QStringList kept; };
+    const auto setup = [&] {
+        writeText(a, "SELECT a FROM t");
+        writeText(b, "SELECT b FROM t");
+    };
+    const Case cases[] = {
+        {"none", {}, QString(), false, {}, {a, b}},
+        {"-v", {QStringLiteral("-vSELECT 1")}, QStringLiteral("SELECT 1"), true, {}, {a, b}},
+        {"-V", {QStringLiteral("-VSELECT 2")}, QStringLiteral("SELECT 2"), true, {}, {a, b}},
+        {"-f", {QStringLiteral("-f") + a}, QStringLiteral("SELECT a FROM t"), true, {a}, {b}},
+        {"-F, later wins", {QStringLiteral("-vSELECT 1"), QStringLiteral("-F") + b}, QStringLiteral("SELECT b FROM t"),
+         true, {b}, {a}},
+        {"-v after -f wins", {QStringLiteral("-f") + a, QStringLiteral("-vSELECT 3")}, QStringLiteral("SELECT 3"),
+         true, {a}, {b}},
+        {"missing -f file ignored", {QStringLiteral("-f") + FDir + QStringLiteral("/none.sql")}, QString(), false,
+         {}, {a, b}},
+    };
+    for (const Case &c : cases) {
+        setup();
+        TMainForm form;
+        form.Arguments = QStringList{QStringLiteral("TranvexVuntal")} + c.args;
+        form.PostStartup();
+        EXPECT_EQ(form.ExportSQL()->toPlainText(), c.sql) << c.what;
+        EXPECT_EQ(form.PageControl()->currentWidget(), c.exportPage ? form.ExportPage() : form.OptionsPage())
+            << c.what;
+        for (const QString &f : c.gone)
+            EXPECT_FALSE(QFile::exists(f)) << c.what;
+        for (const QString &f : c.kept)
+            EXPECT_TRUE(QFile::exists(f)) << c.what;
+    }
+}
+
+TEST_F(TranvexMainForm, AnUnreadableQueryFileStaysAndItsErrorIsShown)
+{
+    const QString dir = FDir + QStringLiteral("/folder.sql");
+    QDir().mkpath(dir);
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    TMainForm form;
+    form.Arguments = {QStringLiteral("TranvexVuntal"), QStringLiteral("-f") + dir};
+    form.PostStartup();
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    EXPECT_EQ(form.PageControl()->currentWidget(), form.OptionsPage());
+}
+
+TEST_F(TranvexMainForm, ClosingIsRefusedWhileRunningAndTheFolderComesBack)
+{
+    const QString work = FDir + QStringLiteral("/work");
+    QDir().mkpath(work);
+    {
+        TMainForm form;
+        form.Arguments = {QStringLiteral("TranvexVuntal")};
+        form.PostStartup();
+        ASSERT_TRUE(QDir::setCurrent(work));
+        form.Running = true;
+        QCloseEvent refused;
+        QCoreApplication::sendEvent(&form, &refused);
+        EXPECT_FALSE(refused.isAccepted());
+        form.Running = false;
+        QCloseEvent accepted;
+        QCoreApplication::sendEvent(&form, &accepted);
+        EXPECT_TRUE(accepted.isAccepted());
+    }
+    QDir::setCurrent(FStartDir);
+    {
+        TMainForm form;
+        form.Arguments = {QStringLiteral("TranvexVuntal")};
+        form.PostStartup();
+        EXPECT_EQ(QDir::currentPath(), QDir(work).canonicalPath());
+    }
+    // A remembered folder that is gone: its message, and start-up goes on.
+    QDir(work).removeRecursively();
+    QDir::setCurrent(FStartDir);
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, work);
+    TMainForm form;
+    form.Arguments = {QStringLiteral("TranvexVuntal"), QStringLiteral("-vSELECT 1")};
+    form.PostStartup();
+    EXPECT_EQ(form.PageControl()->currentWidget(), form.ExportPage());
+}
+
+} // namespace

@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
     TQtDialogService dialogs;
     TDialogServiceScope dialogScope(&dialogs);
     InitializeTranvexApplication();
-    QApplication::setApplicationDisplayName(QStringLiteral("Olvarin Software TranvexVuntal"));
+    // The program's title is not made the application display name: this
+    // platform would append it to every window caption.
     TMainForm form;
     form.show();
     return QApplication::exec();

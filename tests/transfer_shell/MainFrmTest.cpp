@@ -1,6 +1,10 @@
 #include "transfer/gui/MainFrm.h"
 
 #include "core/app/AppManager.h"
+#include "core/app/CmdLineUtils.h"
+#include "core/settings/RegistryStorage.h"
+#include "db/LoginItem.h"
+#include "db/LoginListMngr.h"
 #include "db/ZConnMngr.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
@@ -149,6 +153,73 @@ TEST_F(TranvexMainForm, ClosingIsRefusedWhileRunningAndTheFolderComesBack)
     form.Arguments = {QStringLiteral("TranvexVuntal"), QStringLiteral("-vSELECT 1")};
     form.PostStartup();
     EXPECT_EQ(form.PageControl()->currentWidget(), form.ExportPage());
+}
+
+} // namespace
+
+namespace {
+
+// The program with a session manager whose profiles live in a fresh store.
+class TranvexLogin : public TranvexMainForm
+{
+protected:
+    TranvexLogin()
+    {
+        SetConnManager(std::make_unique<TZConnManager>());
+        GetConnManager()->SetSharedStorage(std::make_shared<TRegStorage>(), QStringLiteral("\\Software\\Olvarin\\Keyfold"));
+        addProfile(QStringLiteral("LocalSqlite"));
+        addProfile(QStringLiteral("work"));
+    }
+    ~TranvexLogin() override { ReplaceCLManager(std::move(FSavedCL)); }
+
+    void addProfile(const QString &key)
+    {
+        auto item = std::make_unique<TLoginItem>();
+        item->SetKeyName(key);
+        item->Protocol = QStringLiteral("SQLite");
+        item->Database = FDir + u'/' + key + QStringLiteral(".db");
+        GetConnManager()->LoginListManager().AddLoginItem(std::move(item));
+    }
+
+    void start(const QString &switches)
+    {
+        auto previous = ReplaceCLManager(std::make_unique<TOLCLManager>(QStringLiteral("TranvexVuntal ") + switches));
+        if (!FSavedCL)
+            FSavedCL = std::move(previous);
+    }
+
+    std::unique_ptr<TOLCLManager> FSavedCL;
+};
+
+TEST_F(TranvexLogin, StoredProfileFromTheCommandLineSetsTheCaption)
+{
+    struct Case { QString switches; QString caption; };
+    const Case cases[] = {
+        {QStringLiteral("-u:LocalSqlite -p:secret"), QStringLiteral("LocalSqlite - TranvexVuntal2")},
+        {QStringLiteral("-u:work -p:secret"), QStringLiteral("SQLite work - TranvexVuntal2")},
+    };
+    for (const Case &c : cases) {
+        start(c.switches);
+        TMainForm form;
+        form.Arguments = {QStringLiteral("TranvexVuntal")};
+        form.PostStartup();
+        EXPECT_TRUE(GetConnManager()->Connected()) << c.switches.toStdString();
+        EXPECT_EQ(form.windowTitle(), c.caption);
+    }
+}
+
+TEST_F(TranvexLogin, AFailedLoginLeavesTheWindowDisconnectedWithItsPages)
+{
+    start(QStringLiteral("-u:NoSuchProfile -p:x"));
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Login item not found in login list."));
+    TMainForm form;
+    form.Arguments = {QStringLiteral("TranvexVuntal"), QStringLiteral("-vSELECT 1")};
+    form.PostStartup();
+    EXPECT_FALSE(GetConnManager()->Connected());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Disconnected - TranvexVuntal2"));
+    EXPECT_EQ(form.PageControl()->currentWidget(), form.ExportPage());
+    EXPECT_TRUE(form.PageControl()->isTabVisible(form.PageControl()->indexOf(form.ImportPage())));
 }
 
 } // namespace

@@ -44,6 +44,8 @@ protected:
         params.FCommonRegKey = QStringLiteral("\\Software\\Olvarin\\Keyfold");
         FSavedApp = SetAppManager(std::make_unique<TOlvarinAppManager>(params));
         FSavedConn = SetConnManager(nullptr);
+        // The folder an earlier window remembered is no concern of this test.
+        GetAppManager()->WriteString(QStringLiteral("Options"), QStringLiteral("TranvexLocalDir"), FStartDir);
     }
     ~TranvexMainForm() override
     {

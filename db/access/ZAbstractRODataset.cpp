@@ -77,6 +77,7 @@ void TZAbstractRODataset::run(bool keepRows)
 {
     TZConnection &conn = requireConnection();
     close();
+    FBatchPrepared = false;
     prepareRun(keepRows);
     const QString text = statementText();
     FRowsAffected = -1;
@@ -185,6 +186,78 @@ qint64 TZAbstractRODataset::execSQL()
     return FRowsAffected;
 }
 
+TZBatchResult TZAbstractRODataset::execBatch(const QList<QVariantList> &rows)
+{
+    TZConnection &conn = requireConnection();
+    if (FActive)
+        close();
+    TZBatchResult batch;
+    FRowsAffected = -1;
+    FProducedRows = false;
+    try {
+        conn.runStatement(this, FSql, [&](IZDriverConnection &driver) {
+            // A disconnect or close since the last call dropped the statement.
+            if (!FStatement || !FBatchPrepared) {
+                FStatement.reset();
+                FBatchPrepared = false;
+                const TZDriverCapabilities caps = driver.capabilities();
+                TZRewrittenSql rewritten;
+                if (FParamCheck) {
+                    rewritten = TZParamScanner::rewrite(FSql, TZParamScanner::dialectOfProtocol(conn.protocol()),
+                                                        caps.paramStyle);
+                } else {
+                    rewritten.sql = FSql;
+                }
+                const QStringList names = FParams.names();
+                FBatchSlots.clear();
+                auto slotOf = [&](const QString &name) {
+                    for (int i = 0; i < names.size(); ++i) {
+                        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                            return i;
+                    }
+                    return -1;
+                };
+                if (caps.paramStyle == TZParamStyle::Question) {
+                    for (int index : std::as_const(rewritten.placeholderParams))
+                        FBatchSlots.push_back(slotOf(rewritten.paramNames.at(index)));
+                } else {
+                    for (const QString &name : std::as_const(rewritten.paramNames))
+                        FBatchSlots.push_back(slotOf(name));
+                }
+                FStatement = driver.prepare(rewritten, FProperties);
+                FBatchPrepared = true;
+            }
+            QList<QList<TZBindValue>> values;
+            values.reserve(rows.size());
+            for (const QVariantList &row : rows) {
+                QList<TZBindValue> binds;
+                binds.reserve(qsizetype(FBatchSlots.size()));
+                for (int slot : FBatchSlots) {
+                    if (slot < 0) {
+                        binds.append(TZBindValue{});
+                        continue;
+                    }
+                    const TZParam &p = FParams[slot];
+                    binds.append(TZBindValue{slot < row.size() ? row.at(slot) : QVariant(), p.sqlType(),
+                                             p.paramType()});
+                }
+                values.append(std::move(binds));
+            }
+            batch = FStatement->executeBatch(values);
+            FRowsAffected = batch.rowsAffected;
+            // Raised here so that the connection sees the failure (a lost
+            // connection closes it, a failed row resynchronises the
+            // transaction state).
+            if (batch.error)
+                std::rethrow_exception(batch.error);
+        });
+    } catch (const EZDatabaseError &) {
+        if (!batch.error)
+            batch.error = std::current_exception();
+    }
+    return batch;
+}
+
 void TZAbstractRODataset::releaseCursor()
 {
     FCursor.reset();
@@ -201,6 +274,7 @@ void TZAbstractRODataset::close()
         releaseCursor();
         FStatement.reset();
     }
+    FBatchPrepared = false;
     clearDrained();
     FFields.clear();
     FRows.reset(0);
@@ -398,6 +472,74 @@ int TZAbstractRODataset::fetchUpTo(int rows, const std::function<bool(int)> &sto
     if (FActive)
         readRows(rows, stop, true);
     return recordCount();
+}
+
+int TZAbstractRODataset::readForward(const std::function<bool(const TZRowCache &, int)> &each)
+{
+    if (!FActive)
+        return 0;
+    endEdit();
+    int seen = 0;
+    bool go = true;
+    const int columns = FRows.columnCount();
+    auto dropHeld = [&] {
+        FRows.reset(columns);
+        FOrder.clear();
+        FCurrent = -1;
+    };
+    for (int r = 0; go && r < FRows.rowCount(); ++r) {
+        ++seen;
+        go = each(FRows, r);
+    }
+    dropHeld();
+    TZRowCache batch;
+    batch.reset(columns);
+    while (go) {
+        // Rows another statement made the connection read aside come first.
+        if (takeDrained()) {
+            ++seen;
+            go = each(FRows, FRows.rowCount() - 1);
+            dropHeld();
+            continue;
+        }
+        raiseDrainError();
+        TZConnection *conn = FConnection.load();
+        if (FCursorDone || !conn || !conn->connected())
+            break;
+        conn->runFetch([&] {
+            for (int n = 0; n < fetchBatch; ++n) {
+                if (!FCursor || FCursorDone)
+                    break;
+                if (FMaxRows > 0 && FFromCursor >= FMaxRows) {
+                    releaseCursor();
+                    break;
+                }
+                bool found = false;
+                try {
+                    found = FCursor->fetch(batch.beginRow());
+                } catch (...) {
+                    batch.discardRow();
+                    throw;
+                }
+                if (!found) {
+                    batch.discardRow();
+                    releaseCursor();
+                    break;
+                }
+                batch.commitRow();
+                ++FFromCursor;
+            }
+        });
+        if (batch.rowCount() == 0)
+            break;
+        for (int r = 0; go && r < batch.rowCount(); ++r) {
+            ++seen;
+            go = each(batch, r);
+        }
+        batch.reset(columns);
+    }
+    FEof = true;
+    return seen;
 }
 
 int TZAbstractRODataset::tryFetchUpTo(int rows)

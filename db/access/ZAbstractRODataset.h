@@ -98,6 +98,17 @@ public:
     void open();
     // Returns the affected-row count (-1 when the server gives none).
     qint64 execSQL();
+    // Runs the statement (a data change without rows of its own) once per
+    // entry of `rows`, each holding one value per parameter in params()
+    // order (an invalid QVariant is NULL; the parameters give type and
+    // direction). The statement stays prepared for the next call until the
+    // text changes or the data set closes. Rows run in order up to the first
+    // failure, and each has the outcome execSQL() would have given it; the
+    // driver may send a batch together (PostgreSQL pipelines it inside an
+    // open transaction). The failure comes back in the result, not raised:
+    // a lost connection is handled as for execSQL() (the connection closes)
+    // and returned too. Cost: one lock and one statement run per call.
+    TZBatchResult execBatch(const QList<QVariantList> &rows);
     void close();
     bool active() const noexcept { return FActive; }
     qint64 rowsAffected() const noexcept { return FRowsAffected; }
@@ -134,6 +145,16 @@ public:
     // Like fetchUpTo, but returns -1 at once when another thread holds the
     // connection (for painting).
     int tryFetchUpTo(int rows);
+
+    // Reads the open result forward once, for a consumer that needs each row
+    // only once (an export): calls `each` with every row, held rows first,
+    // then fetched ones, in order, until it returns false or the rows end.
+    // Rows are dropped once `each` has seen them, so at most one fetch batch
+    // (256 rows) is held whatever the size of the result; the data set is at
+    // its end afterwards and holds no rows. Local sort and filter are not
+    // applied. The row is valid during the call only. Returns the rows seen.
+    // Errors as for fetchUpTo().
+    int readForward(const std::function<bool(const TZRowCache &rows, int row)> &each);
 
     // Moves to the next result of the statement: fields and rows are replaced.
     // Returns false, and leaves the data set as it was, when there is none.
@@ -237,6 +258,10 @@ private:
     std::atomic<bool> FResultClosed{false};
 
     std::unique_ptr<IZDriverStatement> FStatement;   // under the connection lock
+    // FStatement was prepared by execBatch(); per value sent, the index of
+    // its parameter.
+    bool FBatchPrepared = false;
+    std::vector<int> FBatchSlots;
     std::unique_ptr<IZDriverCursor> FCursor;         // likewise
     std::atomic<bool> FCursorDone{true};
     int FFromCursor = 0;                             // rows read from the cursor; likewise

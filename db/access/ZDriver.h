@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -121,12 +122,29 @@ struct TZDriverResult
     qint64 rowsAffected = -1;
 };
 
+// What a batched run did: rows run in order up to the first that failed.
+// `done` rows ran; `error`, when set, is the failure of row `done` (rows
+// after it did not run); `rowsAffected` sums the rows that ran.
+struct TZBatchResult
+{
+    int done = 0;
+    qint64 rowsAffected = 0;
+    std::exception_ptr error;
+};
+
 // A prepared statement text; it may hold several statements, whose results
 // come one after the other. It can be executed again with new values.
 class IZDriverStatement
 {
 public:
     virtual ~IZDriverStatement() = default;
+    // Runs the statement once per entry of `rows`, in order, stopping at the
+    // first row that fails; every result is read to its end. The outcome of
+    // each row is that of execute() with its values. A failure is returned
+    // in the result, not raised (a lost connection too: the caller raises
+    // it). This default sends one row after the other; a driver may send
+    // them together where that keeps each row's outcome.
+    virtual TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows);
     // Runs the text (its first statement, for a text of several) and returns
     // the first result. A previous run's results are abandoned.
     virtual TZDriverResult execute(const QList<TZBindValue> &values) = 0;

@@ -37,23 +37,13 @@ TKeyfoldDBClientForm::TKeyfoldDBClientForm(QWidget *AOwner) : QDialog(AOwner)
                            this);
     NoteLabel->setWordWrap(true);
 
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    HelpButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this,
-            [this] { ShowLoginHelp(QStringLiteral("LoginWindowOptions"), this); });
+    const TLoginDialogButtons dialogButtons = MakeLoginDialogButtons(this, QStringLiteral("LoginWindowOptions"));
+    OkButton = dialogButtons.Ok;
+    CancelButton = dialogButtons.Cancel;
+    HelpButton = dialogButtons.Help;
     connect(DriverFile32Edit, &TEditWithButton::buttonClicked, this, &TKeyfoldDBClientForm::ChooseDriverFile);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(HelpButton);
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons = dialogButtons.Row;
     auto *main = new QVBoxLayout(this);
     main->addWidget(TextLabel);
     main->addSpacing(8);

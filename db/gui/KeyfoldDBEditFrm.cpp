@@ -1,6 +1,7 @@
 #include "db/gui/KeyfoldDBEditFrm.h"
 
 #include "db/ConnManagerUI.h"
+#include "db/gui/LoginHelp.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,21 +23,15 @@ TKeyfoldDBEditForm::TKeyfoldDBEditForm(QWidget *AOwner) : QDialog(AOwner)
     DatabaseEdit = new QLineEdit(this);
     DatabaseEdit->setObjectName(QStringLiteral("DatabaseEdit"));
 
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const TLoginDialogButtons dialogButtons = MakeLoginDialogButtons(this);
+    OkButton = dialogButtons.Ok;
+    CancelButton = dialogButtons.Cancel;
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("&Host:"), HostEdit);
     fields->addRow(QStringLiteral("&Port:"), PortEdit);
     fields->addRow(QStringLiteral("&Database:"), DatabaseEdit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons = dialogButtons.Row;
     auto *main = new QVBoxLayout(this);
     main->addLayout(fields);
     main->addStretch();

@@ -24,22 +24,12 @@ TKeyfoldDBPropsForm::TKeyfoldDBPropsForm(QWidget *AOwner) : QDialog(AOwner)
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(DBPropsMemo);
 
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    HelpButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this,
-            [this] { ShowLoginHelp(QStringLiteral("LoginWindowOptions"), this); });
+    const TLoginDialogButtons dialogButtons = MakeLoginDialogButtons(this, QStringLiteral("LoginWindowOptions"));
+    OkButton = dialogButtons.Ok;
+    CancelButton = dialogButtons.Cancel;
+    HelpButton = dialogButtons.Help;
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(HelpButton);
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons = dialogButtons.Row;
     auto *main = new QVBoxLayout(this);
     main->addWidget(group, 1);
     main->addLayout(buttons);

@@ -172,25 +172,16 @@ TKeyfoldEditForm::TKeyfoldEditForm(TZConnManager &AConnManager, QWidget *AOwner)
     pageLayout->addWidget(itemGroup);
     pageLayout->addStretch();
 
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    HelpButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowLoginHelp(QStringLiteral("LoginItemEdit"), this); });
+    const TLoginDialogButtons dialogButtons = MakeLoginDialogButtons(this, QStringLiteral("LoginItemEdit"));
+    OkButton = dialogButtons.Ok;
+    CancelButton = dialogButtons.Cancel;
+    HelpButton = dialogButtons.Help;
     connect(TestConnectButton, &QPushButton::clicked, this, &TKeyfoldEditForm::TestLogin);
     connect(DatabaseEdit, &TEditWithButton::buttonClicked, this, &TKeyfoldEditForm::EditDatabase);
     connect(DBPropsEdit, &TEditWithButton::buttonClicked, this, &TKeyfoldEditForm::EditDBProps);
     connect(ColorComboBox, &QComboBox::currentIndexChanged, this, &TKeyfoldEditForm::SetColorSample);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(HelpButton);
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons = dialogButtons.Row;
     auto *main = new QVBoxLayout(this);
     main->addWidget(scroll, 1);
     main->addLayout(buttons);

@@ -71,22 +71,12 @@ TKeyfoldOptionsForm::TKeyfoldOptionsForm(TZConnManager &AConnManager, QWidget *A
     driverLayout->addRow(QStringLiteral("Client library (second choice):"), DriverFile64Edit);
     driverLayout->addRow(QStringLiteral("Connection properties (Key=Value):"), ProtocolPropertiesMemo);
 
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    HelpButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this,
-            [this] { ShowLoginHelp(QStringLiteral("LoginWindowOptions"), this); });
+    const TLoginDialogButtons dialogButtons = MakeLoginDialogButtons(this, QStringLiteral("LoginWindowOptions"));
+    OkButton = dialogButtons.Ok;
+    CancelButton = dialogButtons.Cancel;
+    HelpButton = dialogButtons.Help;
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(HelpButton);
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons = dialogButtons.Row;
     auto *main = new QVBoxLayout(this);
     main->addWidget(FocusUsername);
     main->addWidget(AllowPasswordSaving);

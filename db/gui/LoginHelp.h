@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 // The help buttons of the login forms open a topic of the program's help
@@ -18,3 +21,17 @@ using TLoginHelpHandler = std::function<void(const QString &ATopic)>;
 TLoginHelpHandler SetLoginHelpHandler(TLoginHelpHandler AHandler);
 
 void ShowLoginHelp(const QString &ATopic, QWidget *AOwner);
+
+// The button row of the login forms: OK (the default button, accepts) and
+// Cancel (rejects) on the right, and Help on the left showing `AHelpTopic`
+// when one is given (else Help is null). The buttons are children of
+// ADialog; the row is for the caller's layout.
+struct TLoginDialogButtons
+{
+    QPushButton *Ok = nullptr;
+    QPushButton *Cancel = nullptr;
+    QPushButton *Help = nullptr;
+    QHBoxLayout *Row = nullptr;
+};
+
+TLoginDialogButtons MakeLoginDialogButtons(QDialog *ADialog, const QString &AHelpTopic = QString());

@@ -1,5 +1,7 @@
 #include "db/gui/OdbcPromptFrm.h"
 
+#include "db/gui/LoginHelp.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,22 +35,16 @@ TOdbcPromptForm::TOdbcPromptForm(const QList<TOdbcSource> &ADataSources, const Q
     auto *stringLabel = new QLabel(QStringLiteral("&Connection string:"), this);
     stringLabel->setBuddy(ConnStringEdit);
 
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    OkButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const TLoginDialogButtons dialogButtons = MakeLoginDialogButtons(this);
+    OkButton = dialogButtons.Ok;
+    CancelButton = dialogButtons.Cancel;
     connect(SourceList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             ConnStringEdit->setText(ProposalFor(row));
     });
     connect(SourceList, &QListWidget::itemDoubleClicked, this, [this] { ConnStringEdit->setFocus(); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons = dialogButtons.Row;
     auto *main = new QVBoxLayout(this);
     main->addWidget(listLabel);
     main->addWidget(SourceList, 1);

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <mutex>
+#include <type_traits>
 
 std::shared_ptr<const TZPostgresApi> TZPostgresApi::load(const QString &location)
 {
@@ -60,6 +61,14 @@ std::shared_ptr<const TZPostgresApi> TZPostgresApi::load(const QString &location
     lib.resolve(api->getisnull, "PQgetisnull");
     lib.resolve(api->cmdTuples, "PQcmdTuples");
     lib.resolve(api->cmdStatus, "PQcmdStatus");
+    auto optional = [&lib](auto &function, const char *name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(lib.optionalSymbol(name));
+    };
+    optional(api->enterPipelineMode, "PQenterPipelineMode");
+    optional(api->exitPipelineMode, "PQexitPipelineMode");
+    optional(api->pipelineSync, "PQpipelineSync");
+    optional(api->sendPrepare, "PQsendPrepare");
+    optional(api->sendQueryPrepared, "PQsendQueryPrepared");
 
     if (PQconninfoOption *options = api->conndefaults()) {
         for (const PQconninfoOption *o = options; o->keyword; ++o)

@@ -65,4 +65,15 @@ struct TZPostgresApi
     decltype(&::PQgetisnull) getisnull;
     decltype(&::PQcmdTuples) cmdTuples;
     decltype(&::PQcmdStatus) cmdStatus;
+    // Pipeline mode (libpq 14 and later); null when the library lacks it.
+    decltype(&::PQenterPipelineMode) enterPipelineMode = nullptr;
+    decltype(&::PQexitPipelineMode) exitPipelineMode = nullptr;
+    decltype(&::PQpipelineSync) pipelineSync = nullptr;
+    decltype(&::PQsendPrepare) sendPrepare = nullptr;
+    decltype(&::PQsendQueryPrepared) sendQueryPrepared = nullptr;
+
+    bool canPipeline() const noexcept
+    {
+        return enterPipelineMode && exitPipelineMode && pipelineSync && sendPrepare && sendQueryPrepared;
+    }
 };

@@ -121,6 +121,76 @@ TZPgResultPtr TZPostgresDb::run(const char *sql, const QList<QByteArray> &values
     return last;
 }
 
+int TZPostgresDb::runPipeline(const QByteArray &sql, int count, const std::vector<TZPgRowParams> &rows,
+                              TZPgResultPtr &failure, qint64 &affected)
+{
+    finishPending();
+    if (!api->enterPipelineMode(conn))
+        raiseConnectionError();
+    ++queries;
+    FRunning = true;
+    struct Leave
+    {
+        TZPostgresDb &db;
+        ~Leave()
+        {
+            db.FRunning = false;
+            // Leaving needs every result read; after a lost connection
+            // nothing matters any more.
+            if (db.api->status(db.conn) != CONNECTION_BAD)
+                db.api->exitPipelineMode(db.conn);
+        }
+    } leave{*this};
+
+    bool sent = api->sendPrepare(conn, "", sql.constData(), count, nullptr) == 1;
+    for (size_t i = 0; sent && i < rows.size(); ++i)
+        sent = api->sendQueryPrepared(conn, "", count, rows[i].values, rows[i].lengths, rows[i].formats, 0) == 1;
+    sent = sent && api->pipelineSync(conn) == 1;
+    if (!sent)
+        raiseConnectionError();
+
+    // One unit per command sent (the prepare first), each ended by a null
+    // result, then the sync's own result.
+    int done = 0;
+    for (int unit = -1; unit < int(rows.size()); ++unit) {
+        bool ran = true;
+        while (TZPgResultPtr result = wrap(api->getResult(conn))) {
+            const ExecStatusType status = api->resultStatus(result.get());
+            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+                ran = false;
+                if (!failure)
+                    failure = std::move(result);
+            } else if (status == PGRES_PIPELINE_ABORTED) {
+                ran = false;
+            } else if (unit >= 0 && !failure) {
+                const char *tuples = api->cmdTuples(result.get());
+                if (tuples && *tuples)
+                    affected += QByteArray(tuples).toLongLong();
+            }
+        }
+        if (api->status(conn) == CONNECTION_BAD) {
+            if (failure)
+                raise(failure.get());
+            raiseConnectionError();
+        }
+        if (unit >= 0 && ran && !failure)
+            ++done;
+    }
+    for (;;) {
+        TZPgResultPtr result = wrap(api->getResult(conn));
+        if (result && api->resultStatus(result.get()) == PGRES_PIPELINE_SYNC)
+            break;
+        if (!result && api->status(conn) == CONNECTION_BAD) {
+            if (failure)
+                raise(failure.get());
+            raiseConnectionError();
+        }
+        if (!result)
+            break;
+    }
+    return done;
+}
+
 bool TZPostgresDb::cancel()
 {
     if (!FRunning.load() || !cancelHandle)

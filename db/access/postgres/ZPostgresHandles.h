@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // Deletes a libpq result.
 struct TZPgResultDeleter
@@ -20,6 +21,14 @@ struct TZPgResultDeleter
     }
 };
 using TZPgResultPtr = std::unique_ptr<PGresult, TZPgResultDeleter>;
+
+// The values of one row of a pipelined run, as send() takes them.
+struct TZPgRowParams
+{
+    const char *const *values;
+    const int *lengths;
+    const int *formats;
+};
 
 // The libpq connection of one layer connection, shared by its statements and
 // cursors so that it stays open while any of them lives. Every member runs
@@ -61,6 +70,16 @@ struct TZPostgresDb
     // form, each typed by the server from where it stands (a null
     // QByteArray is NULL), and returns its result; raises on failure.
     TZPgResultPtr run(const char *sql, const QList<QByteArray> &values);
+
+    // Prepares `sql` as the unnamed statement and runs it once per row, all
+    // in one pipeline (api->canPipeline()): one round trip for the lot. The
+    // server runs the rows in order and skips those after a failure. Returns
+    // the rows that ran; the first failure's result goes to `failure` (null
+    // when every row ran); `affected` sums the counts of the rows that ran.
+    // Meant for an open transaction: outside one the server would run the
+    // lot as one implicit transaction. Raises when the connection is lost.
+    int runPipeline(const QByteArray &sql, int count, const std::vector<TZPgRowParams> &rows,
+                    TZPgResultPtr &failure, qint64 &affected);
 
     // Asks the server to stop the pending query; any thread, no lock.
     // Returns false when no query is pending.

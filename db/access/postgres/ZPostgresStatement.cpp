@@ -1,5 +1,7 @@
 #include "db/access/postgres/ZPostgresStatement.h"
 
+#include "db/access/ZExceptions.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -175,6 +177,39 @@ TZDriverResult TZPostgresStatement::execute(const QList<TZBindValue> &values)
     TZDriverResult none;
     none.rowsAffected = 0;
     return none;
+}
+
+TZBatchResult TZPostgresStatement::executeBatch(const QList<QList<TZBindValue>> &rows)
+{
+    // Outside a transaction a pipeline runs as one implicit transaction, so
+    // a failing row would take the rows before it along: there each row goes
+    // on its own. A text without placeholders may hold several statements,
+    // which the extended protocol refuses.
+    if (rows.size() < 2 || !FDb->api->canPipeline() || FSql.placeholderParams.isEmpty() || FStreamed
+        || FDb->api->transactionStatus(FDb->conn) != PQTRANS_INTRANS)
+        return IZDriverStatement::executeBatch(rows);
+    FResults.clear();
+    FStream.reset();
+    TZBatchResult batch;
+    try {
+        std::vector<EncodedParams> encoded;
+        encoded.reserve(size_t(rows.size()));
+        std::vector<TZPgRowParams> params;
+        params.reserve(size_t(rows.size()));
+        const int count = int(rows.first().size());
+        for (const QList<TZBindValue> &values : rows) {
+            encoded.emplace_back(values);
+            const EncodedParams &e = encoded.back();
+            params.push_back(TZPgRowParams{e.values.data(), e.lengths.data(), e.formats.data()});
+        }
+        TZPgResultPtr failure = FDb->wrap(nullptr);
+        batch.done = FDb->runPipeline(FUtf8, count, params, failure, batch.rowsAffected);
+        if (failure)
+            FDb->raise(failure.get(), &FSql);
+    } catch (const EZDatabaseError &) {
+        batch.error = std::current_exception();
+    }
+    return batch;
 }
 
 TZDriverResult TZPostgresStatement::commandResult(const PGresult *result) const

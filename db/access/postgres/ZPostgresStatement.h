@@ -23,6 +23,9 @@ public:
 
     TZDriverResult execute(const QList<TZBindValue> &values) override;
     std::optional<TZDriverResult> nextResult() override;
+    // Inside an open transaction, with a libpq that pipelines, one round
+    // trip for the whole batch; otherwise row after row.
+    TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows) override;
 
 private:
     std::optional<TZDriverResult> takeBuffered();

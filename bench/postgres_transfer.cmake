@@ -1,0 +1,1 @@
+ol_add_bench(postgres_transfer DEPS transfer db_access_drivers)

@@ -1,0 +1,243 @@
+// The export and the command run on SQLite files: quoting, binary values,
+// encodings and their preambles, a target that only a complete export
+// replaces, and the command text rules.
+#include "tests/transfer/TransferFixture.h"
+
+#include "transfer/DelimUtils.h"
+
+using namespace Tranvex;
+
+namespace {
+
+class ExportSqlite : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        conn = std::make_unique<TZConnection>();
+        conn->setProtocol(QStringLiteral("sqlite"));
+        conn->setDatabase(QDir(dir).filePath(QStringLiteral("test.db")));
+        conn->connect();
+        options.FImportTable.clear();
+        options.FExportFileEncoding = QStringLiteral("UTF-8");
+    }
+
+    void TearDown() override { conn.reset(); }
+
+    void exec(const QString &sql) { conn->executeDirect(sql); }
+
+    // Runs the export; an exception it raises is kept as its text.
+    bool runExport()
+    {
+        TTranvex engine;
+        wire(engine);
+        raised.clear();
+        bool ok = false;
+        try {
+            ok = engine.RunExport(*conn, options);
+        } catch (const Exception &e) {
+            raised = e.message();
+        }
+        errorMessage = engine.FErrorMessage;
+        inserted = engine.FRecordsAffectedCount;
+        return ok;
+    }
+
+    QByteArray output() const
+    {
+        QFile f(options.FExportFilename);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    void writeTarget(const QByteArray &bytes)
+    {
+        QFile f(options.FExportFilename);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    std::unique_ptr<TZConnection> conn;
+    QString raised;
+    QString errorMessage;
+};
+
+TEST_F(ExportSqlite, QuotesOnlyWhatNeedsIt)
+{
+    options.FExportSQL = QStringLiteral("select 'a,b' as x, 'say \"hi\"' as y, 'l1' || char(13, 10) || 'l2' as z, "
+                                        "'plain' as \"c\r\nd\", null as \"e,f\";");
+    options.FExportFileHeader = QStringLiteral("FieldNames");
+    struct Case
+    {
+        const char *name;
+        QString field, qualifier;
+        bool all;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"double quote", QStringLiteral("<comma>"), QStringLiteral("<double quote>"), false,
+         "x,y,z,c\r\nd,\"e,f\"\r\n\"a,b\",\"say \"\"hi\"\"\",\"l1\r\nl2\",plain,\r\n"},
+        {"always", QStringLiteral("<comma>"), QStringLiteral("\""), true,
+         "\"x\",\"y\",\"z\",\"c\r\nd\",\"e,f\"\r\n\"a,b\",\"say \"\"hi\"\"\",\"l1\r\nl2\",\"plain\",\"\"\r\n"},
+        {"no qualifier", QStringLiteral("<comma>"), QStringLiteral("<none>"), true,
+         "x,y,z,c\r\nd,e,f\r\na,b,say \"hi\",l1\r\nl2,plain,\r\n"},
+        {"no field delimiter", QStringLiteral("<none>"), QStringLiteral("<none>"), false,
+         "xyzc\r\nde,f\r\na,bsay \"hi\"l1\r\nl2plain\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        options.FFieldDelimiter = c.field;
+        options.FFieldQualifier = c.qualifier;
+        options.FQualifyAllFields = c.all;
+        feedback.clear();
+        EXPECT_TRUE(runExport()) << raised.toStdString();
+        EXPECT_EQ(output(), c.expected);
+    }
+    EXPECT_EQ(infosStarting(QStringLiteral("Wrote")), QStringList{QStringLiteral("Wrote: 1 Records")});
+}
+
+TEST_F(ExportSqlite, WritesBinaryAsUpperCaseHexAndNullAsNothing)
+{
+    exec(QStringLiteral("create table t (id integer, b blob, r real, d text)"));
+    exec(QStringLiteral("insert into t values (1, x'00ff1a', 1.5, 'x'), (2, null, null, null), (3, x'', -2, '')"));
+    options.FExportSQL = QStringLiteral("select id, b, r, d from t order by id");
+    options.FFieldDelimiter = QStringLiteral("|");
+    options.FRecordDelimiter = QStringLiteral("<lf>");
+    EXPECT_TRUE(runExport()) << raised.toStdString();
+    EXPECT_EQ(output(), QByteArray("1|00FF1A|1.5|x\n2|||\n3||-2|\n"));
+    EXPECT_EQ(inserted, 3);
+}
+
+TEST_F(ExportSqlite, EncodingsWriteTheirPreambleAndBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QString encoding;
+        int codePage;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", QStringLiteral("UTF-8"), 0, "\xc3\xa9\xd0\x96\r\n"},
+        {"UTF-8 with BOM", QStringLiteral("UTF-8 with BOM"), 0, "\xef\xbb\xbf\xc3\xa9\xd0\x96\r\n"},
+        {"UTF-16LE", QStringLiteral("UTF-16LE"), 0, QByteArray("\xff\xfe\xe9\x00\x16\x04\r\x00\n\x00", 10)},
+        {"code page 1251", QStringLiteral("Ansi"), 1251, "\xe9\xc6\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        options.FExportSQL = c.codePage == 1251 ? QStringLiteral("select 'й' || 'Ж'") : QStringLiteral("select 'é' || 'Ж'");
+        options.FExportFileEncoding = c.encoding;
+        options.FAlternateCodepage = c.codePage;
+        EXPECT_TRUE(runExport()) << raised.toStdString();
+        EXPECT_EQ(output(), c.expected);
+    }
+}
+
+TEST_F(ExportSqlite, FailuresLeaveTheTargetAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        QString encoding;
+        QString raised;   // empty: nothing raised
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"query does not open", QStringLiteral("select * from nope"), QStringLiteral("UTF-8"),
+         QStringLiteral("no such table: nope"), {}},
+        {"character ANSI cannot hold", QStringLiteral("select 'a' as a, 'b' as b union all select 'c', 'Ж'"),
+         QStringLiteral("ANSI"),
+         QStringLiteral("Row 2, column 2: the character \"Ж\" (U+0416) cannot be written in ANSI (Windows-1252). "
+                        "Choose a Unicode encoding."),
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTarget("old");
+        options.FExportSQL = c.sql;
+        options.FExportFileEncoding = c.encoding;
+        feedback.clear();
+        runExport();
+        EXPECT_TRUE(raised.contains(c.raised)) << raised.toStdString();
+        EXPECT_EQ(output(), QByteArray("old"));
+        const QStringList lines = infos();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("Export error: ") + raised);
+        EXPECT_EQ(lines.last(), QStringLiteral("Export aborted after error."));
+        EXPECT_TRUE(errors().isEmpty());
+    }
+}
+
+TEST_F(ExportSqlite, OpenFailureKeepsTheServerMessage)
+{
+    options.FExportSQL = QStringLiteral("select * from nope");
+    runExport();
+    EXPECT_TRUE(errorMessage.contains(QLatin1String("no such table"))) << errorMessage.toStdString();
+}
+
+TEST_F(ExportSqlite, BadDelimiterNameAbortsBeforeAnythingOpens)
+{
+    options.FExportSQL = QStringLiteral("select 1");
+    options.FFieldDelimiter = QStringLiteral("<colon>");
+    EXPECT_FALSE(runExport());
+    EXPECT_TRUE(raised.isEmpty());
+    EXPECT_EQ(infos(), (QStringList{QStringLiteral("Delimiter or qualifier conversion error: Unknown delimiter value."),
+                                    QStringLiteral("Job Aborted.")}));
+    EXPECT_EQ(output(), QByteArray("<missing>"));
+}
+
+TEST_F(ExportSqlite, CancelledExportWritesNothing)
+{
+    writeTarget("old");
+    options.FExportSQL = QStringLiteral("select 1");
+    cancel = true;
+    EXPECT_TRUE(runExport());
+    EXPECT_EQ(output(), QByteArray("old"));
+    EXPECT_EQ(infos().mid(3, 3),
+              (QStringList{QStringLiteral("User cancelled the export"), QStringLiteral("Wrote: 0 Records"),
+                           QStringLiteral("Export stopped: %1 was not written.").arg(options.FExportFilename)}));
+}
+
+TEST_F(ExportSqlite, CommandTextGetsTheSemicolonItsKindNeeds)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"begin null; end", "begin null; end;"},
+        {"/* c */ BEGIN x := 1; END", "/* c */ BEGIN x := 1; END;"},
+        {"BEGIN\nx := 1; end;", "BEGIN\nx := 1; end;"},
+        {"declare n int; begin null; end", "declare n int; begin null; end;"},
+        {"  update t set a=1;  ", "update t set a=1"},
+        {"update t set a=1;;", "update t set a=1;"},
+        {"BEGIN", "BEGIN"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommandStatementText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(ExportSqlite, CommandReportsAffectedRowsOrItsFailure)
+{
+    exec(QStringLiteral("create table t (a integer)"));
+    exec(QStringLiteral("insert into t values (1), (2), (3)"));
+    options.FCommandStatement = QStringLiteral("update t set a = a + 1 where a < 3;");
+    TTranvex engine;
+    wire(engine);
+    EXPECT_TRUE(engine.RunSQL(*conn, options));
+    EXPECT_EQ(engine.FRecordsAffectedCount, 2);
+    EXPECT_EQ(infosStarting(QStringLiteral("Command")),
+              QStringList{QStringLiteral("Command ran with no errors.  Affected 2 records.")});
+    EXPECT_EQ(infos().value(1), QStringLiteral("** Start SQL Command **\r\n"));
+
+    feedback.clear();
+    options.FCommandStatement = QStringLiteral("update nope set a = 1");
+    EXPECT_FALSE(engine.RunSQL(*conn, options));
+    EXPECT_TRUE(engine.FErrorMessage.contains(QLatin1String("no such table")));
+    EXPECT_EQ(infos().mid(2), (QStringList{QStringLiteral("SQL error: ") + engine.FErrorMessage,
+                                           QStringLiteral("Command failed")}));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+} // namespace

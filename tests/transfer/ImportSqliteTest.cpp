@@ -1,0 +1,393 @@
+// The import engine on SQLite files: mapping, NULL and format rules, errors
+// and their numbering, commit points seen from a second connection, limits,
+// cancelling, and the rollback of a failed start.
+#include "tests/transfer/TransferFixture.h"
+
+using namespace Tranvex;
+
+namespace {
+
+class ImportSqlite : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        path = QDir(dir).filePath(QStringLiteral("test.db"));
+        conn = connectTo(path);
+        conn->executeDirect(QStringLiteral("PRAGMA synchronous = OFF"));
+        useIsoFormats(*conn);
+    }
+
+    void TearDown() override
+    {
+        other.reset();
+        conn.reset();
+    }
+
+    static std::unique_ptr<TZConnection> connectTo(const QString &file)
+    {
+        auto c = std::make_unique<TZConnection>();
+        c->setProtocol(QStringLiteral("sqlite"));
+        c->setDatabase(file);
+        c->connect();
+        return c;
+    }
+
+    void exec(const QString &sql) { conn->executeDirect(sql); }
+
+    // What another session sees of the table.
+    QStringList committedRows(const QString &sql = QStringLiteral("select * from t order by rowid"))
+    {
+        if (!other)
+            other = connectTo(path);
+        return rowsOf(*other, sql);
+    }
+
+    bool run() { return runImport(*conn); }
+
+    QString path;
+    std::unique_ptr<TZConnection> conn;
+    std::unique_ptr<TZConnection> other;
+};
+
+TEST_F(ImportSqlite, ImportsFileWithHeaderAndReportsTheRun)
+{
+    exec(QStringLiteral("create table t (id integer, name text, d date)"));
+    writeInput("id,name,d\r\n1,\"Smith, J\",2021-03-04\r\n2,plain,\r\n3,\"say \"\"hi\"\"\",2020-01-31\r\n");
+    options.FImportFileIgnoreFirstLine = true;
+
+    EXPECT_TRUE(run());
+    EXPECT_EQ(committedRows(QStringLiteral("select id, name, typeof(d) from t order by id")),
+              (QStringList{QStringLiteral("1|Smith, J|text"), QStringLiteral("2|plain|null"),
+                           QStringLiteral("3|say \"hi\"|text")}));
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+    const QStringList lines = infos();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.at(0), QString());
+    EXPECT_EQ(lines.at(1), QStringLiteral("** Start Import **\r\n"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("Importing Records into table t from file %1.").arg(options.FImportFilename));
+    EXPECT_EQ(lines.at(3), QStringLiteral("Records Read: 3"));
+    EXPECT_EQ(lines.at(4), QStringLiteral("Records Commited: 3"));
+    EXPECT_TRUE(infosStarting(QStringLiteral("Records Rejected")).isEmpty());
+    EXPECT_EQ(inserted, 3);
+    EXPECT_EQ(committed, 3);
+    // The session is back in auto-commit with nothing open.
+    EXPECT_FALSE(conn->inTransaction());
+    // The last feedback before the summary is the 100 % progress.
+    int summary = -1;
+    for (size_t i = 0; i < feedback.size(); ++i) {
+        if (feedback[i]->FeedbackString.startsWith(QLatin1String("Records Read")))
+            summary = int(i);
+    }
+    ASSERT_GT(summary, 0);
+    EXPECT_EQ(feedback[size_t(summary - 1)]->FeedbackType, fbProgress);
+    EXPECT_EQ(feedback[size_t(summary - 1)]->FeedbackTag, 100u);
+    EXPECT_TRUE(feedback[size_t(summary - 1)]->FeedbackString.isEmpty());
+}
+
+TEST_F(ImportSqlite, MapsColumnsByNameIgnoredOrByPosition)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList map;
+        QByteArray file;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        // "-IGNORE-" skips a file column; the others keep their numbers.
+        {"ignore", {QStringLiteral("a"), QStringLiteral("-IGNORE-"), QStringLiteral("c")}, "1,2,3\r\n4,5,6\r\n",
+         {QStringLiteral("1|<null>|3"), QStringLiteral("4|<null>|6")}},
+        // Another order than the table's, and a name in another case.
+        {"reordered", {QStringLiteral("C"), QStringLiteral("a")}, "x,y\r\n", {QStringLiteral("y|<null>|x")}},
+        // No map: by position; file fields beyond the table's columns are dropped.
+        {"position", {}, "1,2,3,4,5\r\n", {QStringLiteral("1|2|3")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (a text, b text, c text)"));
+        writeInput(c.file);
+        options.FColumnNameList = c.map;
+        feedback.clear();
+        EXPECT_TRUE(run()) << errors().join(u'\n').toStdString();
+        EXPECT_EQ(committedRows(), c.rows);
+    }
+}
+
+TEST_F(ImportSqlite, BuildsTheInsertWithItsBindNames)
+{
+    QList<TBindInfo> binds(2);
+    binds[0].ColumnSqlName = QStringLiteral("a");
+    binds[0].BindName = QStringLiteral("B0");
+    binds[1].ColumnSqlName = QStringLiteral("\"My Col\"");
+    binds[1].BindName = QStringLiteral("B2");
+    EXPECT_EQ(TTranvex::BuildInsertStatement(QStringLiteral("s.t"), binds),
+              QStringLiteral("INSERT INTO s.t (a,\"My Col\") VALUES (:B0,:B2)"));
+}
+
+TEST_F(ImportSqlite, QuotesColumnsAndTableThatNeedIt)
+{
+    exec(QStringLiteral("create table \"Order Lines\" (\"My Col\" text, \"select\" text)"));
+    writeInput("a,b\r\n");
+    options.FImportTable = QStringLiteral("\"Order Lines\"");
+    options.FColumnNameList = {QStringLiteral("My Col"), QStringLiteral("select")};
+    EXPECT_TRUE(run()) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select * from \"Order Lines\"")), QStringList{QStringLiteral("a|b")});
+}
+
+TEST_F(ImportSqlite, MappingErrorsStopBeforeAnyInsert)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList map;
+        QString error;
+    };
+    const Case cases[] = {
+        {"too many names", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         QStringLiteral("** Error: Number of mapped fields exceeds number of fields in source file.  Please check the "
+                        "field map or the delimiters.")},
+        {"unknown column", {QStringLiteral("a"), QStringLiteral("nope")},
+         QStringLiteral("Column not found in table information.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (a text, b text, c text)"));
+        writeInput("1,2\r\n");
+        options.FColumnNameList = c.map;
+        feedback.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(errors(), QStringList{c.error});
+        EXPECT_TRUE(committedRows().isEmpty());
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Read")), QStringList{QStringLiteral("Records Read: 0")});
+        EXPECT_FALSE(conn->inTransaction());
+    }
+}
+
+TEST_F(ImportSqlite, NullRulesFollowTheColumnType)
+{
+    exec(QStringLiteral("create table t (txt text, num integer, d date, r real)"));
+    writeInput("[null],[null],[null],[null]\r\n,,,\r\nx,7,2020-02-03,1.5\r\n");
+    EXPECT_TRUE(run()) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select typeof(txt), quote(txt), typeof(num), typeof(d), typeof(r) from t "
+                                           "order by rowid")),
+              (QStringList{QStringLiteral("null|NULL|null|null|null"), QStringLiteral("text|''|null|null|null"),
+                           QStringLiteral("text|'x'|integer|text|real")}));
+}
+
+TEST_F(ImportSqlite, ColumnFormatsConvertDatesAndNameTheFailingValue)
+{
+    exec(QStringLiteral("create table t (d date, ts timestamp, n integer)"));
+    writeInput("d,ts,n\r\n31.12.2020,31.12.2020 23:59:58,1\r\n2020-12-31,x,2\r\n31.12.2020,,abc\r\n");
+    options.FImportFileIgnoreFirstLine = true;
+    options.FAllowErrors = true;
+    options.FColumnNameList = {QStringLiteral("d"), QStringLiteral("ts"), QStringLiteral("n")};
+    options.FColumnFormatList = {QStringLiteral("DD.MM.YYYY"), QStringLiteral("dd.mm.yyyy hh:nn:ss"), QString()};
+
+    EXPECT_FALSE(run());
+    const QStringList rows = committedRows(QStringLiteral("select d, ts, n from t"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.at(0).startsWith(QLatin1String("2020-12-31|2020-12-31T23:59:58"))) << rows.at(0).toStdString();
+    EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
+              (QStringList{
+                  QStringLiteral("  Import Error at record 2 (line 3): Could not convert date. Make sure to use a "
+                                 "compatible format.\r\nRecNum: 2  Line: 3  Column: d  Value: 2020-12-31  Format: "
+                                 "DD.MM.YYYY"),
+                  QStringLiteral("  Import Error at record 3 (line 4): Could not convert data. Make sure it is "
+                                 "compatible with the column type.\r\nRecNum: 3  Line: 4  Column: n  Value: \"abc\""),
+              }));
+    EXPECT_EQ(infosStarting(QStringLiteral("Records")),
+              (QStringList{QStringLiteral("Records Read: 3"), QStringLiteral("Records Commited: 1"),
+                           QStringLiteral("Records Rejected: 2")}));
+}
+
+TEST_F(ImportSqlite, AllowErrorsSkipsBadRecordsElseTheFirstStopsTheRun)
+{
+    // Record 3 is short, record 4 does not convert; blank lines are no records.
+    const QByteArray file = "1,a\r\n2,b\r\n\r\n3\r\nx,d\r\n5,e\r\n";
+    for (const bool allow : {true, false}) {
+        SCOPED_TRACE(allow ? "allowed" : "not allowed");
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (n integer, s text)"));
+        writeInput(file);
+        options.FAllowErrors = allow;
+        feedback.clear();
+        EXPECT_FALSE(run());
+        const QStringList errorsSeen = infosStarting(QStringLiteral("  Import Error"));
+        if (allow) {
+            EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1|a"), QStringLiteral("2|b"), QStringLiteral("5|e")}));
+            ASSERT_EQ(errorsSeen.size(), 2);
+            EXPECT_TRUE(errorsSeen.at(0).startsWith(QLatin1String("  Import Error at record 3 (line 4): ")));
+            EXPECT_TRUE(errorsSeen.at(1).startsWith(QLatin1String("  Import Error at record 4 (line 5): ")));
+            EXPECT_EQ(infosStarting(QStringLiteral("Records")),
+                      (QStringList{QStringLiteral("Records Read: 5"), QStringLiteral("Records Commited: 3"),
+                                   QStringLiteral("Records Rejected: 2")}));
+        } else {
+            EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1|a"), QStringLiteral("2|b")}));
+            ASSERT_EQ(errorsSeen.size(), 1);
+            EXPECT_TRUE(errorsSeen.at(0).startsWith(QLatin1String("  Import Error at record 3 (line 4): ")));
+            EXPECT_EQ(infosStarting(QStringLiteral("Records")),
+                      (QStringList{QStringLiteral("Records Read: 3"), QStringLiteral("Records Commited: 2")}));
+        }
+        EXPECT_TRUE(errors().isEmpty());
+    }
+}
+
+TEST_F(ImportSqlite, BadInputIsReportedAsTheRecordItBelongsTo)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        QString encoding;
+        QStringList rows;
+        QString error;   // the start of the one error line
+    };
+    const Case cases[] = {
+        {"unclosed qualifier", "1,a\r\n2,\"open\r\n3,c\r\n", QStringLiteral("UTF-8"), {QStringLiteral("1|a")},
+         QStringLiteral("  Import Error at record 2 (line 2): ")},
+        {"wrong encoding", "1,a\r\n2,\xff\xfe\r\n3,c\r\n", QStringLiteral("UTF-8"),
+         {QStringLiteral("1|a"), QStringLiteral("3|c")}, QStringLiteral("  Import Error at record 2 (line 2): ")},
+        {"short record", "1,a\r\n2\r\n3,c\r\n", QStringLiteral("UTF-8"), {QStringLiteral("1|a"), QStringLiteral("3|c")},
+         QStringLiteral("  Import Error at record 2 (line 2): ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (n integer, s text)"));
+        writeInput(c.file);
+        options.FImportFilenameEncoding = c.encoding;
+        options.FAllowErrors = true;
+        feedback.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(committedRows(), c.rows);
+        const QStringList seen = infosStarting(QStringLiteral("  Import Error"));
+        ASSERT_EQ(seen.size(), 1) << seen.join(u'\n').toStdString();
+        EXPECT_TRUE(seen.at(0).startsWith(c.error)) << seen.at(0).toStdString();
+        EXPECT_FALSE(conn->inTransaction());
+    }
+}
+
+TEST_F(ImportSqlite, CommitsEveryNRecordsFirstAfterNMinusOne)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    // Records 4998 and 5000 fail; when each is reported, another session
+    // sees what was committed so far.
+    QByteArray file;
+    for (int i = 1; i <= 10003; ++i)
+        file += (i == 4998 || i == 5000 ? QByteArray("x") : QByteArray::number(i)) + "\r\n";
+    writeInput(file);
+    options.FRecordsBeforeCommit = 5000;
+    options.FAllowErrors = true;
+    QStringList seen;
+    onFeedback = [&](const TFeedback &fb) {
+        if (fb.FeedbackString.startsWith(QLatin1String("  Import Error")))
+            seen << fb.FeedbackString.section(u':', 0, 0) + QStringLiteral(": ")
+                        + committedRows(QStringLiteral("select count(*) from t")).value(0);
+    };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("  Import Error at record 4998 (line 4998): 0"),
+                                 QStringLiteral("  Import Error at record 5000 (line 5000): 4998")}));
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*) from t")), QStringList{QStringLiteral("10001")});
+    EXPECT_EQ(committed, 10001);
+}
+
+TEST_F(ImportSqlite, StopsAtTheRecordLimit)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    QByteArray file;
+    for (int i = 1; i <= 50; ++i)
+        file += QByteArray::number(i) + "\n";
+    writeInput(file);
+    options.FRecordLimit = 10;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*), max(n) from t")), QStringList{QStringLiteral("10|10")});
+    EXPECT_EQ(infosStarting(QStringLiteral("Stopping")),
+              QStringList{QStringLiteral("Stopping after 10 records as requested.")});
+    EXPECT_EQ(infosStarting(QStringLiteral("Records")),
+              (QStringList{QStringLiteral("Records Read: 10"), QStringLiteral("Records Commited: 10")}));
+}
+
+TEST_F(ImportSqlite, CancelEndsAfterTheCurrentRecordAndCommitsWhatWasSent)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    writeInput("1\n2\nx\n4\n5\n");
+    options.FAllowErrors = true;
+    onFeedback = [&](const TFeedback &fb) {
+        if (fb.FeedbackString.startsWith(QLatin1String("  Import Error")))
+            cancel = true;
+    };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(infos().last(), QStringLiteral("Import canceled by user."));
+    EXPECT_FALSE(conn->inTransaction());
+}
+
+TEST_F(ImportSqlite, FailedStartRollsBackTheDeletion)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    exec(QStringLiteral("insert into t values (1), (2)"));
+    options.FImportTableTruncate = true;   // and no input file
+    EXPECT_FALSE(run());
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(infosStarting(QStringLiteral("Deleting")), QStringList{QStringLiteral("Deleting data for table t")});
+    EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
+              QStringList{QStringLiteral("Changes of this import were rolled back.")});
+    EXPECT_EQ(infosStarting(QStringLiteral("Records Read")), QStringList{QStringLiteral("Records Read: 0")});
+    EXPECT_FALSE(conn->inTransaction());
+
+    // The next run on the same session starts clean: the deletion stays undone.
+    writeInput("3\n");
+    options.FImportTableTruncate = false;
+    feedback.clear();
+    EXPECT_TRUE(run());
+    EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+TEST_F(ImportSqlite, SetupFailuresAreOneErrorFollowedByTheSummary)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    struct Case
+    {
+        const char *name;
+        std::function<void(TTranvexOptions &)> change;
+        QString error;
+    };
+    const Case cases[] = {
+        {"missing table", [](TTranvexOptions &o) { o.FImportTable = QStringLiteral("nope"); },
+         QStringLiteral("Table nope was not found or has no columns.")},
+        {"bad delimiter", [](TTranvexOptions &o) { o.FFieldDelimiter = QStringLiteral("<colon>"); },
+         QStringLiteral("Unknown delimiter value.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeInput("1\n");
+        TTranvexOptions saved = options;
+        c.change(options);
+        feedback.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(errors(), QStringList{c.error});
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Read")), QStringList{QStringLiteral("Records Read: 0")});
+        options = saved;
+    }
+    EXPECT_TRUE(committedRows().isEmpty());
+}
+
+TEST_F(ImportSqlite, WritesTheRunToItsLogFile)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    writeInput("1\n");
+    options.FLogFilename = QDir(dir).filePath(QStringLiteral("run.log"));
+    EXPECT_TRUE(run());
+    QFile log(options.FLogFilename);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(text.contains(QLatin1String(" Records Commited: 1\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Progress")));
+}
+
+} // namespace

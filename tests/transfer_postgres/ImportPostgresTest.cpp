@@ -1,0 +1,194 @@
+// The import engine on the PostgreSQL test server: the rollback a failing
+// record forces, server messages cut to their first line, a connection the
+// server kills mid-import, names that need quotes, and a failed start.
+#include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/transfer/TransferFixture.h"
+
+#include "core/format/NumberFormat.h"
+
+using namespace Tranvex;
+
+namespace {
+
+class ImportPostgres : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        server = PostgresServer::fromEnvironment();
+        ASSERT_FALSE(server.host.isEmpty())
+            << "The PostgreSQL test server is not running: run the tests through scripts/test "
+               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        session = server.connection();
+        other = server.connection();
+        try {
+            session->connect();
+            other->connect();
+        } catch (const EZDatabaseError &e) {
+            FAIL() << "cannot reach the PostgreSQL test server: " << e.message().toStdString();
+        }
+        useIsoFormats(*session);
+        // Each test has its own tables, so that runs in parallel do not meet.
+        table = QStringLiteral("imp_")
+            + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+        options.FImportTable = table;
+        dropTables();
+    }
+
+    void TearDown() override
+    {
+        if (other && other->connected())
+            dropTables();
+        session.reset();
+        other.reset();
+    }
+
+    void dropTables()
+    {
+        other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
+        other->executeDirect(QStringLiteral("drop table if exists \"%1_Mixed\"").arg(table));
+    }
+
+    QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
+    int committedCount() { return committedRows(QStringLiteral("select count(*) from %1").arg(table)).value(0).toInt(); }
+
+    PostgresServer server;
+    std::unique_ptr<TZConnection> session;
+    std::unique_ptr<TZConnection> other;
+    QString table;
+};
+
+TEST_F(ImportPostgres, FailingRecordRollsBackToTheLastCommitAndStops)
+{
+    struct Case
+    {
+        const char *name;
+        int rows;
+        int failing;        // this record repeats the key of record 1
+        int perCommit;
+        int committedRows;
+    };
+    const Case cases[] = {
+        {"small batches", 7, 6, 3, 5},
+        {"inside a batch, no commits", 2500, 1700, 0, 0},
+        {"inside a batch after commits", 2500, 1700, 1000, 999},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
+        other->executeDirect(QStringLiteral("create table %1 (n integer primary key, s text)").arg(table));
+        QByteArray file;
+        for (int i = 1; i <= c.rows; ++i)
+            file += QByteArray::number(i == c.failing ? 1 : i) + ",r" + QByteArray::number(i) + "\n";
+        writeInput(file);
+        options.FAllowErrors = true;   // auto-commit on PostgreSQL turns it off
+        options.FRecordsBeforeCommit = c.perCommit;
+        feedback.clear();
+
+        EXPECT_FALSE(runImport(*session));
+        EXPECT_FALSE(options.FAllowErrors);
+        EXPECT_EQ(committedCount(), c.committedRows);
+        const QStringList seen = infosStarting(QStringLiteral("  Import Error"));
+        ASSERT_EQ(seen.size(), 1);
+        // Only the server message's first line: no DETAIL line.
+        EXPECT_TRUE(seen.at(0).startsWith(QStringLiteral("  Import Error at record %1 (line %1): ERROR:  duplicate key")
+                                              .arg(c.failing)))
+            << seen.at(0).toStdString();
+        EXPECT_FALSE(seen.at(0).contains(u'\n'));
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")),
+                  QStringList{QStringLiteral("Records Commited: ") + QString::number(c.committedRows)});
+        EXPECT_TRUE(infosStarting(QStringLiteral("Records Rejected")).isEmpty());
+        EXPECT_FALSE(session->inTransaction());
+        EXPECT_TRUE(session->autoCommit());
+    }
+}
+
+TEST_F(ImportPostgres, ImportsEveryTypeInBatches)
+{
+    other->executeDirect(QStringLiteral("create table %1 (i integer, b bigint, m numeric(12,2), t text, d date, "
+                                        "ts timestamp, f boolean)")
+                             .arg(table));
+    QByteArray file;
+    for (int i = 1; i <= 2345; ++i)
+        file += QByteArray::number(i) + "," + QByteArray::number(qint64(i) * 10000000000LL) + "," + QByteArray::number(i)
+            + ".25,\"a, \"\"b\"\"\",2024-02-29,2024-02-29 12:34:56," + (i % 2 ? "True" : "False") + "\n";
+    file += ",,,,,,\n";
+    writeInput(file);
+    options.FRecordsBeforeCommit = 1000;
+    EXPECT_TRUE(runImport(*session)) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*), sum(i), max(b), sum(m), max(t), max(d), max(ts), "
+                                           "count(*) filter (where f) from %1")
+                                .arg(table)),
+              QStringList{QStringLiteral("2346|2750685|23450000000000|2751271.25|a, \"b\"|2024-02-29|"
+                                         "2024-02-29T12:34:56.000Z|1173")});
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*) from %1 where i is null and t = ''").arg(table)),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(committed, 2346);
+}
+
+TEST_F(ImportPostgres, LostConnectionEndsTheRunWithOneErrorAndKeepsEarlierCommits)
+{
+    other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
+    QByteArray file;
+    for (int i = 1; i <= 400000; ++i)
+        file += QByteArray::number(i) + "\n";
+    writeInput(file);
+    options.FRecordsBeforeCommit = 10000;
+    const QString pid = rowsOf(*session, QStringLiteral("select pg_backend_pid()")).value(0);
+    bool killed = false;
+    onFeedback = [&](const TFeedback &fb) {
+        if (fb.FeedbackType == fbProgress && !killed) {
+            killed = true;
+            other->executeDirect(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+        }
+    };
+    EXPECT_FALSE(runImport(*session));
+    ASSERT_TRUE(killed) << "the import ended before its first progress report";
+    const QStringList errorLines = errors();
+    ASSERT_EQ(errorLines.size(), 1) << errorLines.join(u'\n').toStdString();
+    EXPECT_TRUE(errorLines.at(0).startsWith(QLatin1String("  Import Error at record "))) << errorLines.at(0).toStdString();
+    EXPECT_FALSE(session->connected());
+    // Commits come after records 9999, 19999, ...: only whole ones stay.
+    const int rows = committedCount();
+    EXPECT_TRUE(rows == 0 || (rows + 1) % 10000 == 0) << rows;
+    EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")),
+              QStringList{QStringLiteral("Records Commited: ") + FloatToStrF(rows, ffNumber, 18, 0)});
+}
+
+TEST_F(ImportPostgres, NamesAreResolvedAndQuotedByTheServersRules)
+{
+    other->executeDirect(QStringLiteral("create table \"%1_Mixed\" (\"Col A\" text, \"order\" integer, plain text)")
+                             .arg(table));
+    writeInput("x,1,p\n");
+    options.FImportTable = QStringLiteral("public.\"%1_Mixed\"").arg(table);
+    options.FColumnNameList = {QStringLiteral("Col A"), QStringLiteral("order"), QStringLiteral("PLAIN")};
+    EXPECT_TRUE(runImport(*session)) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select * from \"%1_Mixed\"").arg(table)), QStringList{QStringLiteral("x|1|p")});
+
+    // An unquoted name is folded as the server folds it.
+    other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
+    writeInput("5\n");
+    options.FImportTable = table.toUpper();
+    options.FColumnNameList.clear();
+    feedback.clear();
+    EXPECT_TRUE(runImport(*session)) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(committedCount(), 1);
+}
+
+TEST_F(ImportPostgres, FailedStartRollsBackTheDeletion)
+{
+    other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
+    other->executeDirect(QStringLiteral("insert into %1 values (1), (2)").arg(table));
+    options.FImportTableTruncate = true;
+    options.FColumnNameList = {QStringLiteral("n"), QStringLiteral("m")};
+    writeInput("1\n");
+    EXPECT_FALSE(runImport(*session));
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(committedCount(), 2);
+    EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
+              QStringList{QStringLiteral("Changes of this import were rolled back.")});
+    EXPECT_FALSE(session->inTransaction());
+}
+
+} // namespace

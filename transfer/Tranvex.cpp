@@ -1,0 +1,920 @@
+#include "transfer/Tranvex.h"
+
+#include "core/format/NumberFormat.h"
+#include "core/io/EncodingMngr.h"
+#include "core/io/StreamUtils.h"
+#include "core/log/LogFile.h"
+#include "db/IdentifierRules.h"
+#include "db/ZDBStruct.h"
+#include "db/access/ZConnection.h"
+#include "db/access/ZExceptions.h"
+#include "db/access/ZQuery.h"
+#include "db/access/ZValueConverter.h"
+#include "sql/SQLUtils.h"
+#include "transfer/DelimUtils.h"
+#include "transfer/TranvexOptions.h"
+
+#include <QElapsedTimer>
+
+#include <vector>
+
+namespace Tranvex {
+
+namespace {
+
+constexpr int kReaderBufferSize = 32768;
+constexpr int kExportBufferSize = 32768;
+// Records sent to the server together: large enough to hide the round trip,
+// small enough that a batch's answers fit the socket buffers.
+constexpr int kBatchRows = 1000;
+constexpr qint64 kProgressMs = 250;
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool IsPostgres(const TZConnection &conn)
+{
+    return conn.protocol().startsWith(QLatin1String("postgresql"), Qt::CaseInsensitive);
+}
+
+// The text of a failure as a record's error line shows it: trimmed, and of a
+// PostgreSQL server message only the first line (the server adds detail,
+// hint and context lines).
+QString RecordErrorText(const std::exception_ptr &error, bool postgres, bool *lost)
+{
+    *lost = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EZSQLConnectionLost &e) {
+        *lost = true;
+        const QString text = e.message().trimmed();
+        return postgres ? text.section(QLatin1Char('\n'), 0, 0).trimmed() : text;
+    } catch (const EZSQLException &e) {
+        const QString text = e.message().trimmed();
+        return postgres ? text.section(QLatin1Char('\n'), 0, 0).trimmed() : text;
+    } catch (const Exception &e) {
+        return e.message().trimmed();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what()).trimmed();
+    }
+}
+
+QString ExceptionText(const std::exception_ptr &error)
+{
+    bool lost = false;
+    return RecordErrorText(error, false, &lost);
+}
+
+TIdentifierRules RulesOf(TZConnection &conn)
+{
+    const TZDatabaseInfo info = conn.databaseInfo();
+    TIdentifierRules rules;
+    rules.CaseSensitive = info.supportsMixedCaseIdentifiers;
+    rules.StoresUpper = info.storesUpperCaseIdentifiers;
+    rules.StoresLower = info.storesLowerCaseIdentifiers;
+    rules.StoresMixed = info.storesMixedCaseIdentifiers;
+    rules.QuoteDelim = info.identifierQuoteString;
+    return rules;
+}
+
+// A part of a written name as the server stores it: a quoted part without
+// its quotes, an unquoted one in the case the server folds it to.
+QString StoredNamePart(const QString &part, const TIdentifierRules &rules)
+{
+    if (part.size() >= 2 && rules.IsQuotedIdentifier(part)) {
+        const QString close = rules.QuoteDelim.right(1);
+        QString inner = part.mid(1, part.size() - 2);
+        inner.replace(close + close, close);
+        return inner;
+    }
+    if (rules.StoresUpper)
+        return part.toUpper();
+    if (rules.StoresLower)
+        return part.toLower();
+    return part;
+}
+
+// The destination table of an import: its information loaded from the
+// server and its name for statements, each part quoted where needed.
+struct TDestination
+{
+    std::unique_ptr<TDBTableInfo> Info;
+    QString SqlName;
+    TIdentifierRules Rules;
+};
+
+TDestination ResolveTable(TZConnection &conn, const QString &written)
+{
+    TDestination dest;
+    dest.Rules = RulesOf(conn);
+    QString schema, table;
+    ParseIdentName(written, schema, table);
+    if (table.isEmpty())
+        throw Exception(QStringLiteral("Import Table is not set."));
+    schema = schema.isEmpty() ? QString() : StoredNamePart(schema, dest.Rules);
+    table = StoredNamePart(table, dest.Rules);
+    dest.Info = std::make_unique<TDBTableInfo>(QString(), schema, table);
+    dest.Info->LoadFromDB(conn, toPrimaryKey);
+    if (dest.Info->ColCount() == 0)
+        throw Exception(QStringLiteral("Table %1 was not found or has no columns.").arg(written));
+    dest.SqlName = (schema.isEmpty() ? QString() : dest.Rules.QuoteIdentifierIfNeeded(schema) + QLatin1Char('.'))
+        + dest.Rules.QuoteIdentifierIfNeeded(table);
+    return dest;
+}
+
+// A mapped name only finds a column: exactly, else the one column that
+// matches it ignoring case.
+TDBColumnInfo &FindColumn(const TDBTableInfo &info, const QString &name)
+{
+    TDBColumnInfo *column = nullptr;
+    if (info.TryGetColumn(name, column))
+        return *column;
+    TDBColumnInfo *found = nullptr;
+    for (int i = 0; i < info.ColCount(); ++i) {
+        TDBColumnInfo &c = info.Column(i);
+        if (c.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (found)
+                return info.ColumnFromName(name);   // ambiguous: the exact look-up's error
+            found = &c;
+        }
+    }
+    return found ? *found : info.ColumnFromName(name);
+}
+
+// The first line of a multi-line text, for messages.
+QString Elided(const QString &value)
+{
+    return value.size() > 30 ? value.left(30) + QStringLiteral("...") : value;
+}
+
+} // namespace
+
+// --- the engine object -------------------------------------------------------
+
+TTranvex::TTranvex(const TFormatSettings &settings)
+    : FSettings(settings)
+{
+}
+
+TTranvex::~TTranvex() = default;
+
+bool TTranvex::IsCancelled() const
+{
+    return CancelToken && CancelToken->load();
+}
+
+void TTranvex::SendFeedback(const QString &text, TFeedbackType type)
+{
+    if (FLogFile)
+        FLogFile->AddLine(text, true);
+    if (OnTranvexFeedbackEvent)
+        OnTranvexFeedbackEvent(this, std::make_unique<TFeedback>(type, text, 0, nullptr));
+}
+
+void TTranvex::SendProgress(const QString &text, quint32 tag)
+{
+    if (OnTranvexFeedbackEvent)
+        OnTranvexFeedbackEvent(this, std::make_unique<TFeedback>(fbProgress, text, tag, nullptr));
+}
+
+void TTranvex::openLog(const TTranvexOptions &options)
+{
+    FLogFile = std::make_unique<TLogFile>(options.FLogFilename, options.FLogAppend, true, TEncoding::ANSI(), true, 0,
+                                          FSettings);
+}
+
+void TTranvex::closeLog()
+{
+    FLogFile.reset();
+}
+
+QString TTranvex::formatCount(qint64 count) const
+{
+    return FloatToStrF(double(count), ffNumber, 18, 0, FSettings);
+}
+
+QString TTranvex::formatRate(double seconds, double records) const
+{
+    return QStringLiteral("Seconds: %1  Records per sec: %2")
+        .arg(FloatToStrF(seconds, ffFixed, 18, 1, FSettings),
+             FloatToStrF(seconds > 0 ? records / seconds : 0.0, ffNumber, 18, 2, FSettings));
+}
+
+QString TTranvex::BuildInsertStatement(const QString &ATableSqlName, const QList<TBindInfo> &ABindList)
+{
+    QStringList columns, binds;
+    for (const TBindInfo &bind : ABindList) {
+        columns.append(bind.ColumnSqlName);
+        binds.append(QLatin1Char(':') + bind.BindName);
+    }
+    return QStringLiteral("INSERT INTO ") + ATableSqlName + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") VALUES (") + binds.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool ContainsAnySpecial(const QString &AValue, const QStringList &AList)
+{
+    for (const QString &s : AList) {
+        if (!s.isEmpty() && AValue.contains(s))
+            return true;
+    }
+    return false;
+}
+
+// --- import ------------------------------------------------------------------
+
+namespace {
+
+// The conversion of one bound column's texts: its field type and the edit
+// formats with the column's own format applied.
+struct TBindConversion
+{
+    TFieldType FieldType = ftUnknown;
+    bool Text = false;
+    TZFormats Formats;
+    QString AppliedFormat;   // empty when the column's format is not applied
+};
+
+TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
+{
+    TBindConversion c;
+    c.FieldType = fieldTypeOfSqlType(bind.ZSQLType);
+    c.Text = isTextSqlType(bind.ZSQLType) || bind.ZSQLType == stUnknown;
+    c.Formats = base;
+    const QString format = bind.BindFormatString.trimmed();
+    if (format.isEmpty())
+        return c;
+    switch (bind.ZSQLType) {
+    case stDate:
+        c.Formats.editDate.format = bind.BindFormatString;
+        c.AppliedFormat = bind.BindFormatString;
+        break;
+    case stTime:
+        c.Formats.editTime.format = bind.BindFormatString;
+        c.AppliedFormat = bind.BindFormatString;
+        break;
+    case stTimestamp: {
+        // Only a format with a date and a time part, split at its first blank
+        // (the date part keeps the blank).
+        const qsizetype blank = bind.BindFormatString.indexOf(QLatin1Char(' '));
+        if (!format.contains(QLatin1Char(' ')) || blank < 0)
+            break;
+        c.Formats.editTimestamp.datePartFormat = bind.BindFormatString.left(blank + 1);
+        c.Formats.editTimestamp.timePartFormat = bind.BindFormatString.mid(blank + 1);
+        c.Formats.editTimestamp.format = bind.BindFormatString;
+        c.AppliedFormat = bind.BindFormatString;
+        break;
+    }
+    default:
+        break;
+    }
+    return c;
+}
+
+} // namespace
+
+bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
+{
+    FRecordsAffectedCount = 0;
+    FRecordsFailedCount = 0;
+    FRecordsCommittedCount = 0;
+    openLog(AOptions);
+    QElapsedTimer overall;
+    overall.start();
+
+    int inserted = 0;
+    int errors = 0;
+    int committed = 0;
+    int uncommitted = 0;      // inserted since the last commit
+    int recordsRead = 0;      // ordinal of the last record the run finished with
+    bool setupFailed = false;
+    bool cancelled = false;
+    bool transactionOpen = false;  // the run's work is in a transaction not yet ended
+    bool ownTransaction = false;   // the run began it on an auto-commit session
+    bool changed = false;          // the run changed data that is not committed
+    bool lost = false;
+
+    std::unique_ptr<TDelimRecordReader> reader;
+    TZQuery query;
+    const bool postgres = IsPostgres(ASession);
+
+    auto commitWork = [&] {
+        ASession.commit();
+        committed += uncommitted;
+        uncommitted = 0;
+        changed = false;
+    };
+
+    try {
+        RecDelimStr = DecodeDelimiter(AOptions.FRecordDelimiter);
+        FieldDelimStr = DecodeDelimiter(AOptions.FFieldDelimiter);
+        FieldQualifierChr = DecodeQualifier(AOptions.FFieldQualifier);
+
+        if (!ASession.connected())
+            ASession.connect();
+        query.setConnection(&ASession);
+        query.setParamCheck(true);
+
+        SendFeedback(QString(), fbInfo);
+        SendFeedback((FSpecFile.isEmpty() ? QStringLiteral("** Start Import **")
+                                          : QStringLiteral("** Start Import Spec File: %1 **").arg(FSpecFile))
+                         + kCrLf,
+                     fbInfo);
+
+        // The run's work goes into a transaction that it ends itself: commits
+        // as the specification asks, a rollback on failure.
+        ownTransaction = ASession.autoCommit();
+        if (ownTransaction) {
+            // A failed statement aborts a PostgreSQL transaction: nothing after
+            // it could be imported.
+            if (postgres)
+                AOptions.FAllowErrors = false;
+            ASession.startTransaction();
+        }
+        transactionOpen = true;
+
+        // The destination is resolved before anything changes; the statements
+        // name it and its columns as the server stores them.
+        const TDestination dest = ResolveTable(ASession, AOptions.FImportTable);
+
+        if (AOptions.FImportTableTruncate) {
+            const QString sql = QStringLiteral("DELETE FROM ") + dest.SqlName;
+            try {
+                changed = true;
+                ASession.executeDirect(sql);
+            } catch (const EZSQLConnectionLost &) {
+                throw;
+            } catch (const Exception &e) {
+                throw Exception(QStringLiteral("SQL Error: ") + sql.trimmed() + QStringLiteral(" failed: ")
+                                + e.message());
+            }
+            SendFeedback(QStringLiteral("Deleting data for table %1").arg(AOptions.FImportTable), fbInfo);
+        }
+
+        SendFeedback(QStringLiteral("Importing Records into table %1 from file %2.")
+                         .arg(AOptions.FImportTable, AOptions.FImportFilename),
+                     fbInfo);
+
+        reader = std::make_unique<TDelimRecordReader>(AOptions, kReaderBufferSize);
+
+        QList<TBindInfo> binds;
+        if (AOptions.FColumnNameList.isEmpty()) {
+            const int n = qMin(reader->FieldCount(), dest.Info->ColCount());
+            for (int j = 0; j < n; ++j) {
+                const TDBColumnInfo &column = dest.Info->Column(j);
+                TBindInfo bind;
+                bind.FileColumnIndex = j;
+                bind.BindName = QStringLiteral("B%1").arg(j);
+                bind.TableColumnName = column.Name;
+                bind.DatatypeName = column.DatatypeName;
+                bind.ZSQLType = column.ZSQLType;
+                binds.append(bind);
+            }
+        } else {
+            if (reader->FieldCount() < AOptions.FColumnNameList.size())
+                throw Exception(QStringLiteral("** Error: Number of mapped fields exceeds number of fields in source "
+                                               "file.  Please check the field map or the delimiters."));
+            for (int j = 0; j < AOptions.FColumnNameList.size(); ++j) {
+                const QString &name = AOptions.FColumnNameList.at(j);
+                if (name.contains(QLatin1String("-IGNORE-")))
+                    continue;
+                const TDBColumnInfo &column = FindColumn(*dest.Info, name);
+                TBindInfo bind;
+                bind.FileColumnIndex = j;
+                bind.BindName = QStringLiteral("B%1").arg(j);
+                bind.TableColumnName = column.Name;
+                bind.DatatypeName = column.DatatypeName;
+                bind.ZSQLType = column.ZSQLType;
+                if (j < AOptions.FColumnFormatList.size())
+                    bind.BindFormatString = AOptions.FColumnFormatList.at(j);
+                binds.append(bind);
+            }
+        }
+        if (binds.isEmpty())
+            throw Exception(QStringLiteral("No file column is mapped to a column of table %1.")
+                                .arg(AOptions.FImportTable));
+        for (TBindInfo &bind : binds)
+            bind.ColumnSqlName = dest.Rules.QuoteIdentifierIfNeeded(bind.TableColumnName);
+
+        query.setSQL(BuildInsertStatement(dest.SqlName, binds));
+        std::vector<TBindConversion> conversions;
+        for (TBindInfo &bind : binds) {
+            TZParam &param = query.params().paramByName(bind.BindName);
+            // A plain string goes as a Unicode string.
+            const TZSQLType type = bind.ZSQLType == stString ? stUnicodeString : bind.ZSQLType;
+            param.setDataType(fieldTypeOfSqlType(type));
+            param.setSqlType(type);
+            param.setParamType(ptInput);
+            for (int i = 0; i < query.params().count(); ++i) {
+                if (&query.params()[i] == &param)
+                    bind.ParamIndex = i;
+            }
+            conversions.push_back(MakeConversion(bind, query.formats()));
+        }
+        const int paramCount = query.params().count();
+        const int perCommit = AOptions.FRecordsBeforeCommit;
+        const int limit = AOptions.FRecordLimit;
+
+        // Records bound but not yet sent, with their ordinals and lines.
+        struct TPending
+        {
+            int Record;
+            int Line;
+        };
+        QList<QVariantList> rows;
+        std::vector<TPending> pending;
+        rows.reserve(kBatchRows);
+
+        // A record's failure: reported, counted; on PostgreSQL the work since
+        // the last commit is rolled back. False when the loop must stop.
+        auto recordFailed = [&](int record, int line, const std::exception_ptr &error) {
+            bool connectionLost = false;
+            const QString text = RecordErrorText(error, postgres, &connectionLost);
+            ++errors;
+            recordsRead = record;
+            const QString message =
+                QStringLiteral("  Import Error at record %1 (line %2): %3").arg(record).arg(line).arg(text);
+            if (connectionLost) {
+                lost = true;
+                transactionOpen = false;
+                uncommitted = 0;
+                changed = false;
+                SendFeedback(message, fbError);
+                return false;
+            }
+            SendFeedback(message, fbInfo);
+            if (postgres && transactionOpen) {
+                AOptions.FAllowErrors = false;
+                ASession.rollback();
+                uncommitted = 0;
+                changed = false;
+                // A session in manual mode begins its next transaction itself.
+                transactionOpen = !ownTransaction;
+            }
+            return AOptions.FAllowErrors;
+        };
+
+        // Sends the bound records. Rows after a failing one are sent again
+        // when errors are allowed, so each record has its own outcome.
+        auto flush = [&] {
+            while (!rows.isEmpty()) {
+                const TZBatchResult result = query.execBatch(rows);
+                inserted += result.done;
+                uncommitted += result.done;
+                if (result.done > 0) {
+                    changed = true;
+                    recordsRead = pending[size_t(result.done - 1)].Record;
+                }
+                if (!result.error) {
+                    rows.clear();
+                    pending.clear();
+                    return true;
+                }
+                const TPending failed = pending[size_t(result.done)];
+                rows.remove(0, result.done + 1);
+                pending.erase(pending.begin(), pending.begin() + result.done + 1);
+                if (!recordFailed(failed.Record, failed.Line, result.error)) {
+                    rows.clear();
+                    pending.clear();
+                    return false;
+                }
+            }
+            return true;
+        };
+
+        // The next record; a record that cannot be read is a failing record.
+        auto advance = [&] {
+            for (;;) {
+                try {
+                    reader->NextRecord();
+                    return true;
+                } catch (const ERecordReadError &e) {
+                    if (!flush())
+                        return false;
+                    if (!recordFailed(reader->RecordIndex(), e.Line(), std::current_exception()))
+                        return false;
+                    if (e.EndsReading())
+                        return false;
+                }
+            }
+        };
+
+        QElapsedTimer progress;
+        progress.start();
+        if (!IsCancelled()) {
+            while (!reader->Eof()) {
+                const int record = reader->RecordIndex();
+                const int line = reader->RecordLine();
+                QVariantList row(paramCount);
+                std::exception_ptr bindError;
+                try {
+                    for (size_t b = 0; b < size_t(binds.size()); ++b) {
+                        const TBindInfo &bind = binds.at(qsizetype(b));
+                        const TBindConversion &conv = conversions[b];
+                        const QString v = reader->GetField(bind.FileColumnIndex);
+                        QVariant value;
+                        if (v == QLatin1String("[null]") || (v.isEmpty() && !conv.Text)) {
+                            // NULL
+                        } else if (conv.Text) {
+                            value = v;
+                        } else {
+                            try {
+                                value = TZValueConverter::fromText(v, conv.FieldType, conv.Formats);
+                            } catch (const EZConversionError &) {
+                                QString what;
+                                switch (bind.ZSQLType) {
+                                case stDate:
+                                    what = QStringLiteral("Could not convert date. Make sure to use a compatible format.");
+                                    break;
+                                case stTime:
+                                    what = QStringLiteral("Could not convert time. Make sure to use a compatible format.");
+                                    break;
+                                case stTimestamp:
+                                    what = QStringLiteral(
+                                        "Could not convert datetime. Make sure to use a compatible format.");
+                                    break;
+                                default:
+                                    break;
+                                }
+                                const QString where = QStringLiteral("RecNum: %1  Line: %2  Column: %3")
+                                                          .arg(record)
+                                                          .arg(line)
+                                                          .arg(bind.TableColumnName);
+                                if (!what.isEmpty()) {
+                                    QString text = what + kCrLf + where + QStringLiteral("  Value: ") + v;
+                                    if (!conv.AppliedFormat.isEmpty())
+                                        text += QStringLiteral("  Format: ") + conv.AppliedFormat;
+                                    throw Exception(text);
+                                }
+                                throw Exception(
+                                    QStringLiteral("Could not convert data. Make sure it is compatible with the column type.")
+                                    + kCrLf + where + QStringLiteral("  Value: \"") + Elided(v) + QLatin1Char('"'));
+                            }
+                        }
+                        row[bind.ParamIndex] = value;
+                    }
+                } catch (const Exception &) {
+                    bindError = std::current_exception();
+                }
+                if (!bindError && IsCancelled()) {
+                    cancelled = true;
+                    break;
+                }
+                if (bindError) {
+                    if (!flush() || !recordFailed(record, line, bindError))
+                        break;
+                } else {
+                    rows.append(std::move(row));
+                    pending.push_back(TPending{record, line});
+                    if (rows.size() >= kBatchRows && !flush())
+                        break;
+                }
+                if (!advance())
+                    break;
+                if (transactionOpen && perCommit > 0 && reader->RecordIndex() % perCommit == 0) {
+                    if (!flush())
+                        break;
+                    commitWork();
+                    if (ownTransaction)
+                        ASession.startTransaction();
+                }
+                if (limit > 0 && inserted + rows.size() >= limit) {
+                    if (!flush())
+                        break;
+                    if (inserted >= limit) {
+                        SendFeedback(QStringLiteral("Stopping after %1 records as requested.").arg(limit), fbInfo);
+                        break;
+                    }
+                }
+                if (progress.elapsed() >= kProgressMs) {
+                    progress.restart();
+                    if (OnTranvexFeedbackEvent) {
+                        const qint64 size = reader->FileSize();
+                        const quint32 percent =
+                            size > 0 ? quint32(qBound(qint64(0), reader->BytesRead() * 100 / size, qint64(100))) : 0;
+                        SendProgress(QStringLiteral("Progress - Loaded %1 records.").arg(inserted + rows.size()),
+                                     percent);
+                    }
+                }
+                if (IsCancelled()) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        } else {
+            cancelled = true;
+        }
+        // Records bound before a stop count and are committed.
+        flush();
+        if (transactionOpen && !lost) {
+            commitWork();
+            transactionOpen = false;
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        setupFailed = true;
+        SendFeedback(ExceptionText(error), fbError);
+        // Nothing the run began survives a failure outside its records.
+        if (transactionOpen && ASession.connected()) {
+            try {
+                ASession.rollback();
+                if (changed || uncommitted > 0)
+                    SendFeedback(QStringLiteral("Changes of this import were rolled back."), fbInfo);
+            } catch (...) {
+                SendFeedback(ExceptionText(std::current_exception()), fbError);
+            }
+        }
+        uncommitted = 0;
+        transactionOpen = false;
+    }
+
+    FRecordsAffectedCount = inserted;
+    FRecordsFailedCount = errors;
+    FRecordsCommittedCount = committed;
+    const qint64 ms = overall.elapsed();
+    SendProgress(QString(), 100);
+    SendFeedback(QStringLiteral("Records Read: ") + formatCount(reader ? recordsRead : 0), fbInfo);
+    SendFeedback(QStringLiteral("Records Commited: ") + formatCount(committed), fbInfo);
+    if (AOptions.FAllowErrors)
+        SendFeedback(QStringLiteral("Records Rejected: ") + formatCount(errors), fbInfo);
+    if (ms > 0)
+        SendFeedback(formatRate(double(ms) / 1000.0, double(inserted + errors)), fbInfo);
+    if (cancelled)
+        SendFeedback(QStringLiteral("Import canceled by user."), fbInfo);
+    query.close();
+    closeLog();
+    return errors == 0 && !setupFailed;
+}
+
+// --- export ------------------------------------------------------------------
+
+namespace {
+
+// The first character of `text` that `encoding` cannot hold, with its
+// surrogate partner; empty when every one can be written.
+QStringView FirstUnencodable(QStringView text, const TEncoding *encoding)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView ch = text.mid(i, n);
+        if (!encoding->canEncode(ch))
+            return ch;
+        i += n - 1;
+    }
+    return {};
+}
+
+QString EncodingText(const TEncoding *encoding)
+{
+    if (encoding->kind() == TEncoding::Kind::ANSI)
+        return QStringLiteral("ANSI (Windows-1252)");
+    return EncodingToName(encoding);
+}
+
+// Worded as the export writers word it; row 0 is the header row.
+[[noreturn]] void RaiseUnencodable(int row, int column, QStringView ch, const TEncoding *encoding)
+{
+    const char32_t code = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
+    const QString where = row > 0 ? QStringLiteral("Row %1, column %2").arg(row).arg(column)
+                                  : QStringLiteral("Column name %1").arg(column);
+    throw EEncodingError(QStringLiteral("%1: the character \"%2\" (U+%3) cannot be written in %4. Choose a Unicode "
+                                        "encoding.")
+                             .arg(where, ch.toString(),
+                                  QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'),
+                                  EncodingText(encoding)));
+}
+
+QString HexText(QByteArrayView bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString text(bytes.size() * 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = QLatin1Char(digits[b >> 4]);
+        *out++ = QLatin1Char(digits[b & 0xF]);
+    }
+    return text;
+}
+
+} // namespace
+
+bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions)
+{
+    FRecordsAffectedCount = 0;
+    FRecordsFailedCount = 0;
+    FErrorMessage.clear();
+    openLog(AOptions);
+    try {
+        RecDelimStr = DecodeDelimiter(AOptions.FRecordDelimiter);
+        FieldDelimStr = DecodeDelimiter(AOptions.FFieldDelimiter);
+        FieldQualifierChr = DecodeQualifier(AOptions.FFieldQualifier);
+    } catch (const Exception &e) {
+        SendFeedback(QStringLiteral("Delimiter or qualifier conversion error: ") + e.message(), fbInfo);
+        SendFeedback(QStringLiteral("Job Aborted."), fbInfo);
+        closeLog();
+        return false;
+    }
+    const bool qualified = !FieldQualifierChr.isNull();
+    const QString qualifier = qualified ? QString(FieldQualifierChr) : QString();
+    const QString doubled = qualifier + qualifier;
+    QStringList specials;
+    if (qualified)
+        specials = {FieldDelimStr, qualifier, RecDelimStr};
+    auto quoted = [&](const QString &value) {
+        return qualifier + QString(value).replace(qualifier, doubled) + qualifier;
+    };
+
+    SendFeedback(QString(), fbInfo);
+    SendFeedback((FSpecFile.isEmpty() ? QStringLiteral("** Start Export **")
+                                      : QStringLiteral("** Start Export Spec File: %1 **").arg(FSpecFile))
+                     + kCrLf,
+                 fbInfo);
+    SendFeedback(QStringLiteral("Exporting Records into file %1.").arg(AOptions.FExportFilename), fbInfo);
+
+    bool result = false;
+    bool cancelled = false;
+    int written = 0;
+    TZQuery query;
+    query.name = QStringLiteral("zOlvarinDQz");
+    QElapsedTimer timer;
+    try {
+        if (!ASession.connected())
+            ASession.connect();
+        query.setConnection(&ASession);
+        // Nothing gives the export query values: a colon in it is its own.
+        query.setParamCheck(false);
+        // Rows come from the server one at a time, not as one whole result.
+        query.properties().setValue(QStringLiteral("Streaming"), QStringLiteral("True"));
+        QString sql = AOptions.FExportSQL.trimmed();
+        if (sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        query.setSQL(sql);
+        timer.start();
+        try {
+            query.open();
+        } catch (const Exception &e) {
+            FErrorMessage = e.message();
+            throw;
+        }
+        result = true;
+
+        if (IsCancelled()) {
+            cancelled = true;
+        } else {
+            const TEncoding *encoding = EncodingFromName(AOptions.FExportFileEncoding);
+            if (!encoding)
+                encoding = TEncoding::ANSI();
+            if (encoding->kind() == TEncoding::Kind::ANSI && AOptions.FAlternateCodepage > 0)
+                encoding = TEncoding::CodePage(AOptions.FAlternateCodepage);
+            const QByteArray recordEnd = encoding->encode(RecDelimStr);
+
+            // A new file that replaces the target only once it is complete.
+            TOLBufferedWriter writer(AOptions.FExportFilename, false, kExportBufferSize);
+            writer.Write(encoding->preamble());
+
+            const int columns = query.fieldCount();
+            std::vector<TFieldType> types;
+            std::vector<bool> binary;
+            for (int c = 0; c < columns; ++c) {
+                types.push_back(query.field(c).dataType());
+                binary.push_back(isBinaryField(types.back()));
+            }
+            QStringList values;
+            values.reserve(columns);
+            auto writeLine = [&](int row) {
+                const QString line = values.join(FieldDelimStr);
+                if (!encoding->canEncode(line)) {
+                    for (int c = 0; c < values.size(); ++c) {
+                        const QStringView ch = FirstUnencodable(values.at(c), encoding);
+                        if (!ch.isEmpty())
+                            RaiseUnencodable(row, c + 1, ch, encoding);
+                    }
+                    RaiseUnencodable(row, 1, FirstUnencodable(line, encoding), encoding);
+                }
+                writer.Write(encoding->encode(line));
+                writer.Write(recordEnd);
+            };
+
+            if (AOptions.FExportFileHeader.compare(QLatin1String("ColumnNames"), Qt::CaseInsensitive) == 0
+                || AOptions.FExportFileHeader.compare(QLatin1String("FieldNames"), Qt::CaseInsensitive) == 0) {
+                values.clear();
+                for (int c = 0; c < columns; ++c) {
+                    const QString name = query.field(c).fieldName();
+                    // Names are not tested for the record delimiter.
+                    const bool quote = qualified
+                        && (AOptions.FQualifyAllFields || (!FieldDelimStr.isEmpty() && name.contains(FieldDelimStr))
+                            || name.contains(qualifier));
+                    values << (quote ? quoted(name) : name);
+                }
+                writeLine(0);
+            }
+
+            const TZFormats &formats = query.formats();
+            query.readForward([&](const TZRowCache &rows, int row) {
+                values.clear();
+                for (int c = 0; c < columns; ++c) {
+                    const TZCell cell = rows.cell(row, c);
+                    QString text;
+                    if (cell.isNull())
+                        ;
+                    else if (binary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
+                        text = HexText(cell.byteView());
+                    else
+                        text = TZValueConverter::toText(cell, types[size_t(c)], formats);
+                    if (qualified && (AOptions.FQualifyAllFields || ContainsAnySpecial(text, specials)))
+                        text = quoted(text);
+                    values << text;
+                }
+                writeLine(written + 1);
+                ++written;
+                if (IsCancelled()) {
+                    cancelled = true;
+                    return false;
+                }
+                return true;
+            });
+            // A cancelled export leaves the target as it was: the new file
+            // goes with the writer.
+            if (!cancelled)
+                writer.Close();
+        }
+
+        FRecordsAffectedCount = written;
+        const qint64 ms = timer.elapsed();
+        if (cancelled)
+            SendFeedback(QStringLiteral("User cancelled the export"), fbInfo);
+        SendFeedback(QStringLiteral("Wrote: ") + formatCount(written) + QStringLiteral(" Records"), fbInfo);
+        if (cancelled)
+            SendFeedback(QStringLiteral("Export stopped: %1 was not written.").arg(AOptions.FExportFilename), fbInfo);
+        else
+            SendFeedback(QStringLiteral("Export complete."), fbInfo);
+        if (ms > 0)
+            SendFeedback(formatRate(double(ms) / 1000.0, double(written)), fbInfo);
+    } catch (...) {
+        SendFeedback(QStringLiteral("Export error: ") + ExceptionText(std::current_exception()), fbInfo);
+        SendFeedback(QStringLiteral("Export aborted after error."), fbInfo);
+        query.close();
+        closeLog();
+        throw;
+    }
+    query.close();
+    closeLog();
+    return result;
+}
+
+// --- command -----------------------------------------------------------------
+
+QString CommandStatementText(const QString &AStatement)
+{
+    QString text = AStatement.trimmed();
+    const QString plain = NormalizeSQL(text, false, false, false, false, false).toUpper();
+    // A block needs its final semicolon; a plain statement must not have one.
+    // "BEGIN" alone (a transaction start) is no block.
+    if (plain.startsWith(QLatin1String("DECLARE ")) || plain.startsWith(QLatin1String("BEGIN "))) {
+        if (!text.endsWith(QLatin1Char(';')))
+            text += QLatin1Char(';');
+    } else if (text.endsWith(QLatin1Char(';'))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+bool TTranvex::RunSQL(TZConnection &ASession, const TTranvexOptions &AOptions)
+{
+    FRecordsAffectedCount = 0;
+    FRecordsFailedCount = 0;
+    FErrorMessage.clear();
+    openLog(AOptions);
+    SendFeedback(QString(), fbInfo);
+    SendFeedback((FSpecFile.isEmpty() ? QStringLiteral("** Start SQL Command **")
+                                      : QStringLiteral("** Start SQL Command Spec File: %1 **").arg(FSpecFile))
+                     + kCrLf,
+                 fbInfo);
+    bool ok = false;
+    TZQuery query;
+    try {
+        if (!ASession.connected())
+            ASession.connect();
+        query.setConnection(&ASession);
+        query.setParamCheck(true);
+        query.setSQL(CommandStatementText(AOptions.FCommandStatement));
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 affected = query.execSQL();
+        const qint64 ms = timer.elapsed();
+        FRecordsAffectedCount = int(qMax<qint64>(affected, 0));
+        SendFeedback(QStringLiteral("Command ran with no errors.  Affected %1 records.").arg(FRecordsAffectedCount),
+                     fbInfo);
+        if (ms > 0)
+            SendFeedback(QStringLiteral("Seconds: ") + FloatToStrF(double(ms) / 1000.0, ffFixed, 18, 1, FSettings),
+                         fbInfo);
+        ok = true;
+    } catch (...) {
+        FErrorMessage = ExceptionText(std::current_exception());
+        SendFeedback(QStringLiteral("SQL error: ") + FErrorMessage, fbInfo);
+        SendFeedback(QStringLiteral("Command failed"), fbInfo);
+    }
+    query.close();
+    closeLog();
+    return ok;
+}
+
+} // namespace Tranvex

@@ -1,0 +1,227 @@
+#include "transfer/gui/MainFrm.h"
+
+#include "core/app/AppManager.h"
+#include "core/app/CmdLineUtils.h"
+#include "core/settings/RegistryStorage.h"
+#include "db/LoginItem.h"
+#include "db/LoginListMngr.h"
+#include "db/ZConnMngr.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeText(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// A program started with its own settings store and no session manager.
+class TranvexMainForm : public ::testing::Test
+{
+protected:
+    TranvexMainForm()
+    {
+        TAppRequiredParams params;
+        params.FAppType = batVuntal;
+        params.FAppName = QStringLiteral("Skarvel2");
+        params.FAppDisplayName = QStringLiteral("TranvexVuntal2");
+        params.FRegKey = QStringLiteral("\\Software\\Olvarin\\Skarvel2");
+        params.FCommonRegKey = QStringLiteral("\\Software\\Olvarin\\Keyfold");
+        FSavedApp = SetAppManager(std::make_unique<TOlvarinAppManager>(params));
+        FSavedConn = SetConnManager(nullptr);
+        // The folder an earlier window remembered is no concern of this test.
+        GetAppManager()->WriteString(QStringLiteral("Options"), QStringLiteral("TranvexLocalDir"), FStartDir);
+    }
+    ~TranvexMainForm() override
+    {
+        QDir::setCurrent(FStartDir);
+        SetConnManager(std::move(FSavedConn));
+        SetAppManager(std::move(FSavedApp));
+    }
+
+    QString FDir = OLTest::makeTempDir();
+    QString FStartDir = QDir::currentPath();
+    std::unique_ptr<TOlvarinAppManager> FSavedApp;
+    std::unique_ptr<TZConnManager> FSavedConn;
+};
+
+TEST_F(TranvexMainForm, ShellCaptionPagesAndEncodings)
+{
+    TMainForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Olvarin Software - TranvexVuntal"));
+    QStringList tabs;
+    for (int i = 0; i < form.PageControl()->count(); ++i)
+        tabs.append(form.PageControl()->tabText(i));
+    EXPECT_EQ(tabs, (QStringList{QStringLiteral("&Options"), QStringLiteral("&Import to database"),
+                                 QStringLiteral("&Export from database")}));
+    EXPECT_FALSE(form.Running);
+}
+
+TEST_F(TranvexMainForm, ExportQueryFromRawArguments)
+{
+    const QString a = FDir + QStringLiteral("/a.sql");
+    const QString b = FDir + QStringLiteral("/b.sql");
+    struct Case { const char *what; QStringList args; QString sql; bool exportPage; QStringList gone; QStringList kept; };
+    const auto setup = [&] {
+        writeText(a, "SELECT a FROM t");
+        writeText(b, "SELECT b FROM t");
+    };
+    const Case cases[] = {
+        {"none", {}, QString(), false, {}, {a, b}},
+        {"-v", {QStringLiteral("-vSELECT 1")}, QStringLiteral("SELECT 1"), true, {}, {a, b}},
+        {"-V", {QStringLiteral("-VSELECT 2")}, QStringLiteral("SELECT 2"), true, {}, {a, b}},
+        {"-f", {QStringLiteral("-f") + a}, QStringLiteral("SELECT a FROM t"), true, {a}, {b}},
+        {"-F, later wins", {QStringLiteral("-vSELECT 1"), QStringLiteral("-F") + b}, QStringLiteral("SELECT b FROM t"),
+         true, {b}, {a}},
+        {"-v after -f wins", {QStringLiteral("-f") + a, QStringLiteral("-vSELECT 3")}, QStringLiteral("SELECT 3"),
+         true, {a}, {b}},
+        {"missing -f file ignored", {QStringLiteral("-f") + FDir + QStringLiteral("/none.sql")}, QString(), false,
+         {}, {a, b}},
+    };
+    for (const Case &c : cases) {
+        setup();
+        TMainForm form;
+        form.Arguments = QStringList{QStringLiteral("TranvexVuntal")} + c.args;
+        form.PostStartup();
+        EXPECT_EQ(form.ExportSQL()->toPlainText(), c.sql) << c.what;
+        EXPECT_EQ(form.PageControl()->currentWidget(), c.exportPage ? form.ExportPage() : form.OptionsPage())
+            << c.what;
+        for (const QString &f : c.gone)
+            EXPECT_FALSE(QFile::exists(f)) << c.what;
+        for (const QString &f : c.kept)
+            EXPECT_TRUE(QFile::exists(f)) << c.what;
+    }
+}
+
+TEST_F(TranvexMainForm, AnUnreadableQueryFileStaysAndItsErrorIsShown)
+{
+    const QString dir = FDir + QStringLiteral("/folder.sql");
+    QDir().mkpath(dir);
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    TMainForm form;
+    form.Arguments = {QStringLiteral("TranvexVuntal"), QStringLiteral("-f") + dir};
+    form.PostStartup();
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    EXPECT_EQ(form.PageControl()->currentWidget(), form.OptionsPage());
+}
+
+TEST_F(TranvexMainForm, ClosingIsRefusedWhileRunningAndTheFolderComesBack)
+{
+    const QString work = FDir + QStringLiteral("/work");
+    QDir().mkpath(work);
+    {
+        TMainForm form;
+        form.Arguments = {QStringLiteral("TranvexVuntal")};
+        form.PostStartup();
+        ASSERT_TRUE(QDir::setCurrent(work));
+        form.Running = true;
+        QCloseEvent refused;
+        QCoreApplication::sendEvent(&form, &refused);
+        EXPECT_FALSE(refused.isAccepted());
+        form.Running = false;
+        QCloseEvent accepted;
+        QCoreApplication::sendEvent(&form, &accepted);
+        EXPECT_TRUE(accepted.isAccepted());
+    }
+    QDir::setCurrent(FStartDir);
+    {
+        TMainForm form;
+        form.Arguments = {QStringLiteral("TranvexVuntal")};
+        form.PostStartup();
+        EXPECT_EQ(QDir::currentPath(), QDir(work).canonicalPath());
+    }
+    // A remembered folder that is gone: its message, and start-up goes on.
+    QDir(work).removeRecursively();
+    QDir::setCurrent(FStartDir);
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, work);
+    TMainForm form;
+    form.Arguments = {QStringLiteral("TranvexVuntal"), QStringLiteral("-vSELECT 1")};
+    form.PostStartup();
+    EXPECT_EQ(form.PageControl()->currentWidget(), form.ExportPage());
+}
+
+} // namespace
+
+namespace {
+
+// The program with a session manager whose profiles live in a fresh store.
+class TranvexLogin : public TranvexMainForm
+{
+protected:
+    TranvexLogin()
+    {
+        SetConnManager(std::make_unique<TZConnManager>());
+        GetConnManager()->SetSharedStorage(std::make_shared<TRegStorage>(), QStringLiteral("\\Software\\Olvarin\\Keyfold"));
+        addProfile(QStringLiteral("LocalSqlite"));
+        addProfile(QStringLiteral("work"));
+    }
+    ~TranvexLogin() override { ReplaceCLManager(std::move(FSavedCL)); }
+
+    void addProfile(const QString &key)
+    {
+        auto item = std::make_unique<TLoginItem>();
+        item->SetKeyName(key);
+        item->Protocol = QStringLiteral("SQLite");
+        item->Database = FDir + u'/' + key + QStringLiteral(".db");
+        GetConnManager()->LoginListManager().AddLoginItem(std::move(item));
+    }
+
+    void start(const QString &switches)
+    {
+        auto previous = ReplaceCLManager(std::make_unique<TOLCLManager>(QStringLiteral("TranvexVuntal ") + switches));
+        if (!FSavedCL)
+            FSavedCL = std::move(previous);
+    }
+
+    std::unique_ptr<TOLCLManager> FSavedCL;
+};
+
+TEST_F(TranvexLogin, StoredProfileFromTheCommandLineSetsTheCaption)
+{
+    struct Case { QString switches; QString caption; };
+    const Case cases[] = {
+        {QStringLiteral("-u:LocalSqlite -p:secret"), QStringLiteral("LocalSqlite - TranvexVuntal2")},
+        {QStringLiteral("-u:work -p:secret"), QStringLiteral("SQLite work - TranvexVuntal2")},
+    };
+    for (const Case &c : cases) {
+        start(c.switches);
+        TMainForm form;
+        form.Arguments = {QStringLiteral("TranvexVuntal")};
+        form.PostStartup();
+        EXPECT_TRUE(GetConnManager()->Connected()) << c.switches.toStdString();
+        EXPECT_EQ(form.windowTitle(), c.caption);
+    }
+}
+
+TEST_F(TranvexLogin, AFailedLoginLeavesTheWindowDisconnectedWithItsPages)
+{
+    start(QStringLiteral("-u:NoSuchProfile -p:x"));
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Login item not found in login list."));
+    TMainForm form;
+    form.Arguments = {QStringLiteral("TranvexVuntal"), QStringLiteral("-vSELECT 1")};
+    form.PostStartup();
+    EXPECT_FALSE(GetConnManager()->Connected());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Disconnected - TranvexVuntal2"));
+    EXPECT_EQ(form.PageControl()->currentWidget(), form.ExportPage());
+    EXPECT_TRUE(form.PageControl()->isTabVisible(form.PageControl()->indexOf(form.ImportPage())));
+}
+
+} // namespace

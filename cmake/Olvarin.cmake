@@ -16,6 +16,14 @@ function(ol_autogen_follows_sources target srcs)
   endif()
 endfunction()
 
+# Test and benchmark programs of a Debug build keep line tables only (-g1):
+# a failure's backtrace still names files and lines, and full debug
+# information of their many template-heavy sources would cost about a third
+# of their compile time. The libraries keep full debug information.
+function(ol_line_tables_only target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
+endfunction()
+
 # ol_glob_sources(<var> <dir> [<subfolder>...]): every .cpp/.h in <dir> and
 # in the named subfolders of it (one level, not below).
 function(ol_glob_sources var dir)
@@ -83,6 +91,7 @@ function(ol_add_test area)
   endif()
   set(target test_${area})
   add_executable(${target} ${srcs})
+  ol_line_tables_only(${target})
   ol_autogen_follows_sources(${target} "${srcs}")
   if(A_GUI)
     target_link_libraries(${target} PRIVATE ol_test_main_gui)
@@ -103,4 +112,5 @@ function(ol_add_bench name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(bench_${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
   target_link_libraries(bench_${name} PRIVATE ${A_DEPS})
+  ol_line_tables_only(bench_${name})
 endfunction()

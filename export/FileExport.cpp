@@ -8,22 +8,6 @@ namespace {
 
 constexpr int ExportBufferSize = 0x8000;
 
-// The first character of `text` that `encoding` cannot hold, with its
-// surrogate partner; empty when every one can be written.
-QStringView FirstUnencodable(QStringView text, const TEncoding *encoding)
-{
-    if (encoding->canEncode(text))
-        return {};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView ch = text.mid(i, n);
-        if (!encoding->canEncode(ch))
-            return ch;
-        i += n - 1;
-    }
-    return {};
-}
-
 } // namespace
 
 QString UnencodableCellMessage(int row, int col, QStringView ch)
@@ -87,7 +71,7 @@ void TFileExport::WriteCellsText(const QString &text, std::initializer_list<TLin
     } catch (const EEncodingError &) {
         for (const TLineCells &part : cells) {
             for (qsizetype i = 0; i < part.Texts->size(); ++i) {
-                const QStringView ch = FirstUnencodable(part.Texts->at(i), Encoding);
+                const QStringView ch = FirstUnencodable(part.Texts->at(i), *Encoding);
                 if (!ch.isEmpty())
                     throw EEncodingError(UnencodableCellMessage(part.Row, (*part.Cols)[size_t(i)], ch));
             }

@@ -647,20 +647,6 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
 
 namespace {
 
-// The first character of `text` that `encoding` cannot hold, with its
-// surrogate partner; empty when every one can be written.
-QStringView FirstUnencodable(QStringView text, const TEncoding *encoding)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView ch = text.mid(i, n);
-        if (!encoding->canEncode(ch))
-            return ch;
-        i += n - 1;
-    }
-    return {};
-}
-
 QString EncodingText(const TEncoding *encoding)
 {
     if (encoding->kind() == TEncoding::Kind::ANSI)
@@ -783,11 +769,11 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
                 const QString line = values.join(FieldDelimStr);
                 if (!encoding->canEncode(line)) {
                     for (int c = 0; c < values.size(); ++c) {
-                        const QStringView ch = FirstUnencodable(values.at(c), encoding);
+                        const QStringView ch = FirstUnencodable(values.at(c), *encoding);
                         if (!ch.isEmpty())
                             RaiseUnencodable(row, c + 1, ch, encoding);
                     }
-                    RaiseUnencodable(row, 1, FirstUnencodable(line, encoding), encoding);
+                    RaiseUnencodable(row, 1, FirstUnencodable(line, *encoding), encoding);
                 }
                 writer.Write(encoding->encode(line));
                 writer.Write(recordEnd);

@@ -420,3 +420,17 @@ int ClassifyUTF8Buffer(QByteArrayView bytes) noexcept
     }
     return 1;
 }
+
+QStringView FirstUnencodable(QStringView text, const TEncoding &encoding)
+{
+    if (encoding.canEncode(text))
+        return {};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView ch = text.mid(i, n);
+        if (!encoding.canEncode(ch))
+            return ch;
+        i += n - 1;
+    }
+    return {};
+}

@@ -131,3 +131,8 @@ const TEncoding *DetectBOM(QByteArrayView bytes, int *PreambleLength = nullptr);
 // sequence (encoded surrogates accepted); 2: anything else, including a
 // sequence cut off at the end.
 int ClassifyUTF8Buffer(QByteArrayView bytes) noexcept;
+
+// The first character of `text` that `encoding` cannot hold, a surrogate
+// pair as one character; empty when every one can be written. Writers use
+// it to name the character in their error.
+QStringView FirstUnencodable(QStringView text, const TEncoding &encoding);

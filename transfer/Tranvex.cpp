@@ -319,7 +319,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                      fbInfo);
 
         // The run's work goes into a transaction that it ends itself: commits
-        // as the specification asks, a rollback on failure.
+        // at the commit points the transfer's settings give, a rollback on failure.
         ownTransaction = ASession.autoCommit();
         if (ownTransaction) {
             // A failed statement aborts a PostgreSQL transaction: nothing after

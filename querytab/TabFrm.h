@@ -146,6 +146,8 @@ public:
 
     // Starts a run of ScriptRunType with ScriptOptions (the run cycle).
     virtual void RunQuery();
+    // Asks the running script to stop; nothing when the tab is not busy.
+    virtual void SQLBreak();
 
     // ---- Widgets
     TEditorControl *ScriptText = nullptr;

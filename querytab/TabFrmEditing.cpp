@@ -255,6 +255,8 @@ void TTabForm::formatWholeScript(TOSQLFormatter &Formatter, bool EmptyLineBetwee
 
 void TTabForm::RunQuery() { emit RunQueryRequested(); }
 
+void TTabForm::SQLBreak() {}
+
 // ---------------------------------------------------------------- keys
 
 bool TTabForm::eventFilter(QObject *Watched, QEvent *Event)

@@ -13,6 +13,8 @@
 #include "querytab/StatusPane.h"
 #include "querytab/TabHighlight.h"
 #include "querytab/TabInfoInterface.h"
+#include "querytab/TabRunHost.h"
+#include "querytab/run/RunCycle.h"
 #include "sql/ScriptParser.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/SynEditHelper.h"
@@ -108,6 +110,9 @@ TTabForm::TTabForm(ITabInfoInterface *TabInfo, QWidget *Parent) : QWidget(Parent
     ApplyEditorStyleColors(*ScriptText);
     RegisterWordIndicatorSpec(*ScriptText);
     SProcInfo = std::make_unique<TSProcInfo>();
+    FRunHost = std::make_unique<TTabRunHost>(*this);
+    RunCycle = std::make_unique<TRunCycle>(*this, *FRunHost, *FRunHost, *VarManager, *ScriptParser, *SProcInfo);
+    RunCycle->TickSource = [this] { return tickNow(); };
 
     ScriptText->installEventFilter(this);
     connect(ScriptText, &TEditorControl::StatusChanged, this, &TTabForm::onEditorStatusChanged);
@@ -121,6 +126,8 @@ TTabForm::~TTabForm()
     // Pending popup requests die with their timers (children of this form);
     // forgetting them first keeps a late timeout from reaching a half-destroyed form.
     FPopupRequests.clear();
+    // A statement still running is stopped; its result is freed when it comes.
+    RunCycle.reset();
     // The children outlive this part of the object: nothing they emit while
     // they are destroyed may reach it.
     ScriptText->removeEventFilter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "querytab/TabPopups.h"
+#include "querytab/run/RunState.h"
 #include "querytab/script/ScriptRunTypes.h"
 
 #include <QColor>
@@ -30,6 +31,9 @@ class TSQLFormatterOptions;
 class TStatusPane;
 class TVarManager;
 class ITabInfoInterface;
+class IRunForms;
+class TRunCycle;
+class TTabRunHost;
 
 // Image indexes of the main window's image list that a tab shows on its page.
 enum TTabImageIndex {
@@ -58,11 +62,11 @@ enum TTabImageIndex {
 // (cancelled). Write errors raise (EFCreateError, EWriteError) with the old
 // file left as it was and the editor still modified.
 //
-// The run cycle is not part of this class yet: RunQuery emits
-// RunQueryRequested with ScriptRunType and ScriptOptions set.
+// The run cycle (TRunCycle) runs the editor's statements; the run state it
+// keeps is the TTabRunState part of the form.
 //
 // Threads: UI thread only.
-class TTabForm : public QWidget
+class TTabForm : public QWidget, public TTabRunState
 {
     Q_OBJECT
 
@@ -144,10 +148,30 @@ public:
     // Requests whose delay has not run out.
     int PendingPopupActivations() const;
 
-    // Starts a run of ScriptRunType with ScriptOptions (the run cycle).
+    // Starts a run of ScriptRunType with ScriptOptions (the run cycle); the
+    // run begins in a later event.
     virtual void RunQuery();
-    // Asks the running script to stop; nothing when the tab is not busy.
-    virtual void SQLBreak();
+    // Asks the running script to stop (see TRunCycle::SQLBreak); true when
+    // the tab is not busy.
+    virtual bool SQLBreak();
+
+    // ---- Results (the grid's rows beyond the first batch)
+    // Fetches until the result holds Rows rows (all for a negative count)
+    // inside the cancellable "Working..." window; false when the user
+    // cancelled (the rows fetched so far stay).
+    bool FetchNext(int Rows);
+    // Leaves grid edit mode and empties the grid, freeing its result.
+    // Raises Exception while a row is being edited.
+    void ClearSpreadsheet();
+    // The grid scrolled: while the result has more rows, the display grows
+    // by AutoFetchStep and rows are fetched up to the bottom of the view.
+    void ResultsGridTopLeftChanged();
+    // The display row count after scrolling to Bottom of Count rows: +100
+    // within 100 rows of the end up to 1000, +300 within 200 up to 2500, +500
+    // within 300 up to 10000, +1000 within 500 above; else Count.
+    static int AutoFetchStep(int Count, int Bottom);
+    // Rows fetched between two checks of the "Working..." window.
+    static constexpr int kFetchBatchRows = 100;
 
     // ---- Widgets
     TEditorControl *ScriptText = nullptr;
@@ -189,37 +213,17 @@ public:
     QMenu *EditorPopupMenu = nullptr;
     QPointer<QWidget> LastActiveControl;
     bool IsStartupTab = false;
-    bool RunningFromFavoritesFlag = false;
-    TScriptRunType ScriptRunType = rtScript;
-    TScriptOptions ScriptOptions;
-    bool ScriptCLAutoRunFlag = false;
-    bool ScriptIgnoreErrorsFlag = false;
-    bool ScriptIgnoreErrorsTempFlag = false;
-    bool ScriptScanForVarsFlag = true;
-    bool ScriptPromptForBindVars = false;
     QString PrintTitle;
+    // The run cycle; it lives as long as the form.
+    std::unique_ptr<TRunCycle> RunCycle;
+    // The forms a run opens; null: the tab's own. Not owned (tests).
+    IRunForms *RunForms = nullptr;
 
-    // Run state (the run cycle's).
-    bool BusyFlag = false;
-    bool EchoFlag = false;
-    bool BindingFlag = true;
-    bool HeadingFlag = true;
-    bool FeedbackFlag = true;
-    bool EmbeddedFlag = false;
-    bool ServerOutputFlag = false;
-    bool NoSeparators = false;
-    quint32 ScriptStartTickCount = 0;
-
-    int QuerySelectLimit = -2;   // below -1: option QuerySelectLimit; -1 unlimited
-    int QueryArraySize = 100;
-    int FetchSize = 0;
     QString GotoRecNumString = QStringLiteral("1");
-    int LogLineLimit = 1000;
     QColor BraceFGColor = QColor(0xFF, 0x00, 0xFF);
     bool UseOlBraceHighlighting = false;
     int GridLastFoundDisplayRow = 0;
     int GridLastFoundDisplayCol = 0;
-    QString ResultsViewPage = QStringLiteral("ShowPage");
     const TEncoding *ExportLastEncoding = nullptr;
     int ExportLastFileTypeIndex = 1;
 
@@ -240,6 +244,7 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    friend class TTabRunHost;
     struct TPopupRequest;
 
     void createWidgets();
@@ -271,4 +276,5 @@ private:
     bool FLastModified = false;
     bool FLastReadOnly = false;
     QList<std::shared_ptr<TPopupRequest>> FPopupRequests;
+    std::unique_ptr<TTabRunHost> FRunHost;
 };

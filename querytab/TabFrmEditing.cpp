@@ -7,6 +7,7 @@
 #include "core/dialogs/Dialogs.h"
 #include "core/options/AppOptionHandler.h"
 #include "querytab/TabInfoInterface.h"
+#include "querytab/run/RunCycle.h"
 #include "sql/SQLFormatter.h"
 #include "sql/SQLFormatterOptions.h"
 #include "sql/ScriptParser.h"
@@ -253,9 +254,13 @@ void TTabForm::formatWholeScript(TOSQLFormatter &Formatter, bool EmptyLineBetwee
 
 // ---------------------------------------------------------------- run
 
-void TTabForm::RunQuery() { emit RunQueryRequested(); }
+void TTabForm::RunQuery()
+{
+    emit RunQueryRequested();
+    RunCycle->RunQuery();
+}
 
-void TTabForm::SQLBreak() {}
+bool TTabForm::SQLBreak() { return RunCycle->SQLBreak(); }
 
 // ---------------------------------------------------------------- keys
 

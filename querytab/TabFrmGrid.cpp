@@ -5,11 +5,17 @@
 #include "core/options/AppOptionHandler.h"
 #include "db/ZConnMngr.h"
 #include "db/access/ZAbstractRODataset.h"
+#include "grid/CancelFrm.h"
 #include "grid/DataGrid.h"
 #include "grid/manager/GridManager.h"
+#include "querytab/script/RunTexts.h"
 #include "sql/vars/VarMgr.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QToolBar>
+
+#include <limits>
 
 namespace {
 
@@ -42,6 +48,7 @@ void TTabForm::createGridManager()
     GridManager->Wire(ResultsGrid);
     GridManager->OnStatusMessage = [this](void *, const QString &Message) { SpreadStatusMessage(Message); };
     GridManager->VarManager = VarManager.get();
+    ResultsGrid->OnTopLeftChanged = [this](TCustomDrawGridEx *) { ResultsGridTopLeftChanged(); };
 }
 
 void TTabForm::releaseGridManager()
@@ -105,4 +112,135 @@ void TTabForm::AutoSizeGrid()
     ResultsGrid->AutoSize(types[mode], asrVisible, -1);
     QApplication::restoreOverrideCursor();
     LastAutoSizeMode = mode;
+}
+
+// ---------------------------------------------------------------- fetching
+
+namespace {
+
+void showRowCount(TTabForm &Tab, const TZAbstractRODataset &DataSet)
+{
+    Tab.SetStatusbarAffectedText(QueryFeedbackText(DataSet.recordCount(), DataSet.lastRowFetched()), false);
+}
+
+}  // namespace
+
+bool TTabForm::FetchNext(int Rows)
+{
+    TZAbstractRODataset *dataSet = GridManager->GetDataSet();
+    if (FetchSize <= 0 || !dataSet)
+        return true;
+    const int limit = Rows < 0 ? std::numeric_limits<int>::max() : Rows;
+    if (dataSet->recordCount() > limit || dataSet->lastRowFetched())
+        return true;
+
+    bool wasCanceled = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        RunWithCancelForm([&](const TBreakFunction &Break) {
+            QElapsedTimer stopwatch;
+            stopwatch.start();
+            // Small batches between the runner's checks: the stop test of
+            // fetchUpTo runs under the connection's lock, where no events
+            // may be processed.
+            while (!dataSet->lastRowFetched() && dataSet->recordCount() < limit) {
+                if (Break(stopwatch, dataSet->recordCount())) {
+                    wasCanceled = true;
+                    break;
+                }
+                const int held = dataSet->recordCount();
+                dataSet->fetchUpTo(held + qMin(limit - held, kFetchBatchRows));
+            }
+            return dataSet->recordCount();
+        });
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+
+    const int held = dataSet->recordCount();
+    if (dataSet->lastRowFetched())
+        GridManager->SetRecordCount(held, -1);
+    else
+        GridManager->SetRecordCount(held + 100, held);
+    showRowCount(*this, *dataSet);
+    return !wasCanceled;
+}
+
+int TTabForm::AutoFetchStep(int Count, int Bottom)
+{
+    struct TStep
+    {
+        int upTo;
+        int margin;
+        int growth;
+    };
+    static const TStep steps[] = {{1000, 100, 100}, {2500, 200, 300}, {10000, 300, 500}};
+    for (const TStep &s : steps) {
+        if (Count <= s.upTo)
+            return Bottom >= Count - s.margin ? Count + s.growth : Count;
+    }
+    return Bottom >= Count - 500 ? Count + 1000 : Count;
+}
+
+void TTabForm::ResultsGridTopLeftChanged()
+{
+    TZAbstractRODataset *dataSet = GridManager->GetDataSet();
+    if (FetchSize <= 0 || !dataSet || dataSet->lastRowFetched())
+        return;
+    if (!GridManager->AutoFetching) {
+        GridManager->SetRecordCount(dataSet->recordCount(), -1);
+        return;
+    }
+    const bool transposed = GridManager->Transposed();
+    const int bottom = transposed ? ResultsGrid->LeftCol() + ResultsGrid->VisibleColCount()
+                                  : ResultsGrid->TopRow() + ResultsGrid->VisibleRowCount();
+    const int count = transposed ? ResultsGrid->DataColCount() : ResultsGrid->DataRowCount();
+    const int shown = AutoFetchStep(count, bottom);
+    const int held = dataSet->recordCount();
+    if (shown > count)
+        GridManager->SetRecordCount(shown, held);
+    if (bottom < held)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        // At least one batch, and on to the bottom of the view. The painting
+        // thread rule holds: the wait is for the connection this tab's own
+        // result uses, which no run holds while the grid scrolls.
+        dataSet->fetchUpTo(qMax(bottom, held + kFetchBatchRows));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    const int now = dataSet->recordCount();
+    if (dataSet->lastRowFetched())
+        GridManager->SetRecordCount(now, -1);
+    else
+        GridManager->SetRecordCount(-1, now);
+    showRowCount(*this, *dataSet);
+}
+
+void TTabForm::ClearSpreadsheet()
+{
+    if (GridManager->IsRowEditing())
+        throw Exception(QStringLiteral("Please finish editing the current record before clearing the spreadsheet."));
+    GridManager->FinishEditMode();
+    if (ResultsGrid->GridMode() != gmBrowse)
+        return;
+    if (EditModeToolbar)
+        EditModeToolbar->setVisible(false);
+    std::unique_ptr<TZAbstractRODataset> dataSet(GridManager->GetDataSet());
+    if (dataSet)
+        GridManager->SetDataSet(nullptr);
+    GridManager->SetEmptyMode();
+    if (dataSet) {
+        try {
+            if (TZConnManager *cm = GetConnManager())
+                cm->QueueFreeDataSet(std::move(dataSet));
+        } catch (...) {
+        }
+    }
+    AutoSizeGrid();
 }

@@ -30,14 +30,22 @@ public:
     QList<QIcon> GetImageList(int) override { return QList<QIcon>(10); }
     void ShowOptionsPage(bool) override {}
     void RequestSQLBuilderRefresh() override {}
-    void LoginWith(const QString &, const QString &) override {}
-    void DisconnectDatabase() override {}
+    void LoginWith(const QString &Key, const QString &Password) override
+    {
+        Logins.append(Key + u'/' + Password);
+        if (OnLogin)
+            OnLogin(Key, Password);
+    }
+    void DisconnectDatabase() override { ++Disconnects; }
     void MarkWorkspaceModified(TEditorControl *) override { ++WorkspaceMarks; }
     QString FormatSQLText(const QString &Text) override { return Text; }
 
     bool StopEnabled = false;
     bool AnyBusy = false;
     int WorkspaceMarks = 0;
+    QStringList Logins;   // "key/password"
+    std::function<void(const QString &, const QString &)> OnLogin;
+    int Disconnects = 0;
 };
 
 // The two popups, recording what the tab asks of them.

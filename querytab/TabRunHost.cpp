@@ -1,0 +1,256 @@
+// The editor, views, status and session side of the tab's run host. The
+// grid side is in TabRunHostGrid.cpp: the grid's and the editor's headers
+// cannot meet in one source file.
+
+#include "querytab/TabRunHost.h"
+
+#include "app/DocMngr.h"
+#include "core/dialogs/DialogService.h"
+#include "core/dialogs/Dialogs.h"
+#include "core/options/AppOptionHandler.h"
+#include "querytab/StatusPane.h"
+#include "querytab/TabFrm.h"
+#include "querytab/TabInfoInterface.h"
+#include "querytab/run/TrailingBlanks.h"
+#include "sql/editor/EditorControl.h"
+#include "sql/editor/VarListFrm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace {
+
+QString textOption(const char *Name, const QString &Default)
+{
+    const TBaseOptionHandler *h = GetAppOptionHandler();
+    return h && h->Exists(QLatin1String(Name)) ? h->GetOption(QLatin1String(Name)) : Default;
+}
+
+}  // namespace
+
+QString TTabRunHost::EditorText() { return Tab.ScriptText->Text(); }
+
+QString TTabRunHost::EditorSelectedText() { return Tab.ScriptText->SelText(); }
+
+bool TTabRunHost::EditorModified() { return Tab.ScriptText->Modified(); }
+
+void TTabRunHost::SetEditorModified(bool Value) { Tab.ScriptText->SetModified(Value); }
+
+int TTabRunHost::EditorCaret() { return Tab.ScriptText->CharIndex(Tab.ScriptText->CaretXY()); }
+
+void TTabRunHost::SetEditorCaret(int Position)
+{
+    TEditorControl &e = *Tab.ScriptText;
+    e.SetCaretXY(e.CoordOfCharIndex(Position));
+    e.EnsureCursorPosVisible();
+}
+
+void TTabRunHost::PrepareEditorText(bool TrimLines)
+{
+    TEditorControl &e = *Tab.ScriptText;
+    const bool modified = e.Modified();
+    const bool readOnly = e.ReadOnly();
+    const QList<TEditorSelection> selections = e.Selections();
+    const TBufferCoord caret = e.CaretXY();
+    const int topLine = e.TopLine();
+    const QString text = e.Text();
+    const bool appendLine = e.LineCount() > 0 && !e.LineText(e.LineCount()).isEmpty();
+    const QList<TTextRange> trims = TrimLines ? TrailingBlankRanges(text) : QList<TTextRange>();
+    if (!appendLine && trims.isEmpty())
+        return;
+
+    e.SetReadOnly(false);
+    e.BeginUndoBlock();
+    if (appendLine) {
+        const TBufferCoord end = e.CoordOfCharIndex(int(text.size()));
+        e.ReplaceRange(end, end, e.LineBreak());
+    }
+    // From the end, so earlier ranges keep their offsets.
+    for (qsizetype i = trims.size() - 1; i >= 0; --i) {
+        const TTextRange &r = trims.at(i);
+        e.ReplaceRange(e.CoordOfCharIndex(int(r.Start)), e.CoordOfCharIndex(int(r.Start + r.Length)), QString());
+    }
+    e.EndUndoBlock();
+    e.SetReadOnly(readOnly);
+    e.SetModified(modified);
+    e.SetTopLine(topLine);
+    if (selections.size() > 1 || (selections.size() == 1 && selections.first().Anchor != selections.first().Caret)) {
+        QList<TEditorSelection> valid;
+        for (const TEditorSelection &s : selections)
+            valid.append({e.ValidCoord(s.Anchor), e.ValidCoord(s.Caret)});
+        e.SetSelections(valid);
+    } else {
+        e.SetCaretXY(e.ValidCoord(caret));
+    }
+}
+
+void TTabRunHost::SetEditorText(const QString &Text) { Tab.ScriptText->SetText(Text); }
+
+void TTabRunHost::SetEditorRunning(bool Running)
+{
+    if (Running)
+        Tab.ScriptText->SetReadOnly(true);
+    else if (textOption("ReadOnlyFileHandling", QStringLiteral("2")) == u"1")
+        Tab.ScriptText->SetReadOnly(Tab.FileInfo->FileReadOnly());
+    else
+        Tab.ScriptText->SetReadOnly(false);
+}
+
+void TTabRunHost::ShowErrorCaret(const TErrorCaret &Caret)
+{
+    TEditorControl &e = *Tab.ScriptText;
+    TBufferCoord at;
+    if (Caret.Kind == TErrorCaret::ekOffset)
+        at = e.CoordOfCharIndex(int(Caret.Offset));
+    else if (Caret.Kind == TErrorCaret::ekRowColumn)
+        at = e.ValidCoord({Caret.Column, Caret.Row});
+    else
+        return;
+    const TBufferCoord start = e.WordStart(at);
+    const TBufferCoord end = e.WordEnd(at);
+    if (start < end)
+        e.SetSelection(start, end);
+    else
+        e.SetCaretXY(at);
+    e.EnsureCursorPosVisible();
+    e.viewport()->update();
+}
+
+void TTabRunHost::AddLogLine(const QString &Text) { Tab.LogMemo->appendPlainText(Text); }
+
+void TTabRunHost::AddTextViewLine(const QString &Text) { Tab.TextPageMemo->appendPlainText(Text); }
+
+bool TTabRunHost::SpoolToTextView() { return Tab.SpoolToTextViewCheckBox->isChecked(); }
+
+void TTabRunHost::ShowSessionInfo(const QString &Text) { Tab.SetStatusBarMessageText(Text, false); }
+
+void TTabRunHost::SetResultsPage(const QString &PageName) { Tab.SetResultsPage(PageName, false); }
+
+void TTabRunHost::SetStatusMessage(const QString &Text, bool LogIt) { Tab.SetStatusBarMessageText(Text, LogIt); }
+
+void TTabRunHost::SetRowsText(const QString &Text) { Tab.SetStatusbarAffectedText(Text, false); }
+
+void TTabRunHost::SetTimeText(const QString &Text, const QString &Hint)
+{
+    Tab.SetStatusbarTimeText(Text);
+    Tab.ScriptTimePanel->setToolTip(Hint);
+}
+
+void TTabRunHost::ClearStatusPanes()
+{
+    Tab.SetStatusBarMessageText(QString(), false);
+    Tab.SetStatusbarAffectedText(QString(), false);
+    Tab.SetStatusbarTimeText(QString());
+}
+
+void TTabRunHost::ShowRunning(bool Running)
+{
+    if (Running)
+        Tab.RunningStatus->setText(QStringLiteral("00:00:00"));
+    Tab.RunningStatus->setVisible(Running);
+    Tab.UpdateTabIcon();
+}
+
+bool TTabRunHost::IsActiveTab() { return Tab.IsActiveTab(); }
+
+void TTabRunHost::ActivateTab()
+{
+    QWidget *stack = Tab.parentWidget();
+    if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
+        tabs->setCurrentWidget(&Tab);
+}
+
+QString TTabRunHost::TabCaption() { return Tab.GetTabCaption(); }
+
+QString TTabRunHost::DocumentFileName() { return Tab.FileInfo->Filename(); }
+
+void TTabRunHost::Beep()
+{
+    QApplication::beep();
+    QApplication::alert(Tab.window());
+}
+
+void TTabRunHost::CloseMainWindow() { QMetaObject::invokeMethod(Tab.window(), "close", Qt::QueuedConnection); }
+
+void TTabRunHost::SetOverrideCursor(bool Busy)
+{
+    if (Busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++FOverrideCursors;
+    } else if (FOverrideCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --FOverrideCursors;
+    }
+}
+
+IRunForms &TTabRunHost::Forms() { return Tab.RunForms ? *Tab.RunForms : *this; }
+
+// ---------------------------------------------------------------- session
+
+bool TTabRunHost::IsAnyTabBusy() { return Tab.TabInfoInterface && Tab.TabInfoInterface->IsAnyTabBusy(); }
+
+void TTabRunHost::SetStopEnabled(bool Value)
+{
+    if (Tab.TabInfoInterface)
+        Tab.TabInfoInterface->SetStopEnabled(Value);
+}
+
+QString TTabRunHost::WorkspaceFileName()
+{
+    return Tab.TabInfoInterface ? Tab.TabInfoInterface->GetWorkspaceFileName() : QString();
+}
+
+void TTabRunHost::RequestSQLBuilderRefresh()
+{
+    if (Tab.TabInfoInterface)
+        Tab.TabInfoInterface->RequestSQLBuilderRefresh();
+}
+
+void TTabRunHost::LoginWith(const QString &LoginKey, const QString &Password)
+{
+    if (Tab.TabInfoInterface)
+        Tab.TabInfoInterface->LoginWith(LoginKey, Password);
+}
+
+void TTabRunHost::DisconnectDatabase()
+{
+    if (Tab.TabInfoInterface)
+        Tab.TabInfoInterface->DisconnectDatabase();
+}
+
+// ---------------------------------------------------------------- forms
+
+bool TTabRunHost::ShowSubstitutionDialog()
+{
+    TVarListForm form(&Tab);
+    form.SetStatementSubstitutionMode(Tab.VarManager.get());
+    return form.exec() == QDialog::Accepted;
+}
+
+TRunErrorChoice TTabRunHost::ShowSQLError(const QString &ErrorMessage, bool ContinueAllowed)
+{
+    TMessageDialogRequest request;
+    request.Message = ErrorMessage;
+    request.DlgType = mtError;
+    request.Caption = QStringLiteral("SQL Error");
+    request.Owner = &Tab;
+    if (ContinueAllowed) {
+        request.Buttons = mbOK | mbCancel;
+        request.DefaultButton = mbOK;
+        request.ButtonCaptions = {QStringLiteral("Continue"), QStringLiteral("Stop")};
+    } else {
+        request.Buttons = mbCancel;
+        request.DefaultButton = mbCancel;
+        request.ButtonCaptions = {QStringLiteral("Stop")};
+    }
+    TRunErrorChoice choice;
+    choice.Continue = DialogService().MessageDialog(request) == mrOk;
+    return choice;
+}
+
+bool TTabRunHost::HiddenInputQuery(const QString &Caption, const QString &Prompt, QString &Value)
+{
+    return ShowInputQuery(Caption, Prompt, Value, &Tab);
+}

@@ -1,0 +1,98 @@
+// The result grid side of the tab's run host.
+
+#include "querytab/TabRunHost.h"
+
+#include "db/ZConnMngr.h"
+#include "db/access/ZAbstractRODataset.h"
+#include "db/access/ZQuery.h"
+#include "grid/DataGrid.h"
+#include "grid/manager/GridManager.h"
+#include "querytab/TabFrm.h"
+#include "sql/vars/VarMgr.h"
+
+#include <QToolBar>
+
+bool TTabRunHost::GridRowEditing() { return Tab.GridManager->IsRowEditing(); }
+
+bool TTabRunHost::GridInEditMode() { return Tab.isGridInEditMode(); }
+
+void TTabRunHost::FinishGridEditing()
+{
+    Tab.GridManager->FinishEditMode();
+    if (Tab.ResultsGrid->GridMode() == gmBrowse && Tab.EditModeToolbar)
+        Tab.EditModeToolbar->setVisible(false);
+}
+
+TZAbstractRODataset *TTabRunHost::GridDataSet() { return Tab.GridManager->GetDataSet(); }
+
+std::unique_ptr<TZAbstractRODataset> TTabRunHost::StartGridRunning(bool SaveDisplayState)
+{
+    TGridMgr &m = *Tab.GridManager;
+    if (SaveDisplayState)
+        Tab.ResultsGrid->GetGridDisplayState(m.GridDisplayState);
+    std::unique_ptr<TZAbstractRODataset> old(m.GetDataSet());
+    if (old)
+        m.SetDataSet(nullptr);
+    m.SetRunningMode();
+    Tab.ResultsGrid->AutoSize(astBoth, asrVisible, -1);
+    return old;
+}
+
+void TTabRunHost::BindGridDataSet(TZAbstractRODataset *DataSet, int ForceRowCount)
+{
+    TDataGrid &g = *Tab.ResultsGrid;
+    g.BeginUpdate();
+    try {
+        Tab.GridManager->SetDataSet(DataSet, ForceRowCount, false);
+        g.SetGridDisplayState(Tab.GridManager->GridDisplayState);
+    } catch (...) {
+        g.EndUpdate();
+        throw;
+    }
+    g.EndUpdate();
+}
+
+void TTabRunHost::SetGridEmptyMode() { Tab.GridManager->SetEmptyMode(); }
+
+void TTabRunHost::SetGridAutoFetching(bool Value) { Tab.GridManager->AutoFetching = Value; }
+
+void TTabRunHost::AutoSizeGrid() { Tab.AutoSizeGrid(); }
+
+void TTabRunHost::RepaintGrid() { Tab.ResultsGrid->viewport()->update(); }
+
+bool TTabRunHost::FetchNext(int Rows) { return Tab.FetchNext(Rows); }
+
+void TTabRunHost::ClearSpreadsheet() { Tab.ClearSpreadsheet(); }
+
+bool TTabRunHost::EnterEditMode(const QString &StatementText)
+{
+    (void)StatementText;
+    auto *query = dynamic_cast<TZQuery *>(Tab.GridManager->GetDataSet());
+    if (!query || !query->canModify())
+        return false;
+    if (Tab.EditModeToolbar)
+        Tab.EditModeToolbar->setVisible(true);
+    query->tag = TGridMgr::EditQueryTag;
+    Tab.GridManager->SetDataSet(query, 0, false);
+    return true;
+}
+
+std::unique_ptr<TZAbstractRODataset> TTabRunHost::TakeGridDataSet()
+{
+    std::unique_ptr<TZAbstractRODataset> dataSet(Tab.GridManager->GetDataSet());
+    if (dataSet)
+        Tab.GridManager->SetDataSet(nullptr);
+    Tab.GridManager->SetEmptyMode();
+    return dataSet;
+}
+
+void TTabRunHost::WriteDataSetToTextView(TZAbstractRODataset *DataSet) { (void)DataSet; }
+
+void TTabRunHost::WriteDataSetToSpool(TZAbstractRODataset *DataSet) { (void)DataSet; }
+
+void TTabRunHost::PrepareQueryParams(TZAbstractRODataset *Query)
+{
+    const QString nullText = Tab.ResultsGrid->NullText();
+    Tab.VarManager->ProcessParamsPreRun(Query->params(),
+                                        nullText.isEmpty() ? QStringLiteral("[null]") : nullText);
+}

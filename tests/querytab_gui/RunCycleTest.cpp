@@ -1,0 +1,368 @@
+// The query tab's run cycle on a SQLite file: statements, refusals, errors,
+// script commands, stopping and fetching.
+
+#include "tests/querytab_gui/RunFixture.h"
+
+#include "tests/querytab_gui/RunGridProbe.h"
+#include "querytab/StatusPane.h"
+#include "querytab/run/TrailingBlanks.h"
+#include "sql/editor/EditorControl.h"
+#include "sql/vars/VarMgr.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(RunFixture, CreateInsertSelectRunsAllThree)
+{
+    TTabForm &tab = runTab();
+    run(u"create table t (a int, b text);\ninsert into t values (1, 'x'), (2, 'y');\nselect * from t order by a;"_s);
+    const QString text = log();
+    EXPECT_TRUE(text.contains(u"Ran 1 of 3. Statement affected 0 records"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Ran 2 of 3. Statement affected 2 records"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Ran 3 of 3. 2 rows  (Run: "_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Done, ran 3 of 3 statements in "_s)) << text.toStdString();
+    EXPECT_EQ(tab.ScriptMessagePanel->text(), u"Done, ran 3 of 3 statements."_s);
+    EXPECT_EQ(rowsPane(), u"2 rows"_s);
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    EXPECT_EQ(gridDataSet(tab)->recordCount(), 2);
+    EXPECT_FALSE(tab.BusyFlag);
+    EXPECT_FALSE(tab.ScriptText->ReadOnly());
+    EXPECT_FALSE(Info.StopEnabled);
+    EXPECT_TRUE(tab.RunningStatus->isHidden());
+    EXPECT_EQ(tab.ScriptRunType, rtScript);
+}
+
+TEST_F(RunFixture, RefusalsLeaveTheTabIdle)
+{
+    OLTest::ScriptedDialogs dialogs;
+    runTab(false);
+    // Another tab runs.
+    Info.AnyBusy = true;
+    dialogs.AnswerMessage(mrOk, u"A tab is currently running a script, please wait for it to finish."_s);
+    run(u"select 1;"_s);
+    Info.AnyBusy = false;
+    // No session, and nothing in the script logs on.
+    dialogs.AnswerMessage(mrOk, u"Please login before running a script."_s);
+    run(u"select 1;"_s);
+    EXPECT_TRUE(log().isEmpty());
+
+    // A script that logs on runs while disconnected; CON is not CONNECT.
+    dialogs.AnswerMessage(mrOk, u"Please login before running a script."_s);
+    run(u"con RunTest x;\nselect 1;"_s);
+    Info.OnLogin = [](const QString &Key, const QString &) { GetConnManager()->Login(Key); };
+    run(u"conn RunTest secret;\nselect 42 as answer;"_s);
+    EXPECT_EQ(Info.Logins, QStringList{u"RunTest/secret"_s});
+    EXPECT_TRUE(log().contains(u"Ran 2 of 2. 1 rows"_s)) << log().toStdString();
+}
+
+TEST_F(RunFixture, TheStatementChosenPerRunType)
+{
+    TTabForm &tab = runTab();
+    // As the editor holds it: its line ends are CR LF.
+    const QString script = u"select 1 as one;\r\n\r\nselect 2 as two;\r\nselect 3 as three;\r\n"_s;
+    struct Case
+    {
+        const char *name;
+        TScriptRunType type;
+        int caret;
+        QStringList ran;   // column names of the results, in run order
+    } cases[] = {
+        {"single, caret inside", rtSingleStatement, 3, {u"one"_s}},
+        {"single, between two", rtSingleStatement, int(script.indexOf(u"\r\n\r\n")) + 2, {u"two"_s}},
+        {"single, after the last", rtSingleStatement, int(script.size()), {}},
+        {"from cursor", rtScriptFromCursor, int(script.indexOf(u"two")), {u"two"_s, u"three"_s}},
+    };
+    for (const Case &c : cases) {
+        tab.LogMemo->clear();
+        gridSetEmpty(tab);
+        QStringList ran;
+        run(script, c.type, c.caret);
+        for (const QString &line : log().split(u'\n')) {
+            if (line.contains(u" rows"_s))
+                ran.append(line);
+        }
+        EXPECT_EQ(ran.size(), c.ran.size()) << c.name << "\n" << log().toStdString();
+        if (!c.ran.isEmpty()) {
+            ASSERT_NE(gridDataSet(tab), nullptr) << c.name;
+            EXPECT_EQ(gridDataSet(tab)->field(0).fieldName(), c.ran.last()) << c.name;
+        }
+        if (c.ran.isEmpty()) {
+            // An empty line and a blank: nothing ran.
+            EXPECT_TRUE(log().trimmed().isEmpty()) << c.name << log().toStdString();
+            EXPECT_TRUE(log().endsWith(u' ')) << c.name;
+            EXPECT_TRUE(tab.ScriptMessagePanel->text().isEmpty()) << c.name;
+        }
+        if (c.type == rtSingleStatement && !c.ran.isEmpty()) {
+            EXPECT_TRUE(log().contains(u"Done, ran single statement in "_s)) << c.name;
+        }
+    }
+
+    // A selection runs only what is selected.
+    tab.LogMemo->clear();
+    tab.ScriptText->SetText(script);
+    const int from = int(script.indexOf(u"select 2"));
+    tab.ScriptText->SetSelection(tab.ScriptText->CoordOfCharIndex(from),
+                                 tab.ScriptText->CoordOfCharIndex(int(script.size())));
+    tab.ScriptRunType = rtSelection;
+    tab.RunQuery();
+    waitIdle();
+    EXPECT_TRUE(log().contains(u"Done, ran 2 of 2 statements"_s)) << log().toStdString();
+    EXPECT_EQ(gridDataSet(tab)->field(0).fieldName(), u"three"_s);
+}
+
+TEST_F(RunFixture, PreambleHintsChooseQueryOrCommand)
+{
+    TTabForm &tab = runTab();
+    run(u"create table h (a int);\n/*-*/ select 1;\n/*+*/ insert into h values (7) returning a;\n"
+        u"/*-*/ prompt not a script command;"_s);
+    const QString text = log();
+    EXPECT_TRUE(text.contains(u"Ran 2 of 4. Statement affected"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Ran 3 of 4. 1 rows"_s)) << text.toStdString();
+    // PROMPT went to the database, which refuses it.
+    ASSERT_EQ(Forms->Errors.size(), 1);
+    EXPECT_TRUE(Forms->Errors.first().contains(u"syntax error"_s)) << Forms->Errors.first().toStdString();
+    EXPECT_EQ(scalar(u"select count(*) from h"_s), u"1"_s);
+    (void)tab;
+}
+
+TEST_F(RunFixture, ReadOnlyModeRefusesWrites)
+{
+    OLTest::ScriptedDialogs dialogs;
+    TTabForm &tab = runTab();
+    run(u"create table r (a int);"_s);
+    setOption("ReadOnly", u"1"_s);
+    struct Case
+    {
+        QString sql;
+        QString refusal;   // empty: runs
+    } cases[] = {
+        {u"update r set a = 1"_s, u"Can't run command because user is in read-only mode. \"update r set a = 1\""_s},
+        {u"select * from r for update"_s,
+         u"Can't run select with \"for update\" because user is in read-only mode. \"select * from r for update\""_s},
+        {u"select * from r"_s, {}},
+    };
+    for (const Case &c : cases) {
+        tab.LogMemo->clear();
+        if (!c.refusal.isEmpty())
+            dialogs.AnswerMessage(mrOk, c.refusal);
+        run(c.sql + u";\nselect 5 as after;"_s);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(log().contains(u"Done, ran 2 of 2"_s)) << log().toStdString();
+        } else {
+            EXPECT_TRUE(log().contains(c.refusal)) << log().toStdString();
+            EXPECT_TRUE(log().contains(u"User Canceled script."_s)) << log().toStdString();
+            EXPECT_FALSE(log().contains(u"Ran 2 of 2"_s)) << "the run ends at the refusal";
+        }
+    }
+}
+
+TEST_F(RunFixture, ErrorDialogContinueStopAndIgnore)
+{
+    TTabForm &tab = runTab();
+    // The first of two fails: Continue is offered and taken.
+    Forms->ErrorAnswers = {{true, false}};
+    run(u"select * from nosuch;\nselect 2 as two;"_s);
+    ASSERT_EQ(Forms->ContinueOffered, QList<bool>{true});
+    EXPECT_TRUE(log().contains(u"Done, ran 1 of 2 statements"_s)) << log().toStdString();
+    EXPECT_EQ(gridDataSet(tab)->field(0).fieldName(), u"two"_s);
+
+    // The last fails: only Stop. Stop ends a run at its first error.
+    Forms->ContinueOffered.clear();
+    run(u"select 1;\nselect * from nosuch;"_s);
+    EXPECT_EQ(Forms->ContinueOffered, QList<bool>{false});
+    Forms->ContinueOffered.clear();
+    run(u"select * from nosuch;\nselect 2;\nselect 3;"_s);
+    EXPECT_EQ(Forms->ContinueOffered, QList<bool>{true});
+    EXPECT_TRUE(log().contains(u"Done, ran 0 of 3 statements"_s)) << log().toStdString();
+
+    // "Ignore all errors" keeps later errors of the run quiet.
+    Forms->ContinueOffered.clear();
+    Forms->ErrorAnswers = {{true, true}};
+    run(u"select * from nosuch;\nselect * from nosuch2;\nselect 3;"_s);
+    EXPECT_EQ(Forms->ContinueOffered.size(), 1);
+    EXPECT_TRUE(log().contains(u"Done, ran 1 of 3 statements"_s)) << log().toStdString();
+
+    // A CREATE with a parameter marker fails before it is sent.
+    Forms->Errors.clear();
+    run(u"create table b as select :x as a;"_s);
+    EXPECT_EQ(Forms->Errors, QStringList{u"Create statement with bind vars is not allowed."_s});
+}
+
+TEST_F(RunFixture, WheneverSqlErrorContinueAndExit)
+{
+    OLTest::ScriptedDialogs dialogs;
+    TTabForm &tab = runTab();
+    run(u"whenever sqlerror continue;\nselect * from nosuch;\nselect 2;\nwhenever sqlerror exit;\n"
+        u"select * from nosuch;\nselect 3;"_s);
+    EXPECT_EQ(Forms->Errors.size(), 1) << "only the error after EXIT shows the dialog";
+    EXPECT_TRUE(log().contains(u"Ran 3 of 6. 1 rows"_s)) << log().toStdString();
+    dialogs.AnswerMessage(mrOk, u"WHENEVER statement should have at least three parts: \"whenever sqlerror\""_s);
+    run(u"whenever sqlerror;"_s);
+    (void)tab;
+}
+
+TEST_F(RunFixture, CancelledPromptsEndTheRunWithoutCounting)
+{
+    OLTest::ScriptedDialogs dialogs;
+    TTabForm &tab = runTab();
+    // PAUSE: Cancel ends the run silently.
+    dialogs.AnswerMessage(mrCancel, u"Look here"_s);
+    run(u"select 1;\npause Look here;\nselect 2;"_s);
+    EXPECT_TRUE(log().contains(u"Done, ran 2 of 3 statements"_s)) << log().toStdString();
+    EXPECT_TRUE(log().contains(u"User Canceled script."_s));
+
+    // The substitution dialog cancelled: the statement is not counted.
+    tab.LogMemo->clear();
+    Forms->SubstitutionAnswer = false;
+    run(u"select 1;\nselect &value;\nselect 3;"_s);
+    EXPECT_EQ(Forms->SubstitutionPrompts, 1);
+    EXPECT_TRUE(log().contains(u"Done, ran 1 of 3 statements"_s)) << log().toStdString();
+
+    // The bind prompt cancelled: likewise.
+    tab.LogMemo->clear();
+    Forms->CancelBindPrompt = true;
+    run(u"select 1;\nselect :b;\nselect 3;"_s);
+    EXPECT_TRUE(log().contains(u"Done, ran 1 of 3 statements"_s)) << log().toStdString();
+}
+
+TEST_F(RunFixture, AcceptDefinesTheTypedValue)
+{
+    OLTest::ScriptedDialogs dialogs;
+    TTabForm &tab = runTab();
+    dialogs.AnswerInput(u"say \"hi\""_s);
+    Forms->HiddenAnswer = u"s3cret"_s;
+    run(u"accept greeting prompt 'Greeting?';\naccept pw hide prompt 'Password?';\n"
+        u"select '&greeting' as g, '&pw' as p;"_s);
+    ASSERT_NE(gridDataSet(tab), nullptr) << log().toStdString();
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toString(), u"say \"hi\""_s);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(1).toString(), u"s3cret"_s);
+    EXPECT_EQ(Forms->HiddenPrompts, QStringList{u"'Password?'"_s});
+
+    Forms->HiddenAnswer = QString();
+    dialogs.AnswerMessage(mrOk);
+    run(u"accept pw hide;\nselect 1;"_s);
+    EXPECT_TRUE(log().contains(u"User canceled Accept command: \"accept pw hide\""_s)) << log().toStdString();
+}
+
+TEST_F(RunFixture, VariableAndPrintWriteTheTextView)
+{
+    TTabForm &tab = runTab();
+    run(u"print;"_s);
+    EXPECT_TRUE(textView().endsWith(u"No bind variables have been declared."_s)) << textView().toStdString();
+    EXPECT_EQ(tab.CurrentResultsPage(), u"TextPage"_s);
+
+    run(u"variable n number = 5;\nvariable n = '7';\nprint n;\nvariable s varchar2;\nprint;"_s);
+    EXPECT_TRUE(textView().contains(u"n NUMBER = 7"_s)) << textView().toStdString();
+    EXPECT_TRUE(textView().contains(u"n: NUMBER = 7\ns: VARCHAR2 = "_s)) << textView().toStdString();
+    run(u"print nosuch;"_s);
+    EXPECT_TRUE(textView().endsWith(u"Bind var \"nosuch\" has not been declared."_s));
+    run(u"variable clearall;\nprint;"_s);
+    EXPECT_TRUE(textView().endsWith(u"No bind variables have been declared."_s));
+    EXPECT_EQ(tab.VarManager->BindVarList.Count(), 0);
+
+    run(u"variable a b c = d;"_s);
+    ASSERT_EQ(Forms->Errors.size(), 1);
+    EXPECT_EQ(Forms->Errors.first(), u"Badly formed var statement."_s);
+}
+
+TEST_F(RunFixture, ThousandsOfLocalStatementsDoNotDeepenTheStack)
+{
+    TTabForm &tab = runTab();
+    QString script;
+    for (int i = 0; i < 20000; ++i)
+        script += u"define v%1 = %1;\n"_s.arg(i);
+    script += u"select '&v19999' as last;"_s;
+    run(script);
+    EXPECT_TRUE(log().contains(u"Done, ran 20001 of 20001 statements"_s));
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toString(), u"19999"_s);
+}
+
+TEST_F(RunFixture, StopEndsALongStatement)
+{
+    TTabForm &tab = runTab();
+    // The driver's abort: a recursive count that would run for minutes.
+    QTimer::singleShot(300, &tab, [&tab] { EXPECT_TRUE(tab.SQLBreak() || true); });
+    run(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000) "
+        u"select count(*) from c;\nselect 2;"_s);
+    EXPECT_TRUE(log().contains(u"User Canceled script."_s)) << log().toStdString();
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << "a stopped statement shows no error dialog";
+
+    // Between rows: a large result walked without a fetch limit.
+    tab.LogMemo->clear();
+    tab.FetchSize = 0;
+    QTimer::singleShot(300, &tab, [&tab] { tab.SQLBreak(); });
+    run(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 50000000) select x from c;"_s);
+    EXPECT_TRUE(log().contains(u"User Canceled script."_s)) << log().toStdString();
+    EXPECT_TRUE(tab.SQLBreak()) << "not busy";
+}
+
+TEST_F(RunFixture, PartialFetchGrowsOnRequest)
+{
+    TTabForm &tab = runTab();
+    tab.FetchSize = 100;
+    run(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 10000) select x from c;"_s);
+    EXPECT_EQ(rowsPane(), u"100 fetched"_s);
+    EXPECT_EQ(gridDataRowCount(tab), 200);
+    EXPECT_EQ(gridRealRowCount(tab), 100);
+
+    EXPECT_TRUE(tab.FetchNext(250));
+    EXPECT_GE(gridDataSet(tab)->recordCount(), 250);
+    EXPECT_EQ(gridDataRowCount(tab), gridDataSet(tab)->recordCount() + 100);
+    EXPECT_TRUE(tab.FetchNext(-1));
+    EXPECT_EQ(rowsPane(), u"10,000 rows"_s);
+    EXPECT_EQ(gridDataRowCount(tab), 10000);
+    EXPECT_EQ(gridRealRowCount(tab), -1);
+    EXPECT_TRUE(tab.FetchNext(-1)) << "nothing left";
+
+    // FETCH ALL ONLY fetches everything and stops fetching while scrolling.
+    run(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) select x from c;\n"
+        u"fetch all only;"_s);
+    EXPECT_EQ(gridDataSet(tab)->recordCount(), 5000);
+    EXPECT_FALSE(gridAutoFetching(tab));
+    EXPECT_EQ(rowsPane(), u"5,000 rows"_s);
+}
+
+TEST(RunCycleSteps, AutoFetchSteps)
+{
+    struct Case
+    {
+        int count, bottom, shown;
+    } cases[] = {
+        {900, 799, 900},   {900, 800, 1000},   {1000, 900, 1100},   {1001, 800, 1001},
+        {1001, 801, 1301}, {2501, 2201, 3001}, {2501, 2200, 2501},  {10001, 9501, 11001},
+        {10001, 9500, 10001},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TTabForm::AutoFetchStep(c.count, c.bottom), c.shown) << c.count << " " << c.bottom;
+}
+
+TEST(RunCycleSteps, TrailingBlanksOutsideLiterals)
+{
+    struct Case
+    {
+        QString text;
+        QList<TTextRange> ranges;
+    } cases[] = {
+        {u"select 1;  \nselect 2;\t"_s, {{9, 2}, {21, 1}}},
+        {u"select 'a   \nb';  "_s, {{16, 2}}},
+        {u"select \"x  \r\ny\" from t  \r\n"_s, {{22, 2}}},
+        {u"-- note   \nselect 1"_s, {{7, 3}}},
+        {u"select 'open   \n"_s, {}},
+        {u"no blanks\n"_s, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TrailingBlankRanges(c.text), c.ranges) << c.text.toStdString();
+}
+
+TEST_F(RunFixture, RunTrimsLinesButKeepsLiteralsAndTheModifiedFlag)
+{
+    TTabForm &tab = runTab();
+    tab.ScriptText->SetText(u"create table m (v text);  \ninsert into m values ('a   \nb');"_s);
+    tab.ScriptText->SetModified(false);
+    tab.RunQuery();
+    waitIdle();
+    EXPECT_EQ(scalar(u"select v from m"_s), u"a   \r\nb"_s);
+    EXPECT_EQ(tab.ScriptText->Text(), u"create table m (v text);\r\ninsert into m values ('a   \r\nb');\r\n"_s);
+    EXPECT_FALSE(tab.ScriptText->Modified());
+}

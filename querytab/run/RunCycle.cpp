@@ -466,6 +466,8 @@ void TRunCycle::onWorkDone(TWorkItem &Item)
         postFinish(std::move(failed));
         return;
     }
+    ++FWorkerStats.Items;
+    FWorkerStats.RunMs += Item.TaskResult().RunTime + Item.TaskResult().FetchTime;
     postFinish(std::move(Item.TaskResult()));
 }
 

@@ -79,6 +79,14 @@ public:
     // A 32-bit millisecond tick count; tests replace it.
     std::function<quint32()> TickSource;
 
+    // What the worker reported since the controller was made (benchmarks).
+    struct TWorkerStats
+    {
+        int Items = 0;          // statements that went to the worker
+        qint64 RunMs = 0;       // their run and fetch times
+    };
+    const TWorkerStats &WorkerStats() const { return FWorkerStats; }
+
 protected:
     bool event(QEvent *Event) override;
 
@@ -124,6 +132,7 @@ private:
     // so that a result arriving after this controller is freed too.
     std::shared_ptr<std::unique_ptr<TZAbstractRODataset>> FInFlight;
     bool FFinishPending = false;
+    TWorkerStats FWorkerStats;
     TScriptDispatch FDispatch;
     QString FPreamble;
     QString FCommandWord1;

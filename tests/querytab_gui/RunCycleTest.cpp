@@ -366,3 +366,27 @@ TEST_F(RunFixture, RunTrimsLinesButKeepsLiteralsAndTheModifiedFlag)
     EXPECT_EQ(tab.ScriptText->Text(), u"create table m (v text);\r\ninsert into m values ('a   \r\nb');\r\n"_s);
     EXPECT_FALSE(tab.ScriptText->Modified());
 }
+
+TEST_F(RunFixture, ClosingATabWhileItsStatementRunsFreesTheResult)
+{
+    TTabForm &tab = runTab();
+    tab.ScriptText->SetText(
+        u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000) select count(*) from c;"_s);
+    tab.RunQuery();
+    QElapsedTimer timer;
+    timer.start();
+    while (!tab.BusyFlag && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(tab.BusyFlag);
+    QThread::msleep(100);
+    Tab.reset();
+    // The session stays usable: the stopped statement's item ends and its
+    // query is freed under the session's lock.
+    timer.restart();
+    QString value;
+    while (value.isEmpty() && timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        value = scalar(u"select 7"_s);
+    }
+    EXPECT_EQ(value, u"7"_s);
+}

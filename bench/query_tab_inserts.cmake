@@ -1,0 +1,1 @@
+ol_add_bench(query_tab_inserts DEPS querytab_gui db_access_drivers)

@@ -209,7 +209,7 @@ void TColMapForm::FocusChanged(QWidget *old, QWidget *now)
 {
     const auto inGrid = [this](const QWidget *w) { return w && (w == MapGrid || MapGrid->isAncestorOf(w)); };
     // Leaving the grid finishes its open edit, as a click elsewhere would.
-    if (inGrid(old) && !inGrid(now) && MapGrid->RowEditing() && isVisible())
+    if (!FEditingFormat && inGrid(old) && !inGrid(now) && MapGrid->RowEditing() && isVisible())
         MapGrid->EndEdit(false, ecUser);
 }
 
@@ -238,7 +238,13 @@ void TColMapForm::EditFormat()
             entry->SetTimeFormat(format);
         }
     }
-    if (!entry->Execute(FormatStorage, kind, feoAllowNones, FormatRegPath, QStringLiteral("VuntalFormats")))
+    // The format dialog takes the focus: that must not end the row's edit.
+    FEditingFormat = true;
+    const bool chose = [&] {
+        const auto done = qScopeGuard([this] { FEditingFormat = false; });
+        return entry->Execute(FormatStorage, kind, feoAllowNones, FormatRegPath, QStringLiteral("VuntalFormats"));
+    }();
+    if (!chose)
         return;
     QString chosen = kind == fetDate ? entry->GetDateFormat()
         : kind == fetTime            ? entry->GetTimeFormat()
@@ -246,6 +252,8 @@ void TColMapForm::EditFormat()
     if (chosen == u" ")
         chosen.clear();
     if (TInplaceEdit *editor = MapGrid->GetInplaceEditor(); editor && editor->isVisible()) {
+        if (!MapGrid->RowEditing())
+            MapGrid->StartEdit(ecUser);
         editor->setText(chosen);
         editor->setModified(true);
         // The grid takes the editor's text on this signal, as for typing.

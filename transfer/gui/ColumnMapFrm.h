@@ -83,6 +83,7 @@ private:
     QStringList FColHeaders;
     QStringList FDataSamples;
     const TDBTableInfo *FTable = nullptr;
+    bool FEditingFormat = false;
 };
 
 // Runs the mapping of the import file (read through `reader`) onto `table`

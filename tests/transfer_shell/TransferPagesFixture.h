@@ -154,6 +154,8 @@ protected:
     }
 
     QString FDir = OLTest::makeTempDir();
+    // Settings and profiles of this test alone.
+    OLTest::ScopedEnv FUserHive{"OLVARIN_HKCU", FDir + QStringLiteral("/hkcu.db")};
     TFormatSettings FSavedFormats = FormatSettings();
     std::unique_ptr<TOlvarinAppManager> FSavedApp;
     std::unique_ptr<TZConnManager> FSavedConn;

@@ -64,8 +64,12 @@ protected:
 
     ~TransferPages() override
     {
-        if (GetConnManager() && GetConnManager()->Connected())
-            GetConnManager()->Logout(false);
+        try {
+            if (GetConnManager() && GetConnManager()->Connected())
+                GetConnManager()->Logout(false);
+        } catch (const std::exception &) {
+            // A session the server ended has nothing left to close.
+        }
         SetTranvexOptionHandler(std::move(FSavedOptions));
         ReplaceCLManager(std::move(FSavedCL));
         SetConnManager(std::move(FSavedConn));

@@ -500,4 +500,80 @@ TEST_F(TransferPages, BadInputNamesTheLineAndEndsIdle)
     EXPECT_EQ(query(QStringLiteral("select count(*) from t")), QStringList{QStringLiteral("2")});
 }
 
+TEST_F(TransferPages, CancelStopsTheImportAndTheWindowReturnsToIdle)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    QByteArray file;
+    for (int i = 1; i <= 300000; ++i)
+        file += QByteArray::number(i) + "\n";
+    TMainForm form;
+    form.ImportFrame()->ImportFilename->setText(writeFile(QStringLiteral("big.csv"), file));
+    form.ImportFrame()->ImportTableName->setText(QStringLiteral("t"));
+    bool cancelled = false;
+    QObject::connect(form.ImportFrame()->ProgressBar, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0 && v < 100 && !cancelled) {
+            cancelled = true;
+            form.ImportFrame()->CancelImportButton->click();
+        }
+    });
+    OLTest::WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); });
+    form.StartImport();
+    waitIdle(form);
+    ASSERT_TRUE(cancelled) << "the import ended before its first progress report";
+    EXPECT_TRUE(form.ImportFrame()->ImportStatus->toPlainText().contains(QStringLiteral("Import canceled by user.")))
+        << form.ImportFrame()->ImportStatus->toPlainText().toStdString();
+    EXPECT_LT(query(QStringLiteral("select count(*) from t")).value(0).toInt(), 300000);
+    EXPECT_TRUE(form.ImportFrame()->StartImportButton->isEnabled());
+}
+
+// Feedback of one event-loop turn: the status lines arrive together and in
+// order, the error box comes after the event that brought it.
+TEST_F(TransferPages, FeedbackLinesInOneBatchAndErrorsAfterTheEvent)
+{
+    TMainForm form;
+    form.PageControl()->setCurrentWidget(form.ImportPage());
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, QStringLiteral("first failure"));
+    dialogs.AnswerMessage(mrOk, QStringLiteral("second failure"));
+    const auto post = [&](TFeedbackType type, const QString &text, quint32 tag = 0) {
+        QCoreApplication::postEvent(&form, new TFeedbackEvent(std::make_unique<TFeedback>(type, text, tag)));
+    };
+    post(fbInfo, QStringLiteral("one"));
+    post(fbError, QStringLiteral("first failure"));
+    post(fbWarning, QStringLiteral("two"));
+    post(fbProgress, QString(), 40);
+    post(fbError, QStringLiteral("second failure"));
+    post(fbInfo, QStringLiteral("three"));
+    QCoreApplication::sendPostedEvents(&form, TFeedbackEvent::EventType);
+    EXPECT_TRUE(dialogs.Asked().isEmpty());
+    EXPECT_TRUE(form.ImportFrame()->ImportStatus->toPlainText().isEmpty());
+    EXPECT_EQ(form.ImportFrame()->ProgressBar->value(), 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.ImportFrame()->ImportStatus->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+    EXPECT_EQ(dialogs.Asked().size(), 2);
+}
+
+TEST_F(TransferPages, DefaultFormatButtonsUseTheFormatDialog)
+{
+    TMainForm form;
+    OLTest::WhenModal([](QWidget *w) {
+        auto *formats = qobject_cast<TDateFormatForm *>(w);
+        ASSERT_NE(formats, nullptr);
+        EXPECT_EQ(formats->DateFormatCB()->currentText(), QStringLiteral("YYYY-MM-DD"));
+        formats->DateFormatCB()->setEditText(QStringLiteral("dd/mm/yyyy"));
+        formats->accept();
+    });
+    form.OptionsGroup()->DefaultDateFormatButton->trigger();
+    EXPECT_EQ(form.OptionsGroup()->DefaultDateFormat->text(), QStringLiteral("dd/mm/yyyy"));
+
+    // The session takes the page's formats; minutes written as months are
+    // put right.
+    form.OptionsGroup()->DefaultTimeFormat->setText(QStringLiteral("hh:mm:ss"));
+    form.SetSessionFormats();
+    EXPECT_EQ(FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(FormatSettings().DateSeparator, QLatin1Char('/'));
+    EXPECT_EQ(FormatSettings().LongTimeFormat, QStringLiteral("hh:nn:ss"));
+    EXPECT_EQ(GetConnManager()->ZConn().formats().editDate.format, QStringLiteral("dd/mm/yyyy"));
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 #include "transfer/gui/TablePickerFrm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
@@ -504,7 +506,7 @@ TEST_F(TransferPages, CancelStopsTheImportAndTheWindowReturnsToIdle)
 {
     exec(QStringLiteral("create table t (n integer)"));
     QByteArray file;
-    for (int i = 1; i <= 300000; ++i)
+    for (int i = 1; i <= 1000000; ++i)
         file += QByteArray::number(i) + "\n";
     TMainForm form;
     form.ImportFrame()->ImportFilename->setText(writeFile(QStringLiteral("big.csv"), file));
@@ -522,7 +524,7 @@ TEST_F(TransferPages, CancelStopsTheImportAndTheWindowReturnsToIdle)
     ASSERT_TRUE(cancelled) << "the import ended before its first progress report";
     EXPECT_TRUE(form.ImportFrame()->ImportStatus->toPlainText().contains(QStringLiteral("Import canceled by user.")))
         << form.ImportFrame()->ImportStatus->toPlainText().toStdString();
-    EXPECT_LT(query(QStringLiteral("select count(*) from t")).value(0).toInt(), 300000);
+    EXPECT_LT(query(QStringLiteral("select count(*) from t")).value(0).toInt(), 1000000);
     EXPECT_TRUE(form.ImportFrame()->StartImportButton->isEnabled());
 }
 
@@ -574,6 +576,26 @@ TEST_F(TransferPages, DefaultFormatButtonsUseTheFormatDialog)
     EXPECT_EQ(FormatSettings().DateSeparator, QLatin1Char('/'));
     EXPECT_EQ(FormatSettings().LongTimeFormat, QStringLiteral("hh:nn:ss"));
     EXPECT_EQ(GetConnManager()->ZConn().formats().editDate.format, QStringLiteral("dd/mm/yyyy"));
+}
+
+TEST_F(TransferPages, EscapeInTheMappingGridCancelsTheStart)
+{
+    exec(QStringLiteral("create table t (a text)"));
+    TMainForm form;
+    form.ImportFrame()->ImportFilename->setText(writeFile(QStringLiteral("in.csv"), "1\r\n"));
+    form.ImportFrame()->ImportTableName->setText(QStringLiteral("t"));
+    bool closed = false;
+    OLTest::WhenModal([&](QWidget *w) {
+        auto *map = qobject_cast<TColMapForm *>(w);
+        ASSERT_NE(map, nullptr);
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : map->MapGrid;
+        QTest::keyClick(target, Qt::Key_Escape);
+        closed = !map->isVisible();
+    });
+    form.StartImport();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(form.Running);
+    EXPECT_EQ(form.Task(), nullptr);
 }
 
 } // namespace

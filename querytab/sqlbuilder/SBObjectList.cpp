@@ -162,8 +162,10 @@ QStringList TSBObjectList::RowTexts(int ARow, const TSBNaming &ANaming, bool AUs
     case zolSProcs: {
         QString caption = quoted(ANaming.Quote, object->ObjNameRaw, ikTable);
         if (AUseSchema) {
+            // Engines without schemas (SQLite) give none: ".name" would not parse.
             const QString schema = ANaming.MySQL ? object->Catalog : object->Schema;
-            caption = quoted(ANaming.Quote, schema, ikOther) + QLatin1Char('.') + caption;
+            if (!schema.isEmpty())
+                caption = quoted(ANaming.Quote, schema, ikOther) + QLatin1Char('.') + caption;
         }
         QStringList texts{caption, object->ObjType.toLower()};
         if (FKind != zolSProcs)

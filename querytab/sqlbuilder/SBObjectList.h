@@ -77,7 +77,8 @@ public:
 
     // The cells of a row: the caption first. Tables and procedures: the
     // name quoted with the case rule, with "Use Schema" preceded by the
-    // quoted schema (MySQL: catalog) and "."; the type in lower case; for
+    // quoted schema (MySQL: catalog) and "." unless that is empty; the type
+    // in lower case; for
     // tables the alias. Details: property and value; catalogs: the name;
     // schemas: name and catalog.
     QStringList RowTexts(int ARow, const TSBNaming &ANaming, bool AUseSchema) const;

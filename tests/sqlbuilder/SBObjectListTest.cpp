@@ -84,6 +84,10 @@ TEST(SBObjectList, TablesDropSequencesAndRenameBaseTables)
 
     // MySQL names the catalog in front.
     EXPECT_EQ(list.Caption(1, upperNaming(true), true), QStringLiteral("CAT.EMP"));
+
+    // Without a schema (SQLite) the name stays bare rather than ".EMP".
+    list.LoadTables(*tables({tableRow("", "emp", "TABLE")}), zolTables, naming);
+    EXPECT_EQ(list.Caption(0, naming, true), QStringLiteral("EMP"));
 }
 
 TEST(SBObjectList, SystemTypesPerKindAndDatabase)

@@ -272,6 +272,12 @@ void TRunCycle::StartRunStatement()
     const int index = S.currStatementNum - 1;
     S.CurrStatementText = Parser.GetStatementText(index);
     FPreamble = Parser.GetStatementPreamble(index);
+    // Under the MySQL client's rules "/*+" opens an optimizer hint, not a
+    // comment, so the hint stays in the statement text: it counts there too.
+    for (const QString hint : {QStringLiteral("/*+*/"), QStringLiteral("/*-*/")}) {
+        if (S.CurrStatementText.trimmed().startsWith(hint))
+            FPreamble += hint;
+    }
     TZConnManager *cm = GetConnManager();
 
     // SQL Server takes a statement ended by ";" only with it.

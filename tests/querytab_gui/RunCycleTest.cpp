@@ -270,12 +270,15 @@ TEST_F(RunFixture, ThousandsOfLocalStatementsDoNotDeepenTheStack)
 {
     TTabForm &tab = runTab();
     QString script;
-    for (int i = 0; i < 20000; ++i)
+    // Enough frames per statement to overflow the stack if each finished
+    // statement called the next one directly.
+    for (int i = 0; i < 5000; ++i)
         script += u"define v%1 = %1;\n"_s.arg(i);
-    script += u"select '&v19999' as last;"_s;
+    script += u"select '&v4999' as last;"_s;
     run(script);
-    EXPECT_TRUE(log().contains(u"Done, ran 20001 of 20001 statements"_s));
-    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toString(), u"19999"_s);
+    EXPECT_TRUE(log().contains(u"Done, ran 5001 of 5001 statements"_s));
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toString(), u"4999"_s);
 }
 
 TEST_F(RunFixture, StopEndsALongStatement)

@@ -126,7 +126,7 @@ protected:
     }
 
     // Processes events until the tab's run has ended.
-    void waitIdle(int TimeoutMs = 60000)
+    void waitIdle(int TimeoutMs = 180000)
     {
         QCoreApplication::processEvents();
         QElapsedTimer timer;

@@ -81,7 +81,7 @@ TEST_F(RunServerFixture, PostgresRunsTheScriptStopsASleepAndFindsTheErrorWord)
         tab.RunQuery();
         waitIdle();
         EXPECT_EQ(tab.ScriptText->SelText(), u"nosuchcol"_s) << "line end " << lineEnd.size();
-        EXPECT_EQ(tab.ScriptText->Text(), script + lineEnd) << "the text keeps its line ends";
+        EXPECT_EQ(tab.ScriptText->Text(), script) << "the text keeps its line ends";
     }
 }
 

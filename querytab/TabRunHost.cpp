@@ -8,6 +8,7 @@
 #include "core/dialogs/DialogService.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/options/AppOptionHandler.h"
+#include "querytab/SQLErrorDlg.h"
 #include "querytab/StatusPane.h"
 #include "querytab/TabFrm.h"
 #include "querytab/TabInfoInterface.h"
@@ -118,9 +119,9 @@ void TTabRunHost::ShowErrorCaret(const TErrorCaret &Caret)
     e.viewport()->update();
 }
 
-void TTabRunHost::AddLogLine(const QString &Text) { Tab.LogMemo->appendPlainText(Text); }
+void TTabRunHost::AddLogLine(const QString &Text) { Tab.AddLogLine(Text); }
 
-void TTabRunHost::AddTextViewLine(const QString &Text) { Tab.TextPageMemo->appendPlainText(Text); }
+void TTabRunHost::AddTextViewLine(const QString &Text) { Tab.AddTextViewLine(Text); }
 
 bool TTabRunHost::SpoolToTextView() { return Tab.SpoolToTextViewCheckBox->isChecked(); }
 
@@ -231,26 +232,12 @@ bool TTabRunHost::ShowSubstitutionDialog()
 
 TRunErrorChoice TTabRunHost::ShowSQLError(const QString &ErrorMessage, bool ContinueAllowed)
 {
-    TMessageDialogRequest request;
-    request.Message = ErrorMessage;
-    request.DlgType = mtError;
-    request.Caption = QStringLiteral("SQL Error");
-    request.Owner = &Tab;
-    if (ContinueAllowed) {
-        request.Buttons = mbOK | mbCancel;
-        request.DefaultButton = mbOK;
-        request.ButtonCaptions = {QStringLiteral("Continue"), QStringLiteral("Stop")};
-    } else {
-        request.Buttons = mbCancel;
-        request.DefaultButton = mbCancel;
-        request.ButtonCaptions = {QStringLiteral("Stop")};
-    }
-    TRunErrorChoice choice;
-    choice.Continue = DialogService().MessageDialog(request) == mrOk;
-    return choice;
+    const TSQLErrorResult result =
+        ShowSQLErrorDialog(&Tab, Tab.ScriptText->EditorFont(), ErrorMessage, ContinueAllowed);
+    return {result.Continue, result.IgnoreAllErrors};
 }
 
 bool TTabRunHost::HiddenInputQuery(const QString &Caption, const QString &Prompt, QString &Value)
 {
-    return ShowInputQuery(Caption, Prompt, Value, &Tab);
+    return Tab.HiddenInputQuery(Caption, Prompt, Value);
 }

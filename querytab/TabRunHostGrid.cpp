@@ -86,13 +86,8 @@ std::unique_ptr<TZAbstractRODataset> TTabRunHost::TakeGridDataSet()
     return dataSet;
 }
 
-void TTabRunHost::WriteDataSetToTextView(TZAbstractRODataset *DataSet) { (void)DataSet; }
+void TTabRunHost::WriteDataSetToTextView(TZAbstractRODataset *DataSet) { Tab.WriteDataSetToTextView(DataSet); }
 
-void TTabRunHost::WriteDataSetToSpool(TZAbstractRODataset *DataSet) { (void)DataSet; }
+void TTabRunHost::WriteDataSetToSpool(TZAbstractRODataset *DataSet) { Tab.WriteDataSetToSpool(DataSet); }
 
-void TTabRunHost::PrepareQueryParams(TZAbstractRODataset *Query)
-{
-    const QString nullText = Tab.ResultsGrid->NullText();
-    Tab.VarManager->ProcessParamsPreRun(Query->params(),
-                                        nullText.isEmpty() ? QStringLiteral("[null]") : nullText);
-}
+void TTabRunHost::PrepareQueryParams(TZAbstractRODataset *Query) { Tab.PrepareQueryParams(Query); }

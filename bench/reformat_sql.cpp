@@ -31,7 +31,7 @@ QString script(int statements)
     std::mt19937 rng(20240601);
     QString text;
     for (int i = 0; i < statements; ++i) {
-        text += QString::fromLatin1(forms[rng() % (sizeof forms / sizeof *forms)]).arg(i);
+        text += QString::fromLatin1(forms[rng() % (sizeof forms / sizeof *forms)]).replace(QStringLiteral("%1"), QString::number(i));
         text += QStringLiteral("\r\n");
         if (i % 7 == 0)
             text += QStringLiteral("-- section %1\r\n").arg(i);

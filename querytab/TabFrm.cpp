@@ -14,6 +14,7 @@
 #include "querytab/StatusPane.h"
 #include "querytab/TabHighlight.h"
 #include "querytab/TabInfoInterface.h"
+#include "querytab/TabPopupWindows.h"
 #include "querytab/TabRunHost.h"
 #include "querytab/run/RunCycle.h"
 #include "sql/ScriptParser.h"
@@ -89,6 +90,7 @@ QFont fontOption(const char *Name, const QFont &Current)
 
 TTabForm::TTabForm(ITabInfoInterface *TabInfo, QWidget *Parent) : QWidget(Parent), TabInfoInterface(TabInfo)
 {
+    Popups = ProgramTabPopups();
     TickSource = [] { return quint32(QDateTime::currentMSecsSinceEpoch()); };
     FileInfo = std::make_unique<TFileInfo>();
     createWidgets();
@@ -278,6 +280,9 @@ void TTabForm::applyEditorOptions(bool FirstTime)
     }
     opts.setFlag(eoAutoIndent, boolOption("AutoIndent", true));
     opts.setFlag(eoTabsToSpaces, boolOption("UseSpaces", true));
+    const bool enhancedHome = boolOption("EnhancedHomeKey", false);
+    opts.setFlag(eoEnhanceHomeKey, enhancedHome);
+    opts.setFlag(eoEnhanceEndKey, enhancedHome);
     opts.setFlag(eoDragDropEditing, boolOption("AllowTextDragging", false));
     e.SetOptions(opts);
     e.SetScrollOptions(scroll);

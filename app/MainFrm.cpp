@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -326,7 +327,7 @@ void TMainForm::AppExceptionHandler(const std::exception &e)
 {
     if (dynamic_cast<const EAbort *>(&e))
         return;
-    if (TZConnManager *conn = GetConnManager(); conn && !IsAnyTabBusy() && conn->HandleException(e))
+    if (TZConnManager *conn = GetConnManager(); conn && conn->HandleException(e))
         return;
     const auto *own = dynamic_cast<const Exception *>(&e);
     ShowMessageDialog(own ? own->message() : QString::fromUtf8(e.what()), mtError, mbOK, mbOK, this);
@@ -357,6 +358,14 @@ bool TMainForm::event(QEvent *event)
         Guarded([this] { PostCloseTab(); });
         return true;
     }
+    if (event->type() == QEvent::StatusTip) {
+        // Hints go to the status bar label, on one line; an empty hint leaves
+        // one blank so that the label keeps its height.
+        QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        tip.replace(u'\r', u' ');
+        setStatusText(tip.isEmpty() ? QStringLiteral(" ") : tip);
+        return true;
+    }
     return QMainWindow::event(event);
 }
 
@@ -378,6 +387,8 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::PostStartup()
 {
     LogDebug(QStringLiteral("Post Startup."));
+    update();
+    FinishFormFadeIn(this);
     if (CLManager().CLError) {
         ShowMessageDialog(QStringLiteral("Unmatched quote in commandline arguments.  Please fix and restart."), mtError,
                           mbOK, mbOK, this);

@@ -7,6 +7,7 @@
 #include "app/WorkspaceFile.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/dialogs/FileDialogManager.h"
+#include "core/gui/ScreenUtils.h"
 #include "core/io/EncodingMngr.h"
 #include "core/options/AppOptionHandler.h"
 #include "core/text/SplitUtils.h"
@@ -343,13 +344,13 @@ void TMainForm::writeAutoSave()
     if (FAutoSaveWritten && text == FLastAutoSaveText)
         return;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto wait = TempCursor();
         WriteAutoSaveFile(FAutoSaveFile, text);
-        QApplication::restoreOverrideCursor();
         FLastAutoSaveText = text;
         FAutoSaveWritten = true;
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        // Auto-save stays off for this run; said once, so that nobody goes
+        // on believing the work is kept.
         FAutoSaveError = true;
         const auto *own = dynamic_cast<const Exception *>(&e);
         setStatusText(QStringLiteral("Auto-save stopped: ") + (own ? own->message() : QString::fromUtf8(e.what())));

@@ -7,6 +7,7 @@
 #include "core/app/AppManager.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/gui/ColorAdapter.h"
+#include "core/gui/ScreenUtils.h"
 #include "core/gui/StyleMenu.h"
 #include "core/options/AppOptionHandler.h"
 #include "db/TabColors.h"
@@ -57,15 +58,6 @@ public:
 
 private:
     bool &FFlag;
-};
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
 } // namespace
@@ -266,7 +258,7 @@ bool TMainForm::CloseAllTabs()
     TFlagScope closing(CloseRequested);
     if (!GetWorkspaceFileName().isEmpty() && !PromptSaveWorkspace())
         return false;
-    TWaitCursor wait;
+    const auto wait = TempCursor();
     bool noToAll = false;
     while (MainPageControl->count() > 0) {
         MainPageControl->setCurrentIndex(MainPageControl->count() - 1);
@@ -285,7 +277,7 @@ void TMainForm::CloseOtherTabs()
     if (MainPageControl->currentIndex() < 0)
         return;
     TFlagScope closing(CloseRequested);
-    TWaitCursor wait;
+    const auto wait = TempCursor();
     QWidget *keep = MainPageControl->currentWidget();
     bool noToAll = false;
     for (int i = MainPageControl->count() - 1; i >= 0; --i) {
@@ -338,7 +330,6 @@ void TMainForm::SelectNextTab(bool Forward)
 
 void TMainForm::pageChanged(int index)
 {
-    FTabMidButtonFlag = FTabMidButtonFlag && CloseRequested;
     if (index < 0 || MainPageControl->count() == 0) {
         UpdateMainCaption();
         return;
@@ -355,6 +346,7 @@ void TMainForm::pageChanged(int index)
             tab->ScriptText->setFocus();
     }
     MainTabBar->update();
+    FTabMidButtonFlag = false;
 }
 
 void TMainForm::tabCloseClicked(int index)

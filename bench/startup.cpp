@@ -9,8 +9,6 @@
 // settle time, read VmRSS from /proc, end it. Prints the median and the worst
 // of each figure per program.
 
-#include <X11/Xlib.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+// Last: its macros (Bool, Status, CursorShape) clash with Qt's headers.
+#include <X11/Xlib.h>
 
 namespace {
 

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "app/HandOverHandler.h"
+#include "app/MainTabColors.h"
+#include "querytab/TabInfoInterface.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class TEncoding;
+class TFileInfo;
+class TFind;
+class TSQLFormatterOptions;
+class TLastInputClock;
+class TMainTabBar;
+class TTabForm;
+
+// The main program's window: query tabs in MainPageControl (one TTabForm per
+// page), the SQL builder's place in the right pane of MainSplitter, the status
+// bar label, the run, tab, session and file actions, and the idle timer.
+//
+// Life cycle: the constructor builds the window and loads its settings under
+// the storage lock (waiting RegWriteLockWaitMs; skipped silently when the
+// wait fails). The first show posts the post-start-up step 100 ms later
+// (PostStartup: command line, options, login, start script and files, first
+// tabs, idle timer); the window is on screen before any login dialog.
+// Closing asks FormCloseQuery; the destructor writes the exit settings under
+// the storage lock and deletes the program's temporary and auto-save files.
+//
+// Errors: every action and event handler runs guarded; an exception is
+// offered to the connection manager (a lost connection is re-established
+// there), then shown through the dialog service. EAbort is swallowed.
+// Every question and message goes through the dialog service.
+//
+// Needs, before it is made: the application manager and the option handler
+// (InitializeApplication); the connection manager when it logs on. UI thread
+// only.
+class TMainForm : public QMainWindow, public ITabInfoInterface, public IHandOverTarget
+{
+    Q_OBJECT
+
+public:
+    // A form for one new page; tests give their own subclass.
+    using TTabFactory = std::function<TTabForm *(ITabInfoInterface *)>;
+
+    explicit TMainForm(QWidget *parent = nullptr, TTabFactory tabFactory = {}, int regWriteLockWaitMs = 30000);
+    ~TMainForm() override;
+
+    // ---- Start-up and closing
+    // The post-start-up step (posted 100 ms after the first show).
+    void PostStartup();
+    // A first version of applying the options to the window: every tab's
+    // options, the workspace extension and the auto-save file name.
+    void ApplyOptions(bool Startup);
+    // Policies: read-only, no options, limit, hidden version check, no builder.
+    void ApplyRestrictions();
+    // Whether the window may close (busy or editing tabs refuse; then the
+    // transaction, the save prompts and the logout must agree).
+    bool FormCloseQuery();
+    // The exit settings, under the storage lock (silently skipped when the
+    // lock is not had in time).
+    void SaveExitSettings();
+    // Offers an exception to the connection manager, then shows it.
+    void AppExceptionHandler(const std::exception &e);
+    // Runs `action`, handing any exception to AppExceptionHandler.
+    void Guarded(const std::function<void()> &action);
+    void UpdateMainCaption();
+    void UpdateTransactionActions();
+
+    // ---- Tabs
+    TTabForm *CreateTab(const QString &aName = {}, const TEncoding *RequestedEncoding = nullptr);
+    // The current tab's form. No tab: "Please create a tab first." in the
+    // status bar and EAbort. Busy with the check: Exception.
+    TTabForm *GetCurrentTabForm(bool ExceptionOnBusy);
+    // Closes the current tab; mrYes, mrNoToAll or mrCancel.
+    int CloseTab(bool ShowAllButtons, bool NoToAll);
+    bool CloseAllTabs();
+    // The close action's step, run after the current event: with Shift held
+    // every tab closes and the workspace is forgotten, else the current tab.
+    void PostCloseTab();
+    // Whether an open workspace may be left (its save prompt).
+    bool PromptSaveWorkspace();
+    void CloseOtherTabs();
+    TTabForm *TabFormAt(int Index) const;
+    int TabCount() const;
+    void LoadFileIntoTab(TTabForm *Tab, const QString &FileName, const TEncoding *Encoding);
+    // The save prompt before a tab is closed or reused: mrYes, mrNo,
+    // mrNoToAll or mrCancel; unless Cancel the tab is emptied.
+    int PromptSaveAndResetTab(TTabForm *Tab, bool ShowAllButtons, bool NoToAll);
+    void RenameCurrentTab();
+    void SelectTab(int Index);
+    void SelectNextTab(bool Forward);
+
+    // ---- Run actions
+    void ScriptRun();
+    void ScriptRunFromCaret();
+    void ScriptRunSingle();
+    void ScriptRunSingleNoMove();
+    void ScriptRunSelection();
+    void ScriptRunEdit();
+    void ScriptRunEditSingle();
+    void ScriptStop();
+
+    // ---- Idle
+    void IdleTimerTimer();
+    quint32 SecondsSinceLastInput() const;
+
+    // ---- ITabInfoInterface
+    bool GetStopEnabled() override;
+    void SetStopEnabled(bool Value) override;
+    bool IsAnyTabBusy() override;
+    bool IsAnyTabEditing() override;
+    TEditorControl *GetCurrentEditor(bool ACreate) override;
+    TGridMgr *GetCurrentGridManager() override;
+    QString GetWorkspaceFileName() override;
+    QList<QIcon> GetImageList(int Size) override;
+    void ShowOptionsPage(bool OnSQLBuilderPage) override;
+    void RequestSQLBuilderRefresh() override;
+    void LoginWith(const QString &LoginKey, const QString &Password) override;
+    void DisconnectDatabase() override;
+    void MarkWorkspaceModified(TEditorControl *Editor) override;
+    QString FormatSQLText(const QString &Text) override;
+
+    // ---- IHandOverTarget
+    void OpenFileInTab(const QString &fileName) override;
+    void LoadWorkspace(const QString &fileName) override;
+    void RunFileAsScript(const QString &fileName) override;
+    void RestoreAndRaise() override;
+
+    // ---- Widgets and actions
+    QSplitter *MainSplitter = nullptr;
+    QTabWidget *MainPageControl = nullptr;
+    TMainTabBar *MainTabBar = nullptr;
+    QWidget *SQLBuilderPanel = nullptr;
+    QLabel *StatusBarLabel = nullptr;
+    QTimer *IdleTimer = nullptr;
+
+    QAction *FileNewAction = nullptr;
+    QAction *FileOpenAction = nullptr;
+    QAction *FileSaveAction = nullptr;
+    QAction *FileSaveAsAction = nullptr;
+    QAction *FileLoginAction = nullptr;
+    QAction *FileLogoutAction = nullptr;
+    QAction *FileExitAction = nullptr;
+    QAction *CloseTabAction = nullptr;
+    QAction *CloseAllTabsAction = nullptr;
+    QAction *CloseOtherTabsAction = nullptr;
+    QAction *RenameTabAction = nullptr;
+    QAction *PrevTabAction = nullptr;
+    QAction *NextTabAction = nullptr;
+    QList<QAction *> FocusTabActions;   // Alt+1 … Alt+0
+    QAction *ScriptRunAction = nullptr;
+    QAction *ScriptRunFromCaretAction = nullptr;
+    QAction *ScriptRunSingleAction = nullptr;
+    QAction *ScriptRunSelectionAction = nullptr;
+    QAction *ScriptRunEditAction = nullptr;
+    QAction *ScriptRunEditSingleAction = nullptr;
+    QAction *FocusScriptRunSingleNoMoveAction = nullptr;
+    QAction *ScriptStopAction = nullptr;
+    QAction *ScriptCommitAction = nullptr;
+    QAction *ScriptRollbackAction = nullptr;
+    QAction *ToolsAppOptionsAction = nullptr;
+    QAction *EditSQLFormatOptionsAction = nullptr;
+    QAction *HelpCheckUpdatesAction = nullptr;
+    QAction *ViewSQLBuilderAction = nullptr;
+    QAction *FavAutoRunAction = nullptr;
+    QAction *FavOpenIntoCurrentAction = nullptr;
+    QMenu *TabPopupMenu = nullptr;
+
+    // ---- State
+    QString StartFile;
+    QStringList StartArgList;
+    bool AllowEditing = true;
+    bool NewTabFlag = true;
+    bool ResetMenus = false;
+    bool FTabScanYesToAll = false;
+    bool FTabScanNoToAll = false;
+    int FormCounter = 0;
+    bool CloseRequested = false;
+    bool FTabMidButtonFlag = false;
+    bool WorkspaceDirty = false;
+    std::unique_ptr<TFileInfo> WorkspaceFileInfo;
+    QString WorkspaceExtension = QStringLiteral(".KWF");
+    QString FAutoSaveDir;
+    QString FAutoSaveFile;
+    bool FAutoSaveError = false;
+
+    // The keyboard modifiers now (the keyboard's state by default).
+    std::function<Qt::KeyboardModifiers()> KeyboardModifiers;
+    // Replaces the seconds clock of the last-input age (monotonic by
+    // default) and counts an input now.
+    void SetSecondsClock(std::function<quint64()> Clock);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildImages();
+    TMainTabColors TabColors(int Index) const;
+    void createActions();
+    void createMenus();
+    void loadStartupSettings();
+    void deleteOldTempFiles();
+    void wireConnectionEvents();
+    void openStartFiles();
+    void runGuardedAction(QAction *action, void (TMainForm::*handler)());
+    void pageChanged(int index);
+    void tabCloseClicked(int index);
+    void tabBarMouseUp(int index, Qt::MouseButton button, const QPoint &globalPos);
+    void writeAutoSave();
+    void setStatusText(const QString &text);
+    void runOnCurrent(bool busyCheck, int runType, bool noCaretMove, bool editMode);
+    bool refuseEditRun();
+
+    TTabFactory FTabFactory;
+    std::unique_ptr<TSQLFormatterOptions> FFormatterOptions;
+    TFind *FindDlg = nullptr;
+    int FSplitterPercent = 60;
+    int FRegWriteLockWaitMs;
+    bool FHasBeenShown = false;
+    bool FClosing = false;
+    QString FLastAutoSaveText;
+    bool FAutoSaveWritten = false;
+    std::unique_ptr<THandOverHandler> FHandOver;
+    std::unique_ptr<TLastInputClock> FLastInput;
+    QList<QIcon> FImages;
+};

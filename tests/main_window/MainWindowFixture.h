@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/App.h"
+#include "app/MainFrm.h"
+#include "core/app/AppManager.h"
+#include "core/app/CmdLineUtils.h"
+#include "core/options/AppOptionHandler.h"
+#include "db/LoginItem.h"
+#include "db/LoginListMngr.h"
+#include "db/ZConnMngr.h"
+#include "querytab/TabFrm.h"
+#include "sql/editor/EditorControl.h"
+
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace OLTest {
+
+// A query tab whose run and stop only record that they were asked for.
+class TRecordingTab : public TTabForm
+{
+public:
+    using TTabForm::TTabForm;
+    void RunQuery() override
+    {
+        ++Runs;
+        LastType = ScriptRunType;
+        LastOptions = ScriptOptions;
+    }
+    void SQLBreak() override { ++Breaks; }
+
+    int Runs = 0;
+    int Breaks = 0;
+    TScriptRunType LastType = rtScript;
+    TScriptOptions LastOptions;
+};
+
+// The program's start-up with its own settings, an SQLite profile
+// "LocalSQLite" on a file of the test's folder, and main windows whose tabs
+// record their runs.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useArguments({});
+        SetConnManager(std::make_unique<TZConnManager>());
+        ASSERT_TRUE(InitializeApplication());
+        auto item = std::make_unique<TLoginItem>();
+        item->SetKeyName(QStringLiteral("LocalSQLite"));
+        item->Protocol = QStringLiteral("SQLite");
+        item->Database = FDir + QStringLiteral("/local.db");
+        TLoginListManager &list = GetConnManager()->LoginListManager();
+        if (TLoginItem *old = list.GetLoginItem(QStringLiteral("LocalSQLite")))
+            list.Delete(old, true);
+        list.AddLoginItem(std::move(item));
+        GetAppManager()->WriteString(QStringLiteral("LocalSettings"), QStringLiteral("LocalDir"), FStartDir);
+    }
+
+    void TearDown() override
+    {
+        if (TZConnManager *conn = GetConnManager(); conn && conn->Connected())
+            conn->Logout(false);
+        QDir::setCurrent(FStartDir);
+        if (TOlvarinAppManager *app = GetAppManager()) {
+            app->EraseSection(QStringLiteral("LocalSettings"));
+            app->EraseSection(QStringLiteral("MenuChecks"));
+            app->EraseSection(QStringLiteral("Options"));
+        }
+        FinalizeApplication();
+        SetConnManager(nullptr);
+        ReplaceCLManager(std::move(FSavedCL));
+    }
+
+    void useArguments(const QStringList &args)
+    {
+        const QString exe = QCoreApplication::applicationFilePath();
+        auto cl = std::make_unique<TOLCLManager>(TOLCLManager::FromArguments(QStringList{exe} + args, exe));
+        auto saved = ReplaceCLManager(std::move(cl));
+        if (!FSavedCL)
+            FSavedCL = std::move(saved);
+    }
+
+    void useCommandLine(const QString &text)
+    {
+        auto saved = ReplaceCLManager(std::make_unique<TOLCLManager>(QStringLiteral("Skarvel2_64bit ") + text,
+                                                                      QCoreApplication::applicationFilePath()));
+        if (!FSavedCL)
+            FSavedCL = std::move(saved);
+    }
+
+    static void setOption(const QString &name, const QString &value)
+    {
+        GetAppOptionHandler()->SetOption(name, value, true);
+    }
+
+    std::unique_ptr<TMainForm> makeWindow(int lockWaitMs = 30000)
+    {
+        return std::make_unique<TMainForm>(
+            nullptr, [](ITabInfoInterface *info) -> TTabForm * { return new TRecordingTab(info); }, lockWaitMs);
+    }
+
+    static TRecordingTab *tab(TMainForm &form, int index)
+    {
+        return static_cast<TRecordingTab *>(form.TabFormAt(index));
+    }
+
+    static TRecordingTab *current(TMainForm &form)
+    {
+        return tab(form, form.MainPageControl->currentIndex());
+    }
+
+    static QStringList captions(TMainForm &form)
+    {
+        QStringList out;
+        for (int i = 0; i < form.TabCount(); ++i)
+            out.append(form.MainPageControl->tabText(i));
+        return out;
+    }
+
+    QString FDir = makeTempDir();
+    QString FStartDir = QDir::currentPath();
+    std::unique_ptr<TOLCLManager> FSavedCL;
+};
+
+} // namespace OLTest

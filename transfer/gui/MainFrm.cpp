@@ -45,7 +45,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Tranvex;
@@ -53,6 +52,10 @@ using namespace Tranvex;
 namespace {
 
 constexpr uint WM_POSTSTARTUP = 0x8066;
+// Posted to the window itself: they run after the events already queued, so
+// the feedback of one flood is taken in as one batch.
+const QEvent::Type kFlushStatusEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kShowErrorsEvent = QEvent::Type(QEvent::registerEventType());
 
 const QString kDisplaySuffix = QStringLiteral(" - TranvexVuntal2");
 
@@ -304,6 +307,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TMainForm::event(QEvent *event)
 {
+    if (event->type() == kFlushStatusEvent) {
+        FlushStatus();
+        return true;
+    }
+    if (event->type() == kShowErrorsEvent) {
+        ShowPendingErrors();
+        return true;
+    }
     if (event->type() == TFeedbackEvent::EventType) {
         const std::unique_ptr<TFeedback> feedback = static_cast<TFeedbackEvent *>(event)->TakeFeedback();
         if (feedback)
@@ -792,7 +803,7 @@ void TMainForm::HandleFeedback(QWidget *page, int type, const QString &text, qui
         FPendingErrors.append(text);
         // Shown once this event is done: a modal box here would run the
         // feedback that follows inside its own event loop.
-        QTimer::singleShot(0, this, [this] { ShowPendingErrors(); });
+        QCoreApplication::postEvent(this, new QEvent(kShowErrorsEvent));
         return;
     case fbComplete:
         lines.append(QStringLiteral("Feedback Complete Message"));
@@ -804,7 +815,7 @@ void TMainForm::HandleFeedback(QWidget *page, int type, const QString &text, qui
     }
     if (!FFlushScheduled) {
         FFlushScheduled = true;
-        QTimer::singleShot(0, this, [this] { FlushStatus(); });
+        QCoreApplication::postEvent(this, new QEvent(kFlushStatusEvent));
     }
 }
 

@@ -1,0 +1,1 @@
+ol_add_bench(transfer_status DEPS transfer_gui)

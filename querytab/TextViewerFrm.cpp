@@ -168,6 +168,26 @@ void TTextViewForm::Setup()
         BigText->setFocus();
 }
 
+void TTextViewForm::ShowText(const QString &Text, const QFont &Font)
+{
+    Data = QByteArray(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2);
+    SourceIsBlob = false;
+    CursorPos = 0;
+    BigText->SetTabWidth(4);
+    BigText->SetEditorFont(Font);
+    ViewComboBox->setCurrentIndex(tvkText);
+    Setup();
+    if (isHidden()) {
+        show();
+        BigText->setFocus();
+    }
+}
+
+QFont TTextViewForm::FontOfEditor(const TEditorControl *Editor)
+{
+    return Editor ? Editor->EditorFont() : QApplication::font();
+}
+
 void TTextViewForm::SetupCaretLabel()
 {
     if (LastViewIndex == tvkText)

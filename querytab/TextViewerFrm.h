@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QWidget>
 
 class QCheckBox;
@@ -51,6 +52,12 @@ public:
     QCheckBox *Wrap = nullptr;
     QComboBox *ViewComboBox = nullptr;
     QMenu *PopupMenu1 = nullptr;
+
+    // Shows a cell's text: UTF-16LE bytes, not a BLOB, CursorPos 0, tab width
+    // 4, the given font, "Text View"; shown and focused when hidden.
+    void ShowText(const QString &Text, const QFont &Font);
+    // The font an editor shows its text in.
+    static QFont FontOfEditor(const TEditorControl *Editor);
 
     // Find bar commands (also on Enter/Shift+Enter, Down/Up in FindEdit).
     void ShowFindBar();

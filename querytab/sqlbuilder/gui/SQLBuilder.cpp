@@ -601,8 +601,8 @@ void TSQLBuilder::fillObjectListView()
 
 void TSQLBuilder::sortObjects(int AColumn)
 {
-    if (FObjectModel->StatusText().size() > 0 || FObjects.Kind() == zolCatalogs || FObjects.Kind() == zolSchemas
-        || FObjects.Kind() == zolDatabaseInfo)
+    // Catalogs and schemas are listed unsorted by columns; a status has no rows.
+    if (!FObjectModel->StatusText().isEmpty() || FObjects.Kind() == zolCatalogs || FObjects.Kind() == zolSchemas)
         return;
     if (AColumn == FObjSortColumn) {
         FObjSortAscending = !FObjSortAscending;

@@ -9,6 +9,7 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
+#include "db/access/ZRowCache.h"
 #include "db/access/ZValueConverter.h"
 #include "sql/SQLUtils.h"
 #include "transfer/DelimUtils.h"
@@ -230,6 +231,7 @@ struct TBindConversion
     bool Text = false;
     TZFormats Formats;
     QString AppliedFormat;   // empty when the column's format is not applied
+    std::unique_ptr<TZTextParser> Parser;   // the formats compiled, for a column that is not text
 };
 
 TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
@@ -266,6 +268,12 @@ TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
         break;
     }
     return c;
+}
+
+void CompileConversion(TBindConversion &c)
+{
+    if (!c.Text)
+        c.Parser = std::make_unique<TZTextParser>(c.FieldType, c.Formats);
 }
 
 } // namespace
@@ -407,6 +415,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                     bind.ParamIndex = i;
             }
             conversions.push_back(MakeConversion(bind, query.formats()));
+            CompileConversion(conversions.back());
         }
         const int paramCount = query.params().count();
         const int perCommit = AOptions.FRecordsBeforeCommit;
@@ -418,9 +427,18 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
             int Record;
             int Line;
         };
-        QList<QVariantList> rows;
+        // Rows before firstUnsent were sent; pending[i] is row firstUnsent + i.
+        TZRowCache rows;
+        rows.reset(paramCount);
+        int firstUnsent = 0;
         std::vector<TPending> pending;
-        rows.reserve(kBatchRows);
+        pending.reserve(kBatchRows);
+        const auto unsent = [&] { return rows.rowCount() - firstUnsent; };
+        const auto dropRows = [&] {
+            rows.clear();
+            firstUnsent = 0;
+            pending.clear();
+        };
 
         // A record's failure: reported, counted; on PostgreSQL the work since
         // the last commit is rolled back. False when the loop must stop.
@@ -454,28 +472,25 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
         // Sends the bound records. Rows after a failing one are sent again
         // when errors are allowed, so each record has its own outcome.
         auto flush = [&] {
-            while (!rows.isEmpty()) {
-                const TZBatchResult result = query.execBatch(rows);
+            while (unsent() > 0) {
+                const TZBatchResult result = query.execBatch(rows, firstUnsent);
                 inserted += result.done;
                 uncommitted += result.done;
                 if (result.done > 0) {
                     changed = true;
                     recordsRead = pending[size_t(result.done - 1)].Record;
                 }
-                if (!result.error) {
-                    rows.clear();
-                    pending.clear();
-                    return true;
-                }
+                if (!result.error)
+                    break;
                 const TPending failed = pending[size_t(result.done)];
-                rows.remove(0, result.done + 1);
+                firstUnsent += result.done + 1;
                 pending.erase(pending.begin(), pending.begin() + result.done + 1);
                 if (!recordFailed(failed.Record, failed.Line, result.error)) {
-                    rows.clear();
-                    pending.clear();
+                    dropRows();
                     return false;
                 }
             }
+            dropRows();
             return true;
         };
 
@@ -502,21 +517,20 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
             while (!reader->Eof()) {
                 const int record = reader->RecordIndex();
                 const int line = reader->RecordLine();
-                QVariantList row(paramCount);
+                IZRowWriter &row = rows.beginRow();
                 std::exception_ptr bindError;
                 try {
                     for (size_t b = 0; b < size_t(binds.size()); ++b) {
                         const TBindInfo &bind = binds.at(qsizetype(b));
                         const TBindConversion &conv = conversions[b];
                         const QString v = reader->GetField(bind.FileColumnIndex);
-                        QVariant value;
                         if (v == QLatin1String("[null]") || (v.isEmpty() && !conv.Text)) {
-                            // NULL
+                            row.setNull(bind.ParamIndex);
                         } else if (conv.Text) {
-                            value = v;
+                            row.setUtf16(bind.ParamIndex, reinterpret_cast<const char16_t *>(v.utf16()), v.size());
                         } else {
                             try {
-                                value = TZValueConverter::fromText(v, conv.FieldType, conv.Formats);
+                                conv.Parser->write(v, row, bind.ParamIndex);
                             } catch (const EZConversionError &) {
                                 QString what;
                                 switch (bind.ZSQLType) {
@@ -548,12 +562,14 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                                     + kCrLf + where + QStringLiteral("  Value: \"") + Elided(v) + QLatin1Char('"'));
                             }
                         }
-                        row[bind.ParamIndex] = value;
                     }
                 } catch (const Exception &) {
                     bindError = std::current_exception();
                 }
-                if (!bindError && IsCancelled()) {
+                const bool stop = !bindError && IsCancelled();
+                if (bindError || stop)
+                    rows.discardRow();
+                if (stop) {
                     cancelled = true;
                     break;
                 }
@@ -561,9 +577,9 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                     if (!flush() || !recordFailed(record, line, bindError))
                         break;
                 } else {
-                    rows.append(std::move(row));
+                    rows.commitRow();
                     pending.push_back(TPending{record, line});
-                    if (rows.size() >= kBatchRows && !flush())
+                    if (unsent() >= kBatchRows && !flush())
                         break;
                 }
                 if (!advance())
@@ -575,7 +591,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                     if (ownTransaction)
                         ASession.startTransaction();
                 }
-                if (limit > 0 && inserted + rows.size() >= limit) {
+                if (limit > 0 && inserted + unsent() >= limit) {
                     if (!flush())
                         break;
                     if (inserted >= limit) {
@@ -589,7 +605,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                         const qint64 size = reader->FileSize();
                         const quint32 percent =
                             size > 0 ? quint32(qBound(qint64(0), reader->BytesRead() * 100 / size, qint64(100))) : 0;
-                        SendProgress(QStringLiteral("Progress - Loaded %1 records.").arg(inserted + rows.size()),
+                        SendProgress(QStringLiteral("Progress - Loaded %1 records.").arg(inserted + unsent()),
                                      percent);
                     }
                 }

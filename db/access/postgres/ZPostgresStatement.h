@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 // A statement text for PostgreSQL. Without values it goes through the
 // simple protocol, so a text of several statements runs whole and yields one
@@ -26,6 +27,9 @@ public:
     // Inside an open transaction, with a libpq that pipelines, one round
     // trip for the whole batch; otherwise row after row.
     TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows) override;
+    // The same, with the values written from the cells into buffers the
+    // statement keeps from one batch to the next.
+    TZBatchResult executeBatchRows(const TZBatchRows &rows) override;
 
 private:
     std::optional<TZDriverResult> takeBuffered();
@@ -39,4 +43,12 @@ private:
     bool FStreamed;
     std::deque<TZPgResultPtr> FResults;
     std::shared_ptr<TZPostgresStream> FStream;
+    bool canPipeline(int rows) const;
+    // A batch's values: their bytes one after the other, and per value its
+    // offset (-1 for NULL), length and format.
+    QByteArray FBatchBytes;
+    std::vector<qsizetype> FBatchOffsets;
+    std::vector<int> FBatchLengths;
+    std::vector<int> FBatchFormats;
+    std::vector<const char *> FBatchValues;
 };

@@ -473,7 +473,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
         // when errors are allowed, so each record has its own outcome.
         auto flush = [&] {
             while (unsent() > 0) {
-                const TZBatchResult result = query.execBatch(rows, firstUnsent);
+                const TZBatchResult result = query.execBatch(rows, firstUnsent, true);
                 inserted += result.done;
                 uncommitted += result.done;
                 if (result.done > 0) {

@@ -264,11 +264,12 @@ TZBatchResult TZAbstractRODataset::execBatch(const QList<QVariantList> &rows)
     });
 }
 
-TZBatchResult TZAbstractRODataset::execBatch(const TZRowCache &rows, int first)
+TZBatchResult TZAbstractRODataset::execBatch(const TZRowCache &rows, int first, bool grouped)
 {
     return runBatch([&](IZDriverStatement &statement) {
         TZBatchRows batch;
         batch.rows = &rows;
+        batch.grouped = grouped;
         batch.first = qBound(0, first, rows.rowCount());
         for (int slot : FBatchSlots) {
             const bool known = slot >= 0 && slot < rows.columnCount();

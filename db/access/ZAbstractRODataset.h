@@ -111,8 +111,10 @@ public:
     TZBatchResult execBatch(const QList<QVariantList> &rows);
     // The same for rows held packed (no QVariant per value): rows `first`
     // to the last of `rows`, whose columns are the parameters in params()
-    // order. Cost: as above, without a value made per cell.
-    TZBatchResult execBatch(const TZRowCache &rows, int first = 0);
+    // order. `grouped`: see TZBatchRows (PostgreSQL sends an INSERT … VALUES
+    // of one row as statements of many rows). Cost: as above, without a
+    // value made per cell.
+    TZBatchResult execBatch(const TZRowCache &rows, int first = 0, bool grouped = false);
     void close();
     bool active() const noexcept { return FActive; }
     qint64 rowsAffected() const noexcept { return FRowsAffected; }

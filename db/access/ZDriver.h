@@ -145,6 +145,10 @@ struct TZBatchRows
     std::vector<int> columns;
     std::vector<TZSQLType> types;
     std::vector<TParamType> directions;
+    // The rows may go to the server several to a statement where the driver
+    // can do so and still give each row its own outcome: statement-level
+    // triggers then fire once per group instead of once per row.
+    bool grouped = false;
 
     int count() const noexcept { return rows ? rows->rowCount() - first : 0; }
     int placeholderCount() const noexcept { return int(columns.size()); }

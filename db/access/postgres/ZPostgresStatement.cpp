@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace {
+
+// Rows per statement of a grouped batch, and the values one may take (the
+// protocol counts them in 16 bits).
+constexpr int kGroupRows = 100;
+constexpr int kMaxGroupValues = 32767;
 
 // Type OIDs of the parameters the driver types itself.
 constexpr unsigned oidBool = 16, oidBytea = 17, oidInt8 = 20, oidInt4 = 23, oidFloat8 = 701, oidDate = 1082,
@@ -270,6 +276,47 @@ void appendTime(QByteArray &out, qint64 micros)
 
 } // namespace
 
+const QByteArray &TZPostgresStatement::groupPrefix()
+{
+    if (FGroupChecked)
+        return FGroupPrefix;
+    FGroupChecked = true;
+    // Only a plain INSERT whose text ends with one VALUES row of the
+    // placeholders $1 … $n in order, and holds no other placeholder.
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s.*\\bVALUES\\s*\\(([\\s$0-9,]*)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = insert.match(FSql.sql);
+    if (!m.hasMatch())
+        return FGroupPrefix;
+    const QStringList list = m.captured(1).split(QLatin1Char(','));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).trimmed() != QStringLiteral("$%1").arg(i + 1))
+            return FGroupPrefix;
+    }
+    static const QRegularExpression placeholder(QStringLiteral("\\$[0-9]"));
+    if (FSql.sql.count(placeholder) != list.size() || list.size() != FSql.placeholderParams.size())
+        return FGroupPrefix;
+    FGroupPrefix = FSql.sql.left(m.capturedStart(1) - 1).toUtf8();
+    return FGroupPrefix;
+}
+
+QByteArray TZPostgresStatement::groupedSql(int rows, int count) const
+{
+    QByteArray sql = FGroupPrefix;
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        sql += r ? ",(" : "(";
+        for (int p = 0; p < count; ++p) {
+            if (p)
+                sql += ',';
+            sql += '$' + QByteArray::number(++n);
+        }
+        sql += ')';
+    }
+    return sql;
+}
+
 TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
 {
     if (!canPipeline(rows.count()))
@@ -349,13 +396,37 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
             if (FBatchOffsets[k] >= 0)
                 FBatchValues[k] = FBatchBytes.constData() + FBatchOffsets[k];
         }
+        const auto paramsAt = [&](size_t row) {
+            const size_t first = row * size_t(count);
+            return TZPgRowParams{FBatchValues.data() + first, FBatchLengths.data() + first,
+                                 FBatchFormats.data() + first};
+        };
+        // Grouped: rows of a group lie one after the other, so the group's
+        // values are its first row's onwards. The server's work per
+        // statement is then shared by the group's rows.
+        const int groupRows = count > 0 ? qMin(kGroupRows, kMaxGroupValues / count) : 0;
+        if (rows.grouped && groupRows >= 2 && rows.count() >= groupRows && !groupPrefix().isEmpty()) {
+            std::vector<TZPgRowParams> groups, rest;
+            const int full = rows.count() / groupRows;
+            for (int g = 0; g < full; ++g)
+                groups.push_back(paramsAt(size_t(g) * size_t(groupRows)));
+            for (int r = full * groupRows; r < rows.count(); ++r)
+                rest.push_back(paramsAt(size_t(r)));
+            if (FGroupSql.isEmpty())
+                FGroupSql = groupedSql(groupRows, count);
+            qint64 affected = 0;
+            if (FDb->runGroupedPipeline(FGroupSql, groupRows * count, groups, FUtf8, count, rest, affected)) {
+                batch.done = rows.count();
+                batch.rowsAffected = affected;
+                return batch;
+            }
+            // A row failed: the batch was undone, and runs again row by row
+            // for each row's own outcome.
+        }
         std::vector<TZPgRowParams> params;
         params.reserve(size_t(rows.count()));
-        for (size_t r = 0; r < size_t(rows.count()); ++r) {
-            const size_t first = r * size_t(count);
-            params.push_back(TZPgRowParams{FBatchValues.data() + first, FBatchLengths.data() + first,
-                                           FBatchFormats.data() + first});
-        }
+        for (size_t r = 0; r < size_t(rows.count()); ++r)
+            params.push_back(paramsAt(r));
         TZPgResultPtr failure = FDb->wrap(nullptr);
         batch.done = FDb->runPipeline(FUtf8, count, params, failure, batch.rowsAffected);
         if (failure)

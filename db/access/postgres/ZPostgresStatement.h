@@ -44,6 +44,13 @@ private:
     std::deque<TZPgResultPtr> FResults;
     std::shared_ptr<TZPostgresStream> FStream;
     bool canPipeline(int rows) const;
+    // For an INSERT … VALUES of one row: the text up to its VALUES, and the
+    // placeholders of a row; empty for any other text. Found once.
+    const QByteArray &groupPrefix();
+    QByteArray groupedSql(int rows, int count) const;
+    bool FGroupChecked = false;
+    QByteArray FGroupPrefix;
+    QByteArray FGroupSql;
     // A batch's values: their bytes one after the other, and per value its
     // offset (-1 for NULL), length and format.
     QByteArray FBatchBytes;

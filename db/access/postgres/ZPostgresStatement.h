@@ -28,7 +28,11 @@ public:
     // trip for the whole batch; otherwise row after row.
     TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows) override;
     // The same, with the values written from the cells into buffers the
-    // statement keeps from one batch to the next.
+    // statement keeps from one batch to the next. Grouped rows of an INSERT …
+    // VALUES of one row go a hundred to a statement, all inside a savepoint;
+    // when one fails, the batch is rolled back to it and runs again one row
+    // to a statement, so that the failing row is found with what the
+    // transaction held before it.
     TZBatchResult executeBatchRows(const TZBatchRows &rows) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
+#include "db/access/ZRowCache.h"
 #include "db/access/ZValueConverter.h"
 #include "sql/SQLUtils.h"
 #include "transfer/DelimUtils.h"
@@ -17,6 +18,12 @@
 
 #include <QElapsedTimer>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace Tranvex {
@@ -174,6 +181,7 @@ struct TBindConversion
     bool Text = false;
     TZFormats Formats;
     QString AppliedFormat;   // empty when the column's format is not applied
+    std::unique_ptr<TZTextParser> Parser;   // the formats compiled, for a column that is not text
 };
 
 TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
@@ -211,6 +219,163 @@ TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
     }
     return c;
 }
+
+void CompileConversion(TBindConversion &c)
+{
+    if (!c.Text)
+        c.Parser = std::make_unique<TZTextParser>(c.FieldType, c.Formats);
+}
+
+// What the reader found, in file order: a record's row or its conversion
+// error, a record it could not read, the step to the next record.
+struct TFeedItem
+{
+    enum TKind { Row, BindError, ReadError, Advanced, Fatal };
+    TKind Kind = Row;
+    int Record = 0;             // Row, BindError, ReadError: the record's ordinal
+    int Line = 0;               // and the line where it begins
+    std::exception_ptr Error;   // BindError, ReadError, Fatal
+    bool EndsReading = false;   // ReadError
+    int RecordIndex = 0;        // Advanced: the reader's RecordIndex after the step
+    bool Eof = false;           // Advanced: no record after it
+    qint64 BytesRead = 0;       // Advanced
+
+    static TFeedItem Of(TKind kind, int record = 0, int line = 0, std::exception_ptr error = nullptr)
+    {
+        TFeedItem item;
+        item.Kind = kind;
+        item.Record = record;
+        item.Line = line;
+        item.Error = std::move(error);
+        return item;
+    }
+};
+
+struct TFeedChunk
+{
+    std::vector<TFeedItem> Items;
+    TZRowCache Rows;            // one row per Row item, in order
+};
+
+// Reads the records and converts their values on a thread of its own, a few
+// chunks ahead of the thread that sends them. From construction to
+// destruction the reader and the bind function belong to that thread.
+// Destruction stops it and waits for it. Next() is for one thread.
+class TRecordFeed
+{
+public:
+    using TBind = std::function<void(IZRowWriter &row, int record, int line)>;
+
+    TRecordFeed(TDelimRecordReader &reader, TBind bind, int columns)
+        : FReader(reader), FBind(std::move(bind)), FColumns(columns), FThread([this] { Run(); })
+    {
+    }
+
+    ~TRecordFeed()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+
+    TRecordFeed(const TRecordFeed &) = delete;
+    TRecordFeed &operator=(const TRecordFeed &) = delete;
+
+    // The next chunk, once it is ready; nullptr after the last.
+    std::unique_ptr<TFeedChunk> Next()
+    {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return !FReady.empty() || FDone; });
+        if (FReady.empty())
+            return nullptr;
+        std::unique_ptr<TFeedChunk> chunk = std::move(FReady.front());
+        FReady.pop_front();
+        FChanged.notify_all();
+        return chunk;
+    }
+
+private:
+    static constexpr int kChunkRecords = 256;
+    static constexpr size_t kChunksAhead = 8;
+
+    bool Stopping()
+    {
+        std::lock_guard lock(FMutex);
+        return FStop;
+    }
+
+    void Run()
+    {
+        bool ended = false;
+        while (!ended && !Stopping()) {
+            auto chunk = std::make_unique<TFeedChunk>();
+            chunk->Rows.reset(FColumns);
+            chunk->Items.reserve(size_t(kChunkRecords) * 2);
+            try {
+                for (int k = 0; k < kChunkRecords && !ended; ++k) {
+                    const int record = FReader.RecordIndex();
+                    const int line = FReader.RecordLine();
+                    IZRowWriter &row = chunk->Rows.beginRow();
+                    try {
+                        FBind(row, record, line);
+                        chunk->Rows.commitRow();
+                        chunk->Items.push_back(TFeedItem::Of(TFeedItem::Row, record, line));
+                    } catch (const Exception &) {
+                        chunk->Rows.discardRow();
+                        chunk->Items.push_back(TFeedItem::Of(TFeedItem::BindError, record, line, std::current_exception()));
+                    }
+                    for (;;) {
+                        try {
+                            FReader.NextRecord();
+                            break;
+                        } catch (const ERecordReadError &e) {
+                            TFeedItem failed = TFeedItem::Of(TFeedItem::ReadError, FReader.RecordIndex(), e.Line(),
+                                                             std::current_exception());
+                            failed.EndsReading = e.EndsReading();
+                            chunk->Items.push_back(failed);
+                            if (e.EndsReading()) {
+                                ended = true;
+                                break;
+                            }
+                        }
+                    }
+                    if (ended)
+                        break;
+                    TFeedItem step = TFeedItem::Of(TFeedItem::Advanced);
+                    step.RecordIndex = FReader.RecordIndex();
+                    step.Eof = FReader.Eof();
+                    step.BytesRead = FReader.BytesRead();
+                    chunk->Items.push_back(step);
+                    ended = step.Eof;
+                }
+            } catch (...) {
+                chunk->Rows.discardRow();
+                chunk->Items.push_back(TFeedItem::Of(TFeedItem::Fatal, 0, 0, std::current_exception()));
+                ended = true;
+            }
+            std::unique_lock lock(FMutex);
+            FReady.push_back(std::move(chunk));
+            FChanged.notify_all();
+            FChanged.wait(lock, [this] { return FReady.size() < kChunksAhead || FStop; });
+        }
+        std::lock_guard lock(FMutex);
+        FDone = true;
+        FChanged.notify_all();
+    }
+
+    TDelimRecordReader &FReader;
+    TBind FBind;
+    int FColumns;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::unique_ptr<TFeedChunk>> FReady;
+    bool FStop = false;
+    bool FDone = false;
+    std::thread FThread;   // last: it starts once the rest is in place
+};
 
 } // namespace
 
@@ -351,6 +516,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                     bind.ParamIndex = i;
             }
             conversions.push_back(MakeConversion(bind, query.formats()));
+            CompileConversion(conversions.back());
         }
         const int paramCount = query.params().count();
         const int perCommit = AOptions.FRecordsBeforeCommit;
@@ -362,9 +528,18 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
             int Record;
             int Line;
         };
-        QList<QVariantList> rows;
+        // Rows before firstUnsent were sent; pending[i] is row firstUnsent + i.
+        TZRowCache rows;
+        rows.reset(paramCount);
+        int firstUnsent = 0;
         std::vector<TPending> pending;
-        rows.reserve(kBatchRows);
+        pending.reserve(kBatchRows);
+        const auto unsent = [&] { return rows.rowCount() - firstUnsent; };
+        const auto dropRows = [&] {
+            rows.clear();
+            firstUnsent = 0;
+            pending.clear();
+        };
 
         // A record's failure: reported, counted; on PostgreSQL the work since
         // the last commit is rolled back. False when the loop must stop.
@@ -398,44 +573,67 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
         // Sends the bound records. Rows after a failing one are sent again
         // when errors are allowed, so each record has its own outcome.
         auto flush = [&] {
-            while (!rows.isEmpty()) {
-                const TZBatchResult result = query.execBatch(rows);
+            while (unsent() > 0) {
+                const TZBatchResult result = query.execBatch(rows, firstUnsent, true);
                 inserted += result.done;
                 uncommitted += result.done;
                 if (result.done > 0) {
                     changed = true;
                     recordsRead = pending[size_t(result.done - 1)].Record;
                 }
-                if (!result.error) {
-                    rows.clear();
-                    pending.clear();
-                    return true;
-                }
+                if (!result.error)
+                    break;
                 const TPending failed = pending[size_t(result.done)];
-                rows.remove(0, result.done + 1);
+                firstUnsent += result.done + 1;
                 pending.erase(pending.begin(), pending.begin() + result.done + 1);
                 if (!recordFailed(failed.Record, failed.Line, result.error)) {
-                    rows.clear();
-                    pending.clear();
+                    dropRows();
                     return false;
                 }
             }
+            dropRows();
             return true;
         };
 
-        // The next record; a record that cannot be read is a failing record.
-        auto advance = [&] {
-            for (;;) {
-                try {
-                    reader->NextRecord();
-                    return true;
-                } catch (const ERecordReadError &e) {
-                    if (!flush())
-                        return false;
-                    if (!recordFailed(reader->RecordIndex(), e.Line(), std::current_exception()))
-                        return false;
-                    if (e.EndsReading())
-                        return false;
+        // A record's values into a row; raises the record's conversion error.
+        auto bindRecord = [&](IZRowWriter &row, int record, int line) {
+            for (size_t b = 0; b < size_t(binds.size()); ++b) {
+                const TBindInfo &bind = binds.at(qsizetype(b));
+                const TBindConversion &conv = conversions[b];
+                const QString v = reader->GetField(bind.FileColumnIndex);
+                if (v == QLatin1String("[null]") || (v.isEmpty() && !conv.Text)) {
+                    row.setNull(bind.ParamIndex);
+                } else if (conv.Text) {
+                    row.setUtf16(bind.ParamIndex, reinterpret_cast<const char16_t *>(v.utf16()), v.size());
+                } else {
+                    try {
+                        conv.Parser->write(v, row, bind.ParamIndex);
+                    } catch (const EZConversionError &) {
+                        QString what;
+                        switch (bind.ZSQLType) {
+                        case stDate:
+                            what = QStringLiteral("Could not convert date. Make sure to use a compatible format.");
+                            break;
+                        case stTime:
+                            what = QStringLiteral("Could not convert time. Make sure to use a compatible format.");
+                            break;
+                        case stTimestamp:
+                            what = QStringLiteral("Could not convert datetime. Make sure to use a compatible format.");
+                            break;
+                        default:
+                            break;
+                        }
+                        const QString where =
+                            QStringLiteral("RecNum: %1  Line: %2  Column: %3").arg(record).arg(line).arg(bind.TableColumnName);
+                        if (!what.isEmpty()) {
+                            QString text = what + kCrLf + where + QStringLiteral("  Value: ") + v;
+                            if (!conv.AppliedFormat.isEmpty())
+                                text += QStringLiteral("  Format: ") + conv.AppliedFormat;
+                            throw Exception(text);
+                        }
+                        throw Exception(QStringLiteral("Could not convert data. Make sure it is compatible with the column type.")
+                                        + kCrLf + where + QStringLiteral("  Value: \"") + Elided(v) + QLatin1Char('"'));
+                    }
                 }
             }
         };
@@ -443,103 +641,92 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
         QElapsedTimer progress;
         progress.start();
         if (!IsCancelled()) {
-            while (!reader->Eof()) {
-                const int record = reader->RecordIndex();
-                const int line = reader->RecordLine();
-                QVariantList row(paramCount);
-                std::exception_ptr bindError;
-                try {
-                    for (size_t b = 0; b < size_t(binds.size()); ++b) {
-                        const TBindInfo &bind = binds.at(qsizetype(b));
-                        const TBindConversion &conv = conversions[b];
-                        const QString v = reader->GetField(bind.FileColumnIndex);
-                        QVariant value;
-                        if (v == QLatin1String("[null]") || (v.isEmpty() && !conv.Text)) {
-                            // NULL
-                        } else if (conv.Text) {
-                            value = v;
-                        } else {
-                            try {
-                                value = TZValueConverter::fromText(v, conv.FieldType, conv.Formats);
-                            } catch (const EZConversionError &) {
-                                QString what;
-                                switch (bind.ZSQLType) {
-                                case stDate:
-                                    what = QStringLiteral("Could not convert date. Make sure to use a compatible format.");
-                                    break;
-                                case stTime:
-                                    what = QStringLiteral("Could not convert time. Make sure to use a compatible format.");
-                                    break;
-                                case stTimestamp:
-                                    what = QStringLiteral(
-                                        "Could not convert datetime. Make sure to use a compatible format.");
-                                    break;
-                                default:
-                                    break;
-                                }
-                                const QString where = QStringLiteral("RecNum: %1  Line: %2  Column: %3")
-                                                          .arg(record)
-                                                          .arg(line)
-                                                          .arg(bind.TableColumnName);
-                                if (!what.isEmpty()) {
-                                    QString text = what + kCrLf + where + QStringLiteral("  Value: ") + v;
-                                    if (!conv.AppliedFormat.isEmpty())
-                                        text += QStringLiteral("  Format: ") + conv.AppliedFormat;
-                                    throw Exception(text);
-                                }
-                                throw Exception(
-                                    QStringLiteral("Could not convert data. Make sure it is compatible with the column type.")
-                                    + kCrLf + where + QStringLiteral("  Value: \"") + Elided(v) + QLatin1Char('"'));
-                            }
+            const qint64 fileSize = reader->FileSize();
+            // The records are read and converted on a thread of their own
+            // while those before them are sent; this loop takes what it found
+            // in file order and decides as if it had read each record itself.
+            std::optional<TRecordFeed> feed;
+            if (!reader->Eof())
+                feed.emplace(*reader, bindRecord, paramCount);
+            bool running = feed.has_value();
+            while (running) {
+                std::unique_ptr<TFeedChunk> chunk = feed->Next();
+                if (!chunk)
+                    break;
+                int rowAt = 0;
+                for (const TFeedItem &item : chunk->Items) {
+                    if (item.Kind == TFeedItem::Fatal)
+                        std::rethrow_exception(item.Error);
+                    if (item.Kind == TFeedItem::Row) {
+                        if (IsCancelled()) {
+                            cancelled = true;
+                            running = false;
+                            break;
                         }
-                        row[bind.ParamIndex] = value;
+                        chunk->Rows.writeRow(rowAt++, rows.beginRow());
+                        rows.commitRow();
+                        pending.push_back(TPending{item.Record, item.Line});
+                        if (unsent() >= kBatchRows && !flush()) {
+                            running = false;
+                            break;
+                        }
+                        continue;
                     }
-                } catch (const Exception &) {
-                    bindError = std::current_exception();
-                }
-                if (!bindError && IsCancelled()) {
-                    cancelled = true;
-                    break;
-                }
-                if (bindError) {
-                    if (!flush() || !recordFailed(record, line, bindError))
-                        break;
-                } else {
-                    rows.append(std::move(row));
-                    pending.push_back(TPending{record, line});
-                    if (rows.size() >= kBatchRows && !flush())
-                        break;
-                }
-                if (!advance())
-                    break;
-                if (transactionOpen && perCommit > 0 && reader->RecordIndex() % perCommit == 0) {
-                    if (!flush())
-                        break;
-                    commitWork();
-                    if (ownTransaction)
-                        ASession.startTransaction();
-                }
-                if (limit > 0 && inserted + rows.size() >= limit) {
-                    if (!flush())
-                        break;
-                    if (inserted >= limit) {
-                        SendFeedback(QStringLiteral("Stopping after %1 records as requested.").arg(limit), fbInfo);
+                    if (item.Kind == TFeedItem::BindError) {
+                        if (!flush() || !recordFailed(item.Record, item.Line, item.Error)) {
+                            running = false;
+                            break;
+                        }
+                        continue;
+                    }
+                    if (item.Kind == TFeedItem::ReadError) {
+                        // A record that cannot be read is a failing record.
+                        if (!flush() || !recordFailed(item.Record, item.Line, item.Error) || item.EndsReading) {
+                            running = false;
+                            break;
+                        }
+                        continue;
+                    }
+                    // The reader moved on to the next record (or the end).
+                    if (transactionOpen && perCommit > 0 && item.RecordIndex % perCommit == 0) {
+                        if (!flush()) {
+                            running = false;
+                            break;
+                        }
+                        commitWork();
+                        if (ownTransaction)
+                            ASession.startTransaction();
+                    }
+                    if (limit > 0 && inserted + unsent() >= limit) {
+                        if (!flush()) {
+                            running = false;
+                            break;
+                        }
+                        if (inserted >= limit) {
+                            SendFeedback(QStringLiteral("Stopping after %1 records as requested.").arg(limit), fbInfo);
+                            running = false;
+                            break;
+                        }
+                    }
+                    if (progress.elapsed() >= kProgressMs) {
+                        progress.restart();
+                        if (OnTranvexFeedbackEvent) {
+                            const quint32 percent = fileSize > 0
+                                ? quint32(qBound(qint64(0), item.BytesRead * 100 / fileSize, qint64(100)))
+                                : 0;
+                            SendProgress(QStringLiteral("Progress - Loaded %1 records.").arg(inserted + unsent()),
+                                         percent);
+                        }
+                    }
+                    if (IsCancelled()) {
+                        cancelled = true;
+                        running = false;
                         break;
                     }
-                }
-                if (progress.elapsed() >= kProgressMs) {
-                    progress.restart();
-                    if (OnTranvexFeedbackEvent) {
-                        const qint64 size = reader->FileSize();
-                        const quint32 percent =
-                            size > 0 ? quint32(qBound(qint64(0), reader->BytesRead() * 100 / size, qint64(100))) : 0;
-                        SendProgress(QStringLiteral("Progress - Loaded %1 records.").arg(inserted + rows.size()),
-                                     percent);
+                    if (item.Eof) {
+                        running = false;
+                        break;
                     }
-                }
-                if (IsCancelled()) {
-                    cancelled = true;
-                    break;
                 }
             }
         } else {

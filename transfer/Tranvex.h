@@ -47,7 +47,9 @@ struct TBindInfo
 // time-stamped line there.
 //
 // Threads: a run uses the connection itself (not a query manager's queue) on
-// the calling thread; nothing else may use the connection meanwhile.
+// the calling thread; nothing else may use the connection meanwhile. An
+// import reads and converts its file on a thread of its own, a few hundred
+// records ahead of those being sent; the run starts and ends that thread.
 // CancelToken may be set from any thread; the import tests it after binding
 // each record and after each pass of its loop, the export after opening its
 // query and after each row. The format settings are a copy taken where the
@@ -60,8 +62,10 @@ struct TBindInfo
 // (a "Delete existing data" deletion among it) and says so; a failing record
 // on PostgreSQL rolls back to the last commit (a failed statement aborts the
 // server's transaction). Records go to the server in batches of the one
-// prepared statement; what lands, the commit points, the counts and the
-// messages are those of a run that sends one record at a time.
+// prepared statement (on PostgreSQL a hundred rows to a statement, so a
+// statement-level trigger fires once per hundred rows); what lands, the
+// commit points, the counts and the messages are those of a run that sends
+// one record at a time.
 //
 // Errors: runs raise nothing except RunExport after its query opened (the
 // export error is reported and raised again, as the worker expects).

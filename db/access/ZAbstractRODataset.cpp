@@ -186,7 +186,7 @@ qint64 TZAbstractRODataset::execSQL()
     return FRowsAffected;
 }
 
-TZBatchResult TZAbstractRODataset::execBatch(const QList<QVariantList> &rows)
+TZBatchResult TZAbstractRODataset::runBatch(const std::function<TZBatchResult(IZDriverStatement &)> &send)
 {
     TZConnection &conn = requireConnection();
     if (FActive)
@@ -227,23 +227,7 @@ TZBatchResult TZAbstractRODataset::execBatch(const QList<QVariantList> &rows)
                 FStatement = driver.prepare(rewritten, FProperties);
                 FBatchPrepared = true;
             }
-            QList<QList<TZBindValue>> values;
-            values.reserve(rows.size());
-            for (const QVariantList &row : rows) {
-                QList<TZBindValue> binds;
-                binds.reserve(qsizetype(FBatchSlots.size()));
-                for (int slot : FBatchSlots) {
-                    if (slot < 0) {
-                        binds.append(TZBindValue{});
-                        continue;
-                    }
-                    const TZParam &p = FParams[slot];
-                    binds.append(TZBindValue{slot < row.size() ? row.at(slot) : QVariant(), p.sqlType(),
-                                             p.paramType()});
-                }
-                values.append(std::move(binds));
-            }
-            batch = FStatement->executeBatch(values);
+            batch = send(*FStatement);
             FRowsAffected = batch.rowsAffected;
             // Raised here so that the connection sees the failure (a lost
             // connection closes it, a failed row resynchronises the
@@ -256,6 +240,45 @@ TZBatchResult TZAbstractRODataset::execBatch(const QList<QVariantList> &rows)
             batch.error = std::current_exception();
     }
     return batch;
+}
+
+TZBatchResult TZAbstractRODataset::execBatch(const QList<QVariantList> &rows)
+{
+    return runBatch([&](IZDriverStatement &statement) {
+        QList<QList<TZBindValue>> values;
+        values.reserve(rows.size());
+        for (const QVariantList &row : rows) {
+            QList<TZBindValue> binds;
+            binds.reserve(qsizetype(FBatchSlots.size()));
+            for (int slot : FBatchSlots) {
+                if (slot < 0) {
+                    binds.append(TZBindValue{});
+                    continue;
+                }
+                const TZParam &p = FParams[slot];
+                binds.append(TZBindValue{slot < row.size() ? row.at(slot) : QVariant(), p.sqlType(), p.paramType()});
+            }
+            values.append(std::move(binds));
+        }
+        return statement.executeBatch(values);
+    });
+}
+
+TZBatchResult TZAbstractRODataset::execBatch(const TZRowCache &rows, int first, bool grouped)
+{
+    return runBatch([&](IZDriverStatement &statement) {
+        TZBatchRows batch;
+        batch.rows = &rows;
+        batch.grouped = grouped;
+        batch.first = qBound(0, first, rows.rowCount());
+        for (int slot : FBatchSlots) {
+            const bool known = slot >= 0 && slot < rows.columnCount();
+            batch.columns.push_back(known ? slot : -1);
+            batch.types.push_back(slot >= 0 ? FParams[slot].sqlType() : stUnknown);
+            batch.directions.push_back(slot >= 0 ? FParams[slot].paramType() : ptInput);
+        }
+        return statement.executeBatchRows(batch);
+    });
 }
 
 void TZAbstractRODataset::releaseCursor()

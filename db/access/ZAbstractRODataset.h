@@ -109,6 +109,12 @@ public:
     // a lost connection is handled as for execSQL() (the connection closes)
     // and returned too. Cost: one lock and one statement run per call.
     TZBatchResult execBatch(const QList<QVariantList> &rows);
+    // The same for rows held packed (no QVariant per value): rows `first`
+    // to the last of `rows`, whose columns are the parameters in params()
+    // order. `grouped`: see TZBatchRows (PostgreSQL sends an INSERT … VALUES
+    // of one row as statements of many rows). Cost: as above, without a
+    // value made per cell.
+    TZBatchResult execBatch(const TZRowCache &rows, int first = 0, bool grouped = false);
     void close();
     bool active() const noexcept { return FActive; }
     qint64 rowsAffected() const noexcept { return FRowsAffected; }
@@ -262,6 +268,8 @@ private:
     // its parameter.
     bool FBatchPrepared = false;
     std::vector<int> FBatchSlots;
+    // Runs `send` on the batch statement, prepared first where needed.
+    TZBatchResult runBatch(const std::function<TZBatchResult(IZDriverStatement &)> &send);
     std::unique_ptr<IZDriverCursor> FCursor;         // likewise
     std::atomic<bool> FCursorDone{true};
     int FFromCursor = 0;                             // rows read from the cursor; likewise

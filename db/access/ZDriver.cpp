@@ -27,3 +27,21 @@ TZBatchResult IZDriverStatement::executeBatch(const QList<QList<TZBindValue>> &r
     }
     return batch;
 }
+
+QList<TZBindValue> TZBatchRows::bindValues(int row) const
+{
+    QList<TZBindValue> values;
+    values.reserve(qsizetype(columns.size()));
+    for (size_t p = 0; p < columns.size(); ++p)
+        values.append(TZBindValue{cell(row, int(p)).toVariant(), types[p], directions[p]});
+    return values;
+}
+
+TZBatchResult IZDriverStatement::executeBatchRows(const TZBatchRows &rows)
+{
+    QList<QList<TZBindValue>> values;
+    values.reserve(rows.count());
+    for (int r = 0; r < rows.count(); ++r)
+        values.append(rows.bindValues(r));
+    return executeBatch(values);
+}

@@ -4,6 +4,7 @@
 #include "db/access/ZParamScanner.h"
 #include "db/access/ZProperties.h"
 #include "db/access/ZResultTable.h"
+#include "db/access/ZRowCache.h"
 #include "db/access/ZRowWriter.h"
 #include "db/access/ZTypes.h"
 
@@ -13,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The interface between the layer and one client library (the driver SPI).
 // The layer calls every member of a driver connection, statement and cursor
@@ -132,6 +134,33 @@ struct TZBatchResult
     std::exception_ptr error;
 };
 
+// The rows of a batched run held packed, without a QVariant per value: run
+// row r is row `first + r` of `rows`, and its value for placeholder p is that
+// row's column columns[p] (NULL where columns[p] is negative), sent as types[p]
+// in direction directions[p]. Borrowed: valid for the call it is given to.
+struct TZBatchRows
+{
+    const TZRowCache *rows = nullptr;
+    int first = 0;
+    std::vector<int> columns;
+    std::vector<TZSQLType> types;
+    std::vector<TParamType> directions;
+    // The rows may go to the server several to a statement where the driver
+    // can do so and still give each row its own outcome: statement-level
+    // triggers then fire once per group instead of once per row.
+    bool grouped = false;
+
+    int count() const noexcept { return rows ? rows->rowCount() - first : 0; }
+    int placeholderCount() const noexcept { return int(columns.size()); }
+    TZCell cell(int row, int placeholder) const noexcept
+    {
+        const int column = columns[size_t(placeholder)];
+        return column < 0 ? TZCell() : rows->cell(first + row, column);
+    }
+    // One run row as execute() takes it.
+    QList<TZBindValue> bindValues(int row) const;
+};
+
 // A prepared statement text; it may hold several statements, whose results
 // come one after the other. It can be executed again with new values.
 class IZDriverStatement
@@ -145,6 +174,10 @@ public:
     // it). This default sends one row after the other; a driver may send
     // them together where that keeps each row's outcome.
     virtual TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows);
+    // The same for rows held packed, with the same outcome per row. This
+    // default makes the values of executeBatch() from the cells; a driver
+    // may read the cells directly.
+    virtual TZBatchResult executeBatchRows(const TZBatchRows &rows);
     // Runs the text (its first statement, for a text of several) and returns
     // the first result. A previous run's results are abandoned.
     virtual TZDriverResult execute(const QList<TZBindValue> &values) = 0;

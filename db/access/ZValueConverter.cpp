@@ -71,35 +71,55 @@ QString formatNumber(const QString &pattern, const QString &decimalText, const T
 
 QString TZValueConverter::normalizeDecimal(const QString &text, QChar decimalSeparator)
 {
-    QString t = text.trimmed();
-    if (decimalSeparator != u'.')
-        t.replace(decimalSeparator, u'.');
+    QByteArray out;
+    if (!normalizeDecimal(QStringView(text), decimalSeparator, out))
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool TZValueConverter::normalizeDecimal(QStringView text, QChar decimalSeparator, QByteArray &out)
+{
+    out.clear();
+    const QStringView t = text.trimmed();
     qsizetype i = 0;
-    QString sign;
+    bool negative = false;
     if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
-        if (t.at(i) == u'-')
-            sign = QStringLiteral("-");
+        negative = t.at(i) == u'-';
         ++i;
     }
-    QString whole, fraction;
-    bool dot = false;
+    const qsizetype wholeFrom = i;
+    qsizetype dotAt = -1;
     for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c.isDigit() && c.unicode() < 128)
-            (dot ? fraction : whole) += c;
-        else if (c == u'.' && !dot)
-            dot = true;
+        const char16_t c = t.at(i).unicode();
+        if (c >= u'0' && c <= u'9')
+            continue;
+        if ((c == u'.' || c == decimalSeparator.unicode()) && dotAt < 0)
+            dotAt = i;
         else
-            return QString();
+            return false;
     }
+    QStringView whole = t.sliced(wholeFrom, (dotAt < 0 ? t.size() : dotAt) - wholeFrom);
+    const QStringView fraction = dotAt < 0 ? QStringView() : t.sliced(dotAt + 1);
     if (whole.isEmpty() && fraction.isEmpty())
-        return QString();
-    while (whole.size() > 1 && whole.startsWith(u'0'))
-        whole.remove(0, 1);
+        return false;
+    while (whole.size() > 1 && whole.front() == u'0')
+        whole = whole.sliced(1);
+    bool zero = whole.isEmpty() || whole == u"0";
+    for (qsizetype k = 0; zero && k < fraction.size(); ++k)
+        zero = fraction.at(k) == u'0';
+    out.reserve(whole.size() + fraction.size() + 3);
+    if (negative && !zero)
+        out.append('-');
     if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    const bool zero = whole == u"0" && fraction.count(u'0') == fraction.size();
-    return (zero ? QString() : sign) + whole + (fraction.isEmpty() ? QString() : u'.' + fraction);
+        out.append('0');
+    for (const QChar c : whole)
+        out.append(char(c.unicode()));
+    if (!fraction.isEmpty()) {
+        out.append('.');
+        for (const QChar c : fraction)
+            out.append(char(c.unicode()));
+    }
+    return true;
 }
 
 QString TZValueConverter::toText(const QVariant &value, TFieldType type, const TZFormats &formats)
@@ -279,5 +299,115 @@ QVariant TZValueConverter::fromText(const QString &text, TFieldType type, const 
         return text.toUtf8();
     default:
         return text;
+    }
+}
+
+// --- TZTextParser ------------------------------------------------------------
+
+TZTextParser::TZTextParser(TFieldType type, const TZFormats &formats)
+    : FType(type)
+    , FLocale(formats.editTimestamp.locale)
+    , FSeparator(formats.editTimestamp.locale.DecimalSeparator)
+{
+    const TZFormatSettings *settings = nullptr;
+    switch (type) {
+    case ftDate:
+        settings = &formats.editDate;
+        break;
+    case ftTime:
+        settings = &formats.editTime;
+        break;
+    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
+        settings = &formats.editTimestamp;
+        break;
+    default:
+        break;
+    }
+    if (settings) {
+        if (!settings->format.isEmpty())
+            FFormat = std::make_unique<TDateTimeParser>(settings->format, settings->locale);
+        if (!settings->datePartFormat.isEmpty())
+            FDatePart = std::make_unique<TDateTimeParser>(settings->datePartFormat, settings->locale);
+    }
+}
+
+TZTextParser::~TZTextParser() = default;
+TZTextParser::TZTextParser(TZTextParser &&) noexcept = default;
+TZTextParser &TZTextParser::operator=(TZTextParser &&) noexcept = default;
+
+void TZTextParser::fail(const QString &text) const
+{
+    cannotConvert(text, FType);
+}
+
+void TZTextParser::write(const QString &text, IZRowWriter &writer, int column) const
+{
+    switch (FType) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftMemo:
+    case ftWideMemo: case ftFmtMemo: case ftOraClob: case ftGuid: case ftUnknown: case ftVariant:
+        writer.setUtf16(column, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+        return;
+    default:
+        break;
+    }
+    const QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty()) {
+        writer.setNull(column);
+        return;
+    }
+    switch (FType) {
+    case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc: case ftShortint:
+    case ftByte: case ftLongWord: {
+        qint64 v = 0;
+        if (!TryStrToInt64(t.toString(), v))
+            fail(text);
+        writer.setInt64(column, v);
+        return;
+    }
+    case ftFloat: case ftSingle: case ftExtended: {
+        double v = 0;
+        if (!TryStrToFloat(t.toString(), v, FLocale))
+            fail(text);
+        writer.setDouble(column, v);
+        return;
+    }
+    case ftBCD: case ftFMTBcd: case ftCurrency:
+        if (!TZValueConverter::normalizeDecimal(t, FSeparator, FScratch))
+            fail(text);
+        writer.setDecimalText(column, FScratch.constData(), FScratch.size());
+        return;
+    case ftBoolean:
+        if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1")
+            writer.setBoolean(column, true);
+        else if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"0")
+            writer.setBoolean(column, false);
+        else
+            fail(text);
+        return;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset: {
+        const QString trimmedText = t.toString();
+        QDate date;
+        QTime time;
+        if (!(FFormat && FFormat->tryParse(trimmedText, date, time))
+            && !(FDatePart && FDatePart->tryParse(trimmedText, date, time)))
+            fail(text);
+        // As QDateTime(date, time) holds them: a missing time is midnight.
+        const qint64 micros = time.isValid() ? qint64(time.msecsSinceStartOfDay()) * 1000 : 0;
+        if (FType == ftDate)
+            writer.setDate(column, date.toJulianDay());
+        else if (FType == ftTime)
+            writer.setTime(column, micros);
+        else
+            writer.setTimestamp(column, date.toJulianDay(), micros);
+        return;
+    }
+    case ftBytes: case ftVarBytes: case ftBlob: case ftOraBlob: case ftGraphic: case ftTypedBinary: {
+        const QByteArray bytes = text.toUtf8();
+        writer.setBytes(column, bytes.constData(), bytes.size());
+        return;
+    }
+    default:
+        writer.setUtf16(column, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+        return;
     }
 }

@@ -3,9 +3,14 @@
 #include "db/access/ZFormats.h"
 #include "db/access/ZTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
+class IZRowWriter;
+class TDateTimeParser;
 class TZCell;
 
 // Conversions between held values and text, by field type.
@@ -33,4 +38,34 @@ public:
     // Canonical decimal text ("-12.5") of a number given with `decimalSeparator`;
     // nullopt-like empty string when it is no number.
     static QString normalizeDecimal(const QString &text, QChar decimalSeparator);
+    // The same into `out` (ASCII); false when it is no number.
+    static bool normalizeDecimal(QStringView text, QChar decimalSeparator, QByteArray &out);
+};
+
+// fromText for many texts of one field type: the edit formats are compiled
+// once, and each value goes straight to a row writer (no QVariant). Gives
+// what fromText gives, in the writer's kinds (integers as 64-bit, exact
+// decimals as their canonical text, dates as Julian days, date-times and
+// times to the millisecond the formats read); raises EZConversionError with
+// fromText's message. Immutable after construction; not copyable.
+class TZTextParser
+{
+public:
+    TZTextParser(TFieldType type, const TZFormats &formats);
+    ~TZTextParser();
+    TZTextParser(TZTextParser &&) noexcept;
+    TZTextParser &operator=(TZTextParser &&) noexcept;
+
+    void write(const QString &text, IZRowWriter &writer, int column) const;
+
+private:
+    [[noreturn]] void fail(const QString &text) const;
+
+    TFieldType FType = ftUnknown;
+    TFormatSettings FLocale;
+    QChar FSeparator;
+    // The format, then the date part format, as fromText tries them.
+    std::unique_ptr<TDateTimeParser> FFormat;
+    std::unique_ptr<TDateTimeParser> FDatePart;
+    mutable QByteArray FScratch;
 };

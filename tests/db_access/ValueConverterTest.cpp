@@ -1,4 +1,5 @@
 #include "db/access/ZExceptions.h"
+#include "db/access/ZRowCache.h"
 #include "db/access/ZValueConverter.h"
 
 #include <QDateTime>
@@ -100,6 +101,52 @@ TEST(ValueConverter, TextToValuesWithTheEditFormats)
                                      std::pair{"yes please", ftBoolean}, std::pair{"31.02.2024", ftDate},
                                      std::pair{"25:00:00", ftTime}, std::pair{"2024-12-31", ftDate}}) {
         EXPECT_THROW(TZValueConverter::fromText(QString::fromLatin1(text), type, f), EZConversionError) << text;
+    }
+}
+
+// An import converts many texts per column through a compiled parser; it
+// must give exactly what fromText gives, and fail with the same message.
+TEST(ValueConverter, CompiledParserGivesWhatFromTextGives)
+{
+    const TZFormats f = germanFormats();
+    const std::pair<const char *, TFieldType> cases[] = {
+        {"42", ftInteger}, {"  -42 ", ftLargeint}, {"+7", ftSmallint}, {"9223372036854775807", ftLargeint},
+        {"9223372036854775808", ftLargeint}, {"12a", ftInteger}, {"", ftInteger}, {"  ", ftInteger},
+        {"1,5", ftFloat}, {"-2,25", ftFloat}, {"x", ftFloat},
+        {"-0012,3400", ftFMTBcd}, {"+,5", ftFMTBcd}, {"0,000", ftFMTBcd}, {"-0", ftFMTBcd}, {"-0,00", ftFMTBcd},
+        {"5,", ftFMTBcd}, {"007", ftBCD}, {" 12.5 ", ftFMTBcd}, {",", ftFMTBcd}, {"-", ftFMTBcd},
+        {"1.234,5", ftFMTBcd}, {"1,2,3", ftFMTBcd}, {"1e5", ftFMTBcd}, {"12,34", ftCurrency},
+        {"true", ftBoolean}, {"FALSE", ftBoolean}, {"1", ftBoolean}, {"0", ftBoolean}, {"yes", ftBoolean},
+        {"31.12.2024", ftDate}, {"1.2.2024", ftDate}, {"31.02.2024", ftDate}, {"2024-12-31", ftDate},
+        {"23:59:58", ftTime}, {"25:00:00", ftTime},
+        {"31.12.2024 23:59:58.5", ftDateTime}, {"31.12.2024", ftDateTime}, {"31.12.2024 23:59", ftDateTime},
+        {"31.12.2024 24:00:00", ftDateTime},
+        {" text with blanks ", ftWideString}, {"", ftWideString}, {"{guid}", ftGuid}, {"abc", ftBlob},
+    };
+    for (const auto &[literal, type] : cases) {
+        const QString text = QString::fromUtf8(literal);
+        QVariant expected;
+        QString expectedError;
+        try {
+            expected = TZValueConverter::fromText(text, type, f);
+        } catch (const EZConversionError &e) {
+            expectedError = e.message();
+        }
+        const TZTextParser parser(type, f);
+        TZRowCache rows;
+        rows.reset(1);
+        IZRowWriter &row = rows.beginRow();
+        try {
+            parser.write(text, row, 0);
+            rows.commitRow();
+            EXPECT_TRUE(expectedError.isEmpty()) << literal;
+            const QVariant got = rows.cell(0, 0).toVariant();
+            EXPECT_EQ(got, expected) << literal << " " << qPrintable(got.toString());
+            EXPECT_EQ(got.isValid(), expected.isValid()) << literal;
+        } catch (const EZConversionError &e) {
+            rows.discardRow();
+            EXPECT_EQ(e.message(), expectedError) << literal;
+        }
     }
 }
 

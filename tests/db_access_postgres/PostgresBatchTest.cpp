@@ -3,6 +3,12 @@
 // it would have had alone.
 #include "tests/db_access_postgres/PostgresFixture.h"
 
+#include "db/access/ZRowCache.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
 namespace {
 
 class PostgresBatch : public PostgresFixture
@@ -95,6 +101,117 @@ TEST_F(PostgresBatch, LostConnectionComesBackAsTheResultAndClosesTheConnection)
     ASSERT_TRUE(result.error);
     EXPECT_THROW(std::rethrow_exception(result.error), EZSQLConnectionLost);
     EXPECT_FALSE(conn->connected());
+}
+
+// Rows held packed: one value of each kind lands as the same value given
+// as a QVariant does, whether the rows go one to a statement or grouped.
+TEST_F(PostgresBatch, PackedRowsLandAsTheSameValuesAsVariants)
+{
+    const QString columns = QStringLiteral(
+        "k integer, i integer, l bigint, m numeric(14,4), d double precision, t text, b bytea, dt date, "
+        "tm time, ts timestamp, f boolean");
+    for (const char *name : {"kinds_v", "kinds_p", "kinds_g"}) {
+        exec(QStringLiteral("drop table if exists %1").arg(QLatin1String(name)));
+        exec(QStringLiteral("create table %1 (%2)").arg(QLatin1String(name), columns));
+    }
+    const QString values = QStringLiteral("(:k, :i, :l, :m, :d, :t, :b, :dt, :tm, :ts, :f)");
+    auto query = [&](const char *name) {
+        auto q = std::make_unique<TZQuery>();
+        q->setConnection(conn.get());
+        q->setSQL(QStringLiteral("insert into %1 values %2").arg(QLatin1String(name), values));
+        return q;
+    };
+    const QString wide = QStringLiteral("日本語, \"quoted\" and 'single'");
+    QList<QVariantList> variantRows;
+    TZRowCache cells;
+    cells.reset(11);
+    // 230 rows: two full groups and a rest; every seventh row all NULL.
+    for (int k = 0; k < 230; ++k) {
+        IZRowWriter &w = cells.beginRow();
+        w.setInt64(0, k);
+        if (k % 7 == 0) {
+            variantRows.append({k, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                                QVariant(), QVariant(), QVariant(), QVariant()});
+            cells.commitRow();
+            continue;
+        }
+        const QDate date = QDate(2024, 1, 1).addDays(k * 11 - 1200);
+        const QTime time = QTime(0, 0).addMSecs(k * 3723001);
+        const QString text = k % 2 ? wide : QStringLiteral("plain %1").arg(k);
+        const QByteArray bytes("\x00\x01\xff", 3);
+        const QByteArray decimal = QByteArray::number(-k * 1000 - 7) + ".25";
+        variantRows.append({k, k * 1000, qlonglong(k) << 40, QString::fromLatin1(decimal), k / 8.0, text, bytes, date,
+                            time, QDateTime(date, time, Qt::UTC), k % 3 == 0});
+        w.setInt64(1, k * 1000);
+        w.setInt64(2, qint64(k) << 40);
+        w.setDecimalText(3, decimal.constData(), decimal.size());
+        w.setDouble(4, k / 8.0);
+        w.setUtf16(5, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+        w.setBytes(6, bytes.constData(), bytes.size());
+        w.setDate(7, date.toJulianDay());
+        w.setTime(8, qint64(time.msecsSinceStartOfDay()) * 1000);
+        w.setTimestamp(9, date.toJulianDay(), qint64(time.msecsSinceStartOfDay()) * 1000);
+        w.setBoolean(10, k % 3 == 0);
+        cells.commitRow();
+    }
+    conn->startTransaction();
+    EXPECT_EQ(query("kinds_v")->execBatch(variantRows).done, 230);
+    TZBatchResult result = query("kinds_p")->execBatch(cells);
+    EXPECT_EQ(result.done, 230);
+    EXPECT_EQ(result.rowsAffected, 230);
+    EXPECT_FALSE(result.error);
+    result = query("kinds_g")->execBatch(cells, 0, true);
+    EXPECT_EQ(result.done, 230);
+    EXPECT_EQ(result.rowsAffected, 230);
+    EXPECT_FALSE(result.error);
+    conn->commit();
+    for (const char *name : {"kinds_p", "kinds_g"}) {
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from ((select * from kinds_v except all select * from %1) "
+                                        "union all (select * from %1 except all select * from kinds_v)) x")
+                             .arg(QLatin1String(name)))
+                      .toInt(),
+                  0)
+            << name;
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(name))).toInt(), 230);
+    }
+    for (const char *name : {"kinds_v", "kinds_p", "kinds_g"})
+        exec(QStringLiteral("drop table %1").arg(QLatin1String(name)));
+}
+
+// Grouped rows still give each row its own outcome: a failing row inside a
+// group is found by running the batch again row by row, with what the
+// transaction held before the batch, so that a row may also clash with an
+// earlier row of its own batch.
+TEST_F(PostgresBatch, GroupedRowsFailAtTheirOwnRow)
+{
+    TZRowCache cells;
+    cells.reset(3);
+    for (int n = 1; n <= 500; ++n) {
+        IZRowWriter &w = cells.beginRow();
+        w.setInt64(0, n == 260 ? 250 : n);   // row 260 repeats the key of row 250
+        w.setUtf8(1, "x", 1);
+        cells.commitRow();
+    }
+    conn->startTransaction();
+    const TZBatchResult result = insert.execBatch(cells, 0, true);
+    EXPECT_EQ(result.done, 259);
+    ASSERT_TRUE(result.error);
+    try {
+        std::rethrow_exception(result.error);
+    } catch (const EZSQLException &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("23505"));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("(n)=(250)"))) << qPrintable(e.message());
+    }
+    conn->rollback();
+    EXPECT_EQ(count(), 0);
+
+    // Without a failure: every row lands, the transaction keeps no savepoint.
+    conn->startTransaction();
+    const TZBatchResult good = insert.execBatch(cells, 260, true);
+    EXPECT_EQ(good.done, 240);
+    EXPECT_FALSE(good.error);
+    conn->commit();
+    EXPECT_EQ(count(), 240);
 }
 
 } // namespace

@@ -271,6 +271,41 @@ TEST_F(ImportSqlite, BadInputIsReportedAsTheRecordItBelongsTo)
     }
 }
 
+// Records are read ahead of the ones being sent; failures far into a long
+// file keep their own record and line, and the end of reading stops the run.
+TEST_F(ImportSqlite, FailuresFarIntoTheFileKeepTheirRecordAndLine)
+{
+    exec(QStringLiteral("create table t (n integer, s text)"));
+    QByteArray file;
+    for (int i = 1; i <= 3000; ++i) {
+        if (i == 1500)
+            file += "1500,\xff\xfe\r\n";      // not UTF-8
+        else if (i == 2600)
+            file += "2600\r\n";                // short
+        else if (i == 2900)
+            file += "2900,\"open\r\n";          // never closed: reading ends
+        else
+            file += QByteArray::number(i) + ",v\r\n";
+        if (i == 100)
+            file += "\r\n";                    // a blank line is no record
+    }
+    writeInput(file);
+    options.FImportFilenameEncoding = QStringLiteral("UTF-8");
+    options.FAllowErrors = true;
+    options.FRecordsBeforeCommit = 1000;
+    EXPECT_FALSE(run());
+    const QStringList seen = infosStarting(QStringLiteral("  Import Error"));
+    ASSERT_EQ(seen.size(), 3) << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(seen.at(0).startsWith(QLatin1String("  Import Error at record 1500 (line 1501): "))) << seen.at(0).toStdString();
+    EXPECT_TRUE(seen.at(1).startsWith(QLatin1String("  Import Error at record 2600 (line 2601): "))) << seen.at(1).toStdString();
+    EXPECT_TRUE(seen.at(2).startsWith(QLatin1String("  Import Error at record 2900 (line 2901): "))) << seen.at(2).toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*), max(n) from t")), QStringList{QStringLiteral("2897|2899")});
+    EXPECT_EQ(infosStarting(QStringLiteral("Records")),
+              (QStringList{QStringLiteral("Records Read: 2,900"), QStringLiteral("Records Commited: 2,897"),
+                           QStringLiteral("Records Rejected: 3")}));
+    EXPECT_FALSE(conn->inTransaction());
+}
+
 TEST_F(ImportSqlite, CommitsEveryNRecordsFirstAfterNMinusOne)
 {
     exec(QStringLiteral("create table t (n integer)"));

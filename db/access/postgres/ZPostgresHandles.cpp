@@ -191,6 +191,84 @@ int TZPostgresDb::runPipeline(const QByteArray &sql, int count, const std::vecto
     return done;
 }
 
+bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount,
+                                      const std::vector<TZPgRowParams> &groups, const QByteArray &sql, int count,
+                                      const std::vector<TZPgRowParams> &rows, qint64 &affected)
+{
+    finishPending();
+    if (!api->enterPipelineMode(conn))
+        raiseConnectionError();
+    ++queries;
+    FRunning = true;
+    struct Leave
+    {
+        TZPostgresDb &db;
+        ~Leave()
+        {
+            db.FRunning = false;
+            if (db.api->status(db.conn) != CONNECTION_BAD)
+                db.api->exitPipelineMode(db.conn);
+        }
+    };
+    bool failed = false;
+    qint64 counted = 0;
+    {
+        Leave leave{*this};
+        // The savepoint lets a failure undo the batch alone, so that the rows
+        // can run again one at a time with the transaction as it was.
+        bool sent = api->sendQueryParams(conn, "SAVEPOINT ol_batch_rows", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        if (!groups.empty()) {
+            sent = sent && api->sendPrepare(conn, "", groupSql.constData(), groupCount, nullptr) == 1;
+            for (size_t i = 0; sent && i < groups.size(); ++i)
+                sent = api->sendQueryPrepared(conn, "", groupCount, groups[i].values, groups[i].lengths,
+                                              groups[i].formats, 0) == 1;
+        }
+        if (!rows.empty()) {
+            sent = sent && api->sendPrepare(conn, "", sql.constData(), count, nullptr) == 1;
+            for (size_t i = 0; sent && i < rows.size(); ++i)
+                sent = api->sendQueryPrepared(conn, "", count, rows[i].values, rows[i].lengths, rows[i].formats, 0)
+                    == 1;
+        }
+        sent = sent
+            && api->sendQueryParams(conn, "RELEASE SAVEPOINT ol_batch_rows", 0, nullptr, nullptr, nullptr, nullptr, 0)
+                == 1;
+        sent = sent && api->pipelineSync(conn) == 1;
+        if (!sent)
+            raiseConnectionError();
+
+        // Every command's results end with a null result; the sync's own
+        // result ends the lot.
+        const size_t commands = 2 + (groups.empty() ? 0 : 1 + groups.size()) + (rows.empty() ? 0 : 1 + rows.size());
+        size_t ends = 0;
+        for (;;) {
+            TZPgResultPtr result = wrap(api->getResult(conn));
+            if (!result) {
+                if (api->status(conn) == CONNECTION_BAD || ++ends > commands)
+                    raiseConnectionError();
+                continue;
+            }
+            const ExecStatusType status = api->resultStatus(result.get());
+            if (status == PGRES_PIPELINE_SYNC)
+                break;
+            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_PIPELINE_ABORTED) {
+                failed = true;
+            } else if (status == PGRES_COMMAND_OK) {
+                const char *tuples = api->cmdTuples(result.get());
+                if (tuples && *tuples)
+                    counted += QByteArray(tuples).toLongLong();
+            }
+        }
+    }
+    if (!failed) {
+        affected += counted;
+        return true;
+    }
+    // The transaction is aborted; back to the savepoint, which then goes.
+    run("ROLLBACK TO SAVEPOINT ol_batch_rows");
+    run("RELEASE SAVEPOINT ol_batch_rows");
+    return false;
+}
+
 bool TZPostgresDb::cancel()
 {
     if (!FRunning.load() || !cancelHandle)

@@ -81,6 +81,18 @@ struct TZPostgresDb
     int runPipeline(const QByteArray &sql, int count, const std::vector<TZPgRowParams> &rows,
                     TZPgResultPtr &failure, qint64 &affected);
 
+    // Runs `groups` through `groupSql` (each group's values are those of
+    // several rows one after the other) and then `rows` through `sql`, all in
+    // one pipeline inside a savepoint, in that order. True when every
+    // statement ran (`affected` then sums their counts); false after a
+    // failure, with the transaction rolled back to the savepoint, as it was
+    // before the call: the caller finds the failing row by running the rows
+    // one at a time. Meant for an open transaction; raises when the
+    // connection is lost.
+    bool runGroupedPipeline(const QByteArray &groupSql, int groupCount, const std::vector<TZPgRowParams> &groups,
+                            const QByteArray &sql, int count, const std::vector<TZPgRowParams> &rows,
+                            qint64 &affected);
+
     // Asks the server to stop the pending query; any thread, no lock.
     // Returns false when no query is pending.
     bool cancel();

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace {
+
+// Rows per statement of a grouped batch, and the values one may take (the
+// protocol counts them in 16 bits).
+constexpr int kGroupRows = 100;
+constexpr int kMaxGroupValues = 32767;
 
 // Type OIDs of the parameters the driver types itself.
 constexpr unsigned oidBool = 16, oidBytea = 17, oidInt8 = 20, oidInt4 = 23, oidFloat8 = 701, oidDate = 1082,
@@ -179,14 +185,19 @@ TZDriverResult TZPostgresStatement::execute(const QList<TZBindValue> &values)
     return none;
 }
 
-TZBatchResult TZPostgresStatement::executeBatch(const QList<QList<TZBindValue>> &rows)
+bool TZPostgresStatement::canPipeline(int rows) const
 {
     // Outside a transaction a pipeline runs as one implicit transaction, so
     // a failing row would take the rows before it along: there each row goes
     // on its own. A text without placeholders may hold several statements,
     // which the extended protocol refuses.
-    if (rows.size() < 2 || !FDb->api->canPipeline() || FSql.placeholderParams.isEmpty() || FStreamed
-        || FDb->api->transactionStatus(FDb->conn) != PQTRANS_INTRANS)
+    return rows >= 2 && FDb->api->canPipeline() && !FSql.placeholderParams.isEmpty() && !FStreamed
+        && FDb->api->transactionStatus(FDb->conn) == PQTRANS_INTRANS;
+}
+
+TZBatchResult TZPostgresStatement::executeBatch(const QList<QList<TZBindValue>> &rows)
+{
+    if (!canPipeline(int(rows.size())))
         return IZDriverStatement::executeBatch(rows);
     FResults.clear();
     FStream.reset();
@@ -202,6 +213,220 @@ TZBatchResult TZPostgresStatement::executeBatch(const QList<QList<TZBindValue>> 
             const EncodedParams &e = encoded.back();
             params.push_back(TZPgRowParams{e.values.data(), e.lengths.data(), e.formats.data()});
         }
+        TZPgResultPtr failure = FDb->wrap(nullptr);
+        batch.done = FDb->runPipeline(FUtf8, count, params, failure, batch.rowsAffected);
+        if (failure)
+            FDb->raise(failure.get(), &FSql);
+    } catch (const EZDatabaseError &) {
+        batch.error = std::current_exception();
+    }
+    return batch;
+}
+
+namespace {
+
+void appendDigits(QByteArray &out, quint64 value, int width)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int k = n; k < width; ++k)
+        out.append('0');
+    while (n > 0)
+        out.append(digits[--n]);
+}
+
+void appendInt(QByteArray &out, qint64 value)
+{
+    if (value < 0)
+        out.append('-');
+    appendDigits(out, value < 0 ? 0 - quint64(value) : quint64(value), 1);
+}
+
+// As dateText() writes it.
+void appendDate(QByteArray &out, qint64 julianDay)
+{
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    appendDigits(out, quint64(std::abs(year)), 4);
+    out.append('-');
+    appendDigits(out, quint64(month), 2);
+    out.append('-');
+    appendDigits(out, quint64(day), 2);
+    if (year < 0)
+        out.append(" BC");
+}
+
+// The time of day to the microsecond, which the server reads at full
+// precision for time and timestamp columns.
+void appendTime(QByteArray &out, qint64 micros)
+{
+    const quint64 us = quint64(qMax<qint64>(micros, 0));
+    appendDigits(out, us / 3600000000ULL, 2);
+    out.append(':');
+    appendDigits(out, us / 60000000ULL % 60, 2);
+    out.append(':');
+    appendDigits(out, us / 1000000ULL % 60, 2);
+    out.append('.');
+    appendDigits(out, us % 1000000ULL, 6);
+}
+
+} // namespace
+
+const QByteArray &TZPostgresStatement::groupPrefix()
+{
+    if (FGroupChecked)
+        return FGroupPrefix;
+    FGroupChecked = true;
+    // Only a plain INSERT whose text ends with one VALUES row of the
+    // placeholders $1 … $n in order, and holds no other placeholder.
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s.*\\bVALUES\\s*\\(([\\s$0-9,]*)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = insert.match(FSql.sql);
+    if (!m.hasMatch())
+        return FGroupPrefix;
+    const QStringList list = m.captured(1).split(QLatin1Char(','));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).trimmed() != QStringLiteral("$%1").arg(i + 1))
+            return FGroupPrefix;
+    }
+    static const QRegularExpression placeholder(QStringLiteral("\\$[0-9]"));
+    if (FSql.sql.count(placeholder) != list.size() || list.size() != FSql.placeholderParams.size())
+        return FGroupPrefix;
+    FGroupPrefix = FSql.sql.left(m.capturedStart(1) - 1).toUtf8();
+    return FGroupPrefix;
+}
+
+QByteArray TZPostgresStatement::groupedSql(int rows, int count) const
+{
+    QByteArray sql = FGroupPrefix;
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        sql += r ? ",(" : "(";
+        for (int p = 0; p < count; ++p) {
+            if (p)
+                sql += ',';
+            sql += '$' + QByteArray::number(++n);
+        }
+        sql += ')';
+    }
+    return sql;
+}
+
+TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
+{
+    if (!canPipeline(rows.count()))
+        return IZDriverStatement::executeBatchRows(rows);
+    FResults.clear();
+    FStream.reset();
+    TZBatchResult batch;
+    try {
+        // Each value in the server's text form (bytes in binary form), as
+        // EncodedParams writes it, one after the other in one buffer, each
+        // ended by a NUL; the pointers are taken once the buffer no longer
+        // grows.
+        const int count = rows.placeholderCount();
+        const size_t cells = size_t(rows.count()) * size_t(count);
+        FBatchBytes.clear();
+        FBatchOffsets.assign(cells, -1);
+        FBatchLengths.assign(cells, 0);
+        FBatchFormats.assign(cells, 0);
+        size_t at = 0;
+        for (int r = 0; r < rows.count(); ++r) {
+            for (int p = 0; p < count; ++p, ++at) {
+                const TZCell cell = rows.cell(r, p);
+                const qsizetype start = FBatchBytes.size();
+                switch (cell.kind()) {
+                case TZCellKind::Null:
+                    continue;
+                case TZCellKind::Boolean:
+                    FBatchBytes.append(cell.toBoolean() ? 't' : 'f');
+                    break;
+                case TZCellKind::Int64:
+                    appendInt(FBatchBytes, cell.toInt64());
+                    break;
+                case TZCellKind::UInt64:
+                    appendDigits(FBatchBytes, cell.toUInt64(), 1);
+                    break;
+                case TZCellKind::Double: {
+                    const double value = cell.toDouble();
+                    if (std::isnan(value))
+                        FBatchBytes.append("NaN");
+                    else if (std::isinf(value))
+                        FBatchBytes.append(value > 0 ? "Infinity" : "-Infinity");
+                    else
+                        FBatchBytes.append(QByteArray::number(value, 'g', 17));
+                    break;
+                }
+                case TZCellKind::Date:
+                    appendDate(FBatchBytes, cell.julianDay());
+                    break;
+                case TZCellKind::Time:
+                    appendTime(FBatchBytes, cell.microsecondsOfDay());
+                    break;
+                case TZCellKind::Timestamp:
+                    appendDate(FBatchBytes, cell.julianDay());
+                    FBatchBytes.append(' ');
+                    appendTime(FBatchBytes, cell.microsecondsOfDay());
+                    break;
+                case TZCellKind::Decimal:
+                case TZCellKind::Text:
+                    if (cell.isUtf16())
+                        FBatchBytes.append(cell.utf16().toUtf8());
+                    else
+                        FBatchBytes.append(cell.utf8());
+                    break;
+                case TZCellKind::Bytes:
+                    FBatchBytes.append(cell.byteView());
+                    FBatchFormats[at] = 1;
+                    break;
+                }
+                FBatchOffsets[at] = start;
+                FBatchLengths[at] = int(FBatchBytes.size() - start);
+                // libpq reads a text value up to its NUL, whatever its length says.
+                FBatchBytes.append('\0');
+            }
+        }
+        FBatchValues.assign(cells, nullptr);
+        for (size_t k = 0; k < cells; ++k) {
+            if (FBatchOffsets[k] >= 0)
+                FBatchValues[k] = FBatchBytes.constData() + FBatchOffsets[k];
+        }
+        const auto paramsAt = [&](size_t row) {
+            const size_t first = row * size_t(count);
+            return TZPgRowParams{FBatchValues.data() + first, FBatchLengths.data() + first,
+                                 FBatchFormats.data() + first};
+        };
+        // Grouped: rows of a group lie one after the other, so the group's
+        // values are its first row's onwards. The server's work per
+        // statement is then shared by the group's rows.
+        const int groupRows = count > 0 ? qMin(kGroupRows, kMaxGroupValues / count) : 0;
+        if (rows.grouped && groupRows >= 2 && rows.count() >= groupRows && !groupPrefix().isEmpty()) {
+            std::vector<TZPgRowParams> groups, rest;
+            const int full = rows.count() / groupRows;
+            for (int g = 0; g < full; ++g)
+                groups.push_back(paramsAt(size_t(g) * size_t(groupRows)));
+            for (int r = full * groupRows; r < rows.count(); ++r)
+                rest.push_back(paramsAt(size_t(r)));
+            if (FGroupSql.isEmpty())
+                FGroupSql = groupedSql(groupRows, count);
+            qint64 affected = 0;
+            if (FDb->runGroupedPipeline(FGroupSql, groupRows * count, groups, FUtf8, count, rest, affected)) {
+                batch.done = rows.count();
+                batch.rowsAffected = affected;
+                return batch;
+            }
+            // A row failed: the batch was undone, and runs again row by row
+            // for each row's own outcome.
+        }
+        std::vector<TZPgRowParams> params;
+        params.reserve(size_t(rows.count()));
+        for (size_t r = 0; r < size_t(rows.count()); ++r)
+            params.push_back(paramsAt(r));
         TZPgResultPtr failure = FDb->wrap(nullptr);
         batch.done = FDb->runPipeline(FUtf8, count, params, failure, batch.rowsAffected);
         if (failure)

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 // A statement text for PostgreSQL. Without values it goes through the
 // simple protocol, so a text of several statements runs whole and yields one
@@ -26,6 +27,13 @@ public:
     // Inside an open transaction, with a libpq that pipelines, one round
     // trip for the whole batch; otherwise row after row.
     TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows) override;
+    // The same, with the values written from the cells into buffers the
+    // statement keeps from one batch to the next. Grouped rows of an INSERT …
+    // VALUES of one row go a hundred to a statement, all inside a savepoint;
+    // when one fails, the batch is rolled back to it and runs again one row
+    // to a statement, so that the failing row is found with what the
+    // transaction held before it.
+    TZBatchResult executeBatchRows(const TZBatchRows &rows) override;
 
 private:
     std::optional<TZDriverResult> takeBuffered();
@@ -39,4 +47,19 @@ private:
     bool FStreamed;
     std::deque<TZPgResultPtr> FResults;
     std::shared_ptr<TZPostgresStream> FStream;
+    bool canPipeline(int rows) const;
+    // For an INSERT … VALUES of one row: the text up to its VALUES, and the
+    // placeholders of a row; empty for any other text. Found once.
+    const QByteArray &groupPrefix();
+    QByteArray groupedSql(int rows, int count) const;
+    bool FGroupChecked = false;
+    QByteArray FGroupPrefix;
+    QByteArray FGroupSql;
+    // A batch's values: their bytes one after the other, and per value its
+    // offset (-1 for NULL), length and format.
+    QByteArray FBatchBytes;
+    std::vector<qsizetype> FBatchOffsets;
+    std::vector<int> FBatchLengths;
+    std::vector<int> FBatchFormats;
+    std::vector<const char *> FBatchValues;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/options/FontText.h"
 #include "platform/Exception.h"
 
 #include <memory>
@@ -122,6 +123,15 @@ struct TSelectFolderRequest
     QObject *Owner = nullptr;
 };
 
+struct TFontDialogRequest
+{
+    QString Title;   // empty: the standard one
+    TFontDesc Font;   // proposed font
+    // The dialog offers the effects (underline, strike-out, colour).
+    bool ShowEffects = true;
+    QObject *Owner = nullptr;
+};
+
 enum class TFileDialogKind { Open, Save };
 
 struct TFileDialogRequest
@@ -183,6 +193,11 @@ public:
     // untouched) on cancel. `state` is created when empty or foreign.
     virtual bool FileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
                             std::unique_ptr<TFileDialogState> &state) = 0;
+
+    // True and `font` set to the chosen font when the user confirms; false
+    // (font untouched) on cancel. A service that shows no font dialog keeps
+    // this default, which raises EDialogServiceError.
+    virtual bool FontDialog(const TFontDialogRequest &request, TFontDesc &font);
 };
 
 // Raised when a question reaches no service, or a scripted service that was

@@ -225,3 +225,96 @@ TEST_F(TranvexLogin, AFailedLoginLeavesTheWindowDisconnectedWithItsPages)
 }
 
 } // namespace
+
+#include "core/crypto/Crypt.h"
+#include "core/log/Logger.h"
+#include "transfer/gui/AboutFrm.h"
+#include "transfer/gui/TranvexStartup.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+TEST_F(TranvexLogin, CommandLinePasswordPlainOrEnciphered)
+{
+    const QString enciphered = EncryptString(QStringLiteral("s3cret"), TLoginItem::PassPhrase());
+    struct Case { QString switches; QString password; };
+    const Case cases[] = {
+        {QStringLiteral("-u:k -p:plain"), QStringLiteral("plain")},
+        {QStringLiteral("-u:k -e:") + enciphered, QStringLiteral("s3cret")},
+        {QStringLiteral("-u:k -p:plain -e:") + enciphered, QStringLiteral("s3cret")},
+        {QStringLiteral("-p:plain"), QString()},
+        {QStringLiteral("-u:k"), QString()},
+    };
+    for (const Case &c : cases) {
+        const TOLCLManager commandLine(QStringLiteral("TranvexVuntal ") + c.switches);
+        EXPECT_EQ(CommandLinePassword(commandLine), c.password) << c.switches.toStdString();
+    }
+
+    start(QStringLiteral("-u:LocalSqlite -e:") + enciphered);
+    TMainForm form;
+    form.Arguments = {QStringLiteral("TranvexVuntal")};
+    form.PostStartup();
+    EXPECT_TRUE(GetConnManager()->Connected());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("LocalSqlite - TranvexVuntal2"));
+}
+
+TEST(TranvexAbout, VersionLineAndSupportMailLink)
+{
+    TAboutBox box(nullptr);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Version: \\S+  Build: \\S+ 64bit$"))
+                    .match(box.VersionField()->text())
+                    .hasMatch())
+        << box.VersionField()->text().toStdString();
+    const QRegularExpressionMatch href =
+        QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(box.SupportLink()->text());
+    ASSERT_TRUE(href.hasMatch()) << box.SupportLink()->text().toStdString();
+    const QUrl mail(href.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_FALSE(mail.path().isEmpty());
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("TranvexVuntal Support Question"));
+    box.close();
+}
+
+// A start-up whose settings cannot be opened says so in the main log and in a
+// warning, and goes on: the program can still log on and transfer.
+TEST(TranvexStartup, AFailingStepIsLoggedAndStartUpGoesOn)
+{
+    QDir(LogFilesFolder()).removeRecursively();
+    const QString config = OLTest::makeTempDir();
+    QFile blocker(config + QStringLiteral("/Olvarin Software"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    OLTest::ScopedEnv env("XDG_CONFIG_HOME", config);
+    auto saved = ReplaceCLManager(std::make_unique<TOLCLManager>(QStringLiteral("TranvexVuntal -Portable -log")));
+    auto savedApp = SetAppManager(nullptr);
+    const QFont font = QApplication::font();
+
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, QStringLiteral("The settings cannot be opened"));
+    InitializeTranvexApplication();
+    EXPECT_NE(GetTranvexOptionHandler(), nullptr);
+    EXPECT_EQ(dialogs.Asked().size(), 1);
+    FinalizeLogging();
+
+    ReplaceCLManager(std::move(saved));
+    SetAppManager(std::move(savedApp));
+    QApplication::setFont(font);
+
+    const QStringList files = QDir(LogFilesFolder()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    QFile log(LogFilesFolder() + u'/' + files.at(0));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Application Startup Error: The settings cannot be opened: .+"))))
+        << text.toStdString();
+}
+
+} // namespace

@@ -224,6 +224,16 @@ void TMainForm::LoadExportQueryFromArguments(bool &supplied)
     }
 }
 
+QString CommandLinePassword(const TOLCLManager &commandLine)
+{
+    if (!commandLine.CLParamExists(QStringLiteral("u")))
+        return QString();
+    // "-e" is obfuscation only: the pass phrase of stored passwords.
+    const QString enciphered = commandLine.CLParamValue(QStringLiteral("e"));
+    return enciphered.isEmpty() ? commandLine.CLParamValue(QStringLiteral("p"))
+                                : DecryptString(enciphered, TLoginItem::PassPhrase());
+}
+
 void TMainForm::PostStartup()
 {
     Guarded([this] {
@@ -238,14 +248,9 @@ void TMainForm::PostStartup()
         }
 
         QString key;
-        QString password;
-        if (CLManager().CLParamExists(QStringLiteral("u"))) {
+        if (CLManager().CLParamExists(QStringLiteral("u")))
             key = CLManager().CLParamValue(QStringLiteral("u"));
-            // "-e" is obfuscation only: the pass phrase of stored passwords.
-            const QString enciphered = CLManager().CLParamValue(QStringLiteral("e"));
-            password = enciphered.isEmpty() ? CLManager().CLParamValue(QStringLiteral("p"))
-                                            : DecryptString(enciphered, TLoginItem::PassPhrase());
-        }
+        const QString password = CommandLinePassword(CLManager());
         Guarded([&] { Login(key, password); });
 
         if (TOlvarinAppManager *app = GetAppManager()) {

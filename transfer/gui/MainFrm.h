@@ -28,6 +28,13 @@ class QTabWidget;
 // is reconnected) unless a transfer runs, and shown otherwise. UI thread only;
 // the application manager, the option handler and the connection manager must
 // exist (InitializeTranvexApplication) before the window is made.
+class TOLCLManager;
+
+// The password of a "-u" login from the command line: "-e" (the password
+// enciphered with the profile list's pass phrase; obfuscation only) wins over
+// "-p" (plain). Empty without "-u". The result is never logged.
+QString CommandLinePassword(const TOLCLManager &commandLine);
+
 class TMainForm : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "core/app/AppManager.h"
 #include "core/app/CmdLineUtils.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/gui/StyleMenu.h"
 #include "core/log/Logger.h"
 #include "db/ZConnMngr.h"
@@ -60,6 +61,13 @@ void InitializeTranvexApplication()
 
         SetAppManager(std::make_unique<TOlvarinAppManager>(params));
         TOlvarinAppManager &app = *GetAppManager();
+        // The program can still log on and transfer, but nothing changed in
+        // this session would be kept: say so, and go on.
+        if (const QString storageError = app.StorageError(); !storageError.isEmpty()) {
+            const QString message = QStringLiteral("The settings cannot be opened: ") + storageError;
+            Log(QStringLiteral("Application Startup Error: ") + message);
+            ShowMessageDialog(message, mtWarning, {mbOK}, mbOK);
+        }
 
         theHandler() = std::make_unique<TTranvexLiteOptionHandler>(app.Storage(), app.RegKey(),
                                                                    QStringLiteral("Options"));

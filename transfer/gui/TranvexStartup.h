@@ -9,6 +9,8 @@ class TTranvexLiteOptionHandler;
 // (the system font, at most 9 points) and the theme ("LocalSettings" /
 // "ThemeName", skipped with "-notheme").
 //
+// A settings store that cannot be opened is logged as a start-up error and
+// shown as a warning; the program goes on without keeping its settings.
 // Every error is caught and written to the main log as "Application Startup
 // Error: " + message; the program goes on with what was made. UI thread, once,
 // after the QApplication exists.

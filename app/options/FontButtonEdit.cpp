@@ -46,13 +46,15 @@ void TRzFontButtonEdit::SetShowTextAsFont(bool value)
 void TRzFontButtonEdit::ChooseFont()
 {
     TFontDialogRequest request;
-    request.Font = FSelectedFont;
+    request.FontText = SelectedFontString();
     request.ShowEffects = ShowEffects;
     request.Owner = window();
-    TFontDesc chosen = FSelectedFont;
+    QString chosen;
     if (!DialogService().FontDialog(request, chosen))
         return;
-    SetSelectedFont(chosen);
+    TFontDesc font = FSelectedFont;
+    ApplyFontText(chosen, font);
+    SetSelectedFont(font);
 }
 
 void TRzFontButtonEdit::UpdateFontText()

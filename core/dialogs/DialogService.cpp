@@ -53,7 +53,7 @@ IDialogService *&currentService()
 
 } // namespace
 
-bool IDialogService::FontDialog(const TFontDialogRequest &request, TFontDesc &)
+bool IDialogService::FontDialog(const TFontDialogRequest &request, QString &)
 {
     throw EDialogServiceError(
         QStringLiteral("This dialog service cannot ask for the font \"%1\".").arg(request.Title));

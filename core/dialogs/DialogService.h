@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/options/FontText.h"
 #include "platform/Exception.h"
 
 #include <memory>
@@ -126,7 +125,9 @@ struct TSelectFolderRequest
 struct TFontDialogRequest
 {
     QString Title;   // empty: the standard one
-    TFontDesc Font;   // proposed font
+    // The proposed font in the stored text form of font options
+    // (core/options/FontText.h), e.g. "Arial",10,[fsBold],clBlack,1.
+    QString FontText;
     // The dialog offers the effects (underline, strike-out, colour).
     bool ShowEffects = true;
     QObject *Owner = nullptr;
@@ -194,10 +195,10 @@ public:
     virtual bool FileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
                             std::unique_ptr<TFileDialogState> &state) = 0;
 
-    // True and `font` set to the chosen font when the user confirms; false
-    // (font untouched) on cancel. A service that shows no font dialog keeps
-    // this default, which raises EDialogServiceError.
-    virtual bool FontDialog(const TFontDialogRequest &request, TFontDesc &font);
+    // True and `fontText` set to the chosen font (in the request's text form)
+    // when the user confirms; false (untouched) on cancel. A service that
+    // shows no font dialog keeps this default, which raises EDialogServiceError.
+    virtual bool FontDialog(const TFontDialogRequest &request, QString &fontText);
 };
 
 // Raised when a question reaches no service, or a scripted service that was

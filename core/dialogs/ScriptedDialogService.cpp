@@ -186,11 +186,11 @@ bool TScriptedDialogService::FileDialog(const TFileDialogRequest &request, TFile
     return true;
 }
 
-TScriptedDialogService &TScriptedDialogService::AnswerFont(const TFontDesc &font)
+TScriptedDialogService &TScriptedDialogService::AnswerFont(const QString &fontText)
 {
     TScriptedAnswer a;
     a.Kind = TDialogKind::Font;
-    a.Font = font;
+    a.Value = fontText;
     return Answer(a);
 }
 
@@ -202,10 +202,10 @@ TScriptedDialogService &TScriptedDialogService::CancelFont()
     return Answer(a);
 }
 
-bool TScriptedDialogService::FontDialog(const TFontDialogRequest &request, TFontDesc &font)
+bool TScriptedDialogService::FontDialog(const TFontDialogRequest &request, QString &fontText)
 {
     const TScriptedAnswer a = take({TDialogKind::Font, request.Title, request});
     if (a.Accept)
-        font = a.Font;
+        fontText = a.Value;
     return a.Accept;
 }

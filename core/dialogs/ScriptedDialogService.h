@@ -50,13 +50,12 @@ struct TScriptedAnswer
     QString ExpectedText;   // non-empty: the question's Text must contain it
     bool Accept = true;   // false: the user cancels
     TModalResult Result = mrOk;   // message dialogs
-    QString Value;   // input text or folder
+    QString Value;   // input text, folder or font text
     int Index = -1;   // pick list
     QStringList Files;   // file dialogs
     std::optional<int> FileTypeIndex;
     std::optional<int> EncodingIndex;
     int TabTypeIndex = 0;
-    TFontDesc Font;   // font dialogs
 };
 
 class TScriptedDialogService : public IDialogService
@@ -78,7 +77,7 @@ public:
                                            std::optional<int> fileTypeIndex = {},
                                            std::optional<int> encodingIndex = {});
     TScriptedDialogService &CancelFile(TFileDialogKind kind);
-    TScriptedDialogService &AnswerFont(const TFontDesc &font);
+    TScriptedDialogService &AnswerFont(const QString &fontText);
     TScriptedDialogService &CancelFont();
 
     // Every question asked so far, in order (unexpected ones included).
@@ -95,7 +94,7 @@ public:
     bool SelectFolder(const TSelectFolderRequest &request, QString &folder) override;
     bool FileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
                     std::unique_ptr<TFileDialogState> &state) override;
-    bool FontDialog(const TFontDialogRequest &request, TFontDesc &font) override;
+    bool FontDialog(const TFontDialogRequest &request, QString &fontText) override;
 
 private:
     TScriptedAnswer take(TAskedDialog asked);

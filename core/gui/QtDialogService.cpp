@@ -53,10 +53,12 @@ bool TQtDialogService::FileDialog(const TFileDialogRequest &request, TFileDialog
     return ExecuteFileDialog(request, result, state, folderMemory());
 }
 
-bool TQtDialogService::FontDialog(const TFontDialogRequest &request, TFontDesc &font)
+bool TQtDialogService::FontDialog(const TFontDialogRequest &request, QString &fontText)
 {
+    TFontDesc desc;
+    ApplyFontText(request.FontText, desc);
     QFont initial;
-    ApplyFontDesc(request.Font, initial);
+    ApplyFontDesc(desc, initial);
     // Qt's dialog always offers underline and strike-out: ShowEffects has
     // nothing to switch off.
     bool ok = false;
@@ -64,8 +66,8 @@ bool TQtDialogService::FontDialog(const TFontDialogRequest &request, TFontDesc &
                                               request.Title.isEmpty() ? QStringLiteral("Font") : request.Title);
     if (!ok)
         return false;
-    TFontDesc desc = FontDescFromQFont(chosen, request.Font.Color);
-    desc.Charset = request.Font.Charset;
-    font = desc;
+    TFontDesc result = FontDescFromQFont(chosen, desc.Color);
+    result.Charset = desc.Charset;
+    fontText = FontDescToText(result);
     return true;
 }

@@ -27,7 +27,7 @@ public:
                     std::unique_ptr<TFileDialogState> &state) override;
     // Qt's font dialog; the colour and the character set, which it does not
     // offer, are kept from the request.
-    bool FontDialog(const TFontDialogRequest &request, TFontDesc &font) override;
+    bool FontDialog(const TFontDialogRequest &request, QString &fontText) override;
 
 private:
     IFolderMemory &folderMemory();

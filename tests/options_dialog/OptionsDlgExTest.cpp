@@ -509,14 +509,14 @@ TEST(FontEdit, TheButtonChoosesThroughTheDialogService)
     TRzFontButtonEdit edit;
     edit.SetSelectedFontString(QStringLiteral("Arial,10,[],clRed,2"));
     OLTest::ScriptedDialogs dialogs;
-    dialogs.AnswerFont({QStringLiteral("DejaVu Sans Mono"), 14, fsItalic, clRed, 2});
+    dialogs.AnswerFont(QStringLiteral("\"DejaVu Sans Mono\",14,[fsItalic],clRed,2"));
     dialogs.CancelFont();
     edit.ButtonAction()->trigger();
     EXPECT_EQ(edit.text(), QStringLiteral("14 pt. DejaVu Sans Mono"));
     EXPECT_EQ(edit.SelectedFontString(), QStringLiteral("\"DejaVu Sans Mono\",14,[fsItalic],clRed,2"));
     edit.ButtonAction()->trigger();
     EXPECT_EQ(edit.text(), QStringLiteral("14 pt. DejaVu Sans Mono"));
-    EXPECT_EQ(dialogs.Asked()[0].Font().Font.Name, QStringLiteral("Arial"));
+    EXPECT_EQ(dialogs.Asked()[0].Font().FontText, QStringLiteral("Arial,10,[],clRed,2"));
 }
 
 // The main window's command: the modified flags are cleared when it opens;

@@ -53,6 +53,12 @@ IDialogService *&currentService()
 
 } // namespace
 
+bool IDialogService::FontDialog(const TFontDialogRequest &request, QString &)
+{
+    throw EDialogServiceError(
+        QStringLiteral("This dialog service cannot ask for the font \"%1\".").arg(request.Title));
+}
+
 TModalResult ModalResultOfButton(TMsgDlgBtn button)
 {
     switch (button) {

@@ -127,6 +127,17 @@ struct TSelectFolderRequest
     QObject *Owner = nullptr;
 };
 
+struct TFontDialogRequest
+{
+    QString Title;   // empty: the standard one
+    // The proposed font in the stored text form of font options
+    // (core/options/FontText.h), e.g. "Arial",10,[fsBold],clBlack,1.
+    QString FontText;
+    // The dialog offers the effects (underline, strike-out, colour).
+    bool ShowEffects = true;
+    QObject *Owner = nullptr;
+};
+
 enum class TFileDialogKind { Open, Save };
 
 struct TFileDialogRequest
@@ -188,6 +199,11 @@ public:
     // untouched) on cancel. `state` is created when empty or foreign.
     virtual bool FileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
                             std::unique_ptr<TFileDialogState> &state) = 0;
+
+    // True and `fontText` set to the chosen font (in the request's text form)
+    // when the user confirms; false (untouched) on cancel. A service that
+    // shows no font dialog keeps this default, which raises EDialogServiceError.
+    virtual bool FontDialog(const TFontDialogRequest &request, QString &fontText);
 };
 
 // Raised when a question reaches no service, or a scripted service that was

@@ -17,6 +17,7 @@ QString DialogKindName(TDialogKind kind)
     case TDialogKind::SelectFolder: return QStringLiteral("folder selection");
     case TDialogKind::OpenFile: return QStringLiteral("open-file dialog");
     case TDialogKind::SaveFile: return QStringLiteral("save-file dialog");
+    case TDialogKind::Font: return QStringLiteral("font dialog");
     }
     return {};
 }
@@ -183,4 +184,28 @@ bool TScriptedDialogService::FileDialog(const TFileDialogRequest &request, TFile
     result.EncodingIndex = a.EncodingIndex.value_or(request.EncodingIndex);
     result.TabTypeIndex = a.TabTypeIndex;
     return true;
+}
+
+TScriptedDialogService &TScriptedDialogService::AnswerFont(const QString &fontText)
+{
+    TScriptedAnswer a;
+    a.Kind = TDialogKind::Font;
+    a.Value = fontText;
+    return Answer(a);
+}
+
+TScriptedDialogService &TScriptedDialogService::CancelFont()
+{
+    TScriptedAnswer a;
+    a.Kind = TDialogKind::Font;
+    a.Accept = false;
+    return Answer(a);
+}
+
+bool TScriptedDialogService::FontDialog(const TFontDialogRequest &request, QString &fontText)
+{
+    const TScriptedAnswer a = take({TDialogKind::Font, request.Title, request});
+    if (a.Accept)
+        fontText = a.Value;
+    return a.Accept;
 }

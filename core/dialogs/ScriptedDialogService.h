@@ -20,7 +20,7 @@
 //
 // UI thread only, like every dialog service.
 
-enum class TDialogKind { Message, InputQuery, PickList, SelectFolder, OpenFile, SaveFile };
+enum class TDialogKind { Message, InputQuery, PickList, SelectFolder, OpenFile, SaveFile, Font };
 
 QString DialogKindName(TDialogKind kind);
 
@@ -28,10 +28,11 @@ struct TAskedDialog
 {
     TDialogKind Kind;
     // The message, the input prompt, the pick-list caption, the folder title
-    // or the proposed file name: what a test most often checks.
+    // the proposed file name or the font dialog's title: what a test most
+    // often checks.
     QString Text;
     std::variant<TMessageDialogRequest, TInputQueryRequest, TPickListRequest, TSelectFolderRequest,
-                 TFileDialogRequest>
+                 TFileDialogRequest, TFontDialogRequest>
         Request;
 
     const TMessageDialogRequest &Message() const { return std::get<TMessageDialogRequest>(Request); }
@@ -39,6 +40,7 @@ struct TAskedDialog
     const TPickListRequest &Pick() const { return std::get<TPickListRequest>(Request); }
     const TSelectFolderRequest &Folder() const { return std::get<TSelectFolderRequest>(Request); }
     const TFileDialogRequest &File() const { return std::get<TFileDialogRequest>(Request); }
+    const TFontDialogRequest &Font() const { return std::get<TFontDialogRequest>(Request); }
 };
 
 // One queued answer. Unset optional fields keep what the request proposed.
@@ -48,7 +50,7 @@ struct TScriptedAnswer
     QString ExpectedText;   // non-empty: the question's Text must contain it
     bool Accept = true;   // false: the user cancels
     TModalResult Result = mrOk;   // message dialogs
-    QString Value;   // input text or folder
+    QString Value;   // input text, folder or font text
     int Index = -1;   // pick list
     QStringList Files;   // file dialogs
     std::optional<int> FileTypeIndex;
@@ -75,6 +77,8 @@ public:
                                            std::optional<int> fileTypeIndex = {},
                                            std::optional<int> encodingIndex = {});
     TScriptedDialogService &CancelFile(TFileDialogKind kind);
+    TScriptedDialogService &AnswerFont(const QString &fontText);
+    TScriptedDialogService &CancelFont();
 
     // Every question asked so far, in order (unexpected ones included).
     const QList<TAskedDialog> &Asked() const { return FAsked; }
@@ -90,6 +94,7 @@ public:
     bool SelectFolder(const TSelectFolderRequest &request, QString &folder) override;
     bool FileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
                     std::unique_ptr<TFileDialogState> &state) override;
+    bool FontDialog(const TFontDialogRequest &request, QString &fontText) override;
 
 private:
     TScriptedAnswer take(TAskedDialog asked);

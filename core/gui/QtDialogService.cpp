@@ -1,10 +1,12 @@
 #include "core/gui/QtDialogService.h"
 
 #include "core/gui/DialogPlacement.h"
+#include "core/gui/FontAdapter.h"
 #include "core/gui/InputFrm.h"
 #include "core/gui/MessageForm.h"
 #include "core/gui/PickListFrm.h"
 
+#include <QFontDialog>
 #include <QWidget>
 
 TQtDialogService::TQtDialogService() = default;
@@ -50,4 +52,23 @@ bool TQtDialogService::FileDialog(const TFileDialogRequest &request, TFileDialog
                                   std::unique_ptr<TFileDialogState> &state)
 {
     return ExecuteFileDialog(request, result, state, folderMemory());
+}
+
+bool TQtDialogService::FontDialog(const TFontDialogRequest &request, QString &fontText)
+{
+    TFontDesc desc;
+    ApplyFontText(request.FontText, desc);
+    QFont initial;
+    ApplyFontDesc(desc, initial);
+    // Qt's dialog always offers underline and strike-out: ShowEffects has
+    // nothing to switch off.
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, DialogPlacementForm(request.Owner),
+                                              request.Title.isEmpty() ? QStringLiteral("Font") : request.Title);
+    if (!ok)
+        return false;
+    TFontDesc result = FontDescFromQFont(chosen, desc.Color);
+    result.Charset = desc.Charset;
+    fontText = FontDescToText(result);
+    return true;
 }

@@ -25,6 +25,9 @@ public:
     bool SelectFolder(const TSelectFolderRequest &request, QString &folder) override;
     bool FileDialog(const TFileDialogRequest &request, TFileDialogResult &result,
                     std::unique_ptr<TFileDialogState> &state) override;
+    // Qt's font dialog; the colour and the character set, which it does not
+    // offer, are kept from the request.
+    bool FontDialog(const TFontDialogRequest &request, QString &fontText) override;
 
 private:
     IFolderMemory &folderMemory();

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QUrl>
 
@@ -141,6 +142,8 @@ void TestOffice::stop()
         FProcess.kill();
         FProcess.waitForFinished(5000);
     }
+    // An office that was killed leaves its socket behind.
+    QFile::remove(TCalcOffice::PipeSocketPath(FPipe));
 }
 
 bool terminateOfficeOn(const QString &pipe)

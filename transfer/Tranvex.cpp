@@ -13,6 +13,7 @@
 #include "sql/SQLUtils.h"
 #include "transfer/DelimUtils.h"
 #include "transfer/TranvexOptions.h"
+#include "transfer/TransferTable.h"
 
 #include <QElapsedTimer>
 
@@ -61,63 +62,6 @@ QString ExceptionText(const std::exception_ptr &error)
 {
     bool lost = false;
     return RecordErrorText(error, false, &lost);
-}
-
-TIdentifierRules RulesOf(TZConnection &conn)
-{
-    const TZDatabaseInfo info = conn.databaseInfo();
-    TIdentifierRules rules;
-    rules.CaseSensitive = info.supportsMixedCaseIdentifiers;
-    rules.StoresUpper = info.storesUpperCaseIdentifiers;
-    rules.StoresLower = info.storesLowerCaseIdentifiers;
-    rules.StoresMixed = info.storesMixedCaseIdentifiers;
-    rules.QuoteDelim = info.identifierQuoteString;
-    return rules;
-}
-
-// A part of a written name as the server stores it: a quoted part without
-// its quotes, an unquoted one in the case the server folds it to.
-QString StoredNamePart(const QString &part, const TIdentifierRules &rules)
-{
-    if (part.size() >= 2 && rules.IsQuotedIdentifier(part)) {
-        const QString close = rules.QuoteDelim.right(1);
-        QString inner = part.mid(1, part.size() - 2);
-        inner.replace(close + close, close);
-        return inner;
-    }
-    if (rules.StoresUpper)
-        return part.toUpper();
-    if (rules.StoresLower)
-        return part.toLower();
-    return part;
-}
-
-// The destination table of an import: its information loaded from the
-// server and its name for statements, each part quoted where needed.
-struct TDestination
-{
-    std::unique_ptr<TDBTableInfo> Info;
-    QString SqlName;
-    TIdentifierRules Rules;
-};
-
-TDestination ResolveTable(TZConnection &conn, const QString &written)
-{
-    TDestination dest;
-    dest.Rules = RulesOf(conn);
-    QString schema, table;
-    ParseIdentName(written, schema, table);
-    if (table.isEmpty())
-        throw Exception(QStringLiteral("Import Table is not set."));
-    schema = schema.isEmpty() ? QString() : StoredNamePart(schema, dest.Rules);
-    table = StoredNamePart(table, dest.Rules);
-    dest.Info = std::make_unique<TDBTableInfo>(QString(), schema, table);
-    dest.Info->LoadFromDB(conn, toPrimaryKey);
-    if (dest.Info->ColCount() == 0)
-        throw Exception(QStringLiteral("Table %1 was not found or has no columns.").arg(written));
-    dest.SqlName = (schema.isEmpty() ? QString() : dest.Rules.QuoteIdentifierIfNeeded(schema) + QLatin1Char('.'))
-        + dest.Rules.QuoteIdentifierIfNeeded(table);
-    return dest;
 }
 
 // A mapped name only finds a column: exactly, else the one column that
@@ -332,7 +276,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
 
         // The destination is resolved before anything changes; the statements
         // name it and its columns as the server stores them.
-        const TDestination dest = ResolveTable(ASession, AOptions.FImportTable);
+        const TTransferTable dest = ResolveTransferTable(ASession, AOptions.FImportTable);
 
         if (AOptions.FImportTableTruncate) {
             const QString sql = QStringLiteral("DELETE FROM ") + dest.SqlName;

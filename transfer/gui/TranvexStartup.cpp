@@ -37,6 +37,12 @@ TTranvexLiteOptionHandler *GetTranvexOptionHandler()
     return theHandler().get();
 }
 
+std::unique_ptr<TTranvexLiteOptionHandler> SetTranvexOptionHandler(std::unique_ptr<TTranvexLiteOptionHandler> handler)
+{
+    std::swap(theHandler(), handler);
+    return handler;
+}
+
 void InitializeTranvexApplication()
 {
     try {

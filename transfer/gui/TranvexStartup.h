@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class TTranvexLiteOptionHandler;
 
 // The import/export program's start-up: the shared mutex "OL_SKARVEL2"
@@ -18,3 +20,6 @@ void InitializeTranvexApplication();
 
 // The program's option handler; null before the start-up made it.
 TTranvexLiteOptionHandler *GetTranvexOptionHandler();
+
+// Replaces the program's option handler (tests) and returns the previous one.
+std::unique_ptr<TTranvexLiteOptionHandler> SetTranvexOptionHandler(std::unique_ptr<TTranvexLiteOptionHandler> handler);

@@ -394,6 +394,8 @@ QVariant TDataGrid::AskCell(int dataCol, int record, bool formatted, bool &faile
     return value;
 }
 
+bool TDataGrid::ValueText(const QVariant &value, QString &text) { return VariantToText(value, text); }
+
 QString TDataGrid::GetDataText(int dataCol, int record, bool useNullTextSetting)
 {
     if (FUseCache) {

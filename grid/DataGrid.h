@@ -161,6 +161,10 @@ public:
     int GetRealRowCount() const;
 
     // ---- cells (grid coordinates)
+    // The grid's text of a cell value: texts as they are, numbers, dates and
+    // times in the format engine's default notation, Booleans "True"/"False".
+    // False for a kind that has no text form.
+    static bool ValueText(const QVariant &value, QString &text);
     QString GetCellText(int col, int row, bool useNullTextSetting);
     QVariant GetCellData(int col, int row, bool formatted);
     // Copies up to recordLimit records (negative: all) into the grid's own

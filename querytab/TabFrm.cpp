@@ -6,6 +6,7 @@
 #include "core/gui/ColorAdapter.h"
 #include "core/gui/FontAdapter.h"
 #include "core/io/EncodingMngr.h"
+#include "core/log/LogFile.h"
 #include "core/options/AppOptionHandler.h"
 #include "core/options/ValConvert.h"
 #include "core/text/ConvertUtils.h"
@@ -126,6 +127,7 @@ TTabForm::~TTabForm()
     ScriptText->removeEventFilter(this);
     disconnect(ScriptText, nullptr, this, nullptr);
     releaseGridManager();
+    delete LogFile;
 }
 
 void TTabForm::createWidgets()
@@ -395,7 +397,7 @@ void TTabForm::SetStatusBarMessageText(const QString &Value, bool Logit)
     ScriptMessagePanel->setText(text);
     ScriptMessagePanel->repaint();
     if (Logit)
-        LogMemo->appendPlainText(Value);
+        AddLogLine(Value);
 }
 
 void TTabForm::SpreadStatusMessage(const QString &Message)

@@ -24,11 +24,14 @@ class TEditorControl;
 class TEncoding;
 class TFileInfo;
 class TGridMgr;
+class TGridStrings;
+class TLogFile;
 class TScriptParser;
 class TSProcInfo;
 class TSQLFormatterOptions;
 class TStatusPane;
 class TVarManager;
+class TZAbstractRODataset;
 class ITabInfoInterface;
 
 // Image indexes of the main window's image list that a tab shows on its page.
@@ -144,6 +147,54 @@ public:
     // Requests whose delay has not run out.
     int PendingPopupActivations() const;
 
+    // ---- Run prompts and output views
+    // Appends a line to the log view and scrolls to it; a view already
+    // holding more than LogLineLimit lines loses its first line first, so it
+    // keeps at most LogLineLimit + 1.
+    void AddLogLine(const QString &Text);
+    // Appends a line to the text view (no limit) and scrolls to it.
+    void AddTextViewLine(const QString &Text);
+    // The plain-text layouts of a result (querytab/script/OutputLayout.h)
+    // with the tab's switches HeadingFlag, NoSeparators and EmbeddedFlag:
+    // into the text view (the rows only when the data set is open), and into
+    // the spool file LogFile behind the TTITLE line (SpoolTitle,
+    // SpoolTitleAlignment), without time stamps; nothing without a spool
+    // file. A null data set counts as closed. Every row is read from the
+    // first, so the whole result is fetched here (waiting for the connection
+    // as any fetch does) and the data set's current row moves. Rows use the
+    // grid's column settings (COLUMN formats and null texts) when the data
+    // set is the one bound to the grid. A fetch error raises.
+    void WriteDataSetToTextView(TZAbstractRODataset *DataSet);
+    void WriteDataSetToSpool(TZAbstractRODataset *DataSet);
+    // Before a statement with parameters is queued: with ScriptPromptForBindVars
+    // and at least one parameter the bind prompt (ShowBindEditor); any answer
+    // but OK sets ExitFlag and changes nothing. Unless ExitFlag, the bind
+    // variables' values go into the parameters (BindNullText() is NULL).
+    void PrepareQueryParams(TZAbstractRODataset *Query);
+    // The bind prompt for the query's parameters that take a value (rows of
+    // name, direction, type, value); without such a parameter mrOk and no
+    // dialog. After OK the rows become the parameters' directions and types
+    // and the tab's bind variables. Returns the modal result (1 = OK).
+    // Raises the variables' errors for a row they refuse.
+    int ShowBindEditor(TZAbstractRODataset *Query);
+    // Whether a value typed for a bind variable of that data type name suits
+    // it, by the query's edit formats (querytab/script/BindValue.h).
+    static bool ValidateBindValue(const TZAbstractRODataset &Query, const QString &DataTypeName,
+                                  const QString &Value, QString &ErrorText);
+    // The masked one-line prompt of ACCEPT ... HIDE (at most 255 characters,
+    // the value proposed and selected), centred on the main form; true and
+    // Value replaced on OK, false and Value unchanged otherwise. Through the
+    // dialog service.
+    bool HiddenInputQuery(const QString &Caption, const QString &Prompt, QString &Value);
+    // The defined-variables editor for this tab's variables (nothing while
+    // the tab is busy); OK replaces the defined variables.
+    void SetScriptVars();
+    // Forgets the defined variables and their cached values.
+    void ClearDefinedVars();
+    // The text that stands for NULL in bind values: the grid's null text,
+    // "[null]" when that is empty.
+    QString BindNullText() const;
+
     // Starts a run of ScriptRunType with ScriptOptions (the run cycle).
     virtual void RunQuery();
     // Asks the running script to stop; nothing when the tab is not busy.
@@ -201,6 +252,8 @@ public:
 
     // Run state (the run cycle's).
     bool BusyFlag = false;
+    // The run ends after the statement at hand (a cancelled prompt sets it).
+    bool ExitFlag = false;
     bool EchoFlag = false;
     bool BindingFlag = true;
     bool HeadingFlag = true;
@@ -209,6 +262,13 @@ public:
     bool ServerOutputFlag = false;
     bool NoSeparators = false;
     quint32 ScriptStartTickCount = 0;
+    // The spool file (SPOOL opens it, SPOOL OFF closes it); owned by the tab,
+    // which deletes it when it is destroyed. Null while no spool is on.
+    TLogFile *LogFile = nullptr;
+    // The TTITLE title of spooled results and its alignment ("LEFT",
+    // "CENTER", "RIGHT"; empty: no title line).
+    QString SpoolTitle;
+    QString SpoolTitleAlignment;
 
     int QuerySelectLimit = -2;   // below -1: option QuerySelectLimit; -1 unlimited
     int QueryArraySize = 100;
@@ -228,6 +288,12 @@ public:
 
     // A 32-bit millisecond tick count (wraps); tests replace it.
     std::function<quint32()> TickSource;
+    // Answers the bind prompt instead of the dialog when set (tests): gets
+    // the rows (name, direction, type, value) to edit in place and the
+    // validation of the query, returns the modal result.
+    std::function<int(TGridStrings &Rows,
+                      const std::function<bool(const QString &, const QString &, QString &)> &Validate)>
+        BindPromptHook;
 
 signals:
     // RunQuery with ScriptRunType and ScriptOptions set.

@@ -102,6 +102,11 @@ struct TInputQueryRequest
     QString Prompt;
     QString Value;   // proposed text
     QObject *Owner = nullptr;
+    // The typed text is hidden (a password-style edit showing one mask
+    // character per character); for secrets such as ACCEPT ... HIDE values.
+    bool Masked = false;
+    // Longest text the edit takes; 0 for no limit.
+    int MaxLength = 0;
 };
 
 struct TPickListRequest

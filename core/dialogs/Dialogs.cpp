@@ -62,6 +62,19 @@ bool ShowInputQuery(const QString &caption, const QString &prompt, QString &valu
     return DialogService().InputQuery(r, value);
 }
 
+bool ShowHiddenInputQuery(const QString &caption, const QString &prompt, QString &value, QObject *owner,
+                          int maxLength)
+{
+    TInputQueryRequest r;
+    r.Caption = caption;
+    r.Prompt = prompt;
+    r.Value = value;
+    r.Owner = owner;
+    r.Masked = true;
+    r.MaxLength = maxLength;
+    return DialogService().InputQuery(r, value);
+}
+
 int ShowPickList(const QString &caption, const QStringList &items, int itemIndex, QObject *owner)
 {
     TPickListRequest r;

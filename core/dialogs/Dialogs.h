@@ -39,6 +39,12 @@ bool ShowQuestion(const QString &message, TMsgDlgBtn defaultButton = mbYes,
 bool ShowInputQuery(const QString &caption, const QString &prompt, QString &value,
                     QObject *owner = nullptr);
 
+// The same with the typed text hidden (the edit shows a mask character per
+// character) and at most `maxLength` characters (0: no limit); the proposed
+// value is selected, so typing replaces it.
+bool ShowHiddenInputQuery(const QString &caption, const QString &prompt, QString &value,
+                          QObject *owner = nullptr, int maxLength = 0);
+
 // A pick list of `items` with `itemIndex` selected; the chosen index, or -1.
 int ShowPickList(const QString &caption, const QStringList &items, int itemIndex,
                  QObject *owner = nullptr);

@@ -59,12 +59,16 @@ void TInputForm::showEvent(QShowEvent *event)
 }
 
 bool TInputForm::OzInputQuery(const QString &caption, const QString &prompt, QString &value,
-                              QWidget *centerOn)
+                              QWidget *centerOn, bool masked, int maxLength)
 {
     QPointer<TInputForm> form = new TInputForm(centerOn ? centerOn->window() : MainForm());
     form->FCenterOn = centerOn;
     form->setWindowTitle(caption);
     form->InputLabel->setText(prompt);
+    if (masked)
+        form->InputEdit->setEchoMode(QLineEdit::Password);
+    if (maxLength > 0)
+        form->InputEdit->setMaxLength(maxLength);
     form->InputEdit->setText(value);
     form->InputEdit->selectAll();
     const bool ok = form->exec() == QDialog::Accepted && form;

@@ -17,9 +17,10 @@ public:
 
     // Shows the dialog modally over `centerOn` (null: the main form): true
     // and `value` replaced by the edit's text on OK, false and `value`
-    // unchanged otherwise.
+    // unchanged otherwise. `masked` hides the typed text (password echo);
+    // `maxLength` > 0 limits its length.
     static bool OzInputQuery(const QString &caption, const QString &prompt, QString &value,
-                             QWidget *centerOn);
+                             QWidget *centerOn, bool masked = false, int maxLength = 0);
 
     QLabel *InputLabel;
     QLineEdit *InputEdit;

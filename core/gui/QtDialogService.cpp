@@ -28,7 +28,8 @@ bool TQtDialogService::InputQuery(const TInputQueryRequest &request, QString &va
 {
     QString text = request.Value;
     if (!TInputForm::OzInputQuery(request.Caption, request.Prompt, text,
-                                  qobject_cast<QWidget *>(request.Owner)))
+                                  qobject_cast<QWidget *>(request.Owner), request.Masked,
+                                  request.MaxLength))
         return false;
     value = text;
     return true;

@@ -49,6 +49,41 @@ TEST_F(QtDialogsTest, InputQueryReplacesTheValueOnlyOnOk)
     EXPECT_EQ(value, "5000");
 }
 
+TEST_F(QtDialogsTest, HiddenInputMasksTheTextAndKeepsItsLimit)
+{
+    QString value = "default";
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    int maxLength = 0;
+    QString selected;
+    OLTest::WhenModal([&](QWidget *w) {
+        auto *f = qobject_cast<TInputForm *>(w);
+        ASSERT_NE(f, nullptr);
+        echo = f->InputEdit->echoMode();
+        maxLength = f->InputEdit->maxLength();
+        selected = f->InputEdit->selectedText();
+        f->InputEdit->setText(QString(300, u'x'));
+        f->OkButton->click();
+    });
+    EXPECT_TRUE(ShowHiddenInputQuery("Accept", "Password:", value, nullptr, 255));
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(maxLength, 255);
+    EXPECT_EQ(selected, "default");
+    EXPECT_EQ(value, QString(255, u'x'));
+
+    OLTest::WhenModal([](QWidget *w) {
+        auto *f = qobject_cast<TInputForm *>(w);
+        f->InputEdit->setText("typed");
+        f->CancelButton->click();
+    });
+    EXPECT_FALSE(ShowHiddenInputQuery("Accept", "Password:", value));
+    EXPECT_EQ(value, QString(255, u'x'));
+
+    // A plain input after a masked one shows its text again.
+    OLTest::WhenModal([&](QWidget *w) { echo = qobject_cast<TInputForm *>(w)->InputEdit->echoMode(); });
+    ShowInputQuery("Goto Line Number", "Line:", value);
+    EXPECT_EQ(echo, QLineEdit::Normal);
+}
+
 TEST_F(QtDialogsTest, InputFormWidensForALongPromptUpToHalfTheWorkArea)
 {
     int shortWidth = 0, longWidth = 0, half = 0;

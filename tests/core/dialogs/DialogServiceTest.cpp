@@ -76,6 +76,27 @@ TEST(DialogService, MessageDialogExCarriesCaptionsAndIsNoPopupParent)
     EXPECT_FALSE(m.OwnerIsPopupParent);
 }
 
+TEST(DialogService, HiddenInputIsAskedMaskedAndAnswersLikeAnyInput)
+{
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerInput("s3cret", "Password").CancelInput("Password");
+    QString value = "old";
+    EXPECT_TRUE(ShowHiddenInputQuery("Accept", "Password:", value, nullptr, 255));
+    EXPECT_EQ(value, "s3cret");
+    EXPECT_FALSE(ShowHiddenInputQuery("Accept", "Password:", value));
+    EXPECT_EQ(value, "s3cret");
+
+    ASSERT_EQ(dialogs.Asked().size(), 2);
+    EXPECT_TRUE(dialogs.Asked()[0].Input().Masked);
+    EXPECT_EQ(dialogs.Asked()[0].Input().MaxLength, 255);
+    EXPECT_EQ(dialogs.Asked()[0].Input().Value, "old");
+    EXPECT_EQ(dialogs.Asked()[1].Input().MaxLength, 0);
+
+    dialogs.AnswerInput("5");
+    ShowInputQuery("Goto Line Number", "Line:", value);
+    EXPECT_FALSE(dialogs.Asked()[2].Input().Masked);
+}
+
 // Each row: what is queued, what is asked; the question must be refused.
 TEST(DialogService, ScriptedServiceRefusesWhatItWasNotToldToAnswer)
 {

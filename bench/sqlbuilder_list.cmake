@@ -1,0 +1,1 @@
+ol_add_bench(sqlbuilder_list DEPS sqlbuilder_gui db_access_drivers)

@@ -1,0 +1,178 @@
+// The query tab's run prompts and output views: the log and text views, the
+// plain-text result layouts, the bind prompt and the hidden input.
+
+#include "querytab/TabFrm.h"
+
+#include "core/dialogs/Dialogs.h"
+#include "core/gui/DialogPlacement.h"
+#include "core/log/LogFile.h"
+#include "db/access/ZAbstractRODataset.h"
+#include "grid/DataGrid.h"
+#include "grid/manager/GridManager.h"
+#include "querytab/script/BindValue.h"
+#include "querytab/script/OutputLayout.h"
+#include "sql/editor/BindEditorExFrm.h"
+#include "sql/editor/VarListFrm.h"
+#include "sql/vars/BindEditorRows.h"
+#include "sql/vars/GridStrings.h"
+#include "sql/vars/VarMgr.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// A result set as the layouts read it, its texts made by the grid manager.
+class TDataSetRowSource : public IScriptRowSource
+{
+public:
+    TDataSetRowSource(TZAbstractRODataset *DataSet, TGridMgr &Manager) : FDataSet(DataSet), FManager(Manager)
+    {
+        // Column settings belong to the columns of the bound result only.
+        FGrid = DataSet && Manager.GetDataSet() == DataSet ? Manager.DataGrid : nullptr;
+    }
+
+    bool IsOpen() const override { return FDataSet && FDataSet->active(); }
+    int FieldCount() const override { return FDataSet->fieldCount(); }
+    QString FieldName(int Field) const override { return FDataSet->field(Field).fieldName(); }
+    TFieldType FieldType(int Field) const override { return FDataSet->field(Field).dataType(); }
+    bool First() override
+    {
+        FDataSet->first();
+        return !FDataSet->eof();
+    }
+    bool Next() override
+    {
+        FDataSet->next();
+        return !FDataSet->eof();
+    }
+    QString FieldText(int Field, bool WithColumnInfo) override
+    {
+        const TColInfo *column = WithColumnInfo && FGrid ? FGrid->GetColInfo(Field + 1, citData) : nullptr;
+        QVariant value;
+        FManager.GetFieldData(FDataSet->field(Field), column, true, value);
+        QString text;
+        if (value.isValid() && !value.isNull())
+            TDataGrid::ValueText(value, text);
+        return text;
+    }
+
+private:
+    TZAbstractRODataset *FDataSet;
+    TGridMgr &FManager;
+    TDataGrid *FGrid = nullptr;
+};
+
+TTextLayoutOptions layoutOptions(const TTabForm &Tab)
+{
+    TTextLayoutOptions options;
+    options.Heading = Tab.HeadingFlag;
+    options.NoSeparators = Tab.NoSeparators;
+    options.Embedded = Tab.EmbeddedFlag;
+    return options;
+}
+
+void appendLine(QPlainTextEdit &View, const QString &Text)
+{
+    View.appendPlainText(Text);
+    View.verticalScrollBar()->setValue(View.verticalScrollBar()->maximum());
+}
+
+} // namespace
+
+void TTabForm::AddLogLine(const QString &Text)
+{
+    QTextDocument *document = LogMemo->document();
+    if (document->blockCount() > LogLineLimit) {
+        QTextCursor cursor(document->firstBlock());
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    appendLine(*LogMemo, Text);
+}
+
+void TTabForm::AddTextViewLine(const QString &Text) { appendLine(*TextPageMemo, Text); }
+
+void TTabForm::WriteDataSetToTextView(TZAbstractRODataset *DataSet)
+{
+    TDataSetRowSource source(DataSet, *GridManager);
+    ::WriteDataSetToTextView(source, layoutOptions(*this), [this](const QString &Line) { AddTextViewLine(Line); });
+}
+
+void TTabForm::WriteDataSetToSpool(TZAbstractRODataset *DataSet)
+{
+    if (!LogFile)
+        return;
+    TDataSetRowSource source(DataSet, *GridManager);
+    // Write failures are the spool file's to keep (ErrorMessage); a line
+    // that cannot be written does not stop the run.
+    ::WriteDataSetToSpool(source, layoutOptions(*this), {SpoolTitle, SpoolTitleAlignment},
+                          [this](const QString &Line) { LogFile->AddLine(Line, false); });
+}
+
+QString TTabForm::BindNullText() const
+{
+    const QString text = ResultsGrid ? ResultsGrid->NullText() : QString();
+    return text.isEmpty() ? QStringLiteral("[null]") : text;
+}
+
+void TTabForm::PrepareQueryParams(TZAbstractRODataset *Query)
+{
+    if (!Query)
+        return;
+    if (ScriptPromptForBindVars && Query->params().count() > 0 && ShowBindEditor(Query) != mrOk)
+        ExitFlag = true;
+    if (!ExitFlag)
+        VarManager->ProcessParamsPreRun(Query->params(), BindNullText());
+}
+
+bool TTabForm::ValidateBindValue(const TZAbstractRODataset &Query, const QString &DataTypeName,
+                                 const QString &Value, QString &ErrorText)
+{
+    return ValidateBindValueText(DataTypeName, Value, Query.formats(), ErrorText);
+}
+
+int TTabForm::ShowBindEditor(TZAbstractRODataset *Query)
+{
+    if (!Query)
+        return mrOk;
+    TGridStrings rows(bcCount);
+    FillBindEditorRows(Query->params(), *VarManager, rows);
+    if (rows.RowCount() == 0)
+        return mrOk;
+    const TValidateFunction validate = [Query](const QString &Type, const QString &Value, QString &Message) {
+        return ValidateBindValue(*Query, Type, Value, Message);
+    };
+    int result = mrCancel;
+    if (BindPromptHook) {
+        result = BindPromptHook(rows, validate);
+    } else {
+        TBindEditorExForm form(this);
+        form.Sal() = rows;
+        result = form.ShowModalEx(this, validate);
+        rows = form.Sal();
+    }
+    if (result == mrOk)
+        ApplyBindEditorRows(rows, Query->params(), *VarManager, BindNullText());
+    return result;
+}
+
+bool TTabForm::HiddenInputQuery(const QString &Caption, const QString &Prompt, QString &Value)
+{
+    return ShowHiddenInputQuery(Caption, Prompt, Value, MainForm(), 255);
+}
+
+void TTabForm::SetScriptVars()
+{
+    if (BusyFlag)
+        return;
+    TVarListForm form(this);
+    form.SetDefineEditorMode(VarManager.get());
+    form.adjustSize();
+    CenterFormOnForm(&form, MainForm(), true);
+    form.exec();
+}
+
+void TTabForm::ClearDefinedVars() { VarManager->ClearCache(); }

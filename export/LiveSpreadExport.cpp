@@ -15,8 +15,3 @@ void TLiveExcelExport::Execute()
 {
     throw EExportError(NotAvailable(QStringLiteral("Excel")));
 }
-
-void TLiveOpenCalcExport::Execute()
-{
-    throw EExportError(NotAvailable(QStringLiteral("Calc")));
-}

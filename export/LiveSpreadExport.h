@@ -2,9 +2,10 @@
 
 #include "export/SpreadExport.h"
 
-// The writers that export into a running spreadsheet application. The
-// automation they need does not exist on this platform: Execute raises
-// EExportError naming the workbook-file export instead.
+// The writers that export into a running spreadsheet application: live Excel
+// here, whose automation does not exist on this platform (its Execute raises
+// EExportError naming the workbook-file export instead), and live Calc
+// (export/calc/LiveOpenCalcExport.h).
 class TLiveSpreadExport : public TSpreadExport
 {
 public:
@@ -19,11 +20,5 @@ class TLiveExcelExport : public TLiveSpreadExport
 public:
     bool ForceCellbyCellTransferMethod = false;
 
-    void Execute() override;
-};
-
-class TLiveOpenCalcExport : public TLiveSpreadExport
-{
-public:
     void Execute() override;
 };

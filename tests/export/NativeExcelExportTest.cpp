@@ -343,19 +343,11 @@ TEST(NativeExcelExport, FailuresLeaveTheOldFile)
 TEST(LiveSpreadExport, NotAvailableHere)
 {
     TLiveExcelExport excel;
-    TLiveOpenCalcExport calc;
-    const std::pair<TLiveSpreadExport *, QString> cases[] = {
-        {&excel, "Live export to Excel is not available on this platform. Choose \"Excel File\" to write an .xlsx "
-                 "workbook."},
-        {&calc, "Live export to Calc is not available on this platform. Choose \"Excel File\" to write an .xlsx "
-                "workbook."},
-    };
-    for (const auto &[writer, text] : cases) {
-        try {
-            writer->Execute();
-            ADD_FAILURE() << "no error";
-        } catch (const EExportError &e) {
-            EXPECT_EQ(e.message(), text);
-        }
+    try {
+        excel.Execute();
+        ADD_FAILURE() << "no error";
+    } catch (const EExportError &e) {
+        EXPECT_EQ(e.message(), "Live export to Excel is not available on this platform. Choose \"Excel File\" to write "
+                               "an .xlsx workbook.");
     }
 }

@@ -1,0 +1,363 @@
+#include "export/calc/LiveOpenCalcExport.h"
+
+#include "export/calc/CalcOffice.h"
+#include "grid/DataGridInterface.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/Date.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XNumberFormatTypes.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace uno = css::uno;
+using css::beans::PropertyValue;
+using css::sheet::XSpreadsheet;
+using rtl::OUString;
+
+namespace {
+
+QString SaveMessage()
+{
+    return QStringLiteral("Couldn't save file or file already exists and NOOVERWRITEWARNING not used.");
+}
+
+PropertyValue Property(const char *name, const uno::Any &value)
+{
+    PropertyValue property;
+    property.Name = OUString::createFromAscii(name);
+    property.Value = value;
+    return property;
+}
+
+// The office's filter for a target's extension; empty for the document's own
+// format. Without one the office would write its own format under any name.
+OUString FilterFor(const QString &fileName)
+{
+    static const std::pair<const char *, const char *> filters[] = {
+        {"ods", "calc8"},
+        {"ots", "calc8_template"},
+        {"fods", "OpenDocument Spreadsheet Flat XML"},
+        {"xlsx", "Calc MS Excel 2007 XML"},
+        {"xls", "MS Excel 97"},
+        {"csv", "Text - txt - csv (StarCalc)"},
+    };
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const auto &[extension, filter] : filters) {
+        if (suffix == QLatin1String(extension))
+            return OUString::createFromAscii(filter);
+    }
+    return {};
+}
+
+void SetString(const uno::Reference<XSpreadsheet> &sheet, int col, int row, const QString &text)
+{
+    uno::Reference<css::text::XTextRange>(sheet->getCellByPosition(col, row), uno::UNO_QUERY_THROW)
+        ->setString(ToOUString(text));
+}
+
+// Sets the optimal width on `count` sheet columns from `first`.
+void FitColumns(const uno::Reference<XSpreadsheet> &sheet, int first, int count)
+{
+    if (count <= 0)
+        return;
+    const uno::Reference<css::table::XColumnRowRange> range(sheet->getCellRangeByPosition(first, 0, first + count - 1, 0),
+                                                           uno::UNO_QUERY_THROW);
+    const uno::Reference<css::container::XIndexAccess> columns(range->getColumns(), uno::UNO_QUERY_THROW);
+    for (int i = 0; i < count; ++i)
+        uno::Reference<css::beans::XPropertySet>(columns->getByIndex(i), uno::UNO_QUERY_THROW)
+            ->setPropertyValue(OUString("OptimalWidth"), uno::Any(true));
+}
+
+bool IsNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A time stamp as the office counts it: days from the null date, the time of
+// day as the fraction.
+double DayNumber(const QDate &nullDate, const QDate &date, const QTime &time)
+{
+    return double(nullDate.daysTo(date)) + (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+}
+
+// The hidden document of a run that did not close it itself: closed, so that
+// nothing is left in the office that no one can see.
+class HiddenDocumentScope
+{
+public:
+    // `office` is terminated too when the run started it.
+    explicit HiddenDocumentScope(const TCalcOffice &office) : FOffice(office) {}
+    ~HiddenDocumentScope()
+    {
+        if (!FDocument.is())
+            return;
+        try {
+            uno::Reference<css::util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
+            if (FOffice.StartedOffice())
+                FOffice.Desktop()->terminate();
+        } catch (const uno::Exception &) {
+            // The office keeps it; nothing more can be done from here.
+        }
+    }
+    HiddenDocumentScope(const HiddenDocumentScope &) = delete;
+    HiddenDocumentScope &operator=(const HiddenDocumentScope &) = delete;
+    void hold(const uno::Reference<css::lang::XComponent> &document) { FDocument = document; }
+    void release() { FDocument.clear(); }
+
+private:
+    const TCalcOffice &FOffice;
+    uno::Reference<css::lang::XComponent> FDocument;
+};
+
+} // namespace
+
+TLiveOpenCalcExport::TLiveOpenCalcExport() = default;
+
+QString TLiveOpenCalcExport::FileUrl(const QString &name)
+{
+    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return name;
+    return QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+void TLiveOpenCalcExport::Execute()
+{
+    CheckReady();
+    int R = 1;
+    int C = 1;
+    ParseStartCell(R, C);
+
+    // The target is settled before the office does any work.
+    QString target;
+    if (!SaveToFilename.isEmpty()) {
+        const QUrl url(FileUrl(SaveToFilename));
+        target = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (target.isEmpty() || (!NoSaveOverwriteWarning && QFileInfo::exists(target)))
+            throw EExportError(SaveMessage());
+    }
+
+    const std::vector<int> cols = ExportColumns();
+    const int K = int(cols.size());
+    const int N = ExportRowCount();
+    const int H = ExportHeaders ? 1 : 0;
+    std::vector<TOLInterfaceDataType> kinds;
+    for (const int col : cols)
+        kinds.push_back(Grid()->GetColDataType(col));
+
+    TCalcOfficeAccess access;
+    access.PipeName = OfficePipeName.isEmpty() ? TCalcOffice::DefaultPipeName() : OfficePipeName;
+    access.Program = OfficeProgram;
+    access.Headless = CloseAfterSave;
+    access.StartWaitMs = OfficeStartWaitMs;
+    TCalcOffice office(access);
+
+    HiddenDocumentScope hidden(office);
+    uno::Reference<css::lang::XComponent> document;
+    try {
+        const PropertyValue hiddenArg = Property("Hidden", uno::Any(CloseAfterSave));
+        const uno::Sequence<PropertyValue> loadArgs(&hiddenArg, 1);
+        if (!TemplateFilename.isEmpty()) {
+            try {
+                document = office.Desktop()->loadComponentFromURL(ToOUString(FileUrl(TemplateFilename)), OUString("_blank"),
+                                                                  0, loadArgs);
+            } catch (const css::lang::IllegalArgumentException &) {
+            } catch (const css::io::IOException &) {
+            }
+            if (!document.is())
+                throw EExportError(QStringLiteral("Template file not found: ") + TemplateFilename);
+        } else {
+            document = office.Desktop()->loadComponentFromURL(OUString("private:factory/scalc"), OUString("_blank"), 0, loadArgs);
+        }
+        if (CloseAfterSave)
+            hidden.hold(document);
+        const uno::Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY);
+        if (!spreadsheet.is())
+            throw EExportError(QStringLiteral("The document is no spreadsheet."));
+
+        const uno::Reference<css::util::XNumberFormatsSupplier> formats(document, uno::UNO_QUERY_THROW);
+        const uno::Reference<css::util::XNumberFormatTypes> formatTypes(formats->getNumberFormats(),
+                                                                        uno::UNO_QUERY_THROW);
+        const sal_Int32 dateTimeFormat =
+            formatTypes->getStandardFormat(css::util::NumberFormat::DATETIME, css::lang::Locale());
+        // Day numbers count from the document's own null date: a template
+        // may not use the usual one.
+        QDate nullDate(1899, 12, 30);
+        css::util::Date documentNullDate;
+        if (uno::Reference<css::beans::XPropertySet>(document, uno::UNO_QUERY_THROW)
+                ->getPropertyValue(OUString("NullDate"))
+            >>= documentNullDate) {
+            const QDate date(documentNullDate.Year, documentNullDate.Month, documentNullDate.Day);
+            if (date.isValid())
+                nullDate = date;
+        }
+
+        const uno::Reference<css::sheet::XSpreadsheets> sheets = spreadsheet->getSheets();
+        const uno::Reference<css::container::XIndexAccess> sheetList(sheets, uno::UNO_QUERY_THROW);
+        uno::Reference<XSpreadsheet> sheet;
+        if (!WorksheetName.isEmpty()) {
+            const OUString name = ToOUString(WorksheetName);
+            try {
+                sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
+            } catch (const css::container::NoSuchElementException &) {
+                if (!TemplateFilename.isEmpty()) {
+                    sheets->insertNewByName(name, 0);
+                    sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
+                } else {
+                    sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
+                }
+            }
+            uno::Reference<css::container::XNamed>(sheet, uno::UNO_QUERY_THROW)->setName(name);
+        } else {
+            sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
+        }
+
+        const QStringList &lines = SQLLines();
+        const int L = int(lines.size());
+        if (IncludeSQL == isAboveData && L > 0) {
+            for (int i = 0; i < L; ++i)
+                SetString(sheet, C - 1, R - 1 + i, lines[i]);
+            R += L + 1;
+        }
+
+        // Cell rows below are 0-based: headings at R - 1, data from `top`.
+        const int top = H ? R : R - 1;
+        if (N > 0) {
+            for (int k = 0; k < K; ++k) {
+                if (kinds[size_t(k)] != idtDate)
+                    continue;
+                uno::Reference<css::beans::XPropertySet>(
+                    sheet->getCellRangeByPosition(C - 1 + k, top, C - 1 + k, top + N - 1), uno::UNO_QUERY_THROW)
+                    ->setPropertyValue(OUString("NumberFormat"), uno::Any(dateTimeFormat));
+            }
+        }
+
+        for (int k = 0; k < K; ++k) {
+            const int col = cols[size_t(k)];
+            const TOLInterfaceDataType kind = kinds[size_t(k)];
+            const int sheetCol = C - 1 + k;
+            if (H)
+                SetString(sheet, sheetCol, R - 1, Grid()->GetHeading(col));
+            if (N <= 0)
+                continue;
+            uno::Sequence<uno::Sequence<uno::Any>> values(N);
+            uno::Sequence<uno::Any> *out = values.getArray();
+            int filled = 0;
+            ForEachExportRow([&](int gridRow) {
+                if (filled++ >= N)
+                    return;
+                const QVariant value = CellValue(col, gridRow, kind);
+                uno::Any cell;
+                if (value.isNull() || !value.isValid()) {
+                    cell <<= OUString();
+                } else if (kind == idtDate && value.typeId() == QMetaType::QDateTime) {
+                    const QDateTime stamp = value.toDateTime();
+                    cell <<= DayNumber(nullDate, stamp.date(), stamp.time());
+                } else if (kind == idtDate && value.typeId() == QMetaType::QDate) {
+                    cell <<= DayNumber(nullDate, value.toDate(), QTime());
+                } else if (kind == idtDate && value.typeId() == QMetaType::QTime) {
+                    cell <<= DayNumber(nullDate, nullDate, value.toTime());
+                } else if (IsNumber(value)) {
+                    cell <<= value.toDouble();
+                } else if (value.typeId() == QMetaType::QString) {
+                    cell <<= ToOUString(value.toString());
+                } else {
+                    // The office takes numbers and texts only.
+                    cell <<= ToOUString(CellText(col, gridRow));
+                }
+                *out++ = uno::Sequence<uno::Any>(&cell, 1);
+            });
+            uno::Reference<css::sheet::XCellRangeData>(
+                sheet->getCellRangeByPosition(sheetCol, top, sheetCol, top + N - 1), uno::UNO_QUERY_THROW)
+                ->setDataArray(values);
+        }
+
+        FitColumns(sheet, C - 1, K);
+
+        if (IncludeSQL == isBelowData && L > 0) {
+            for (int i = 0; i < L; ++i)
+                SetString(sheet, C - 1, R + N + 1 + i, lines[i]);
+        } else if (IncludeSQL == isNextSheet && L > 0) {
+            sheets->insertNewByName(OUString("SQL"), 1);
+            const uno::Reference<XSpreadsheet> sqlSheet(sheets->getByName(OUString("SQL")), uno::UNO_QUERY_THROW);
+            for (int i = 0; i < L; ++i)
+                SetString(sqlSheet, 0, i, lines[i]);
+            FitColumns(sqlSheet, 0, 1);
+        }
+    } catch (const uno::Exception &e) {
+        throw EExportError(QStringLiteral("Calc reported an error: %1").arg(UnoErrorText(e)));
+    }
+
+    if (!target.isEmpty()) {
+        try {
+            // A temporary file beside the target takes its name only when the
+            // office has written it whole.
+            const QFileInfo info(target);
+            QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+            if (!temp.open())
+                throw EExportError(SaveMessage());
+            temp.close();
+            const OUString filter = FilterFor(target);
+            const PropertyValue storeArgList[] = {Property("Overwrite", uno::Any(true)),
+                                                  Property("FilterName", uno::Any(filter))};
+            const uno::Sequence<PropertyValue> storeArgs(storeArgList, filter.isEmpty() ? 1 : 2);
+            uno::Reference<css::frame::XStorable>(document, uno::UNO_QUERY_THROW)
+                ->storeToURL(ToOUString(FileUrl(temp.fileName())), storeArgs);
+            if (!NoSaveOverwriteWarning && QFileInfo::exists(target))
+                throw EExportError(SaveMessage());
+            if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+                throw EExportError(SaveMessage());
+            temp.setAutoRemove(false);
+            if (CloseAfterSave) {
+                hidden.release();
+                uno::Reference<css::util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(false);
+                if (office.StartedOffice())
+                    office.Desktop()->terminate();
+            }
+        } catch (const uno::Exception &) {
+            throw EExportError(SaveMessage());
+        }
+    }
+}

@@ -33,7 +33,11 @@ public:
         LastType = ScriptRunType;
         LastOptions = ScriptOptions;
     }
-    void SQLBreak() override { ++Breaks; }
+    bool SQLBreak() override
+    {
+        ++Breaks;
+        return true;
+    }
 
     int Runs = 0;
     int Breaks = 0;

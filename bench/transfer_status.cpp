@@ -5,6 +5,7 @@
 // each.
 //
 //   bench_transfer_status [lines]                (default 200000)
+//   BENCH_TRACE=1 prints the lines shown once a second.
 #include "core/app/AppManager.h"
 #include "transfer/TranvexMngr.h"
 #include "transfer/gui/ImportPageFrame.h"
@@ -76,8 +77,15 @@ int main(int argc, char *argv[])
         }));
         worker->start();
         // Gives up after two minutes and says how far it got.
-        while (status->blockCount() < lines && clock.elapsed() < 120000)
+        qint64 next = 1000;
+        while (status->blockCount() < lines && clock.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (getenv("BENCH_TRACE") && clock.elapsed() > next) {
+                next += 1000;
+                std::printf("  %lld ms: %d lines, worker %s\n", clock.elapsed(), status->blockCount(),
+                            worker->isFinished() ? "done" : "posting");
+            }
+        }
         const int shown = status->blockCount();
         report("window, posted from a worker", clock.nsecsElapsed(), shown);
         if (shown < lines)

@@ -47,6 +47,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Tranvex;
 
 namespace {
@@ -56,6 +58,8 @@ constexpr uint WM_POSTSTARTUP = 0x8066;
 // the feedback of one flood is taken in as one batch.
 const QEvent::Type kFlushStatusEvent = QEvent::Type(QEvent::registerEventType());
 const QEvent::Type kShowErrorsEvent = QEvent::Type(QEvent::registerEventType());
+// Lines taken into a status memo at once at most.
+constexpr qsizetype kStatusBatchLines = 500;
 
 const QString kDisplaySuffix = QStringLiteral(" - TranvexVuntal2");
 
@@ -813,7 +817,9 @@ void TMainForm::HandleFeedback(QWidget *page, int type, const QString &text, qui
     default:
         return;
     }
-    if (!FFlushScheduled) {
+    if (lines.size() >= kStatusBatchLines) {
+        FlushStatus();
+    } else if (!FFlushScheduled) {
         FFlushScheduled = true;
         QCoreApplication::postEvent(this, new QEvent(kFlushStatusEvent));
     }
@@ -822,14 +828,15 @@ void TMainForm::HandleFeedback(QWidget *page, int type, const QString &text, qui
 void TMainForm::FlushStatus()
 {
     FFlushScheduled = false;
-    if (!FPendingImportLines.isEmpty()) {
-        FImportFrame->ImportStatus->appendPlainText(FPendingImportLines.join(u'\n'));
-        FPendingImportLines.clear();
-    }
-    if (!FPendingExportLines.isEmpty()) {
-        FExportFrame->ExportStatus->appendPlainText(FPendingExportLines.join(u'\n'));
-        FPendingExportLines.clear();
-    }
+    const auto append = [](QPlainTextEdit *memo, QStringList &pending) {
+        // Taken first: the memo may run events while it appends, and lines
+        // that arrive meanwhile wait for the next flush.
+        const QStringList lines = std::exchange(pending, QStringList());
+        if (!lines.isEmpty())
+            memo->appendPlainText(lines.join(u'\n'));
+    };
+    append(FImportFrame->ImportStatus, FPendingImportLines);
+    append(FExportFrame->ExportStatus, FPendingExportLines);
 }
 
 void TMainForm::ShowPendingErrors()

@@ -14,6 +14,7 @@
 #include "querytab/StatusPane.h"
 #include "querytab/TabHighlight.h"
 #include "querytab/TabInfoInterface.h"
+#include "querytab/TabPopupWindows.h"
 #include "sql/ScriptParser.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/SynEditHelper.h"
@@ -87,6 +88,7 @@ QFont fontOption(const char *Name, const QFont &Current)
 
 TTabForm::TTabForm(ITabInfoInterface *TabInfo, QWidget *Parent) : QWidget(Parent), TabInfoInterface(TabInfo)
 {
+    Popups = ProgramTabPopups();
     TickSource = [] { return quint32(QDateTime::currentMSecsSinceEpoch()); };
     FileInfo = std::make_unique<TFileInfo>();
     createWidgets();
@@ -272,6 +274,9 @@ void TTabForm::applyEditorOptions(bool FirstTime)
     }
     opts.setFlag(eoAutoIndent, boolOption("AutoIndent", true));
     opts.setFlag(eoTabsToSpaces, boolOption("UseSpaces", true));
+    const bool enhancedHome = boolOption("EnhancedHomeKey", false);
+    opts.setFlag(eoEnhanceHomeKey, enhancedHome);
+    opts.setFlag(eoEnhanceEndKey, enhancedHome);
     opts.setFlag(eoDragDropEditing, boolOption("AllowTextDragging", false));
     e.SetOptions(opts);
     e.SetScrollOptions(scroll);

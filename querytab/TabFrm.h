@@ -55,7 +55,8 @@ enum TTabImageIndex {
 //
 // Ownership: the form owns its widgets, GridManager, VarManager, FileInfo,
 // the script parser and the pending popup requests. TabInfo and Popups are
-// borrowed and must outlive the form (null: not asked).
+// borrowed and must outlive the form (null: not asked). Popups starts as the
+// program's shared popup windows (ProgramTabPopups).
 //
 // Saving: SaveFile and SaveFileAs return 1 (saved, or nothing to do) or 2
 // (cancelled). Write errors raise (EFCreateError, EWriteError) with the old

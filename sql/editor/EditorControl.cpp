@@ -687,6 +687,14 @@ void TEditorControl::ExecuteCommand(TSynEditorCommand Command)
         {ecTab, SCI_TAB},
         {ecShiftTab, SCI_BACKTAB},
     };
+    if ((Command == ecLineStart || Command == ecSelLineStart) && FOptions.testFlag(eoEnhanceHomeKey)) {
+        SendScintilla(Command == ecLineStart ? SCI_VCHOME : SCI_VCHOMEEXTEND);
+        return;
+    }
+    if ((Command == ecLineEnd || Command == ecSelLineEnd) && FOptions.testFlag(eoEnhanceEndKey)) {
+        enhancedLineEnd(Command == ecSelLineEnd);
+        return;
+    }
     if (const auto it = direct.constFind(Command); it != direct.constEnd()) {
         SendScintilla(it.value());
         return;
@@ -978,6 +986,25 @@ void TEditorControl::changeCommand(bool Forward)
 }
 
 // ---- Options
+
+void TEditorControl::enhancedLineEnd(bool Extend)
+{
+    // The control has a "first non-blank" Home (VCHome) but no such End.
+    const TBufferCoord caret = CaretXY();
+    const QString line = LineText(caret.Line);
+    int lastNonBlank = int(line.size());
+    while (lastNonBlank > 0 && (line.at(lastNonBlank - 1) == u' ' || line.at(lastNonBlank - 1) == u'\t'))
+        --lastNonBlank;
+    const int lineEnd = int(line.size()) + 1;
+    const int target = lastNonBlank > 0 && caret.Char != lastNonBlank + 1 ? lastNonBlank + 1 : lineEnd;
+    if (Extend) {
+        const QList<TEditorSelection> selections = Selections();
+        const TBufferCoord anchor = selections.isEmpty() ? caret : selections.first().Anchor;
+        SetSelection(anchor, {target, caret.Line});
+    } else {
+        SetCaretXY({target, caret.Line});
+    }
+}
 
 void TEditorControl::SetOptions(TSynEditorOptions Value)
 {

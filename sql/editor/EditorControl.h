@@ -71,6 +71,11 @@ enum TSynEditorOption {
     eoTabIndent = 0x10,
     eoTabsToSpaces = 0x20,
     eoAccessibility = 0x40,
+    // Home goes to the line's first non-blank character, and from there to
+    // the line start; End goes after its last non-blank character, and from
+    // there to the line end (each toggles between its two places).
+    eoEnhanceHomeKey = 0x80,
+    eoEnhanceEndKey = 0x100,
 };
 Q_DECLARE_FLAGS(TSynEditorOptions, TSynEditorOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSynEditorOptions)
@@ -318,6 +323,7 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
 
 private:
+    void enhancedLineEnd(bool Extend);
     long bytePos(const TBufferCoord &Value) const;
     TBufferCoord coordOf(long BytePos) const;
     long lineStartByte(int Line) const;

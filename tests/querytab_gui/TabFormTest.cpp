@@ -1,4 +1,5 @@
 #include "tests/querytab_gui/TabTestSupport.h"
+#include "querytab/TabPopupWindows.h"
 
 #include "app/DocMngr.h"
 #include "core/io/EncodingMngr.h"
@@ -652,4 +653,32 @@ TEST_F(TabFixture, CommandLineColoursTakeNamesAndBgrNumbers)
         Tab.reset();
         ReplaceCLManager(std::move(previous));
     }
+}
+
+TEST_F(TabFixture, EnhancedHomeKeyOptionMovesHomeAndEndToTheText)
+{
+    for (const char *value : {"0", "1"}) {
+        setOption("EnhancedHomeKey", QString::fromLatin1(value));
+        TTabForm &tab = makeTab();
+        tab.ScriptText->SetText(QStringLiteral("  select 1  "));
+        tab.ScriptText->SetCaretXY({6, 1});
+        key(Qt::Key_Home);
+        const int home = tab.ScriptText->CaretXY().Char;
+        key(Qt::Key_End);
+        const int end = tab.ScriptText->CaretXY().Char;
+        if (value[0] == '1') {
+            EXPECT_EQ(home, 3);
+            EXPECT_EQ(end, 11);
+        } else {
+            EXPECT_EQ(home, 1);
+            EXPECT_EQ(end, 13);
+        }
+    }
+}
+
+TEST_F(TabFixture, ANewTabUsesTheProgramsPopupWindows)
+{
+    TTabForm tab(&Info);
+    EXPECT_NE(tab.Popups, nullptr);
+    EXPECT_EQ(tab.Popups, ProgramTabPopups());
 }

@@ -222,3 +222,51 @@ TEST(EditorControl, ChangeTrackerFollowsEditsAndSaving)
     ed.ExecuteCommand(ecPrevChange);
     EXPECT_EQ(ed.CaretXY().Line, 2);
 }
+
+TEST(EditorControl, EnhancedHomeAndEndToggleBetweenTextAndLineEnds)
+{
+    TEditorControl ed;
+    ed.SetText(QStringLiteral("    select x\t  \r\nfoo"));
+    struct Case
+    {
+        const char *name;
+        TSynEditorOptions options;
+        int from;
+        TSynEditorCommand command;
+        int to;
+    };
+    const TSynEditorOptions both = TSynEditorOptions(eoEnhanceHomeKey) | eoEnhanceEndKey;
+    const Case cases[] = {
+        {"plain Home", {}, 10, ecLineStart, 1},
+        {"plain End", {}, 6, ecLineEnd, 16},
+        {"Home to the first non-blank", both, 10, ecLineStart, 5},
+        {"Home again to the line start", both, 5, ecLineStart, 1},
+        {"Home from the start to the text", both, 1, ecLineStart, 5},
+        {"End after the last non-blank", both, 6, ecLineEnd, 13},
+        {"End again to the line end", both, 13, ecLineEnd, 16},
+        {"End from the line end to the text", both, 16, ecLineEnd, 13},
+    };
+    for (const Case &c : cases) {
+        ed.SetOptions(c.options);
+        ed.SetCaretXY({c.from, 1});
+        ed.ExecuteCommand(c.command);
+        EXPECT_EQ(ed.CaretXY(), (TBufferCoord{c.to, 1})) << c.name;
+    }
+
+    // The selecting forms keep the anchor.
+    ed.SetOptions(both);
+    ed.SetCaretXY({7, 1});
+    ed.ExecuteCommand(ecSelLineEnd);
+    EXPECT_EQ(ed.SelText(), QStringLiteral("lect x"));
+    ed.ExecuteCommand(ecSelLineEnd);
+    EXPECT_EQ(ed.SelText(), QStringLiteral("lect x\t  "));
+    ed.SetCaretXY({7, 1});
+    ed.ExecuteCommand(ecSelLineStart);
+    EXPECT_EQ(ed.SelText(), QStringLiteral("se"));
+
+    // A line of blanks only: End goes to its end.
+    ed.SetText(QStringLiteral("   "));
+    ed.SetCaretXY({2, 1});
+    ed.ExecuteCommand(ecLineEnd);
+    EXPECT_EQ(ed.CaretXY(), (TBufferCoord{4, 1}));
+}

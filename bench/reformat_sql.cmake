@@ -1,0 +1,1 @@
+ol_add_bench(reformat_sql DEPS querytab_gui)

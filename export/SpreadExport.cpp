@@ -23,9 +23,41 @@ void TSpreadExport::ParseStartCell(int &row, int &col) const
     col = std::max(col, 1);
 }
 
-namespace {
+QVariant TSpreadExport::CellValue(int col, int row, TOLInterfaceDataType kind) const
+{
+    try {
+        switch (kind) {
+        case idtString: {
+            const QVariant value = Grid()->GetCellData(col, row, true);
+            QString text = value.isNull() ? QString() : value.toString();
+            if (text.isEmpty() && (ExportEmptyStringsAsNulls || value.isNull()))
+                return QVariant();
+            return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+        case idtNumber: {
+            const QVariant value = Grid()->GetCellData(col, row, false);
+            if (value.isNull() || !value.isValid())
+                return QVariant();
+            if (IsNumberVariant(value))
+                return value.toDouble();
+            const QString text = value.toString();
+            double number = 0;
+            // The program's notation first; exact decimals of the database
+            // layer come in C notation.
+            if (TryStrToFloat(text, number) || TryStrToFloat(text, number, TFormatSettings::Invariant()))
+                return number;
+            return value;
+        }
+        case idtDate:
+        case idtOther: return Grid()->GetCellData(col, row, false);
+        }
+    } catch (const std::exception &) {
+        // The formatted value below, as the grid shows it.
+    }
+    return Grid()->GetCellData(col, row, true);
+}
 
-bool isNumberType(const QVariant &value)
+bool IsNumberVariant(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -44,40 +76,4 @@ bool isNumberType(const QVariant &value)
     default:
         return false;
     }
-}
-
-} // namespace
-
-QVariant TSpreadExport::CellValue(int col, int row, TOLInterfaceDataType kind) const
-{
-    try {
-        switch (kind) {
-        case idtString: {
-            const QVariant value = Grid()->GetCellData(col, row, true);
-            QString text = value.isNull() ? QString() : value.toString();
-            if (text.isEmpty() && (ExportEmptyStringsAsNulls || value.isNull()))
-                return QVariant();
-            return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        }
-        case idtNumber: {
-            const QVariant value = Grid()->GetCellData(col, row, false);
-            if (value.isNull() || !value.isValid())
-                return QVariant();
-            if (isNumberType(value))
-                return value.toDouble();
-            const QString text = value.toString();
-            double number = 0;
-            // The program's notation first; exact decimals of the database
-            // layer come in C notation.
-            if (TryStrToFloat(text, number) || TryStrToFloat(text, number, TFormatSettings::Invariant()))
-                return number;
-            return value;
-        }
-        case idtDate:
-        case idtOther: return Grid()->GetCellData(col, row, false);
-        }
-    } catch (const std::exception &) {
-        // The formatted value below, as the grid shows it.
-    }
-    return Grid()->GetCellData(col, row, true);
 }

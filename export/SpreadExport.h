@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 
+// Whether a cell value holds a number of one of the numeric types (a
+// spreadsheet takes it as a number, not as text).
+bool IsNumberVariant(const QVariant &value);
+
 // Base of the writers that put the exported cells into a spreadsheet
 // instead of a text file: where the data starts, which sheet and template,
 // where the query text goes and how cell values are taken by column kind.

@@ -95,27 +95,6 @@ void FitColumns(const uno::Reference<XSpreadsheet> &sheet, int first, int count)
             ->setPropertyValue(OUString("OptimalWidth"), uno::Any(true));
 }
 
-bool IsNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A time stamp as the office counts it: days from the null date, the time of
 // day as the fraction.
 double DayNumber(const QDate &nullDate, const QDate &date, const QTime &time)
@@ -299,7 +278,7 @@ void TLiveOpenCalcExport::Execute()
                     cell <<= DayNumber(nullDate, value.toDate(), QTime());
                 } else if (kind == idtDate && value.typeId() == QMetaType::QTime) {
                     cell <<= DayNumber(nullDate, nullDate, value.toTime());
-                } else if (IsNumber(value)) {
+                } else if (IsNumberVariant(value)) {
                     cell <<= value.toDouble();
                 } else if (value.typeId() == QMetaType::QString) {
                     cell <<= ToOUString(value.toString());

@@ -82,9 +82,10 @@ endfunction()
 # One GoogleTest program per test area from every .cpp in the calling folder
 # and the SUBDIRS named; each test case becomes a ctest test labelled <area>. Fixture files live in
 # the folder's "data" subfolder, reachable through OL_TEST_DATA_DIR.
-# GUI tests get a QApplication on the offscreen platform.
+# GUI tests get a QApplication on the offscreen platform. SERIAL tests run
+# alone (each starts a heavy outside program that must not compete).
 function(ol_add_test area)
-  cmake_parse_arguments(A "GUI" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(A "GUI;SERIAL" "" "DEPS;SUBDIRS" ${ARGN})
   ol_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}" ${A_SUBDIRS})
   if(NOT srcs)
     return()
@@ -101,10 +102,14 @@ function(ol_add_test area)
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     OL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  set(serial FALSE)
+  if(A_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${area} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS ${area} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL ${serial})
 endfunction()
 
 # ol_add_bench(<name> DEPS <libs...>): a benchmark program bench_<name> from <name>.cpp.

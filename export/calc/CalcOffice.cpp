@@ -22,6 +22,8 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +110,11 @@ TCalcOffice::TCalcOffice(const TCalcOfficeAccess &access)
     if (!safeName.match(access.PipeName).hasMatch())
         throw EExportError(QStringLiteral("\"%1\" cannot name the office pipe.").arg(access.PipeName));
     CheckPipeOwner(access.PipeName);
+
+    // The bridge writes to the office's socket; an office that goes away
+    // mid-export would otherwise end this whole program with SIGPIPE instead
+    // of failing the export with the bridge's error.
+    ::signal(SIGPIPE, SIG_IGN);
 
     FLocal = BootstrapLocal();
     try {

@@ -200,7 +200,7 @@ TEST_F(TransferPages, ReadOnlyRefusesImports)
     EXPECT_FALSE(form.Running);
 }
 
-// The delimiter texts reach the specification as the engine's decoder reads
+// The delimiter texts reach the transfer settings as the engine's decoder reads
 // them; the qualifier falls back to the double quote with a message, and the
 // rest of the options page still counts.
 TEST_F(TransferPages, CommonOptionsFromTheOptionsPage)

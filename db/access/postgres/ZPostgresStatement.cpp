@@ -1,5 +1,6 @@
 #include "db/access/postgres/ZPostgresStatement.h"
 
+#include "db/access/ZDigits.h"
 #include "db/access/ZExceptions.h"
 
 #include <QDate>
@@ -225,25 +226,11 @@ TZBatchResult TZPostgresStatement::executeBatch(const QList<QList<TZBindValue>> 
 
 namespace {
 
-void appendDigits(QByteArray &out, quint64 value, int width)
-{
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int k = n; k < width; ++k)
-        out.append('0');
-    while (n > 0)
-        out.append(digits[--n]);
-}
-
 void appendInt(QByteArray &out, qint64 value)
 {
     if (value < 0)
         out.append('-');
-    appendDigits(out, value < 0 ? 0 - quint64(value) : quint64(value), 1);
+    appendPaddedDigits(out, value < 0 ? 0 - quint64(value) : quint64(value), 1);
 }
 
 // As dateText() writes it.
@@ -251,11 +238,11 @@ void appendDate(QByteArray &out, qint64 julianDay)
 {
     int year = 0, month = 0, day = 0;
     QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
-    appendDigits(out, quint64(std::abs(year)), 4);
+    appendPaddedDigits(out, quint64(std::abs(year)), 4);
     out.append('-');
-    appendDigits(out, quint64(month), 2);
+    appendPaddedDigits(out, quint64(month), 2);
     out.append('-');
-    appendDigits(out, quint64(day), 2);
+    appendPaddedDigits(out, quint64(day), 2);
     if (year < 0)
         out.append(" BC");
 }
@@ -265,13 +252,13 @@ void appendDate(QByteArray &out, qint64 julianDay)
 void appendTime(QByteArray &out, qint64 micros)
 {
     const quint64 us = quint64(qMax<qint64>(micros, 0));
-    appendDigits(out, us / 3600000000ULL, 2);
+    appendPaddedDigits(out, us / 3600000000ULL, 2);
     out.append(':');
-    appendDigits(out, us / 60000000ULL % 60, 2);
+    appendPaddedDigits(out, us / 60000000ULL % 60, 2);
     out.append(':');
-    appendDigits(out, us / 1000000ULL % 60, 2);
+    appendPaddedDigits(out, us / 1000000ULL % 60, 2);
     out.append('.');
-    appendDigits(out, us % 1000000ULL, 6);
+    appendPaddedDigits(out, us % 1000000ULL, 6);
 }
 
 } // namespace
@@ -350,7 +337,7 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
                     appendInt(FBatchBytes, cell.toInt64());
                     break;
                 case TZCellKind::UInt64:
-                    appendDigits(FBatchBytes, cell.toUInt64(), 1);
+                    appendPaddedDigits(FBatchBytes, cell.toUInt64(), 1);
                     break;
                 case TZCellKind::Double: {
                     const double value = cell.toDouble();

@@ -1,5 +1,6 @@
 #include "db/access/sqlite/ZSqliteStatement.h"
 
+#include "db/access/ZDigits.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/sqlite/ZSqliteCursor.h"
 #include "db/access/sqlite/ZSqliteTypes.h"
@@ -7,20 +8,6 @@
 #include <limits>
 
 namespace {
-
-void appendDigits(QByteArray &out, qint64 value, int width)
-{
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int k = n; k < width; ++k)
-        out.append('0');
-    while (n > 0)
-        out.append(digits[--n]);
-}
 
 // The text TZSqliteTypes::temporalText gives a date, time or time stamp
 // (milliseconds shown when there are any); false for a year it would
@@ -34,24 +21,24 @@ bool appendTemporal(QByteArray &out, const TZCell &cell)
         QDate::fromJulianDay(cell.julianDay()).getDate(&year, &month, &day);
         if (year < 1 || year > 9999)
             return false;
-        appendDigits(out, year, 4);
+        appendPaddedDigits(out, year, 4);
         out.append('-');
-        appendDigits(out, month, 2);
+        appendPaddedDigits(out, month, 2);
         out.append('-');
-        appendDigits(out, day, 2);
+        appendPaddedDigits(out, day, 2);
         if (kind == TZCellKind::Date)
             return true;
         out.append(' ');
     }
     const qint64 ms = cell.microsecondsOfDay() / 1000;
-    appendDigits(out, ms / 3600000, 2);
+    appendPaddedDigits(out, ms / 3600000, 2);
     out.append(':');
-    appendDigits(out, ms / 60000 % 60, 2);
+    appendPaddedDigits(out, ms / 60000 % 60, 2);
     out.append(':');
-    appendDigits(out, ms / 1000 % 60, 2);
+    appendPaddedDigits(out, ms / 1000 % 60, 2);
     if (ms % 1000) {
         out.append('.');
-        appendDigits(out, ms % 1000, 3);
+        appendPaddedDigits(out, ms % 1000, 3);
     }
     return true;
 }

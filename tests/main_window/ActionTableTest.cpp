@@ -364,3 +364,33 @@ TEST_F(MainWindowTest, UpdateRuleFollowsTheFocusedControl)
     QCoreApplication::processEvents();
     EXPECT_EQ(states(), (QList<bool>{false, true, false, false, false}));
 }
+
+TEST_F(MainWindowTest, EditCommandsActOnTheFocusedControl)
+{
+    auto form = makeWindow();
+    form->CreateTab();
+    QLineEdit line(form.get());
+    line.setText(QStringLiteral("abc"));
+    QWidget *focus = &line;
+    form->FocusedWidget = [&] { return focus; };
+    form->MainActionListUpdate();
+    auto run = [&](const char *name) { form->Action(QLatin1String(name))->trigger(); };
+
+    run("EditSelectAllAction");
+    EXPECT_EQ(line.selectedText(), QStringLiteral("abc"));
+    run("EditCopyAction");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc"));
+    run("EditCutAction");
+    EXPECT_EQ(line.text(), QString());
+    run("EditUndoAction");
+    EXPECT_EQ(line.text(), QStringLiteral("abc"));
+    line.setCursorPosition(3);
+    run("EditPasteAction");
+    EXPECT_EQ(line.text(), QStringLiteral("abcabc"));
+
+    // A control without such commands ignores them.
+    QWidget plain(form.get());
+    focus = &plain;
+    run("EditPasteAction");
+    EXPECT_EQ(line.text(), QStringLiteral("abcabc"));
+}

@@ -25,3 +25,9 @@ void SendEditCommand(QWidget *focus, TEditCommand command)
     if (focus->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
         QMetaObject::invokeMethod(focus, slot);
 }
+
+void PasteCSVIntoGrid(QWidget *focus)
+{
+    if (auto *grid = qobject_cast<TDataGrid *>(focus))
+        grid->PasteFromClipboard(poCSVFormat);
+}

@@ -10,3 +10,7 @@ class QWidget;
 enum class TEditCommand { Undo, Cut, Copy, Paste, SelectAll };
 
 void SendEditCommand(QWidget *focus, TEditCommand command);
+
+// When `focus` is a result grid: pastes the clipboard into it as CSV records
+// (the grid's own edit rules apply). Anything else is left alone.
+void PasteCSVIntoGrid(QWidget *focus);

@@ -245,6 +245,7 @@ void TMainForm::loadStartupSettings()
     if (app->Storage())
         FindDlg->LoadOptionsFromReg(*app->Storage(), app->GetKey(kLocalSettings), QStringLiteral("FindOptions"));
     LogDebug(QStringLiteral("Load toolbars."));
+    LoadToolbarLayout();
     LogDebug(QStringLiteral("Load Info version."));
     if (app->Storage())
         app->Storage()->WriteString(kToolsKey, QStringLiteral("SkarvelBuild"), QStringLiteral(OL_BUILD_NUMBER));
@@ -585,8 +586,7 @@ void TMainForm::SaveExitSettings()
             if (!CLManager().CLParamExists(QStringLiteral("notheme")))
                 app->WriteString(kLocalSettings, QStringLiteral("ThemeName"),
                                  TOLStyleSimpleMenu::GetThemeNameFromStyleName(app->StyleName()));
-            if (ResetMenus && app->Storage())
-                app->Storage()->DeleteKey(app->RegKey() + QStringLiteral("\\Toolbars"));
+            SaveToolbarLayout();
             if (!FAutoSaveFile.isEmpty() && QFileInfo::exists(FAutoSaveFile))
                 QFile::remove(FAutoSaveFile);
         },

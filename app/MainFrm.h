@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QAction;
@@ -19,6 +20,13 @@ class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTimer;
+class QToolBar;
+class QPainter;
+class TGridMgr;
+class TOlvarinGridPrinter;
+class TOlvarinPrintingSystem;
+class TOzSynEditPrinter;
+class TEditorControl;
 class TEncoding;
 class TFileInfo;
 class TFind;
@@ -206,6 +214,83 @@ public:
     // replace it.
     std::function<QWidget *()> FocusedWidget;
 
+    // ---- Menus, toolbars and context menus (app/MainFrmMenus.cpp)
+    QToolBar *MainToolbar = nullptr;
+    QToolBar *PrintingToolbar = nullptr;
+    QToolBar *EditorToolbar = nullptr;
+    QToolBar *ScriptRunToolbar = nullptr;
+    QToolBar *ToolToolbar = nullptr;
+    // The editor's and the result grid's context menus (also the option
+    // handler's EditorPopupMenu and GridPopupMenu).
+    QMenu *EditorSpTBXPopupMenu = nullptr;
+    QMenu *GridPopupMenu = nullptr;
+    // Submenus that other parts of the window fill.
+    QMenu *RecentFilesMenu = nullptr;
+    QMenu *RecentWorkspacesMenu = nullptr;
+    QMenu *ThemeChoicesMenu = nullptr;
+    QMenu *TabsMenu = nullptr;
+    QMenu *FavoritesMenu = nullptr;
+    QMenu *TabRunOptionsMenu = nullptr;
+    // The toolbar menu's "Customize..." item; disabled until a customizer
+    // connects to it.
+    QAction *ToolbarCustomizeItem = nullptr;
+    // The toolbar menu (CustomizeToolbarsSpTBXPopupMenu), made anew on each
+    // opening; the caller owns it.
+    QMenu *createPopupMenu() override;
+    // Sets the three run-option checks from the current tab (nothing
+    // without one).
+    void ScriptRunOptionsSubmenuClick();
+    // The toolbar places and visibility, in the user's registry hive under
+    // the settings key + "\Toolbars" whatever store the settings use.
+    // Loading ignores a layout it cannot use; saving erases it instead when
+    // ResetMenus is set.
+    QString ToolbarLayoutKey() const;
+    void LoadToolbarLayout();
+    void SaveToolbarLayout();
+
+    // ---- Commands (app/MainFrmCommands.cpp)
+    // The refusals of the transaction commands, each an information box;
+    // true when the command must not run.
+    bool RefuseTransactionCommand(bool Start);
+    void LoginCommand();
+    void SQLFormatCaseOnly();
+    void GotoLineNumber();
+    void SuperSelect(bool All);
+    void FocusResults();
+    void SetToolbarIconSize(int Index);
+    void ToggleSQLPosition();
+    void OrganizeFavorites();
+    void ResetToolbarsCommand();
+    // The program's formatter options (null before the start-up made them).
+    TSQLFormatterOptions *FormatterOptions() const { return FFormatterOptions.get(); }
+
+    // ---- Printing (app/MainFrmPrint.cpp, app/MainFrmPrintGrid.cpp)
+    // The printing system, made on first use with the window's events.
+    TOlvarinPrintingSystem &PrintingSystem();
+    // The current tab's SQL through the preview (both SQL commands), its
+    // grid through the preview or straight to the print dialog. Busy tab:
+    // Exception; no tab: EAbort.
+    void PrintSQL(bool Preview);
+    void PrintResults(bool Preview);
+    // The page options dialog; the title typed there belongs to the tab.
+    void PageSettings();
+    void OlvarinPrintingSystem1BeforeDrawing(TOlvarinPrintingSystem &Sender, QPainter &Canvas, bool isPreview);
+    void OlvarinPrintingSystem1DrawPage(TOlvarinPrintingSystem &Sender, QPainter &Canvas, int CurrentPage);
+    void OlvarinPrintingSystem1PageOptions();
+    struct TPrintPartDeleter
+    {
+        void operator()(TOlvarinPrintingSystem *p) const;
+        void operator()(TOzSynEditPrinter *p) const;
+        void operator()(TOlvarinGridPrinter *p) const;
+    };
+    std::unique_ptr<TOlvarinPrintingSystem, TPrintPartDeleter> OlvarinPrintingSystem1;
+    // What the running print draws (the editor or the tab of the grid);
+    // nothing is drawn while it is null.
+    QPointer<QObject> ObjectToPrint;
+    // The page printers of the running print or preview only.
+    std::unique_ptr<TOzSynEditPrinter, TPrintPartDeleter> OzSynEditPrinter;
+    std::unique_ptr<TOlvarinGridPrinter, TPrintPartDeleter> OLGPrinter;
+
     // ---- State
     QString StartFile;
     QStringList StartArgList;
@@ -276,6 +361,22 @@ private:
     void scheduleActionUpdate();
     void loadShortcuts();
     void stopActionUpdates();
+    void bindCommandActions();
+    void bindGridActions();
+    void focusResultsGrid(TTabForm &Tab);
+    void addNamedItems(QWidget *target, std::initializer_list<const char *> names);
+    QMenu *addSubmenu(QMenu *parent, const QString &caption, const char *objectName,
+                      std::initializer_list<const char *> names);
+    QToolBar *addNamedToolbar(const char *objectName, const QString &title);
+    QAction *addDropDown(QToolBar *bar, const QString &caption, const char *objectName,
+                         std::initializer_list<const char *> names, const QString &iconName);
+    void preparePrinting();
+    void setupGridPrinter(TOlvarinPrintingSystem &Sender, QPainter &Canvas);
+    void drawGridPage(QPainter &Canvas, int CurrentPage);
+    QList<QToolBar *> FToolbars;
+    QAction *FToolbarArrangeItem = nullptr;
+    TEditorControl *FPrintEditor = nullptr;
+    TGridMgr *FPrintGrid = nullptr;
     QHash<QString, QAction *> FActionsByName;
     QHash<QString, std::function<void()>> FActionHandlers;
     QHash<QString, QList<std::function<bool()>>> FActionRules;

@@ -85,6 +85,7 @@ void TMainForm::createActions()
     fill(FavAutoRunAction, "FavAutoRunAction");
     fill(FavOpenIntoCurrentAction, "FavOpenIntoCurrentAction");
     bindBuiltInActions();
+    bindCommandActions();
     ScriptCommitAction->setEnabled(false);
     ScriptRollbackAction->setEnabled(false);
 }
@@ -422,41 +423,6 @@ void TMainForm::bindBuiltInActions()
     // The two favourites run options only keep their check.
     BindAction(QStringLiteral("FavAutoRunAction"), [] {});
     BindAction(QStringLiteral("FavOpenIntoCurrentAction"), [] {});
-}
-
-void TMainForm::createMenus()
-{
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addActions({FileNewAction, FileOpenAction, FileSaveAction, FileSaveAsAction});
-    file->addSeparator();
-    file->addActions({FileLoginAction, FileLogoutAction});
-    file->addSeparator();
-    file->addAction(FileExitAction);
-
-    QMenu *script = menuBar()->addMenu(QStringLiteral("&Script"));
-    script->addActions({ScriptRunAction, ScriptRunFromCaretAction, ScriptRunSingleAction, ScriptRunSelectionAction,
-                        ScriptRunEditAction, ScriptRunEditSingleAction});
-    script->addSeparator();
-    script->addAction(ScriptStopAction);
-    script->addSeparator();
-    script->addActions({ScriptCommitAction, ScriptRollbackAction});
-
-    QMenu *tabs = menuBar()->addMenu(QStringLiteral("&Tabs"));
-    tabs->addActions({PrevTabAction, NextTabAction});
-    tabs->addSeparator();
-    tabs->addActions({RenameTabAction, CloseTabAction, CloseOtherTabsAction, CloseAllTabsAction});
-
-    QMenu *tools = menuBar()->addMenu(QStringLiteral("T&ools"));
-    tools->addActions({ToolsAppOptionsAction, EditSQLFormatOptionsAction});
-
-    TabPopupMenu = new QMenu(this);
-    TabPopupMenu->setObjectName(QStringLiteral("TabPopupMenu"));
-    TabPopupMenu->addActions({CloseTabAction, CloseOtherTabsAction, CloseAllTabsAction, RenameTabAction});
-
-    QToolBar *bar = addToolBar(QStringLiteral("Script"));
-    bar->setObjectName(QStringLiteral("ScriptToolbar"));
-    bar->addAction(ScriptRunAction);
-    bar->addAction(ScriptStopAction);
 }
 
 // ---------------------------------------------------------------- run actions

@@ -270,11 +270,15 @@ bool TTabForm::eventFilter(QObject *Watched, QEvent *Event)
         return editorKeyPress(*static_cast<QKeyEvent *>(Event));
     if (Watched == ScriptText && Event->type() == QEvent::ContextMenu) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(Event);
-        if (EditorPopupMenu) {
+        QMenu *menu = EditorPopupMenu;
+        if (!menu)
+            if (const TAppOptionHandler *options = GetAppOptionHandler())
+                menu = options->EditorPopupMenu;
+        if (menu) {
             if (menuEvent->reason() == QContextMenuEvent::Keyboard)
-                EditorPopupMenu->popup(ScriptText->mapToGlobal(QPoint(10, 10)));
+                menu->popup(ScriptText->mapToGlobal(QPoint(10, 10)));
             else if (!menuEvent->modifiers().testFlag(Qt::ControlModifier))
-                EditorPopupMenu->popup(menuEvent->globalPos());
+                menu->popup(menuEvent->globalPos());
         }
         return true;
     }

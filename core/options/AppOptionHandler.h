@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
+
 // The main program's application options and the administrator policies.
 //
 // SetupOptions registers the application options with their defaults,
@@ -47,6 +49,11 @@ public:
                       TFontInstalled fontInstalled = {});
 
     void SetupOptions() override;
+
+    // The editor's and the result grid's context menus, set by the main
+    // window at start-up for the tabs to show; not owned.
+    QMenu *EditorPopupMenu = nullptr;
+    QMenu *GridPopupMenu = nullptr;
 
 private:
     void MigrateVersion1Options();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class TTabForm;
+
+namespace OLTest {
+
+// The result grid of a query tab filled from the connection manager's session
+// (kept apart from the window fixture: the grid and editor headers cannot
+// meet in one file).
+
+// Opens `sql` on the connection manager's session and binds the result to
+// the tab's grid, which then owns it; `editable` asks for the grid's edit
+// mode.
+void BindTabGrid(TTabForm &tab, const QString &sql, bool editable);
+// Starts an update of grid record `record` (1-based); whether it started.
+bool StartTabRowEdit(TTabForm &tab, int record);
+void CancelTabRowEdit(TTabForm &tab);
+// Selects every cell of the tab's grid.
+void SelectAllTabCells(TTabForm &tab);
+
+} // namespace OLTest

@@ -6,8 +6,11 @@
 #include "tests/support/HelperProcess.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 
 using namespace OLTest;
@@ -442,4 +445,52 @@ TEST_F(MainWindowTest, AutoSaveWritesTheModifiedTabsAndStopsAfterAFailure)
     QDir().mkpath(FDir + QStringLiteral("/missing"));
     form->IdleTimerTimer();
     EXPECT_FALSE(QFile::exists(form->FAutoSaveFile));
+}
+
+TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
+{
+    const QString start = writeFile(FDir + QStringLiteral("/start.sql"), "select 1;\nselect 2 as two;\n");
+    // Real query tabs: the start script runs to its end.
+    const auto waitForTheRun = [](TMainForm &form) {
+        QPointer<TTabForm> tab = form.TabFormAt(0);
+        QElapsedTimer timer;
+        timer.start();
+        while (tab && tab->BusyFlag && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(tab && tab->BusyFlag) << "the run did not end";
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const bool dashX : {false, true}) {
+        QStringList args{QStringLiteral("-u:LocalSQLite"), QStringLiteral("@") + start};
+        if (dashX)
+            args.prepend(QStringLiteral("-x"));
+        useArguments(args);
+        TMainForm form;
+        form.show();
+        form.PostStartup();
+        ASSERT_EQ(form.TabCount(), 1) << dashX;
+        waitForTheRun(form);
+        EXPECT_EQ(form.isVisible(), !dashX) << dashX;
+        if (form.TabCount() > 0) {
+            EXPECT_TRUE(form.TabFormAt(0)->LogMemo->toPlainText().contains(QStringLiteral("Done, ran 2 of 2")));
+            form.CloseAllTabs();
+        }
+        if (GetConnManager()->Connected())
+            GetConnManager()->Logout(false);
+    }
+
+    // With "-x" but no start script, the user's own runs leave the window open.
+    useArguments({QStringLiteral("-u:LocalSQLite"), QStringLiteral("-x")});
+    TMainForm form;
+    form.show();
+    form.PostStartup();
+    ASSERT_GE(form.TabCount(), 1);
+    TTabForm *tab = form.TabFormAt(0);
+    tab->ScriptText->SetText(QStringLiteral("select 3;"));
+    tab->RunQuery();
+    waitForTheRun(form);
+    EXPECT_TRUE(tab->LogMemo->toPlainText().contains(QStringLiteral("Done, ran 1 of 1"))) << tab->LogMemo->toPlainText().toStdString();
+    EXPECT_TRUE(form.isVisible());
+    form.CloseAllTabs();
 }

@@ -455,11 +455,13 @@ TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
         QPointer<TTabForm> tab = form.TabFormAt(0);
         QElapsedTimer timer;
         timer.start();
-        while (tab && tab->BusyFlag && timer.elapsed() < 60000)
+        // The run starts in a posted event; it has ended when the log says so.
+        while (tab && !tab->LogMemo->toPlainText().contains(QStringLiteral("Done, ran")) && timer.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(tab && tab->BusyFlag) << "the run did not end";
+        // The window's close takes the tab with it.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+        return QString(tab ? tab->LogMemo->toPlainText() : QString());
     };
     for (const bool dashX : {false, true}) {
         QStringList args{QStringLiteral("-u:LocalSQLite"), QStringLiteral("@") + start};
@@ -470,10 +472,14 @@ TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
         form.show();
         form.PostStartup();
         ASSERT_EQ(form.TabCount(), 1) << dashX;
-        waitForTheRun(form);
-        EXPECT_EQ(form.isVisible(), !dashX) << dashX;
-        if (form.TabCount() > 0) {
-            EXPECT_TRUE(form.TabFormAt(0)->LogMemo->toPlainText().contains(QStringLiteral("Done, ran 2 of 2")));
+        const QString log = waitForTheRun(form);
+        if (dashX) {
+            // Closed only once the run was over: a busy tab refuses the close.
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(form.TabCount(), 0);
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(log.contains(QStringLiteral("Done, ran 2 of 2"))) << log.toStdString();
             form.CloseAllTabs();
         }
         if (GetConnManager()->Connected())
@@ -488,9 +494,11 @@ TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
     ASSERT_GE(form.TabCount(), 1);
     TTabForm *tab = form.TabFormAt(0);
     tab->ScriptText->SetText(QStringLiteral("select 3;"));
+    // Nothing to save: the window could close without asking.
+    tab->ScriptText->SetModified(false);
     tab->RunQuery();
-    waitForTheRun(form);
-    EXPECT_TRUE(tab->LogMemo->toPlainText().contains(QStringLiteral("Done, ran 1 of 1"))) << tab->LogMemo->toPlainText().toStdString();
+    const QString log = waitForTheRun(form);
+    EXPECT_TRUE(log.contains(QStringLiteral("Done, ran 1 of 1"))) << log.toStdString();
     EXPECT_TRUE(form.isVisible());
     form.CloseAllTabs();
 }

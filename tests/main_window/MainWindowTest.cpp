@@ -450,7 +450,15 @@ TEST_F(MainWindowTest, AutoSaveWritesTheModifiedTabsAndStopsAfterAFailure)
 TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
 {
     const QString start = writeFile(FDir + QStringLiteral("/start.sql"), "select 1;\nselect 2 as two;\n");
-    // Real query tabs: the start script runs to its end.
+    // Shown, the window starts up as the program does; its tabs are real
+    // query tabs, so the start script runs to its end.
+    const auto showAndStart = [](TMainForm &form) {
+        form.show();
+        QElapsedTimer timer;
+        timer.start();
+        while (form.TabCount() == 0 && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
     const auto waitForTheRun = [](TMainForm &form) {
         QPointer<TTabForm> tab = form.TabFormAt(0);
         QElapsedTimer timer;
@@ -469,8 +477,7 @@ TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
             args.prepend(QStringLiteral("-x"));
         useArguments(args);
         TMainForm form;
-        form.show();
-        form.PostStartup();
+        showAndStart(form);
         ASSERT_EQ(form.TabCount(), 1) << dashX;
         const QString log = waitForTheRun(form);
         if (dashX) {
@@ -489,8 +496,7 @@ TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
     // With "-x" but no start script, the user's own runs leave the window open.
     useArguments({QStringLiteral("-u:LocalSQLite"), QStringLiteral("-x")});
     TMainForm form;
-    form.show();
-    form.PostStartup();
+    showAndStart(form);
     ASSERT_GE(form.TabCount(), 1);
     TTabForm *tab = form.TabFormAt(0);
     tab->ScriptText->SetText(QStringLiteral("select 3;"));

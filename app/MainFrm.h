@@ -214,6 +214,8 @@ public:
     // A favourite's file (absolute); runs it when FavAutoRunAction is checked
     // and the file was loaded.
     void RunFavorite(const QString &FileName);
+    // The file to the recent-files menu and the desktop's recent documents.
+    void AddToRecentFiles(const QString &FileName);
     // An empty start-up tab nobody touched (not busy, not modified, no text).
     bool IsUntouchedStartupTab(TTabForm *Tab) const;
     // The offer to reload a tab's file that another process changed.

@@ -115,15 +115,7 @@ void TMainForm::LoadFileIntoTab(TTabForm *Tab, const QString &FileName, const TE
     }
     Tab->setProperty("Hint", FileName + u'|');
 
-    if (TOlvarinAppManager *app = GetAppManager()) {
-        try {
-            app->JumpList().AddToRecentCategory(FileName);
-        } catch (const std::exception &e) {
-            // The desktop's recent list is a convenience; the file is loaded.
-            LogDebug(QStringLiteral("Error: ") + messageOf(e));
-        }
-    }
-    AddToMRUMenu(FileName);
+    AddToRecentFiles(FileName);
 
     if (stringOption("ReadOnlyFileHandling", QStringLiteral("2")) == u"1") {
         const bool readOnly = Tab->FileInfo->FileReadOnly();
@@ -133,6 +125,19 @@ void TMainForm::LoadFileIntoTab(TTabForm *Tab, const QString &FileName, const TE
     }
     Tab->UpdateScriptStatusPanel();
     Tab->UpdateTabIcon();
+}
+
+void TMainForm::AddToRecentFiles(const QString &FileName)
+{
+    if (TOlvarinAppManager *app = GetAppManager()) {
+        try {
+            app->JumpList().AddToRecentCategory(FileName);
+        } catch (const std::exception &e) {
+            // The desktop's recent list is a convenience; the file is kept.
+            LogDebug(QStringLiteral("Error: ") + messageOf(e));
+        }
+    }
+    AddToMRUMenu(FileName);
 }
 
 int TMainForm::PromptSaveAndResetTab(TTabForm *Tab, bool ShowAllButtons, bool NoToAll)

@@ -109,6 +109,7 @@ TTabForm *TMainForm::CreateTab(const QString &aName, const TEncoding *RequestedE
             MainPageControl->setTabToolTip(i, FileName);
             form->setProperty("Hint", FileName + u'|');
         }
+        AddToRecentFiles(FileName);
         UpdateMainCaption();
     });
 

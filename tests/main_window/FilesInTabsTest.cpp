@@ -239,6 +239,20 @@ TEST_F(FilesInTabsTest, RecentFiles)
     first->BusyFlag = false;
     EXPECT_EQ(mru->Items(), QStringList{good});
     EXPECT_EQ(form->TabCount(), 2);
+
+    // A file written by Save As joins the list; the tab takes its name.
+    form->KeyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    const QString saved = FDir + QStringLiteral("/saved.sql");
+    TTabForm *fresh = form->CreateTab();
+    fresh->ScriptText->SetText(QStringLiteral("SELECT 4;"));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.AnswerSaveFile(saved);
+        form->FileSaveAs();
+    }
+    EXPECT_EQ(mru->Items(), (QStringList{saved, good}));
+    EXPECT_EQ(form->MainPageControl->tabText(form->MainPageControl->currentIndex()), QStringLiteral("saved.sql"));
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" - [saved.sql]"))) << form->windowTitle().toStdString();
     MRUMenuHandler().Initialize(nullptr, nullptr, {}, {}, {});
 }
 

@@ -81,6 +81,19 @@ void TMainForm::InitFileHandling()
         FHandOver->ShiftDown = [this] { return KeyboardModifiers().testFlag(Qt::ShiftModifier); };
     }
     setAcceptDrops(true);
+
+    BindAction(QStringLiteral("FileNewAction"), [this] { FileNew(); });
+    BindAction(QStringLiteral("FileOpenAction"), [this] { FileOpen(); });
+    BindAction(QStringLiteral("FileSaveAction"), [this] { FileSave(); });
+    BindAction(QStringLiteral("FileSaveAsAction"), [this] { FileSaveAs(); });
+    BindAction(QStringLiteral("FileOpenWorspaceAction"), [this] { FileOpenWorkspace(); });
+    BindAction(QStringLiteral("FileSaveWorkspaceAction"), [this] { SaveWorkspaceFile(); });
+    BindAction(QStringLiteral("FileWorkspaceSaveAsAction"), [this] { SaveWorkspaceAs(); });
+    BindAction(QStringLiteral("FileCloseWorkspaceAction"), [this] { FileCloseWorkspace(); });
+    BindAction(QStringLiteral("FileLogoutAction"), [this] { FileLogout(); });
+    BindAction(QStringLiteral("ViewTabNamesAction"), [this] { ShowTabOrderDialog(); });
+    BindAction(QStringLiteral("HelpDiagnosticsAction"), [this] { HelpDiagnostics(); });
+    BindAction(QStringLiteral("HelpAboutAction"), [this] { ShowAboutBox(); });
 }
 
 // ---------------------------------------------------------------- second start

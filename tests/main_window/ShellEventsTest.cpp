@@ -326,3 +326,30 @@ TEST_F(ShellEventsTest, AboutBoxTexts)
     EXPECT_FALSE(box.Image1->pixmap().isNull());
     EXPECT_EQ(box.WebSiteURLLabel->isVisibleTo(&box), !TAboutBox::WebSiteAddress().isEmpty());
 }
+
+TEST_F(ShellEventsTest, CommandsAreBoundByName)
+{
+    auto form = makeWindow();
+    QStringList shown;
+    form->ExecDialog = [&](QDialog &d) {
+        shown.append(d.windowTitle());
+        return int(QDialog::Rejected);
+    };
+    form->CreateTab();
+    form->Action(QStringLiteral("HelpDiagnosticsAction"))->trigger();
+    form->Action(QStringLiteral("HelpAboutAction"))->trigger();
+    form->Action(QStringLiteral("ViewTabNamesAction"))->trigger();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Connection Diagnostics"), QStringLiteral("About"),
+                                  QStringLiteral("Tab Order and Names")}));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrOk, QStringLiteral("No current workspace."));
+        dialogs.CancelFile(TFileDialogKind::Open);
+        dialogs.CancelFile(TFileDialogKind::Save);
+        form->Action(QStringLiteral("FileCloseWorkspaceAction"))->trigger();
+        form->Action(QStringLiteral("FileOpenWorspaceAction"))->trigger();
+        form->Action(QStringLiteral("FileSaveWorkspaceAction"))->trigger();
+    }
+    form->Action(QStringLiteral("FileNewAction"))->trigger();
+    EXPECT_EQ(form->TabCount(), 2);
+}

@@ -7,6 +7,7 @@
 #include "db/access/ZQuery.h"
 #include "grid/DataGrid.h"
 #include "grid/manager/GridManager.h"
+#include "platform/Exception.h"
 #include "querytab/TabFrm.h"
 #include "sql/vars/VarMgr.h"
 
@@ -59,6 +60,17 @@ void TTabRunHost::SetGridAutoFetching(bool Value) { Tab.GridManager->AutoFetchin
 void TTabRunHost::AutoSizeGrid() { Tab.AutoSizeGrid(); }
 
 void TTabRunHost::RepaintGrid() { Tab.ResultsGrid->viewport()->update(); }
+
+void TTabRunHost::SetGridTransposed(bool Value) { Tab.GridManager->SetTransposed(Value); }
+
+void TTabRunHost::ExportAdvanced(TExportOptions &Options)
+{
+    if (Tab.ExportAdvancedHook) {
+        Tab.ExportAdvancedHook(Options);
+        return;
+    }
+    throw Exception(QStringLiteral("The export of results is not available in this tab."));
+}
 
 bool TTabRunHost::FetchNext(int Rows) { return Tab.FetchNext(Rows); }
 

@@ -42,8 +42,16 @@ struct TTabRunState
     int QueryArraySize = 100;
     int FetchSize = 0;           // rows walked on the worker; 0 or less: all
     int LogLineLimit = 1000;
-    // The open spool file (SPOOL); null when none. Owned.
+    // The open spool file (SPOOL) and its name; null and empty when none. Owned.
     std::unique_ptr<TLogFile> LogFile;
+    QString CurrentSpoolFilename;
+    // The TTITLE title of spooled results and its alignment ("LEFT",
+    // "CENTER", "RIGHT"; empty: no title line).
+    QString SpoolTitle;
+    QString SpoolTitleAlignment;
+    // The encoding SET ENCODING named (a name of the encoding table); empty:
+    // each writer's own default.
+    QString SetEncodingName;
 
     // ---- The run in progress
     bool BusyFlag = false;              // a run is in progress in this tab

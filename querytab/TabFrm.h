@@ -295,7 +295,7 @@ public:
     // ---- Script commands
     // Takes the EXPORT command's filled request instead of the tab's own
     // export when set (tests).
-    std::function<void(TExportOptions &)> ExportAdvancedHook;
+    std::function<void(const TExportOptions &)> ExportAdvancedHook;
 
 signals:
     // RunQuery with ScriptRunType and ScriptOptions set.

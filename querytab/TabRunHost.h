@@ -57,7 +57,7 @@ public:
     void AutoSizeGrid() override;
     void RepaintGrid() override;
     void SetGridTransposed(bool Value) override;
-    void ExportAdvanced(TExportOptions &Options) override;
+    void ExportAdvanced(const TExportOptions &Options) override;
     bool FetchNext(int Rows) override;
     void ClearSpreadsheet() override;
     bool EnterEditMode(const QString &StatementText) override;

@@ -63,7 +63,7 @@ void TTabRunHost::RepaintGrid() { Tab.ResultsGrid->viewport()->update(); }
 
 void TTabRunHost::SetGridTransposed(bool Value) { Tab.GridManager->SetTransposed(Value); }
 
-void TTabRunHost::ExportAdvanced(TExportOptions &Options)
+void TTabRunHost::ExportAdvanced(const TExportOptions &Options)
 {
     if (Tab.ExportAdvancedHook) {
         Tab.ExportAdvancedHook(Options);

@@ -96,7 +96,7 @@ public:
     // The tab's export of the grid's result with a filled request (EXPORT):
     // the writer of Options.CurrentExportFormat over the grid manager.
     // Raises the writer's errors; the request stays the caller's.
-    virtual void ExportAdvanced(TExportOptions &Options) = 0;
+    virtual void ExportAdvanced(const TExportOptions &Options) = 0;
     // The tab's result operations.
     virtual bool FetchNext(int Rows) = 0;
     virtual void ClearSpreadsheet() = 0;

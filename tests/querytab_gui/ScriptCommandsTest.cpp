@@ -40,7 +40,7 @@ protected:
     TTabForm &commandTab()
     {
         TTabForm &tab = runTab();
-        tab.ExportAdvancedHook = [this, t = &tab](TExportOptions &Options) {
+        tab.ExportAdvancedHook = [this, t = &tab](const TExportOptions &Options) {
             Exports.append(Options);
             if (Options.CurrentExportFormat == TExportOptions::efCSV
                 || Options.CurrentExportFormat == TExportOptions::efDelimited)

@@ -109,7 +109,7 @@ TEST_F(RunServerFixture, PostgresStartsAScriptAndExportsItsRows)
     logOn("OL_TEST_PG_", u"PostgreSQL"_s);
     TTabForm &tab = runTab();
     QList<TExportOptions> exports;
-    tab.ExportAdvancedHook = [&exports, t = &tab](TExportOptions &Options) {
+    tab.ExportAdvancedHook = [&exports, t = &tab](const TExportOptions &Options) {
         exports.append(Options);
         exportDelimitedFromGrid(*t, Options);
     };

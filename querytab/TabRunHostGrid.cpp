@@ -7,7 +7,6 @@
 #include "db/access/ZQuery.h"
 #include "grid/DataGrid.h"
 #include "grid/manager/GridManager.h"
-#include "platform/Exception.h"
 #include "querytab/TabFrm.h"
 #include "sql/vars/VarMgr.h"
 
@@ -65,11 +64,10 @@ void TTabRunHost::SetGridTransposed(bool Value) { Tab.GridManager->SetTransposed
 
 void TTabRunHost::ExportAdvanced(const TExportOptions &Options)
 {
-    if (Tab.ExportAdvancedHook) {
+    if (Tab.ExportAdvancedHook)
         Tab.ExportAdvancedHook(Options);
-        return;
-    }
-    throw Exception(QStringLiteral("The export of results is not available in this tab."));
+    else
+        Tab.ExportAdvanced(Options);
 }
 
 bool TTabRunHost::FetchNext(int Rows) { return Tab.FetchNext(Rows); }

@@ -42,6 +42,9 @@ struct TTabRunState
     int QueryArraySize = 100;
     int FetchSize = 0;           // rows walked on the worker; 0 or less: all
     int LogLineLimit = 1000;
+    // The encoding SET ENCODING named (spool files, EXPORT, the quick
+    // export); empty: none named.
+    QString SetEncodingName;
     // The open spool file (SPOOL) and its name; null and empty when none. Owned.
     std::unique_ptr<TLogFile> LogFile;
     QString CurrentSpoolFilename;
@@ -49,9 +52,6 @@ struct TTabRunState
     // "CENTER", "RIGHT"; empty: no title line).
     QString SpoolTitle;
     QString SpoolTitleAlignment;
-    // The encoding SET ENCODING named (a name of the encoding table); empty:
-    // each writer's own default.
-    QString SetEncodingName;
 
     // ---- The run in progress
     bool BusyFlag = false;              // a run is in progress in this tab

@@ -10,11 +10,7 @@ bool gridAutoFetching(TTabForm &Tab);
 void gridSetEmpty(TTabForm &Tab);
 
 class QString;
-class TExportOptions;
 
 // The heading of a display column of the grid (1: the first data column).
 QString gridHeading(TTabForm &Tab, int DisplayCol);
 bool gridTransposed(TTabForm &Tab);
-// A delimited export (CSV or custom delimited) of the whole grid with the
-// request's settings, standing in for the tab's own export.
-void exportDelimitedFromGrid(TTabForm &Tab, const TExportOptions &Options);

@@ -37,14 +37,13 @@ protected:
     ScriptCommandsFixture() : FSavedCurrent(QDir::currentPath()) {}
     ~ScriptCommandsFixture() override { QDir::setCurrent(FSavedCurrent); }
 
+    // The tab's export, each request recorded first.
     TTabForm &commandTab()
     {
         TTabForm &tab = runTab();
         tab.ExportAdvancedHook = [this, t = &tab](const TExportOptions &Options) {
             Exports.append(Options);
-            if (Options.CurrentExportFormat == TExportOptions::efCSV
-                || Options.CurrentExportFormat == TExportOptions::efDelimited)
-                exportDelimitedFromGrid(*t, Options);
+            t->ExportAdvanced(Options);
         };
         return tab;
     }

@@ -6,7 +6,6 @@
 #include "tests/querytab_gui/RunFixture.h"
 #include "tests/querytab_gui/RunGridProbe.h"
 
-#include "export/ExportOptions.h"
 #include "sql/editor/EditorControl.h"
 
 #include <QElapsedTimer>
@@ -108,11 +107,6 @@ TEST_F(RunServerFixture, PostgresStartsAScriptAndExportsItsRows)
 {
     logOn("OL_TEST_PG_", u"PostgreSQL"_s);
     TTabForm &tab = runTab();
-    QList<TExportOptions> exports;
-    tab.ExportAdvancedHook = [&exports, t = &tab](const TExportOptions &Options) {
-        exports.append(Options);
-        exportDelimitedFromGrid(*t, Options);
-    };
     {
         QFile f(QDir(Dir).filePath(u"fill.sql"_s));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -126,8 +120,6 @@ TEST_F(RunServerFixture, PostgresStartsAScriptAndExportsItsRows)
     run(script);
     EXPECT_TRUE(log().contains(u"Done, ran 8 of 8 statements"_s)) << log().toStdString();
     EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
-    ASSERT_EQ(exports.size(), 1);
-    EXPECT_EQ(exports[0].CurrentExportFormat, TExportOptions::efCSV);
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // ANSI by default for CSV.

@@ -15,4 +15,3 @@ void gridSetEmpty(TTabForm &Tab) { Tab.GridManager->SetEmptyMode(); }
 
 QString gridHeading(TTabForm &Tab, int DisplayCol) { return Tab.GridManager->GetHeading(DisplayCol); }
 bool gridTransposed(TTabForm &Tab) { return Tab.GridManager->Transposed(); }
-

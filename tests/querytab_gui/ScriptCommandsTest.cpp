@@ -339,6 +339,14 @@ TEST_F(ScriptCommandsFixture, ExportFillsTheRequest)
     run(u"export;\n"_s);
     EXPECT_EQ(Exports.size(), 6);
     EXPECT_FALSE(QFileInfo::exists(path(u"z.csv"_s)));
+
+    // Live Excel is not on this platform: the statement fails and the run
+    // stops at the error dialog.
+    run(u"export excel;\nexport csv z.csv;\n"_s);
+    ASSERT_EQ(Forms->Errors.size(), 1);
+    EXPECT_TRUE(Forms->Errors[0].startsWith(u"Live export to Excel is not available on this platform."_s))
+        << Forms->Errors[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(u"z.csv"_s)));
 }
 
 TEST_F(ScriptCommandsFixture, HostAndCdFailuresDoNotEndTheRun)

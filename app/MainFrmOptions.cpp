@@ -38,7 +38,7 @@ constexpr const char *kIconSizeActions[] = {"ViewSmallIconsAction", "ViewMediumI
 
 QAction *TMainForm::actionNamed(const char *Name) const
 {
-    return findChild<QAction *>(QLatin1String(Name));
+    return Action(QLatin1String(Name));
 }
 
 // ---------------------------------------------------------------- applying
@@ -188,10 +188,8 @@ void TMainForm::ChooseIconSize(int IconSize)
     if (!options || IconSizePixels(IconSize) == 0)
         return;
     IconSizeChosen(*options, IconSize, findChildren<QToolBar *>());
-    if (QAction *action = actionNamed(kIconSizeActions[IconSize])) {
-        action->setCheckable(true);
+    if (QAction *action = actionNamed(kIconSizeActions[IconSize]))
         action->setChecked(true);
-    }
 }
 
 void TMainForm::FavRefresh()
@@ -225,13 +223,20 @@ void TMainForm::setupWiring()
 
 void TMainForm::bindWiringActions()
 {
-    // The actions are made by the window's action table and bound here by name.
+    BindAction(QStringLiteral("ToolsAppOptionsAction"), [this] { ShowOptionsPage(false); });
+    BindAction(QStringLiteral("ViewSQLBuilderAction"), [this] { ViewSQLBuilder(); });
     for (const TViewToggle &toggle : kViewToggles) {
-        if (QAction *action = actionNamed(toggle.Action)) {
-            const QString option = QLatin1String(toggle.Option);
-            action->setCheckable(true);
-            connect(action, &QAction::triggered, this,
-                    [this, option](bool checked) { Guarded([&] { ViewEditorToggle(option, checked); }); });
-        }
+        const QString name = QLatin1String(toggle.Action);
+        const QString option = QLatin1String(toggle.Option);
+        BindAction(name, [this, name, option] { ViewEditorToggle(option, Action(name)->isChecked()); });
     }
+    for (int size = 0; size < 3; ++size)
+        BindAction(QLatin1String(kIconSizeActions[size]), [this, size] { ChooseIconSize(size); });
+    BindAction(QStringLiteral("FavRefreshAction"), [this] { FavRefresh(); });
+    BindAction(QStringLiteral("EditFindAction"), [this] { EditFind(); });
+    BindAction(QStringLiteral("EditFindNextAction"), [this] { EditFindNext(); });
+    BindAction(QStringLiteral("EditReplaceAction"), [this] { EditReplace(); });
+    BindAction(QStringLiteral("FocusReplace2Action"), [this] { EditReplace(); });
+    BindAction(QStringLiteral("EditMultilineReplaceAction"), [this] { EditMultilineReplace(); });
+    BindAction(QStringLiteral("ResultsFindAction"), [this] { ResultsFind(); });
 }

@@ -269,3 +269,35 @@ TEST_F(MainWindowTest, ClosingABusyTabOnARealSessionIsClean)
     other->RunQuery();
     EXPECT_TRUE(waitFor([&] { return !other->isBusy() && TabGridHasData(other); }));
 }
+
+// The actions of the table reach the wiring by name: the icon sizes (a radio
+// group; the option written at once), the editor view toggles, the SQL
+// builder pane.
+TEST_F(MainWindowTest, TheTablesActionsRunTheWiring)
+{
+    auto form = makeWindow();
+    form->CreateTab();
+    form->CreateTab();
+    QAction *large = form->Action(QStringLiteral("ViewLargeIconsAction"));
+    ASSERT_NE(large, nullptr);
+    large->trigger();
+    EXPECT_TRUE(large->isChecked());
+    EXPECT_FALSE(form->Action(QStringLiteral("ViewMediumIconsAction"))->isChecked());
+    EXPECT_EQ(GetAppOptionHandler()->GetOption(QStringLiteral("IconSize")), QStringLiteral("2"));
+    for (QToolBar *bar : form->findChildren<QToolBar *>()) {
+        if (bar->property("Tag").toInt() != -1)
+            EXPECT_EQ(bar->iconSize(), QSize(32, 32)) << bar->objectName().toStdString();
+    }
+
+    QAction *numbers = form->Action(QStringLiteral("ViewLineNumbersAction"));
+    numbers->trigger();
+    EXPECT_TRUE(GetAppOptionHandler()->GetBooleanOption(QStringLiteral("ShowLineNumbers")));
+    EXPECT_TRUE(tab(*form, 0)->ScriptText->GutterBandVisible(gbLineNumbers));
+    EXPECT_TRUE(tab(*form, 1)->ScriptText->GutterBandVisible(gbLineNumbers));
+    numbers->trigger();
+    EXPECT_FALSE(tab(*form, 1)->ScriptText->GutterBandVisible(gbLineNumbers));
+
+    form->Action(QStringLiteral("ViewSQLBuilderAction"))->trigger();
+    EXPECT_TRUE(form->SQLBuilderPanel->isVisibleTo(form.get()));
+    EXPECT_NE(form->SQLBuilder(), nullptr);
+}

@@ -319,7 +319,6 @@ public:
     void GotoLineNumber();
     void SuperSelect(bool All);
     void FocusResults();
-    void SetToolbarIconSize(int Index);
     void ToggleSQLPosition();
     void OrganizeFavorites();
     void ResetToolbarsCommand();

@@ -158,18 +158,6 @@ void TMainForm::FocusResults()
 
 // ---------------------------------------------------------------- view
 
-void TMainForm::SetToolbarIconSize(int Index)
-{
-    static const int sizes[] = {16, 24, 32};
-    const int px = sizes[qBound(0, Index, 2)];
-    for (QToolBar *bar : std::as_const(FToolbars))
-        if (bar->property("customizable").toBool() && bar->property("Tag").toInt() != -1)
-            bar->setIconSize(QSize(px, px));
-    TOzToolBars::ArrangeToolbars(this);
-    if (TAppOptionHandler *options = GetAppOptionHandler())
-        options->SetOption(QStringLiteral("IconSize"), QString::number(qBound(0, Index, 2)), true, true);
-}
-
 void TMainForm::ToggleSQLPosition()
 {
     TTabForm *tab = GetCurrentTabForm(false);
@@ -282,9 +270,6 @@ void TMainForm::bindCommandActions()
     bind("ViewTextAction", [current] { current(false)->SetResultsPage(QStringLiteral("TextPage"), true); });
     bind("ViewLogAction", [current] { current(false)->SetResultsPage(QStringLiteral("LogPage"), true); });
     bind("ViewToggleSQLPositionAction", [this] { ToggleSQLPosition(); });
-    bind("ViewSmallIconsAction", [this] { SetToolbarIconSize(0); });
-    bind("ViewMediumIconsAction", [this] { SetToolbarIconSize(1); });
-    bind("ViewLargeIconsAction", [this] { SetToolbarIconSize(2); });
 
     // Script toggles and variables.
     bind("ScriptScanToggleAction", [this, current] {

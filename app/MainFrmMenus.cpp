@@ -56,7 +56,7 @@ QToolBar *TMainForm::addNamedToolbar(const char *objectName, const QString &titl
     QToolBar *bar = addToolBar(title);
     bar->setObjectName(QLatin1String(objectName));
     bar->setIconSize(QSize(24, 24));
-    bar->setProperty("customizable", true);
+    bar->setProperty("Customizable", true);
     FToolbars.append(bar);
     return bar;
 }
@@ -251,7 +251,7 @@ QMenu *TMainForm::createPopupMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("CustomizeToolbarsSpTBXPopupMenu"));
     for (QToolBar *bar : std::as_const(FToolbars)) {
-        if (!bar->property("customizable").toBool())
+        if (!bar->property("Customizable").toBool())
             continue;
         QAction *check = menu->addAction(bar->objectName());
         check->setCheckable(true);

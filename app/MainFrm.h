@@ -23,8 +23,10 @@ class TFileInfo;
 class TFind;
 class TSQLFormatterOptions;
 class TLastInputClock;
+class TFavMenuMgr;
 class TMainTabBar;
 class TTabForm;
+struct TFavoritesSetup;
 
 // The main program's window: query tabs in MainPageControl (one TTabForm per
 // page), the SQL builder's place in the right pane of MainSplitter, the status
@@ -115,6 +117,20 @@ public:
     // ---- Idle
     void IdleTimerTimer();
     quint32 SecondsSinceLastInput() const;
+
+    // ---- Favourites menu and version check (MainFrmFavorites.cpp)
+    // The favourites menu manager, made with the Favorites menu on first use.
+    TFavMenuMgr *FavMenuMgr = nullptr;
+    // Gives the favourites menu manager the Favorites menu, the window's run
+    // handler and images and `Setup`, and refreshes the menu (a background
+    // scan; the menu is filled when it ends).
+    void SetupFavoritesMenu(const TFavoritesSetup &Setup);
+    // FavRefreshAction: the set-up from the options, then a refresh.
+    void FavRefresh();
+    // FavOrganizeAction: the favourites folder in the desktop's file manager.
+    void FavOrganize();
+    // HelpCheckUpdatesAction: the version check against "VersionCheckURL".
+    void HelpCheckUpdates();
 
     // ---- ITabInfoInterface
     bool GetStopEnabled() override;

@@ -185,6 +185,7 @@ void TMainForm::FormCreate()
     connect(MainTabBar, &TMainTabBar::EmptyAreaDoubleClicked, this, [this] { Guarded([this] { CreateTab(); }); });
 
     createMenus();
+    RestoreToolbars();
 
     FindDlg = new TFind(this);
 

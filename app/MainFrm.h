@@ -24,6 +24,7 @@ class TFind;
 class TSQLFormatterOptions;
 class TLastInputClock;
 class TFavMenuMgr;
+class TToolbarCustomizer;
 class TMainTabBar;
 class TTabForm;
 struct TFavoritesSetup;
@@ -131,6 +132,16 @@ public:
     void FavOrganize();
     // HelpCheckUpdatesAction: the version check against "VersionCheckURL".
     void HelpCheckUpdates();
+
+    // ---- Toolbar customizer (MainFrmToolbars.cpp)
+    // "Customize...": the customizer beside the window (one at a time).
+    void CustomizeToolbars();
+    // HelpResetToolbarsAction: after a Yes the stored toolbar contents are
+    // erased at exit, so the next start has the built-in toolbars.
+    void HelpResetToolbars();
+    // The stored toolbar contents, over the built-in ones (at start).
+    void RestoreToolbars();
+    QPointer<TToolbarCustomizer> ToolbarCustomizer;
 
     // ---- ITabInfoInterface
     bool GetStopEnabled() override;

@@ -26,8 +26,16 @@ void TMainForm::SetupFavoritesMenu(const TFavoritesSetup &Setup)
         FavMenuMgr = new TFavMenuMgr(this);
         auto *menu = menuBar()->findChild<QMenu *>(QLatin1String(kFavoritesMenuName));
         if (!menu) {
+            // The menu with its own commands, when the menu bar has none yet.
             menu = new QMenu(QStringLiteral("F&avorites"), menuBar());
             menu->setObjectName(QLatin1String(kFavoritesMenuName));
+            for (const char *name : {"FavRefreshAction", "FavOrganizeAction"})
+                if (QAction *a = Action(QLatin1String(name)))
+                    menu->addAction(a);
+            QMenu *options = menu->addMenu(QStringLiteral("Run Options"));
+            for (const char *name : {"FavAutoRunAction", "FavOpenIntoCurrentAction"})
+                if (QAction *a = Action(QLatin1String(name)))
+                    options->addAction(a);
             menuBar()->addMenu(menu);
         }
         FavMenuMgr->SetFavMenuItem(menu);
@@ -73,4 +81,12 @@ void TMainForm::HelpCheckUpdates()
     request.LocalVersion = version.FileVersion();
     request.LocalDate = version.ReleaseDate();
     CheckForNewVersion(request, this);
+}
+
+void TMainForm::BindFavoritesAndToolbarActions()
+{
+    BindAction(QStringLiteral("FavRefreshAction"), [this] { FavRefresh(); });
+    BindAction(QStringLiteral("FavOrganizeAction"), [this] { FavOrganize(); });
+    BindAction(QStringLiteral("HelpCheckUpdatesAction"), [this] { HelpCheckUpdates(); });
+    BindAction(QStringLiteral("HelpResetToolbarsAction"), [this] { HelpResetToolbars(); });
 }

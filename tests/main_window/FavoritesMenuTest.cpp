@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, FavoritesMenuOfTheWindowOpensItsFiles)
     setOption(QStringLiteral("FavoritesRoot"), tree.Root);
     setOption(QStringLiteral("FavoritesFilters"), QStringLiteral("SQL"));
     auto form = makeWindow();
-    form->FavRefresh();
+    form->Action(QStringLiteral("FavRefreshAction"))->trigger();
     ASSERT_TRUE(form->FavMenuMgr);
     QSignalSpy built(form->FavMenuMgr, &TFavMenuMgr::MenuBuilt);
     ASSERT_TRUE(built.wait(10000));

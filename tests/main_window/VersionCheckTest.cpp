@@ -108,6 +108,6 @@ TEST_F(VersionCheckTest, CheckForUpdatesActionReadsTheOptionAndTheProgramsVersio
     auto form = makeWindow();
     ScriptedDialogs dialogs;
     dialogs.AnswerMessage(mrOk, QStringLiteral("No new version found."));
-    form->HelpCheckUpdates();
+    form->Action(QStringLiteral("HelpCheckUpdatesAction"))->trigger();
     EXPECT_TRUE(server.LastRequest.startsWith("GET /v.htm"));
 }

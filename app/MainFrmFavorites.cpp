@@ -40,7 +40,7 @@ void TMainForm::SetupFavoritesMenu(const TFavoritesSetup &Setup)
         }
         FavMenuMgr->SetFavMenuItem(menu);
         FavMenuMgr->ImageFor = [this](int index) { return index >= 0 && index < FImages.size() ? FImages.at(index) : QIcon(); };
-        FavMenuMgr->FavRunProc = [this](const QString &fileName) { Guarded([&] { OpenFileInTab(fileName); }); };
+        FavMenuMgr->FavRunProc = [this](const QString &fileName) { Guarded([&] { RunFavorite(fileName); }); };
     }
     FavMenuMgr->WorkspaceExtension = Setup.WorkspaceExtension;
     FavMenuMgr->DirImageIndex = Setup.FolderImage;

@@ -185,8 +185,19 @@ TEST_F(MainWindowTest, FavoritesMenuOfTheWindowOpensItsFiles)
     EXPECT_TRUE(form->menuBar()->actions().contains(menu->menuAction()));
     EXPECT_TRUE(menu->menuAction()->isVisible());
 
+    // Auto-run off: the file opens in a tab of its own and does not run.
+    form->FavAutoRunAction->setChecked(false);
     findItem(*menu, QStringLiteral("zeta.sql"))->trigger();
     ASSERT_EQ(form->TabCount(), 1);
     EXPECT_EQ(form->MainPageControl->tabText(0), QStringLiteral("zeta.sql"));
+    EXPECT_EQ(tab(*form, 0)->Runs, 0);
+    // Auto-run on: the file opens and its script runs.
+    form->FavAutoRunAction->setChecked(true);
+    findItem(*menu, QStringLiteral("Alpha.sql"))->trigger();
+    ASSERT_EQ(form->TabCount(), 2);
+    TRecordingTab *alpha = current(*form);
+    EXPECT_EQ(form->MainPageControl->tabText(form->MainPageControl->currentIndex()), QStringLiteral("Alpha.sql"));
+    EXPECT_EQ(alpha->Runs, 1);
+    EXPECT_TRUE(alpha->RunningFromFavoritesFlag);
     form->CloseAllTabs();
 }

@@ -22,6 +22,11 @@ struct TRowCase
     int Rows;
 };
 
+void PrintTo(const TRowCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
 // Each tab painted in a colour of its own, so a pixel tells which tab is
 // drawn there.
 TColor tabColor(int index)
@@ -113,8 +118,9 @@ TEST_P(TabShapesTest, TabsAndCloseButtonsAreHitWhereDrawn)
             EXPECT_TRUE(outline.contains(corner)) << "tab " << i << " corner " << corner.x() << "," << corner.y();
     }
     const QString second = form->MainPageControl->tabText(1);
+    const int before = bar->count();
     QTest::mouseClick(bar->tabButton(1, QTabBar::RightSide), Qt::LeftButton);
-    EXPECT_EQ(bar->count(), c.Tabs - 1);
+    EXPECT_EQ(bar->count(), before - 1);
     EXPECT_FALSE(captions(*form).contains(second));
 }
 

@@ -51,11 +51,6 @@ void TMainForm::SetupFavoritesMenu(const TFavoritesSetup &Setup)
     FavMenuMgr->RefreshFavMenu();
 }
 
-void TMainForm::FavRefresh()
-{
-    SetupFavoritesMenu(FavoritesSetup(*GetAppOptionHandler()));
-}
-
 void TMainForm::FavOrganize()
 {
     const QString root = GetAppOptionHandler()->GetOption(QStringLiteral("FavoritesRoot")).trimmed();
@@ -85,7 +80,6 @@ void TMainForm::HelpCheckUpdates()
 
 void TMainForm::BindFavoritesAndToolbarActions()
 {
-    BindAction(QStringLiteral("FavRefreshAction"), [this] { FavRefresh(); });
     BindAction(QStringLiteral("FavOrganizeAction"), [this] { FavOrganize(); });
     BindAction(QStringLiteral("HelpCheckUpdatesAction"), [this] { HelpCheckUpdates(); });
     BindAction(QStringLiteral("HelpResetToolbarsAction"), [this] { HelpResetToolbars(); });

@@ -97,6 +97,12 @@ QString HttpGetText(const QString &Url, int TimeoutMs, bool Resync)
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    // A quit of the program ends the loop early (or at once): whatever came
+    // so far is no page.
+    if (!reply->isFinished()) {
+        reply->abort();
+        raiseInternetError(QStringLiteral("INTERNET_CONNECTION_ABORTED"));
+    }
     if (reply->error() != QNetworkReply::NoError)
         raiseInternetError(errorName(*reply));
     return QString::fromUtf8(reply->readAll());

@@ -189,6 +189,8 @@ void TMainForm::FormCreate()
     connect(MainTabBar, &TMainTabBar::EmptyAreaDoubleClicked, this, [this] { Guarded([this] { CreateTab(); }); });
 
     createMenus();
+    BindFavoritesAndToolbarActions();
+    RestoreToolbars();
 
     FindDlg = new TFind(this);
     setupWiring();

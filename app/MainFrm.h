@@ -34,9 +34,12 @@ class TFileInfo;
 class TFind;
 class TSQLFormatterOptions;
 class TLastInputClock;
+class TFavMenuMgr;
+class TToolbarCustomizer;
 class TMainTabBar;
 class TOLMRUMenuHandler;
 class TTabForm;
+struct TFavoritesSetup;
 class TFindInGridForm;
 class TSQLBuilder;
 
@@ -129,6 +132,30 @@ public:
     // ---- Idle
     void IdleTimerTimer();
     quint32 SecondsSinceLastInput() const;
+
+    // ---- Favourites menu and version check (MainFrmFavorites.cpp)
+    // The favourites menu manager, made with the Favorites menu on first use.
+    TFavMenuMgr *FavMenuMgr = nullptr;
+    // Gives the favourites menu manager the Favorites menu, the window's run
+    // handler and images and `Setup`, and refreshes the menu (a background
+    // scan; the menu is filled when it ends).
+    void SetupFavoritesMenu(const TFavoritesSetup &Setup);
+    // FavOrganizeAction: the favourites folder in the desktop's file manager.
+    void FavOrganize();
+    // HelpCheckUpdatesAction: the version check against "VersionCheckURL".
+    void HelpCheckUpdates();
+    // Binds the favourites, version-check and toolbar commands by name.
+    void BindFavoritesAndToolbarActions();
+
+    // ---- Toolbar customizer (MainFrmToolbars.cpp)
+    // "Customize...": the customizer beside the window (one at a time).
+    void CustomizeToolbars();
+    // HelpResetToolbarsAction: after a Yes the stored toolbar contents are
+    // erased at exit, so the next start has the built-in toolbars.
+    void HelpResetToolbars();
+    // The stored toolbar contents, over the built-in ones (at start).
+    void RestoreToolbars();
+    QPointer<TToolbarCustomizer> ToolbarCustomizer;
 
     // ---- ITabInfoInterface
     bool GetStopEnabled() override;
@@ -320,8 +347,6 @@ public:
     void SuperSelect(bool All);
     void FocusResults();
     void ToggleSQLPosition();
-    void OrganizeFavorites();
-    void ResetToolbarsCommand();
     // The program's formatter options (null before the start-up made them).
     TSQLFormatterOptions *FormatterOptions() const { return FFormatterOptions.get(); }
 

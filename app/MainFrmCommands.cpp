@@ -166,35 +166,6 @@ void TMainForm::ToggleSQLPosition()
     tab->TabSplitter->setOrientation(tab->TabSplitter->orientation() == Qt::Vertical ? Qt::Horizontal : Qt::Vertical);
 }
 
-// ---------------------------------------------------------------- favourites and help
-
-void TMainForm::OrganizeFavorites()
-{
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    QString root = options ? options->GetOption(QStringLiteral("FavoritesRoot")) : QString();
-    if (root.isEmpty()) {
-        inform(QStringLiteral("There is no favorites location set in the menu options window."), this);
-        return;
-    }
-    // A relative root is taken against the current folder, as the
-    // favourites scan takes it.
-    root = QDir::cleanPath(QDir::current().absoluteFilePath(root));
-    if (!root.endsWith(u'/'))
-        root += u'/';
-    inform(QStringLiteral("You will have to click \"Refresh Favorites\" when you are done."), this);
-    // The desktop's opener shows the folder; no shell is involved. A
-    // failure raises its message for the window's error box.
-    ShellExecuteChecked(root, {}, QString(), true);
-}
-
-void TMainForm::ResetToolbarsCommand()
-{
-    if (!ShowQuestion(QStringLiteral("Reset all menus and toolbars to original defaults?"), mbNo, this))
-        return;
-    ResetMenus = true;
-    inform(QStringLiteral("Exit and restart to reset the toolbars to the original defaults."), this);
-}
-
 // ---------------------------------------------------------------- binding
 
 void TMainForm::bindCommandActions()
@@ -316,8 +287,6 @@ void TMainForm::bindCommandActions()
         if (app && app->Storage())
             TOLShortcuts::ShowShortcutList(app->Storage(), MainActionList, app->RegKey() + QStringLiteral("\\ShortCuts"));
     });
-    bind("FavOrganizeAction", [this] { OrganizeFavorites(); });
     bind("HelpAction", [] { HelpViewer().ShowTableOfContents(); });
     bind("HelpShowCommandsAction", [] { HelpViewer().DisplayTopic(QStringLiteral("ScriptCommands")); });
-    bind("HelpResetToolbarsAction", [this] { ResetToolbarsCommand(); });
 }

@@ -234,10 +234,10 @@ void TMainForm::createMenus()
     addNamedItems(TabPopupMenu, {"FileCloseTabAction", "FocusCloseOtherTabsAction", "FileCloseAllAction", "-",
                                  "FocusExploreFileAction", "ViewRenameTabAction"});
 
-    // The toolbar menu's "Customize..." item: the customizer binds it.
+    // The toolbar menu's "Customize..." item opens the toolbar customizer.
     ToolbarCustomizeItem = new QAction(QStringLiteral("Customize..."), this);
     ToolbarCustomizeItem->setObjectName(QStringLiteral("ToolbarCustomizeItem"));
-    ToolbarCustomizeItem->setEnabled(false);
+    connect(ToolbarCustomizeItem, &QAction::triggered, this, [this] { Guarded([this] { CustomizeToolbars(); }); });
     FToolbarArrangeItem = new QAction(QStringLiteral("Arrange Toolbars"), this);
     FToolbarArrangeItem->setObjectName(QStringLiteral("ToolbarArrangeItem"));
     FToolbarArrangeItem->setStatusTip(QStringLiteral("Removes empty space between toolbars."));

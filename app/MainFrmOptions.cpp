@@ -95,6 +95,7 @@ void TMainForm::SetupFavorites(const TFavoritesSetup &setup)
     // indexes from here.
     FavoritesApplied = setup;
     ++FavoritesSetups;
+    SetupFavoritesMenu(setup);
 }
 
 QString TMainForm::AutoSaveDir() const
@@ -117,8 +118,7 @@ void TMainForm::SetAutoSaveDir(const QString &folder)
 void TMainForm::SetTabRow(const TTabRowLook &look)
 {
     TabRowApplied = look;
-    MainPageControl->setTabPosition(look.OnTop ? QTabWidget::North : QTabWidget::South);
-    MainTabBar->update();
+    MainTabBar->SetLook(look);
 }
 
 void TMainForm::BindRecentLists(int maxEntries)

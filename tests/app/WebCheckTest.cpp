@@ -6,6 +6,9 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,6 +59,19 @@ TEST_F(WebTest, HttpGetTextReadsTheWholeBodyAsUtf8)
     EXPECT_TRUE(FServer.LastRequest.contains("\r\nUser-Agent: OlvarinSoftware\r\n")) << FServer.LastRequest.data();
     EXPECT_TRUE(FServer.LastRequest.contains("\r\nAccept: text/html; charset=UTF-8\r\n"));
     EXPECT_EQ(HttpGetText(FServer.url(u"/empty"_s), 0, true), QString());
+}
+
+TEST_F(WebTest, HttpGetTextRaisesWhenTheProgramQuitsBeforeTheReply)
+{
+    // A quit asked for with no loop running makes every local loop return at
+    // once: the unfinished reply must not pass for an empty page.
+    FServer.setPage(u"/page"_s, "fversion=\"1.2\"\n");
+    QCoreApplication::exit(0);
+    EXPECT_EQ(httpError(FServer.url(u"/page"_s)), u"Internet error: INTERNET_CONNECTION_ABORTED"_s);
+    // The quit is over once the program's own loop has seen it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(HttpGetText(FServer.url(u"/page"_s), 5000, false), u"fversion=\"1.2\"\n"_s);
 }
 
 TEST_F(WebTest, HttpGetTextRaisesForEveryFailure)

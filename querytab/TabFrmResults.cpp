@@ -372,7 +372,10 @@ void TTabForm::FilterGrid(int FilterType)
             rebindGridDataSet();
         } catch (const std::exception &) {
             // A filter the data set cannot apply leaves every row shown.
-            removeFilter();
+            try {
+                removeFilter();
+            } catch (const std::exception &) {
+            }
         }
     }
     ResultsGrid->RefreshGrid();
@@ -384,6 +387,9 @@ void TTabForm::FilterGrid(int FilterType)
 bool TTabForm::findInGrid(const QString &TextToFind, int SearchMethod, bool MatchCase, bool MatchWholeCellOnly,
                           bool StartFromTop)
 {
+    // The placeholder texts of an empty or running grid are no cells.
+    if (GridManager->DisplayMode() != dmDataSet)
+        return false;
     TDataGrid &grid = *ResultsGrid;
     const int firstDataCol = grid.FixedCols();
     int startRow = grid.Row();

@@ -86,6 +86,7 @@ TMainForm::TMainForm(QWidget *parent, TTabFactory tabFactory, int regWriteLockWa
 TMainForm::~TMainForm()
 {
     FClosing = true;
+    stopActionUpdates();
     if (IdleTimer)
         IdleTimer->stop();
     if (TZConnManager *conn = GetConnManager()) {
@@ -239,6 +240,7 @@ void TMainForm::loadStartupSettings()
     LogDebug(QStringLiteral("Load window state."));
     LoadFormStateEx(*app, this, TFormStateOptions(fsoPosition) | fsoSize | fsoMaximized);
     LogDebug(QStringLiteral("Load shortcuts."));
+    loadShortcuts();
     LogDebug(QStringLiteral("Load find options."));
     if (app->Storage())
         FindDlg->LoadOptionsFromReg(*app->Storage(), app->GetKey(kLocalSettings), QStringLiteral("FindOptions"));

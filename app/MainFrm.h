@@ -4,6 +4,7 @@
 #include "app/MainTabColors.h"
 #include "querytab/TabInfoInterface.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -178,6 +179,33 @@ public:
     QAction *FavOpenIntoCurrentAction = nullptr;
     QMenu *TabPopupMenu = nullptr;
 
+    // ---- Action table: every command by name (app/MainFrmActions.cpp)
+    // Every action of the window in table order (app/MainActionTable.h); the
+    // object name of each is its table name.
+    QList<QAction *> MainActionList;
+    // The action named `Name` (exact), or null.
+    QAction *Action(const QString &Name) const;
+    // Makes `Handler` what the action runs when triggered (through Guarded),
+    // replacing any earlier handler. An action without a handler stays
+    // disabled; the first binding enables it. Raises Exception for a name the
+    // table does not hold.
+    void BindAction(const QString &Name, std::function<void()> Handler);
+    bool IsActionBound(const QString &Name) const;
+    // Adds a condition to the action's enabled state, evaluated by every
+    // MainActionListUpdate: the action is enabled while it is bound and all
+    // its conditions hold (a condition that raises counts as false). Actions
+    // without conditions keep the state their own code gives them. Raises
+    // Exception for a name the table does not hold.
+    void AddActionEnableRule(const QString &Name, std::function<bool()> Rule);
+    // The update rule: the edit actions follow the focused control, and every
+    // action with conditions is re-evaluated. Runs on focus changes, editor
+    // and clipboard changes and a short timer; cheap (the clipboard's state
+    // is cached).
+    void MainActionListUpdate();
+    // The focused widget (QApplication::focusWidget by default); tests
+    // replace it.
+    std::function<QWidget *()> FocusedWidget;
+
     // ---- State
     QString StartFile;
     QStringList StartArgList;
@@ -239,4 +267,21 @@ private:
     std::unique_ptr<THandOverHandler> FHandOver;
     std::unique_ptr<TLastInputClock> FLastInput;
     QList<QIcon> FImages;
+
+    // ---- Action table (app/MainFrmActions.cpp)
+    void buildActionTable();
+    void bindBuiltInActions();
+    void runAction(const QString &Name);
+    void watchFocusedEditor();
+    void scheduleActionUpdate();
+    void loadShortcuts();
+    void stopActionUpdates();
+    QHash<QString, QAction *> FActionsByName;
+    QHash<QString, std::function<void()>> FActionHandlers;
+    QHash<QString, QList<std::function<bool()>>> FActionRules;
+    bool FClipboardHasText = false;
+    QPointer<QWidget> FWatchedEditor;
+    // Owns the update pass's connections and timers; gone before the
+    // window's widgets are torn down.
+    std::unique_ptr<QObject> FActionUpdateContext;
 };

@@ -3,10 +3,16 @@
 #include "app/AutoSaveFile.h"
 #include "app/IdleTick.h"
 #include "app/LastInputClock.h"
+#include "app/FocusedEditCommand.h"
+#include "app/MainActionTable.h"
 #include "app/MainTabBar.h"
 #include "app/WorkspaceFile.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/dialogs/FileDialogManager.h"
+#include "core/gui/ActionListHelper.h"
+#include "core/gui/ShortcutUtils.h"
+#include "core/log/Logger.h"
+#include "core/app/AppManager.h"
 #include "core/gui/ScreenUtils.h"
 #include "core/io/EncodingMngr.h"
 #include "core/options/AppOptionHandler.h"
@@ -17,12 +23,18 @@
 #include "sql/editor/EditorControl.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTimer>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+
+#include <Qsci/qsciscintilla.h>
 
 namespace {
 
@@ -38,19 +50,291 @@ bool boolOption(const char *name, bool fallback)
 
 void TMainForm::createActions()
 {
-    auto make = [this](QAction *&slot, const char *name, const QString &caption, const QKeySequence &key,
-                       std::function<void()> handler) {
-        slot = new QAction(caption, this);
-        slot->setObjectName(QLatin1String(name));
-        if (!key.isEmpty())
-            slot->setShortcut(key);
-        slot->setShortcutContext(Qt::WindowShortcut);
-        connect(slot, &QAction::triggered, this, [this, handler = std::move(handler)] { Guarded(handler); });
-        addAction(slot);
+    buildActionTable();
+    auto fill = [this](QAction *&slot, const char *name) { slot = Action(QLatin1String(name)); };
+    fill(FileNewAction, "FileNewAction");
+    fill(FileOpenAction, "FileOpenAction");
+    fill(FileSaveAction, "FileSaveAction");
+    fill(FileSaveAsAction, "FileSaveAsAction");
+    fill(FileLoginAction, "FileLoginAction");
+    fill(FileLogoutAction, "FileLogoutAction");
+    fill(FileExitAction, "FileExitAction");
+    fill(CloseTabAction, "FileCloseTabAction");
+    fill(CloseAllTabsAction, "FileCloseAllAction");
+    fill(CloseOtherTabsAction, "FocusCloseOtherTabsAction");
+    fill(RenameTabAction, "ViewRenameTabAction");
+    fill(PrevTabAction, "ViewPrevTabAction");
+    fill(NextTabAction, "ViewNextTabAction");
+    FocusTabActions.clear();
+    for (int i = 1; i <= 10; ++i)
+        FocusTabActions.append(Action(QStringLiteral("FocusTab%1Action").arg(i)));
+    fill(ScriptRunAction, "ScriptRunAction");
+    fill(ScriptRunFromCaretAction, "ScriptRunFromCaretAction");
+    fill(ScriptRunSingleAction, "ScriptRunSingleAction");
+    fill(ScriptRunSelectionAction, "ScriptRunSelectionAction");
+    fill(ScriptRunEditAction, "ScriptRunEditAction");
+    fill(ScriptRunEditSingleAction, "ScriptRunEditSingleAction");
+    fill(FocusScriptRunSingleNoMoveAction, "FocusScriptRunSingleNoMoveAction");
+    fill(ScriptStopAction, "ScriptStopAction");
+    fill(ScriptCommitAction, "ScriptCommitAction");
+    fill(ScriptRollbackAction, "ScriptRollbackAction");
+    fill(ToolsAppOptionsAction, "ToolsAppOptionsAction");
+    fill(EditSQLFormatOptionsAction, "EditSQLFormatOptionsAction");
+    fill(HelpCheckUpdatesAction, "HelpCheckUpdatesAction");
+    fill(ViewSQLBuilderAction, "ViewSQLBuilderAction");
+    fill(FavAutoRunAction, "FavAutoRunAction");
+    fill(FavOpenIntoCurrentAction, "FavOpenIntoCurrentAction");
+    bindBuiltInActions();
+    ScriptCommitAction->setEnabled(false);
+    ScriptRollbackAction->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- action table
+
+namespace {
+
+// Icons come from the desktop's theme; these fall back to Qt's own where the
+// theme has none, so the bars never show empty buttons for the common ones.
+QIcon actionIcon(const QString &themeName)
+{
+    if (themeName.isEmpty())
+        return {};
+    static const QHash<QString, QStyle::StandardPixmap> fallback = {
+        {QStringLiteral("document-new"), QStyle::SP_FileIcon},
+        {QStringLiteral("document-open"), QStyle::SP_DialogOpenButton},
+        {QStringLiteral("folder-open"), QStyle::SP_DirOpenIcon},
+        {QStringLiteral("folder"), QStyle::SP_DirIcon},
+        {QStringLiteral("document-save"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("document-save-as"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("window-close"), QStyle::SP_DialogCloseButton},
+        {QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton},
+        {QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton},
+        {QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay},
+        {QStringLiteral("media-skip-forward"), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("media-playback-stop"), QStyle::SP_MediaStop},
+        {QStringLiteral("go-next"), QStyle::SP_ArrowForward},
+        {QStringLiteral("go-previous"), QStyle::SP_ArrowBack},
+        {QStringLiteral("go-jump"), QStyle::SP_ArrowRight},
+        {QStringLiteral("view-refresh"), QStyle::SP_BrowserReload},
+        {QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton},
+        {QStringLiteral("help-about"), QStyle::SP_MessageBoxInformation},
+        {QStringLiteral("view-sort-ascending"), QStyle::SP_ArrowUp},
+        {QStringLiteral("view-sort-descending"), QStyle::SP_ArrowDown},
     };
-    make(FileNewAction, "FileNewAction", QStringLiteral("&New Tab"), QKeySequence(Qt::CTRL | Qt::Key_N),
-         [this] { CreateTab(); });
-    make(FileOpenAction, "FileOpenAction", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
+    const auto it = fallback.constFind(themeName);
+    if (it == fallback.constEnd() || !QApplication::style())
+        return QIcon::fromTheme(themeName);
+    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(*it));
+}
+
+} // namespace
+
+void TMainForm::buildActionTable()
+{
+    FocusedWidget = [] { return QApplication::focusWidget(); };
+    FActionUpdateContext = std::make_unique<QObject>();
+    QHash<int, QActionGroup *> groups;
+    for (const TMainActionEntry &e : MainActionTable()) {
+        const QString name = QLatin1String(e.Name);
+        auto *a = new QAction(QString::fromUtf8(e.Caption), this);
+        a->setObjectName(name);
+        SetActionCategory(a, QLatin1String(e.Category));
+        const QString hint = QString::fromUtf8(e.Hint);
+        if (!hint.isEmpty()) {
+            a->setStatusTip(hint);
+            a->setToolTip(hint);
+        }
+        if (e.Shortcut[0] != '\0')
+            a->setShortcut(QKeySequence::fromString(QLatin1String(e.Shortcut), QKeySequence::PortableText));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setIcon(actionIcon(QLatin1String(e.Icon)));
+        a->setData(e.Tag);
+        if (e.Checkable) {
+            a->setCheckable(true);
+            a->setChecked(e.Checked);
+        }
+        if (e.GroupIndex != 0) {
+            QActionGroup *&group = groups[e.GroupIndex];
+            if (!group) {
+                group = new QActionGroup(this);
+                group->setObjectName(QStringLiteral("ActionGroup%1").arg(e.GroupIndex));
+                group->setExclusive(true);
+            }
+            group->addAction(a);
+        }
+        // Unbound until a handler comes: what has nothing to run is not offered.
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, name] { runAction(name); });
+        addAction(a);
+        MainActionList.append(a);
+        FActionsByName.insert(name, a);
+    }
+
+    // The update pass: focus moves, editor and clipboard changes, and a
+    // short timer for everything else (connection state, tab state).
+    QObject *context = FActionUpdateContext.get();
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        connect(app, &QApplication::focusChanged, context, [this] {
+            watchFocusedEditor();
+            scheduleActionUpdate();
+        });
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+            // Asking the clipboard on every pass is a round trip to its
+            // owner on X11: the answer is kept until it changes.
+            FClipboardHasText = clipboard->mimeData() && clipboard->mimeData()->hasText();
+            connect(clipboard, &QClipboard::dataChanged, context, [this, clipboard] {
+                const QMimeData *data = clipboard->mimeData();
+                FClipboardHasText = data && data->hasText();
+                scheduleActionUpdate();
+            });
+        }
+    }
+    auto *soon = new QTimer(context);
+    soon->setObjectName(QStringLiteral("ActionUpdateSoonTimer"));
+    soon->setSingleShot(true);
+    soon->setInterval(0);
+    connect(soon, &QTimer::timeout, context, [this] { MainActionListUpdate(); });
+    auto *tick = new QTimer(context);
+    tick->setObjectName(QStringLiteral("ActionUpdateTimer"));
+    tick->setInterval(250);
+    connect(tick, &QTimer::timeout, context, [this] { MainActionListUpdate(); });
+    tick->start();
+}
+
+void TMainForm::stopActionUpdates()
+{
+    FActionUpdateContext.reset();
+}
+
+void TMainForm::scheduleActionUpdate()
+{
+    if (!FActionUpdateContext)
+        return;
+    if (auto *soon = FActionUpdateContext->findChild<QTimer *>(QStringLiteral("ActionUpdateSoonTimer")))
+        soon->start();
+}
+
+void TMainForm::watchFocusedEditor()
+{
+    QWidget *focus = FocusedWidget ? FocusedWidget() : nullptr;
+    QsciScintilla *editor = nullptr;
+    for (QWidget *w = focus; w && !editor; w = w->parentWidget())
+        editor = qobject_cast<QsciScintilla *>(w);
+    if (editor == FWatchedEditor)
+        return;
+    if (FWatchedEditor && FActionUpdateContext)
+        disconnect(FWatchedEditor, nullptr, FActionUpdateContext.get(), nullptr);
+    FWatchedEditor = editor;
+    if (!editor || !FActionUpdateContext)
+        return;
+    QObject *context = FActionUpdateContext.get();
+    connect(editor, &QsciScintilla::copyAvailable, context, [this] { scheduleActionUpdate(); });
+    connect(editor, &QsciScintilla::textChanged, context, [this] { scheduleActionUpdate(); });
+    connect(editor, &QsciScintilla::selectionChanged, context, [this] { scheduleActionUpdate(); });
+}
+
+QAction *TMainForm::Action(const QString &Name) const
+{
+    return FActionsByName.value(Name, nullptr);
+}
+
+void TMainForm::BindAction(const QString &Name, std::function<void()> Handler)
+{
+    QAction *a = Action(Name);
+    if (!a)
+        throw Exception(QStringLiteral("There is no action named \"%1\".").arg(Name));
+    const bool wasBound = FActionHandlers.contains(Name);
+    FActionHandlers.insert(Name, std::move(Handler));
+    if (!wasBound)
+        a->setEnabled(true);
+}
+
+bool TMainForm::IsActionBound(const QString &Name) const
+{
+    return FActionHandlers.contains(Name);
+}
+
+void TMainForm::AddActionEnableRule(const QString &Name, std::function<bool()> Rule)
+{
+    if (!Action(Name))
+        throw Exception(QStringLiteral("There is no action named \"%1\".").arg(Name));
+    FActionRules[Name].append(std::move(Rule));
+}
+
+void TMainForm::runAction(const QString &Name)
+{
+    const auto it = FActionHandlers.constFind(Name);
+    if (it == FActionHandlers.constEnd())
+        return;
+    // A copy: the handler may rebind its own action.
+    const std::function<void()> handler = *it;
+    Guarded(handler);
+}
+
+void TMainForm::MainActionListUpdate()
+{
+    if (FClosing || !MainPageControl)
+        return;
+    static const char *const editNames[] = {"EditUndoAction", "EditRedoAction", "EditCutAction", "EditCopyAction",
+                                            "EditPasteAction"};
+    bool edit[5] = {false, false, false, false, false};
+    if (TTabForm *tab = TabFormAt(MainPageControl->currentIndex())) {
+        QWidget *focus = FocusedWidget ? FocusedWidget() : nullptr;
+        TEditorControl *editor = tab->ScriptText;
+        if (editor && focus && (focus == editor || editor->isAncestorOf(focus))) {
+            const bool selection = editor->hasSelectedText();
+            edit[0] = editor->isUndoAvailable();
+            edit[1] = editor->isRedoAvailable();
+            edit[2] = selection;
+            edit[3] = selection;
+            edit[4] = FClipboardHasText;
+        } else {
+            // The commands then go to whatever control has the focus.
+            std::fill(std::begin(edit), std::end(edit), true);
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QLatin1String(editNames[i]);
+        if (QAction *a = Action(name))
+            a->setEnabled(edit[i] && IsActionBound(name));
+    }
+    for (auto it = FActionRules.constBegin(); it != FActionRules.constEnd(); ++it) {
+        bool enabled = IsActionBound(it.key());
+        for (const std::function<bool()> &rule : it.value()) {
+            if (!enabled)
+                break;
+            try {
+                enabled = rule();
+            } catch (const std::exception &) {
+                enabled = false;
+            }
+        }
+        if (QAction *a = Action(it.key()))
+            a->setEnabled(enabled);
+    }
+}
+
+void TMainForm::loadShortcuts()
+{
+    TOlvarinAppManager *app = GetAppManager();
+    if (!app || !app->Storage())
+        return;
+    try {
+        TOLShortcuts::LoadShortcuts(*app->Storage(), MainActionList, app->RegKey() + QStringLiteral("\\ShortCuts"),
+                                    FRegWriteLockWaitMs);
+    } catch (const std::exception &e) {
+        // The built-in shortcuts stay; the rest of the start-up goes on.
+        LogDebug(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------- handlers
+
+
+void TMainForm::bindBuiltInActions()
+{
+    BindAction(QStringLiteral("FileNewAction"), [this] { CreateTab(); });
+    BindAction(QStringLiteral("FileOpenAction"), [this] {
         TOpenFileDialogManager &dlg = OpenFileDialogMgr();
         dlg.FileTypeList = QStringLiteral("SQL Files (*.sql)|*.sql|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
         dlg.DefaultExtension = QStringLiteral("sql");
@@ -68,18 +352,17 @@ void TMainForm::createActions()
         for (const QString &f : files)
             CreateTab(f, encoding);
     });
-    make(FileSaveAction, "FileSaveAction", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+    BindAction(QStringLiteral("FileSaveAction"), [this] {
         TTabForm *tab = GetCurrentTabForm(false);
         tab->SaveFile(false);
         MainTabBar->update();
     });
-    make(FileSaveAsAction, "FileSaveAsAction", QStringLiteral("Save &As..."), QKeySequence(), [this] {
+    BindAction(QStringLiteral("FileSaveAsAction"), [this] {
         GetCurrentTabForm(false)->SaveFileAs();
         UpdateMainCaption();
     });
-    make(FileLoginAction, "FileLoginAction", QStringLiteral("&Login..."), QKeySequence(),
-         [this] { LoginWith(QString(), QString()); });
-    make(FileLogoutAction, "FileLogoutAction", QStringLiteral("Log&out"), QKeySequence(), [this] {
+    BindAction(QStringLiteral("FileLoginAction"), [this] { LoginWith(QString(), QString()); });
+    BindAction(QStringLiteral("FileLogoutAction"), [this] {
         if (IsAnyTabBusy() || IsAnyTabEditing()) {
             ShowMessageDialog(QStringLiteral("Can't disconnect while a tab is currently running or in edit mode."),
                               mtInformation, mbOK, mbOK, this);
@@ -88,75 +371,57 @@ void TMainForm::createActions()
         if (TZConnManager *conn = GetConnManager(); conn && conn->Logout(true))
             UpdateMainCaption();
     });
-    make(FileExitAction, "FileExitAction", QStringLiteral("E&xit"), QKeySequence(), [this] { close(); });
-    make(CloseTabAction, "CloseTabAction", QStringLiteral("&Close Tab"), QKeySequence(Qt::CTRL | Qt::Key_F4),
-         [this] { PostWindowMessage(this, WM_POSTCLOSETAB); });
-    make(CloseAllTabsAction, "CloseAllTabsAction", QStringLiteral("Close A&ll Tabs"), QKeySequence(), [this] {
+    BindAction(QStringLiteral("FileExitAction"), [this] { close(); });
+    BindAction(QStringLiteral("FileCloseTabAction"), [this] { PostWindowMessage(this, WM_POSTCLOSETAB); });
+    BindAction(QStringLiteral("FileCloseAllAction"), [this] {
         if (CloseAllTabs()) {
             WorkspaceFileInfo->Clear();
             UpdateMainCaption();
         }
     });
-    make(CloseOtherTabsAction, "CloseOtherTabsAction", QStringLiteral("Close &Other Tabs"), QKeySequence(),
-         [this] { CloseOtherTabs(); });
-    make(RenameTabAction, "RenameTabAction", QStringLiteral("&Rename Tab..."), QKeySequence(),
-         [this] { RenameCurrentTab(); });
-    make(PrevTabAction, "PrevTabAction", QStringLiteral("&Previous Tab"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-         [this] { SelectNextTab(false); });
-    make(NextTabAction, "NextTabAction", QStringLiteral("&Next Tab"), QKeySequence(Qt::CTRL | Qt::Key_Tab),
-         [this] { SelectNextTab(true); });
-    for (int i = 1; i <= 10; ++i) {
-        QAction *a = nullptr;
-        const QByteArray name = "FocusTab" + QByteArray::number(i) + "Action";
-        make(a, name.constData(), QString::number(i), QKeySequence(Qt::ALT | (Qt::Key_0 + i % 10)),
-             [this, i] { SelectTab(i - 1); });
-        FocusTabActions.append(a);
-    }
+    BindAction(QStringLiteral("FocusCloseOtherTabsAction"), [this] { CloseOtherTabs(); });
+    BindAction(QStringLiteral("ViewRenameTabAction"), [this] { RenameCurrentTab(); });
+    BindAction(QStringLiteral("ViewPrevTabAction"), [this] { SelectNextTab(false); });
+    BindAction(QStringLiteral("ViewNextTabAction"), [this] { SelectNextTab(true); });
+    for (int i = 1; i <= 10; ++i)
+        BindAction(QStringLiteral("FocusTab%1Action").arg(i), [this, i] { SelectTab(i - 1); });
 
-    make(ScriptRunAction, "ScriptRunAction", QStringLiteral("&Run script"), QKeySequence(Qt::Key_F5),
-         [this] { ScriptRun(); });
-    make(ScriptRunFromCaretAction, "ScriptRunFromCaretAction", QStringLiteral("Run script from current cursor position"),
-         QKeySequence(Qt::Key_F6), [this] { ScriptRunFromCaret(); });
-    ScriptRunFromCaretAction->setStatusTip(
-        QStringLiteral("Run script from current cursor position.  Cursor must be at the beginning of a statement."));
-    make(ScriptRunSingleAction, "ScriptRunSingleAction", QStringLiteral("Run one statement at current cursor position"),
-         QKeySequence(Qt::Key_F7), [this] { ScriptRunSingle(); });
-    make(ScriptRunSelectionAction, "ScriptRunSelectionAction", QStringLiteral("Run Selected Text"),
-         QKeySequence(Qt::CTRL | Qt::Key_F7), [this] { ScriptRunSelection(); });
-    make(ScriptRunEditAction, "ScriptRunEditAction", QStringLiteral("Run script and go to edit mode."),
-         QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ScriptRunEdit(); });
-    make(ScriptRunEditSingleAction, "ScriptRunEditSingleAction",
-         QStringLiteral("Run and edit one statement at current cursor position"),
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] { ScriptRunEditSingle(); });
-    make(FocusScriptRunSingleNoMoveAction, "FocusScriptRunSingleNoMoveAction", QString(),
-         QKeySequence(Qt::SHIFT | Qt::Key_F7), [this] { ScriptRunSingleNoMove(); });
-    make(ScriptStopAction, "ScriptStopAction", QStringLiteral("Stop Script"), QKeySequence(), [this] { ScriptStop(); });
-    ScriptStopAction->setStatusTip(QStringLiteral("Stop/Abort currently running statement"));
-    ScriptStopAction->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaStop));
-    ScriptRunAction->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaPlay));
-    make(ScriptCommitAction, "ScriptCommitAction", QStringLiteral("&Commit"), QKeySequence(), [] {
+    BindAction(QStringLiteral("ScriptRunAction"), [this] { ScriptRun(); });
+    BindAction(QStringLiteral("ScriptRunFromCaretAction"), [this] { ScriptRunFromCaret(); });
+    BindAction(QStringLiteral("ScriptRunSingleAction"), [this] { ScriptRunSingle(); });
+    BindAction(QStringLiteral("ScriptRunSelectionAction"), [this] { ScriptRunSelection(); });
+    BindAction(QStringLiteral("ScriptRunEditAction"), [this] { ScriptRunEdit(); });
+    BindAction(QStringLiteral("ScriptRunEditSingleAction"), [this] { ScriptRunEditSingle(); });
+    BindAction(QStringLiteral("FocusScriptRunSingleNoMoveAction"), [this] { ScriptRunSingleNoMove(); });
+    BindAction(QStringLiteral("ScriptStopAction"), [this] { ScriptStop(); });
+    BindAction(QStringLiteral("ScriptCommitAction"), [] {
         if (TZConnManager *conn = GetConnManager())
             conn->TransactionCommit();
     });
-    make(ScriptRollbackAction, "ScriptRollbackAction", QStringLiteral("&Rollback"), QKeySequence(), [] {
+    BindAction(QStringLiteral("ScriptRollbackAction"), [] {
         if (TZConnManager *conn = GetConnManager())
             conn->TransactionRollback();
     });
-    make(ToolsAppOptionsAction, "ToolsAppOptionsAction", QStringLiteral("&Options..."), QKeySequence(),
-         [this] { ShowOptionsPage(false); });
-    make(EditSQLFormatOptionsAction, "EditSQLFormatOptionsAction", QStringLiteral("SQL &Formatter Options..."),
-         QKeySequence(), [] { throw Exception(QStringLiteral("The formatter options dialog is not part of this version.")); });
-    make(HelpCheckUpdatesAction, "HelpCheckUpdatesAction", QStringLiteral("Check for &Updates..."), QKeySequence(),
-         [] { throw Exception(QStringLiteral("The version check is not part of this version.")); });
-    make(ViewSQLBuilderAction, "ViewSQLBuilderAction", QStringLiteral("SQL &Builder"), QKeySequence(),
-         [] { throw Exception(QStringLiteral("The SQL builder is not part of this version.")); });
-    make(FavAutoRunAction, "FavAutoRunAction", QStringLiteral("Auto Run Favorites"), QKeySequence(), [] {});
-    FavAutoRunAction->setCheckable(true);
-    make(FavOpenIntoCurrentAction, "FavOpenIntoCurrentAction", QStringLiteral("Open Favorites Into Current Tab"),
-         QKeySequence(), [] {});
-    FavOpenIntoCurrentAction->setCheckable(true);
-    ScriptCommitAction->setEnabled(false);
-    ScriptRollbackAction->setEnabled(false);
+    BindAction(QStringLiteral("ToolsAppOptionsAction"), [this] { ShowOptionsPage(false); });
+
+    // Edit commands act on the focused control.
+    auto focused = [this] { return FocusedWidget ? FocusedWidget() : nullptr; };
+    BindAction(QStringLiteral("EditUndoAction"), [focused] { SendEditCommand(focused(), TEditCommand::Undo); });
+    BindAction(QStringLiteral("EditCutAction"), [focused] { SendEditCommand(focused(), TEditCommand::Cut); });
+    BindAction(QStringLiteral("EditCopyAction"), [focused] { SendEditCommand(focused(), TEditCommand::Copy); });
+    BindAction(QStringLiteral("EditPasteAction"), [focused] { SendEditCommand(focused(), TEditCommand::Paste); });
+    BindAction(QStringLiteral("EditSelectAllAction"),
+               [focused] { SendEditCommand(focused(), TEditCommand::SelectAll); });
+    // Redo only while a control of this window has the focus: it is the
+    // editor's redo, which other controls lack.
+    BindAction(QStringLiteral("EditRedoAction"), [this, focused] {
+        QWidget *focus = focused();
+        if (focus && focus->window() == this)
+            GetCurrentTabForm(false)->EditRedo();
+    });
+    // The two favourites run options only keep their check.
+    BindAction(QStringLiteral("FavAutoRunAction"), [] {});
+    BindAction(QStringLiteral("FavOpenIntoCurrentAction"), [] {});
 }
 
 void TMainForm::createMenus()

@@ -265,12 +265,19 @@ public:
     // setting when the dialog says so).
     void FormatColumn(bool Clear);
     void TransposeColumnsRecords();
-    // The grid's context menu (GridPopupMenu) at a point of the grid's
-    // viewport; (-1, -1) for the keyboard. Items with the tag 0 show, on a
-    // column title also those with the tag 1; no menu in edit mode.
+    // The grid's context menu at a point of the grid's viewport; (-1, -1)
+    // for the keyboard. No menu in edit mode. It pops up a menu of its own
+    // holding the items of GridPopupMenu whose tag is 0 and, on a column
+    // title, those whose tag is 1: the items themselves are not changed
+    // (the main window may show the same actions elsewhere). The menu lives
+    // until it closes.
     void ResultsGridContextPopup(QPoint MousePos);
-    // A menu item's tag: its "Tag" property, else its data() as a number.
+    // The property of a GridPopupMenu item that holds its tag (a number;
+    // none counts as 0). An action's data() is left to the action table.
+    static constexpr const char *GridMenuTagProperty = "GridMenuTag";
     static int GridMenuItemTag(const QAction *Item);
+    // The menu ResultsGridContextPopup shows while it is open; null else.
+    QMenu *ShownGridPopupMenu() const;
     // The context menu's area of a viewport point: 0 the data, 1 a column
     // title, 2 the top-left cell.
     int GridContextArea(QPoint MousePos) const;
@@ -427,4 +434,5 @@ private:
     bool FLastReadOnly = false;
     QList<std::shared_ptr<TPopupRequest>> FPopupRequests;
     std::unique_ptr<TTabRunHost> FRunHost;
+    QPointer<QMenu> FShownGridPopupMenu;
 };

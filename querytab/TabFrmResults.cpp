@@ -652,15 +652,9 @@ void TTabForm::TransposeColumnsRecords()
 
 // ---------------------------------------------------------------- context menu
 
-int TTabForm::GridMenuItemTag(const QAction *Item)
-{
-    const QVariant tag = Item->property("Tag");
-    if (tag.isValid())
-        return tag.toInt();
-    bool ok = false;
-    const int data = Item->data().toInt(&ok);
-    return ok ? data : 0;
-}
+int TTabForm::GridMenuItemTag(const QAction *Item) { return Item->property(GridMenuTagProperty).toInt(); }
+
+QMenu *TTabForm::ShownGridPopupMenu() const { return FShownGridPopupMenu.data(); }
 
 int TTabForm::GridContextArea(QPoint MousePos) const
 {
@@ -682,11 +676,19 @@ void TTabForm::ResultsGridContextPopup(QPoint MousePos)
         if (!ResultsGrid->IsColSelected(cell.X))
             ResultsGrid->SelectCols(cell.X, false, true, false);
     }
+    // A menu of its own: hiding the shared actions would hide them in the
+    // main window's menus too.
+    delete FShownGridPopupMenu;
+    auto *menu = new QMenu(ResultsGrid);
+    menu->setObjectName(QStringLiteral("ShownGridPopupMenu"));
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     for (QAction *item : GridPopupMenu->actions()) {
         const int tag = GridMenuItemTag(item);
-        item->setVisible(tag == 0 || (tag == 1 && area == 1));
+        if (tag == 0 || (tag == 1 && area == 1))
+            menu->addAction(item);
     }
+    FShownGridPopupMenu = menu;
     const QPoint at = keyboard ? ResultsGrid->mapToGlobal(QPoint(50, 50))
                                : ResultsGrid->viewport()->mapToGlobal(MousePos);
-    GridPopupMenu->popup(at);
+    menu->popup(at);
 }

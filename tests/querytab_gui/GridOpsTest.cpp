@@ -441,53 +441,59 @@ TEST_F(GridOps, ContextMenuShowsItemsByTagAndArea)
     run(u"select a, b from m;"_s);
     QMenu menu;
     QAction *always = menu.addAction(u"Copy"_s);
-    QAction *titleByProperty = menu.addAction(u"Sort"_s);
-    titleByProperty->setProperty("Tag", 1);
-    QAction *titleByData = menu.addAction(u"Align"_s);
-    titleByData->setData(1);
+    always->setData(2);   // the action table's own tag plays no part
+    QAction *separator = menu.addSeparator();
+    QAction *title = menu.addAction(u"Sort"_s);
+    title->setProperty(TTabForm::GridMenuTagProperty, 1);
     QAction *other = menu.addAction(u"Other"_s);
-    other->setProperty("Tag", 2);
+    other->setProperty(TTabForm::GridMenuTagProperty, 2);
     Tab->GridPopupMenu = &menu;
     Tab->show();
 
-    const TPixelRect title = grid().CellRect(2, 0);
+    const TPixelRect titleCell = grid().CellRect(2, 0);
     const TPixelRect corner = grid().CellRect(0, 0);
     const TPixelRect data = grid().CellRect(1, 2);
+    const QList<QAction *> dataItems = {always, separator};
+    const QList<QAction *> titleItems = {always, separator, title};
     struct Case
     {
         QPoint at;
         int area;
-        bool titleItems;
+        QList<QAction *> shown;
     } cases[] = {
-        {QPoint(data.Left + 2, data.Top + 2), 0, false},
-        {QPoint(title.Left + 2, title.Top + 2), 1, true},
-        {QPoint(corner.Left + 2, corner.Top + 2), 2, false},
-        {QPoint(-1, -1), 0, false},
+        {QPoint(data.Left + 2, data.Top + 2), 0, dataItems},
+        {QPoint(titleCell.Left + 2, titleCell.Top + 2), 1, titleItems},
+        {QPoint(corner.Left + 2, corner.Top + 2), 2, dataItems},
+        {QPoint(-1, -1), 0, dataItems},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Tab->GridContextArea(c.at), c.area) << c.at.x() << "," << c.at.y();
         Tab->ResultsGridContextPopup(c.at);
-        EXPECT_TRUE(menu.isVisible());
-        EXPECT_TRUE(always->isVisible());
-        EXPECT_EQ(titleByProperty->isVisible(), c.titleItems);
-        EXPECT_EQ(titleByData->isVisible(), c.titleItems);
-        EXPECT_FALSE(other->isVisible());
-        menu.hide();
+        QMenu *shown = Tab->ShownGridPopupMenu();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->actions(), c.shown) << c.area;
+        shown->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Tab->ShownGridPopupMenu(), nullptr);
     }
+    // The shared items are left as they were.
+    EXPECT_TRUE(title->isVisible() && other->isVisible());
+    EXPECT_EQ(menu.actions().size(), 4);
     // The title's column became the selection.
     EXPECT_EQ(grid().GetSelectionType(), stCols);
     EXPECT_TRUE(grid().IsColSelected(2));
 
     // A right click on the grid goes the same way.
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(title.Left + 2, title.Top + 2));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(titleCell.Left + 2, titleCell.Top + 2));
     QApplication::sendEvent(grid().viewport(), &click);
-    EXPECT_TRUE(menu.isVisible());
-    EXPECT_TRUE(titleByData->isVisible());
-    menu.hide();
+    ASSERT_NE(Tab->ShownGridPopupMenu(), nullptr);
+    EXPECT_EQ(Tab->ShownGridPopupMenu()->actions(), titleItems);
+    Tab->ShownGridPopupMenu()->hide();
 
     // Transposed, everything is the data area.
     Tab->TransposeColumnsRecords();
-    EXPECT_EQ(Tab->GridContextArea(QPoint(title.Left + 2, title.Top + 2)), 0);
+    EXPECT_EQ(Tab->GridContextArea(QPoint(titleCell.Left + 2, titleCell.Top + 2)), 0);
     Tab->TransposeColumnsRecords();
     Tab->GridPopupMenu = nullptr;
 }
@@ -502,7 +508,7 @@ TEST_F(GridOps, NoContextMenuInEditMode)
     Tab->GridPopupMenu = &menu;
     Tab->show();
     Tab->ResultsGridContextPopup(QPoint(-1, -1));
-    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(Tab->ShownGridPopupMenu(), nullptr);
     Tab->GridPopupMenu = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportOptions.h"
 #include "querytab/TabPopups.h"
 #include "querytab/run/RunState.h"
 #include "querytab/script/ScriptRunTypes.h"
@@ -26,6 +27,7 @@ class TEditorControl;
 class TEncoding;
 class TFileInfo;
 class TGridMgr;
+class TGridRangeInfo;
 class TGridStrings;
 class TLogFile;
 class TScriptParser;
@@ -312,6 +314,36 @@ public:
     static int AutoFetchStep(int Count, int Bottom);
     // Rows fetched between two checks of the "Working..." window.
     static constexpr int kFetchBatchRows = 100;
+
+    // ---- Cell detail and export (TabFrmCellDetail.cpp, TabFrmExport.cpp)
+    // Exports the grid as ExpOptions asks, through the writer of its format,
+    // with the hourglass: the cells of ExpOptions.GridRangeInfo when set,
+    // else the whole grid. CSV, delimited and INSERT exports read every BLOB
+    // (as hexadecimal text): the grid manager's FetchBlobs and BlobsAsHex are
+    // on while they run and restored afterwards, also after an error. Writer
+    // errors (EExportError, file errors, EEncodingError for text ANSI cannot
+    // hold) reach the caller; a file export never leaves a half-written file.
+    // Live Excel raises its "not available on this platform" message.
+    void ExportAdvanced(const TExportOptions &ExpOptions);
+    // The whole grid in ExportType with the stored export defaults: the file
+    // is asked for (cancel: nothing happens); the encoding is the one SET
+    // ENCODING named, else UTF-8 with byte-order mark, but ANSI for CSV.
+    // Without data the information "No data to export.". Errors as
+    // ExportAdvanced.
+    void ExportQuick(TExportOptions::TExportFormat ExportType);
+    // The Advanced Export dialog over ExportOptions (made and loaded from the
+    // stored defaults on first use); OK exports the chosen cells.
+    void ExportAdvancedButtonClick();
+    // The cells an advanced export covers by Options.DataToExport: 0 the
+    // whole grid (one more column when transposed), 1 the grid's selection
+    // (each selected column or row a range of its own), 2 the specific range
+    // of Options. The real row and column counts bound 0 and 1.
+    std::unique_ptr<TGridRangeInfo> ExportRangeOf(const TExportOptions &Options) const;
+    // The options of the advanced export; null before its first use.
+    std::unique_ptr<TExportOptions> ExportOptions;
+    // Runs the Advanced Export dialog instead of exec() when set (tests):
+    // gets the prepared dialog, returns the modal result.
+    std::function<int(class TExportOptionsForm &Dialog)> ExportDialogHook;
 
     // ---- Widgets
     TEditorControl *ScriptText = nullptr;

@@ -42,6 +42,9 @@ struct TTabRunState
     int QueryArraySize = 100;
     int FetchSize = 0;           // rows walked on the worker; 0 or less: all
     int LogLineLimit = 1000;
+    // The encoding SET ENCODING named (spool files, EXPORT, the quick
+    // export); empty: none named.
+    QString SetEncodingName;
     // The open spool file (SPOOL); null when none. Owned.
     std::unique_ptr<TLogFile> LogFile;
 

@@ -1,0 +1,307 @@
+// Exporting a query tab's result grid through the export writers.
+
+#include "querytab/TabFrm.h"
+
+#include "app/DocMngr.h"
+#include "core/dialogs/Dialogs.h"
+#include "core/io/EncodingMngr.h"
+#include "core/options/AppOptionHandler.h"
+#include "db/access/ZAbstractRODataset.h"
+#include "export/DelimExport.h"
+#include "export/HTMLExport.h"
+#include "export/InsertStmtExport.h"
+#include "export/LiveSpreadExport.h"
+#include "export/NativeExcelExport.h"
+#include "export/XMLExport.h"
+#include "export/calc/LiveOpenCalcExport.h"
+#include "export/gui/AdvExportOptionsFrm.h"
+#include "grid/DataGrid.h"
+#include "grid/DataGridUtils.h"
+#include "grid/manager/GridManager.h"
+#include "querytab/TabInfoInterface.h"
+#include "sql/vars/VarMgr.h"
+
+#include <QApplication>
+
+namespace {
+
+QString exportOption(const char *Name)
+{
+    const TBaseOptionHandler *h = GetAppOptionHandler();
+    return h && h->Exists(QLatin1String(Name)) ? h->GetOption(QLatin1String(Name)) : QString();
+}
+
+bool exportBoolOption(const char *Name, bool Default)
+{
+    const TBaseOptionHandler *h = GetAppOptionHandler();
+    return h && h->Exists(QLatin1String(Name)) ? h->GetBooleanOption(QLatin1String(Name)) : Default;
+}
+
+// The hourglass for the length of a scope.
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+// Text exports must see every BLOB, as hexadecimal text; the grid manager's
+// own switches come back whatever happens to the export.
+class TBlobSwitches
+{
+public:
+    explicit TBlobSwitches(TGridMgr &Manager)
+        : FManager(Manager), FFetchBlobs(Manager.FetchBlobs), FBlobsAsHex(Manager.BlobsAsHex)
+    {
+        FManager.FetchBlobs = true;
+        FManager.BlobsAsHex = true;
+    }
+    ~TBlobSwitches()
+    {
+        FManager.FetchBlobs = FFetchBlobs;
+        FManager.BlobsAsHex = FBlobsAsHex;
+    }
+    TBlobSwitches(const TBlobSwitches &) = delete;
+    TBlobSwitches &operator=(const TBlobSwitches &) = delete;
+
+private:
+    TGridMgr &FManager;
+    bool FFetchBlobs;
+    bool FBlobsAsHex;
+};
+
+void setupWriter(TBaseExport &Writer, TGridMgr &Manager, const TExportOptions &Options)
+{
+    // The range first: SetGrid would otherwise build a full range for nothing.
+    if (Options.GridRangeInfo)
+        Writer.SetRangeInfo(Options.GridRangeInfo);
+    Writer.SetGrid(&Manager);
+    Writer.ExportHeaders = Options.IncludeColumnHeaders;
+}
+
+void setupSpreadWriter(TSpreadExport &Writer, TGridMgr &Manager, const TExportOptions &Options,
+                       const char *TemplateOption)
+{
+    setupWriter(Writer, Manager, Options);
+    Writer.StartCell = Options.SpreadStartCell;
+    QString templateName = Options.SpreadTemplateFileName;
+    if (templateName.isEmpty())
+        templateName = exportOption(TemplateOption);
+    if (templateName.compare(QStringLiteral("NONE"), Qt::CaseInsensitive) == 0)
+        templateName.clear();
+    Writer.TemplateFilename = templateName;
+    Writer.SaveToFilename = Options.Filename;
+    Writer.WorksheetName = Options.SpreadWorksheetName;
+    Writer.NoSaveOverwriteWarning = !Options.SpreadFileOverwriteWarning;
+    Writer.ExportEmptyStringsAsNulls = exportBoolOption("UseNullForExcelBlanks", false);
+    Writer.IncludeSQL = Options.SpreadIncludeSQL;
+    // Only an ordinary query carries the statement the user wrote.
+    const TZAbstractRODataset *dataSet = Manager.GetDataSet();
+    Writer.SetSQLText(dataSet && dataSet->kind() == TZDatasetKind::Query ? dataSet->sql() : QString());
+}
+
+void replaceVariables(TExportOptions &Options, const TVarManager &Vars)
+{
+    QString *fields[] = {&Options.Filename,          &Options.HTMLPageTitle,         &Options.HTMLStyleSheet,
+                         &Options.HTMLTableClassName, &Options.XMLRowSetName,        &Options.SpreadTemplateFileName,
+                         &Options.SpreadWorksheetName, &Options.InsertTableName};
+    for (QString *field : fields)
+        *field = Vars.GetTemplateString(*field);
+}
+
+} // namespace
+
+void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
+{
+    TWaitCursor hourglass;
+    TGridMgr &manager = *GridManager;
+    switch (ExpOptions.CurrentExportFormat) {
+    case TExportOptions::efCSV: {
+        TBlobSwitches blobs(manager);
+        TCSVExport writer;
+        setupWriter(writer, manager, ExpOptions);
+        writer.Encoding = ExpOptions.RequestedEncoding;
+        writer.AlwaysQualify = ExpOptions.AlwaysQualifyFields;
+        writer.SetUseSemicolon(ExpOptions.CSVUseSemiColon);
+        writer.Execute(ExpOptions.Filename);
+        break;
+    }
+    case TExportOptions::efDelimited: {
+        TBlobSwitches blobs(manager);
+        TDelimExport writer;
+        setupWriter(writer, manager, ExpOptions);
+        writer.Encoding = ExpOptions.RequestedEncoding;
+        writer.FieldDelimiter = ExpOptions.FieldDelimiter;
+        writer.RecordDelimiter = ExpOptions.RecordDelimiter;
+        writer.FieldQualifier = ExpOptions.FieldQualifier.isEmpty() ? QChar() : ExpOptions.FieldQualifier.at(0);
+        writer.AlwaysQualify = ExpOptions.AlwaysQualifyFields;
+        writer.Execute(ExpOptions.Filename);
+        break;
+    }
+    case TExportOptions::efHTML: {
+        THTMLExport writer;
+        setupWriter(writer, manager, ExpOptions);
+        writer.Encoding = ExpOptions.RequestedEncoding;
+        writer.TableBorder = ExpOptions.HTMLTableBorder;
+        writer.UseGridAlignment = ExpOptions.HTMLUseGridAlignment;
+        writer.VerticalAlignment = ExpOptions.HTMLVerticalAlignment;
+        writer.PageTitle = ExpOptions.HTMLPageTitle;
+        writer.StyleSheetName = ExpOptions.HTMLStyleSheet;
+        writer.TableClassName = ExpOptions.HTMLTableClassName;
+        writer.Execute(ExpOptions.Filename);
+        break;
+    }
+    case TExportOptions::efXML: {
+        TXMLExport writer;
+        setupWriter(writer, manager, ExpOptions);
+        writer.Encoding = ExpOptions.RequestedEncoding;
+        writer.Execute(ExpOptions.Filename, ExpOptions.XMLRowSetName);
+        break;
+    }
+    case TExportOptions::efExcel: {
+        TLiveExcelExport writer;
+        setupSpreadWriter(writer, manager, ExpOptions, "DefaultExcelTemplate");
+        writer.CloseAfterSave = ExpOptions.SpreadCloseApplication;
+        writer.ForceCellbyCellTransferMethod = ExpOptions.SpreadForceCellByCellTransferMethod;
+        writer.DebugMode = ExpOptions.DebugMode;
+        writer.Execute();
+        if (writer.DebugMode)
+            SetStatusBarMessageText(writer.StatusText, true);
+        break;
+    }
+    case TExportOptions::efCalc: {
+        TLiveOpenCalcExport writer;
+        setupSpreadWriter(writer, manager, ExpOptions, "DefaultOOCalcTemplate");
+        writer.CloseAfterSave = ExpOptions.SpreadCloseApplication;
+        writer.Execute();
+        break;
+    }
+    case TExportOptions::efDirectExcel: {
+        TNativeExcelExport writer;
+        setupSpreadWriter(writer, manager, ExpOptions, "DefaultExcelTemplate");
+        writer.Execute();
+        break;
+    }
+    case TExportOptions::efInsertStmts: {
+        TBlobSwitches blobs(manager);
+        TInsertStmtExport writer;
+        setupWriter(writer, manager, ExpOptions);
+        writer.Encoding = ExpOptions.RequestedEncoding;
+        writer.UppercaseKeywords = ExpOptions.InsertUppercaseKeywords;
+        writer.UseDefaultForNullFields = ExpOptions.InsertUseDefaultForNull;
+        writer.Execute(ExpOptions.Filename, ExpOptions.InsertTableName);
+        break;
+    }
+    }
+}
+
+void TTabForm::ExportQuick(TExportOptions::TExportFormat ExportType)
+{
+    if (!GridManager->HasData()) {
+        ShowMessageDialog(QStringLiteral("No data to export."), mtInformation, mbOK, mbOK, this);
+        return;
+    }
+    VarManager->UpdateVarConsts(GetTabCaption(), FileInfo->Filename(),
+                                TabInfoInterface ? TabInfoInterface->GetWorkspaceFileName() : QString());
+    TExportOptions options;
+    options.CurrentExportFormat = ExportType;
+    options.LoadExportOptionsFromRegistry();
+    const TEncoding *named = SetEncodingName.isEmpty() ? nullptr : EncodingFromName(SetEncodingName);
+    if (named)
+        options.RequestedEncoding = named;
+    else
+        options.RequestedEncoding = ExportType == TExportOptions::efCSV ? TEncoding::ANSI() : TEncoding::UTF8();
+    switch (ExportType) {
+    case TExportOptions::efCSV:
+    case TExportOptions::efDelimited:
+    case TExportOptions::efHTML:
+    case TExportOptions::efXML:
+    case TExportOptions::efDirectExcel:
+        if (!options.PromptUserForFilename(this))
+            return;
+        break;
+    default:
+        break;
+    }
+    replaceVariables(options, *VarManager);
+    ExportAdvanced(options);
+}
+
+std::unique_ptr<TGridRangeInfo> TTabForm::ExportRangeOf(const TExportOptions &Options) const
+{
+    auto range = std::make_unique<TGridRangeInfo>();
+    const TDataGrid &grid = *ResultsGrid;
+    const int rows = grid.GetRealRowCount();
+    const int cols = grid.GetRealColCount();
+    switch (Options.DataToExport) {
+    case 0:
+        range->AddRowRange(1, rows);
+        // Transposed, the captions take a column of their own.
+        range->AddColumnRange(1, GridManager->Transposed() ? cols + 1 : cols);
+        break;
+    case 1:
+        switch (grid.GetSelectionType()) {
+        case stCols:
+            for (int col : grid.GetSelectedCols(false))
+                range->AddColumnRange(col, col);
+            range->AddRowRange(1, rows);
+            break;
+        case stRows:
+            range->AddColumnRange(1, cols);
+            for (int row : grid.GetSelectedRows(false))
+                range->AddRowRange(row, row);
+            break;
+        default: {
+            const TGridRect r = grid.GetRealRangeSelection();
+            range->AddColumnRange(r.Left, r.Right);
+            range->AddRowRange(r.Top, r.Bottom);
+            break;
+        }
+        }
+        break;
+    default:
+        range->AddColumnRange(Options.SpecificRangeStartColumn, Options.SpecificRangeEndColumn);
+        range->AddRowRange(Options.SpecificRangeStartRow, Options.SpecificRangeEndRow);
+        break;
+    }
+    return range;
+}
+
+void TTabForm::ExportAdvancedButtonClick()
+{
+    TExportOptionsForm dialog(this);
+    dialog.SetSpecificRangeMaxRows(ResultsGrid->GetRealRowCount());
+    dialog.SetSpecificRangeMaxColumns(ResultsGrid->GetRealColCount());
+    dialog.ExportFileEncoding = ExportLastEncoding ? ExportLastEncoding : TEncoding::ANSI();
+    if (!ExportOptions) {
+        ExportOptions = std::make_unique<TExportOptions>();
+        ExportOptions->LoadExportOptionsFromRegistry();
+    }
+    dialog.LoadOptions(*ExportOptions);
+    dialog.EnableExportSelectionOption(ResultsGrid->GetSelectionType() != stNone);
+    const int result = ExportDialogHook ? ExportDialogHook(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+
+    TExportOptions &options = *ExportOptions;
+    dialog.SaveOptions(options);
+    // The constants name this tab and its files as they are now.
+    VarManager->UpdateVarConsts(GetTabCaption(), FileInfo->Filename(),
+                                TabInfoInterface ? TabInfoInterface->GetWorkspaceFileName() : QString());
+    options.Filename = dialog.ExportFilename;
+    options.RequestedEncoding = dialog.ExportFileEncoding;
+    ExportLastEncoding = dialog.ExportFileEncoding;
+    replaceVariables(options, *VarManager);
+
+    std::unique_ptr<TGridRangeInfo> range = ExportRangeOf(options);
+    options.GridRangeInfo = range.get();
+    try {
+        ExportAdvanced(options);
+    } catch (...) {
+        options.GridRangeInfo = nullptr;
+        throw;
+    }
+    options.GridRangeInfo = nullptr;
+}

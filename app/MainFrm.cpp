@@ -12,6 +12,7 @@
 #include "core/app/CmdLineUtils.h"
 #include "core/crypto/Crypt.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/MenuUtils.h"
 #include "core/gui/FormPlacement.h"
 #include "core/gui/ScreenUtils.h"
 #include "core/gui/StyleMenu.h"
@@ -144,6 +145,7 @@ void TMainForm::FormCreate()
 
     buildImages();
     createActions();
+    InitFileHandling();
 
     MainSplitter = new QSplitter(Qt::Horizontal, this);
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
@@ -267,18 +269,8 @@ void TMainForm::wireConnectionEvents()
     TZConnManager *conn = GetConnManager();
     if (!conn)
         return;
-    conn->ConnectEvent = [this](TZConnManager *) {
-        UpdateTransactionActions();
-        UpdateMainCaption();
-        MainTabBar->update();
-    };
-    conn->DisconnectEvent = [this](TZConnManager *) {
-        if (FClosing || !MainPageControl)
-            return;
-        UpdateMainCaption();
-        UpdateTransactionActions();
-        MainTabBar->update();
-    };
+    conn->ConnectEvent = [this](TZConnManager *) { OnDBConnect(); };
+    conn->DisconnectEvent = [this](TZConnManager *) { OnDBDisconnect(); };
     conn->StartTransactionEvent = [this](TZConnManager *) {
         UpdateTransactionActions();
         setStatusText(QStringLiteral("Transaction started."));
@@ -628,6 +620,15 @@ void TMainForm::UpdateMainCaption()
 
 void TMainForm::UpdateTransactionActions()
 {
+    // Actions are found by name: the action table may or may not hold the
+    // start action, and a hint goes to both the status bar and the tool tip.
+    auto setHint = [](QAction *a, const QString &hint) {
+        if (a) {
+            a->setStatusTip(hint);
+            a->setToolTip(hint);
+        }
+    };
+    QAction *start = findChild<QAction *>(QStringLiteral("ScriptStartTransactionAction"));
     TZConnManager *conn = GetConnManager();
     if (AllowEditing && !(conn && conn->ReadOnly())) {
         QString state;
@@ -641,17 +642,24 @@ void TMainForm::UpdateTransactionActions()
         }
         ScriptRunEditAction->setEnabled(true);
         ScriptRunEditSingleAction->setEnabled(true);
+        const bool canStart = autoCommit || !inTransaction;
+        if (start) {
+            start->setEnabled(canStart);
+            setHint(start, canStart ? QStringLiteral("Start Transaction")
+                                    : QStringLiteral("Start Transaction disabled: ") + state);
+        }
         const bool open = !autoCommit && inTransaction;
         ScriptCommitAction->setEnabled(open);
         ScriptRollbackAction->setEnabled(open);
-        ScriptCommitAction->setStatusTip(open ? QStringLiteral("Commit Transaction")
-                                              : QStringLiteral("Commit Transaction disabled: ") + state);
-        ScriptRollbackAction->setStatusTip(open ? QStringLiteral("Rollback Transaction")
-                                                : QStringLiteral("Rollback Transaction disabled: ") + state);
+        setHint(ScriptCommitAction, open ? QStringLiteral("Commit Transaction")
+                                         : QStringLiteral("Commit Transaction disabled: ") + state);
+        setHint(ScriptRollbackAction, open ? QStringLiteral("Rollback Transaction")
+                                           : QStringLiteral("Rollback Transaction disabled: ") + state);
     } else {
-        for (QAction *a : {ScriptRunEditAction, ScriptRunEditSingleAction, ScriptCommitAction, ScriptRollbackAction})
-            a->setEnabled(false);
-        ScriptCommitAction->setStatusTip(QStringLiteral("Read only mode"));
-        ScriptRollbackAction->setStatusTip(QStringLiteral("Read only mode"));
+        for (QAction *a : {ScriptRunEditAction, ScriptRunEditSingleAction, ScriptCommitAction, ScriptRollbackAction, start})
+            if (a)
+                a->setEnabled(false);
+        for (QAction *a : {start, ScriptCommitAction, ScriptRollbackAction})
+            setHint(a, QStringLiteral("Read only mode"));
     }
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QMenu;
 class QPlainTextEdit;
@@ -210,6 +211,93 @@ public:
     // the tab is not busy.
     virtual bool SQLBreak();
 
+    // ---- Result grid operations (TabFrmResults.cpp)
+    // Messages and questions go through the dialog service; the main
+    // window's grid actions and context menu call these on the current tab.
+    //
+    // Puts the grid into edit mode after an edit run: false (and nothing
+    // changes) unless the bound result is a query the layer can modify. The
+    // query is marked editRequested and bound again; the edit toolbar shows.
+    bool EnterEditMode(const QString &StatementText);
+    // The edit toolbar's record buttons. Insert moves to the insert row;
+    // InsertAtPosition opens an insert at the current row (gmEditInsert
+    // only); Accept and Cancel end the open record edit; FinishEditing
+    // leaves edit mode (the toolbar hides once the grid browses).
+    void InsertRecordClick();
+    void InsertAtPositionButtonClick();
+    void FirstRecordClick();
+    void PreviousRecordClick();
+    void NextRecordClick();
+    void LastRecordClick();
+    void AcceptRecordClick();
+    void CancelRecordEditingClick();
+    void FinishEditingClick();
+    // Turns the selection into a row selection (the current row, the rows of
+    // a range, every row for a column selection), asks once and deletes the
+    // rows on the server, the last selected first. Reports "EditMode:
+    // Deleted %d records." counting only rows really deleted; a delete the
+    // server refuses is cancelled in the grid. An error raised by the grid
+    // ends the loop after the report and reaches the caller.
+    void DeleteRecordClick();
+    // 0 clears the local filter, 1 keeps the rows whose cell in the current
+    // column shows the current cell's text (or is null, like it). Refused on
+    // a transposed grid (1 only) and on cached rows. The comparison is of
+    // display texts: a column whose grid format differs from the data set's
+    // display text (a number shown as "1,234.00") matches nothing, and then
+    // the filter is removed again without a message.
+    void FilterGrid(int FilterType);
+    // Searches the cell texts (null shown as empty) from the current cell, or
+    // from the first data cell when StartFromTop, skipping the last hit.
+    // SearchMethod: 0 the current column only, 1 column by column, 2 row by
+    // row. At the end of a result with more rows on the server it offers to
+    // fetch them ("Fetch Next Block", "Fetch All", "Exit") and searches on;
+    // the fetch waits for the connection inside the "Working..." window.
+    void FindNextInGrid(const QString &TextToFind, int SearchMethod, bool MatchCase, bool MatchWholeCellOnly,
+                        bool StartFromTop);
+    // Asks for a record number and moves there, fetching up to it first.
+    void GotoRecordNumber();
+    // Copies at most DataGridRetainDataSize rows into the grid's own cache
+    // and frees the result (for a disconnect); nothing when the result keeps
+    // its rows by itself. Raises Exception while a row is being edited; any
+    // other failure empties the grid (ClearSpreadsheet).
+    void PutDataGridInCachedMode();
+    // Clear: drops the display formats of the selected columns (dates get
+    // the session's timestamp format) and their stored format setting.
+    // Otherwise asks a number or a date format for the selected columns, all
+    // numbers or all dates, and applies it (stored as the column's format
+    // setting when the dialog says so).
+    void FormatColumn(bool Clear);
+    void TransposeColumnsRecords();
+    // The grid's context menu at a point of the grid's viewport; (-1, -1)
+    // for the keyboard. No menu in edit mode. It pops up a menu of its own
+    // holding the items of GridPopupMenu whose tag is 0 and, on a column
+    // title, those whose tag is 1: the items themselves are not changed
+    // (the main window may show the same actions elsewhere). The menu lives
+    // until it closes.
+    void ResultsGridContextPopup(QPoint MousePos);
+    // The property of a GridPopupMenu item that holds its tag (a number;
+    // none counts as 0). An action's data() is left to the action table.
+    static constexpr const char *GridMenuTagProperty = "GridMenuTag";
+    static int GridMenuItemTag(const QAction *Item);
+    // The menu ResultsGridContextPopup shows while it is open; null else.
+    QMenu *ShownGridPopupMenu() const;
+    // The context menu's area of a viewport point: 0 the data, 1 a column
+    // title, 2 the top-left cell.
+    int GridContextArea(QPoint MousePos) const;
+    // The main window's result-grid context menu; null: none. Not owned.
+    QMenu *GridPopupMenu = nullptr;
+    // The edit toolbar's items, in toolbar order.
+    QAction *FirstRecSpTBXItem = nullptr;
+    QAction *PrevRecSpTBXItem = nullptr;
+    QAction *NextRecSpTBXItem = nullptr;
+    QAction *LastRecSpTBXItem = nullptr;
+    QAction *AddRecSpTBXItem = nullptr;
+    QAction *InsertRecSpTBXItem = nullptr;
+    QAction *DeleteRecSpTBXItem = nullptr;
+    QAction *AcceptRecSpTBXItem = nullptr;
+    QAction *CancelRecSpTBXItem = nullptr;
+    QAction *DoneEditingSpTBXItem = nullptr;
+
     // ---- Results (the grid's rows beyond the first batch)
     // Fetches until the result holds Rows rows (all for a negative count)
     // inside the cancellable "Working..." window; false when the user
@@ -348,6 +436,13 @@ private:
     // headers cannot meet in one source file.
     QWidget *createResultsGrid();
     void createGridManager();
+    // The result grid operations' side of the form (TabFrmResults.cpp).
+    void createEditToolbarItems();
+    void wireResultsGrid();
+    bool findInGrid(const QString &TextToFind, int SearchMethod, bool MatchCase, bool MatchWholeCellOnly,
+                    bool StartFromTop);
+    void rebindGridDataSet();
+    void moveGridRow(int Row);
     void releaseGridManager();
     void initializeGrid();
     void applyGridFont(const QFont &Font);
@@ -373,4 +468,5 @@ private:
     bool FLastReadOnly = false;
     QList<std::shared_ptr<TPopupRequest>> FPopupRequests;
     std::unique_ptr<TTabRunHost> FRunHost;
+    QPointer<QMenu> FShownGridPopupMenu;
 };

@@ -76,15 +76,7 @@ void TTabRunHost::ClearSpreadsheet() { Tab.ClearSpreadsheet(); }
 
 bool TTabRunHost::EnterEditMode(const QString &StatementText)
 {
-    (void)StatementText;
-    auto *query = dynamic_cast<TZQuery *>(Tab.GridManager->GetDataSet());
-    if (!query || !query->canModify())
-        return false;
-    if (Tab.EditModeToolbar)
-        Tab.EditModeToolbar->setVisible(true);
-    query->tag = TGridMgr::EditQueryTag;
-    Tab.GridManager->SetDataSet(query, 0, false);
-    return true;
+    return Tab.EnterEditMode(StatementText);
 }
 
 std::unique_ptr<TZAbstractRODataset> TTabRunHost::TakeGridDataSet()

@@ -9,4 +9,9 @@ class TZQuery : public TZAbstractRODataset
 {
 public:
     TZQuery() : TZAbstractRODataset(TZDatasetKind::Query) {}
+
+    // Set by the run that asked to edit these rows (an edit run of the query
+    // tab): a grid binds such a query for editing where canModify() allows.
+    // Nothing in this layer reads it.
+    bool editRequested = false;
 };

@@ -194,8 +194,8 @@ void TGridMgr::SetDataSet(TZAbstractRODataset *value, int forceRowCount, bool fo
         FCacheList.clear();
         FFieldCache.clear();
         bool editMode = false;
-        if (!forceBrowseMode && value->tag == EditQueryTag && dynamic_cast<TZQuery *>(value))
-            editMode = value->canModify();
+        if (const auto *query = dynamic_cast<TZQuery *>(value); !forceBrowseMode && query && query->editRequested)
+            editMode = query->canModify();
         SetupGridColumns(editMode, forceRowCount);
         if (DataGrid) {
             DataGrid->SetRealDataRowCount(value->recordCount());

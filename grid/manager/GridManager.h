@@ -73,8 +73,6 @@ class TGridMgr : public IOLGridInterface
 public:
     using TStatusMsgEvent = std::function<void(void *sender, const QString &message)>;
 
-    static constexpr int EditQueryTag = 314;
-
     TGridMgr();
     ~TGridMgr() override;
     TGridMgr(const TGridMgr &) = delete;
@@ -88,8 +86,8 @@ public:
     void SetRunningMode();
     void SetEmptyMode();
     // Binds a result (or, with none, forgets the bound one, keeping the mode).
-    // Edit mode: a TZQuery tagged EditQueryTag that canModify(), unless
-    // forceBrowseMode. forceRowCount > 0 overrides the row count in browse mode.
+    // Edit mode: a TZQuery whose editRequested is set and that canModify(),
+    // unless forceBrowseMode. forceRowCount > 0 overrides the row count in browse mode.
     void SetDataSet(TZAbstractRODataset *value, int forceRowCount = -1, bool forceBrowseMode = false);
     TZAbstractRODataset *GetDataSet() const { return FDataSet; }
     bool HasData() const { return FDataSet != nullptr; }

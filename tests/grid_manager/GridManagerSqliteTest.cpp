@@ -44,20 +44,20 @@ protected:
 
     void exec(const QString &sql) { conn->executeDirect(sql); }
 
-    TZQuery *open(const QString &sql, int tag = 0)
+    TZQuery *open(const QString &sql, bool editRequested = false)
     {
         auto q = std::make_unique<TZQuery>();
         q->setConnection(conn.get());
         q->setSQL(sql);
-        q->tag = tag;
+        q->editRequested = editRequested;
         q->open();
         queries.push_back(std::move(q));
         return queries.back().get();
     }
 
-    TZQuery *bind(const QString &sql, int tag = 0, int fetch = -1)
+    TZQuery *bind(const QString &sql, bool editRequested = false, int fetch = -1)
     {
-        TZQuery *q = open(sql, tag);
+        TZQuery *q = open(sql, editRequested);
         q->fetchUpTo(fetch);
         mgr.SetDataSet(q, -1, false);
         return q;
@@ -168,30 +168,30 @@ TEST_F(GridMgrSqlite, ColumnSettingsApplyHeadingAlignmentFormatAndBrowseOnlyNull
     EXPECT_EQ(raw.toDate(), QDate(2024, 1, 31));
 
     // Edit mode: the null text is not applied.
-    TZQuery *q = open(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    TZQuery *q = open(QStringLiteral("select * from t"), true);
     mgr.SetDataSet(q, -1, false);
     EXPECT_EQ(grid.GridMode(), gmEditInsert);
     EXPECT_TRUE(grid.GetColInfo(2, citData)->NullString.isEmpty());
     EXPECT_FALSE(grid.ShowSortButtons());
 }
 
-TEST_F(GridMgrSqlite, EditModeNeedsTheTagAndMakesRepeatedNamesReadOnly)
+TEST_F(GridMgrSqlite, EditModeNeedsTheRequestAndMakesRepeatedNamesReadOnly)
 {
     exec(QStringLiteral("create table t (id integer primary key, name text)"));
     exec(QStringLiteral("insert into t values (1, 'a')"));
     bind(QStringLiteral("select id, name, id from t"));
     EXPECT_EQ(grid.GridMode(), gmBrowse);
 
-    bind(QStringLiteral("select id, name, id from t"), TGridMgr::EditQueryTag);
+    bind(QStringLiteral("select id, name, id from t"), true);
     EXPECT_EQ(grid.GridMode(), gmEditInsert);
     EXPECT_FALSE(grid.GetColInfo(1, citData)->IsReadOnly());
     EXPECT_TRUE(grid.GetColInfo(3, citData)->IsReadOnly());
 
-    // A tagged query the layer cannot modify stays read-only.
-    bind(QStringLiteral("select count(*) from t"), TGridMgr::EditQueryTag);
+    // A query asked for editing that the layer cannot modify stays read-only.
+    bind(QStringLiteral("select count(*) from t"), true);
     EXPECT_EQ(grid.GridMode(), gmBrowse);
     // Forced browse mode.
-    TZQuery *q = open(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    TZQuery *q = open(QStringLiteral("select * from t"), true);
     mgr.SetDataSet(q, -1, true);
     EXPECT_EQ(grid.GridMode(), gmBrowse);
 }
@@ -260,7 +260,7 @@ TEST_F(GridMgrSqlite, HideEmptyColumnsHidesColumnsWithoutText)
 {
     exec(QStringLiteral("create table t (a integer, b text, c text)"));
     exec(QStringLiteral("insert into t values (1, null, 'x'), (2, '  ', null)"));
-    bind(QStringLiteral("select * from t"), 0, 1);
+    bind(QStringLiteral("select * from t"), false, 1);
     mgr.HideEmptyColumns();
     ASSERT_EQ(grid.DataColCount(), 2);
     EXPECT_EQ(grid.GetColInfo(2, citDisplay)->FieldName, QStringLiteral("c"));
@@ -320,7 +320,7 @@ TEST_F(GridMgrSqlite, SortFetchesAllRowsFirstAndRefusesBlobs)
     exec(QStringLiteral("create table t (id integer primary key, name text, data blob)"));
     exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
                         "insert into t select i, printf('n%05d', 10001 - i), null from n"));
-    TZQuery *q = bind(QStringLiteral("select * from t order by id"), 0, 500);
+    TZQuery *q = bind(QStringLiteral("select * from t order by id"), false, 500);
     ASSERT_EQ(q->recordCount(), 500);
     bool clear = true, allow = true;
     mgr.SortButtonClicked(&grid, Qt::NoModifier, 2, sdAsc, clear, allow);
@@ -359,7 +359,7 @@ TEST_F(GridMgrSqlite, SortIsRefusedInEditMode)
 {
     exec(QStringLiteral("create table t (id integer primary key, name text)"));
     exec(QStringLiteral("insert into t values (1, 'b'), (2, 'a')"));
-    TZQuery *q = bind(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    TZQuery *q = bind(QStringLiteral("select * from t"), true);
     bool clear = true, allow = true;
     mgr.SortButtonClicked(&grid, Qt::NoModifier, 2, sdAsc, clear, allow);
     EXPECT_FALSE(allow);
@@ -370,7 +370,7 @@ TEST_F(GridMgrSqlite, InsertUpdateDeleteRoundTrips)
 {
     exec(QStringLiteral("create table t (id integer primary key, name text, d date)"));
     exec(QStringLiteral("insert into t values (1, 'one', '2024-01-01')"));
-    TZQuery *q = bind(QStringLiteral("select * from t order by id"), TGridMgr::EditQueryTag);
+    TZQuery *q = bind(QStringLiteral("select * from t order by id"), true);
     ASSERT_EQ(grid.GridMode(), gmEditInsert);
 
     bool allow = false;
@@ -411,7 +411,7 @@ TEST_F(GridMgrSqlite, FailedEditsAreRefusedWithTheirMessage)
 {
     exec(QStringLiteral("create table t (id integer primary key, name text not null, d date)"));
     exec(QStringLiteral("insert into t values (1, 'one', '2024-01-01')"));
-    TZQuery *q = bind(QStringLiteral("select * from t order by id"), TGridMgr::EditQueryTag);
+    TZQuery *q = bind(QStringLiteral("select * from t order by id"), true);
     OLTest::ScriptedDialogs dialogs;
 
     // The null text in a date column on update is read as a date and fails.
@@ -459,7 +459,7 @@ TEST_F(GridMgrSqlite, EllipsisPicksALookupKeyAndLoadsAFileIntoABlob)
     s->FLookupSort = lsKey;
     s->FLookupUsingDialog = true;
     vars.AddColumnSetting(QStringLiteral("data"), csBlobEdit, QStringLiteral("ON"));
-    bind(QStringLiteral("select * from t"), TGridMgr::EditQueryTag);
+    bind(QStringLiteral("select * from t"), true);
     ASSERT_EQ(grid.GridMode(), gmEditInsert);
     ASSERT_EQ(grid.GetColInfo(2, citData)->ButtonStyle, cbsEllipsis);
     ASSERT_EQ(grid.GetColInfo(3, citData)->ButtonStyle, cbsEllipsis);

@@ -35,11 +35,11 @@ protected:
         PostgresFixture::TearDown();
     }
 
-    TZQuery *bind(const QString &sql, int tag = 0, int fetch = -1)
+    TZQuery *bind(const QString &sql, bool editRequested = false, int fetch = -1)
     {
         mgr.SetEmptyMode();
         query = open(sql);
-        query->tag = tag;
+        query->editRequested = editRequested;
         query->fetchUpTo(fetch);
         mgr.SetDataSet(query.get(), -1, false);
         return query.get();
@@ -99,7 +99,7 @@ TEST_F(GridMgrPostgres, SortAfterFetchingEveryRowThroughACursor)
 {
     exec(QStringLiteral("insert into %1 (id, name) select i, 'n' || lpad((10001 - i)::text, 5, '0') "
                         "from generate_series(1, 10000) i").arg(table));
-    TZQuery *q = bind(QStringLiteral("select id, name from %1 order by id").arg(table), 0, 500);
+    TZQuery *q = bind(QStringLiteral("select id, name from %1 order by id").arg(table), false, 500);
     ASSERT_LT(q->recordCount(), 10000);
     bool clear = true, allow = true;
     mgr.SortButtonClicked(&grid, Qt::NoModifier, 2, sdAsc, clear, allow);
@@ -114,7 +114,7 @@ TEST_F(GridMgrPostgres, InsertUpdateDeleteRoundTrips)
 {
     exec(QStringLiteral("insert into %1 (id, name) values (1, 'one')").arg(table));
     TZQuery *q = bind(QStringLiteral("select id, name, amount, at from %1 order by id").arg(table),
-                      TGridMgr::EditQueryTag);
+                      true);
     ASSERT_EQ(grid.GridMode(), gmEditInsert);
     EXPECT_TRUE(finish(etInsert, 2, buffers({{1, QStringLiteral("2")}, {2, QStringLiteral("two")},
                                              {3, QStringLiteral("7.25")}, {4, QStringLiteral("20240215")}})));

@@ -49,6 +49,7 @@ void TTabForm::createGridManager()
     GridManager->OnStatusMessage = [this](void *, const QString &Message) { SpreadStatusMessage(Message); };
     GridManager->VarManager = VarManager.get();
     ResultsGrid->OnTopLeftChanged = [this](TCustomDrawGridEx *) { ResultsGridTopLeftChanged(); };
+    ResultsGrid->OnDblClick = [this](TCustomGridEx *) { ResultsGridDblClick(); };
 }
 
 void TTabForm::releaseGridManager()

@@ -32,7 +32,7 @@ void THandOverHandler::Register()
 bool THandOverHandler::openFile(const QString &fileName, bool runAsScript, const QString &workspaceExt)
 {
     if (!QFileInfo(fileName).isFile()) {
-        ShowMessageDialog(QStringLiteral("Couldn't load file: ") + fileName, mtError, mbOK, mbOK);
+        ShowMessageDialog(QStringLiteral("Couldn't load file: ") + fileName, mtInformation, mbOK, mbOK);
         return false;
     }
     try {
@@ -51,6 +51,8 @@ bool THandOverHandler::openFile(const QString &fileName, bool runAsScript, const
 
 void THandOverHandler::OnTriggerProc()
 {
+    if (Starting)
+        Starting();
     InstanceManager::SetHandOverResult(false);
     TOlvarinAppManager *app = GetAppManager();
     if (app && app->ReadBool(QStringLiteral("LocalSettings"), QStringLiteral("SkipInstanceHandler"), false))

@@ -25,7 +25,7 @@ public:
 // The main window's handler of command lines handed over by later starts of
 // the program (app/InstanceManager.h).
 //
-// OnTriggerProc sets HandOverResult to false; it stops there when the
+// OnTriggerProc calls Starting, sets HandOverResult to false; it stops there when the
 // Boolean "SkipInstanceHandler" of section "LocalSettings" is true or the
 // Shift key is down. Otherwise it parses HandOverCommandLine, opens each file
 // argument that exists (a workspace when its extension, letter case ignored,
@@ -52,6 +52,9 @@ public:
 
     void OnTriggerProc();
 
+    // Called first by every OnTriggerProc (the window resets its per-batch
+    // answers there); may be empty.
+    std::function<void()> Starting;
     // Whether Shift is held (the keyboard's state at the call by default).
     std::function<bool()> ShiftDown;
 

@@ -13,6 +13,7 @@
 #include "core/app/ProgramTempFolder.h"
 #include "core/crypto/Crypt.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/MenuUtils.h"
 #include "core/gui/FormPlacement.h"
 #include "core/gui/ScreenUtils.h"
 #include "core/gui/StyleMenu.h"
@@ -136,6 +137,7 @@ void TMainForm::FormCreate()
 
     buildImages();
     createActions();
+    InitFileHandling();
 
     MainSplitter = new QSplitter(Qt::Horizontal, this);
     MainSplitter->setObjectName(QStringLiteral("MainSplitter"));
@@ -259,18 +261,8 @@ void TMainForm::wireConnectionEvents()
     TZConnManager *conn = GetConnManager();
     if (!conn)
         return;
-    conn->ConnectEvent = [this](TZConnManager *) {
-        UpdateTransactionActions();
-        UpdateMainCaption();
-        MainTabBar->update();
-    };
-    conn->DisconnectEvent = [this](TZConnManager *) {
-        if (FClosing || !MainPageControl)
-            return;
-        UpdateMainCaption();
-        UpdateTransactionActions();
-        MainTabBar->update();
-    };
+    conn->ConnectEvent = [this](TZConnManager *) { OnDBConnect(); };
+    conn->DisconnectEvent = [this](TZConnManager *) { OnDBDisconnect(); };
     conn->StartTransactionEvent = [this](TZConnManager *) {
         UpdateTransactionActions();
         setStatusText(QStringLiteral("Transaction started."));
@@ -620,6 +612,15 @@ void TMainForm::UpdateMainCaption()
 
 void TMainForm::UpdateTransactionActions()
 {
+    // Actions are found by name: the action table may or may not hold the
+    // start action, and a hint goes to both the status bar and the tool tip.
+    auto setHint = [](QAction *a, const QString &hint) {
+        if (a) {
+            a->setStatusTip(hint);
+            a->setToolTip(hint);
+        }
+    };
+    QAction *start = findChild<QAction *>(QStringLiteral("ScriptStartTransactionAction"));
     TZConnManager *conn = GetConnManager();
     if (AllowEditing && !(conn && conn->ReadOnly())) {
         QString state;
@@ -633,17 +634,24 @@ void TMainForm::UpdateTransactionActions()
         }
         ScriptRunEditAction->setEnabled(true);
         ScriptRunEditSingleAction->setEnabled(true);
+        const bool canStart = autoCommit || !inTransaction;
+        if (start) {
+            start->setEnabled(canStart);
+            setHint(start, canStart ? QStringLiteral("Start Transaction")
+                                    : QStringLiteral("Start Transaction disabled: ") + state);
+        }
         const bool open = !autoCommit && inTransaction;
         ScriptCommitAction->setEnabled(open);
         ScriptRollbackAction->setEnabled(open);
-        ScriptCommitAction->setStatusTip(open ? QStringLiteral("Commit Transaction")
-                                              : QStringLiteral("Commit Transaction disabled: ") + state);
-        ScriptRollbackAction->setStatusTip(open ? QStringLiteral("Rollback Transaction")
-                                                : QStringLiteral("Rollback Transaction disabled: ") + state);
+        setHint(ScriptCommitAction, open ? QStringLiteral("Commit Transaction")
+                                         : QStringLiteral("Commit Transaction disabled: ") + state);
+        setHint(ScriptRollbackAction, open ? QStringLiteral("Rollback Transaction")
+                                           : QStringLiteral("Rollback Transaction disabled: ") + state);
     } else {
-        for (QAction *a : {ScriptRunEditAction, ScriptRunEditSingleAction, ScriptCommitAction, ScriptRollbackAction})
-            a->setEnabled(false);
-        ScriptCommitAction->setStatusTip(QStringLiteral("Read only mode"));
-        ScriptRollbackAction->setStatusTip(QStringLiteral("Read only mode"));
+        for (QAction *a : {ScriptRunEditAction, ScriptRunEditSingleAction, ScriptCommitAction, ScriptRollbackAction, start})
+            if (a)
+                a->setEnabled(false);
+        for (QAction *a : {start, ScriptCommitAction, ScriptRollbackAction})
+            setHint(a, QStringLiteral("Read only mode"));
     }
 }

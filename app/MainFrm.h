@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -25,6 +26,7 @@ class TFind;
 class TSQLFormatterOptions;
 class TLastInputClock;
 class TMainTabBar;
+class TOLMRUMenuHandler;
 class TTabForm;
 
 // The main program's window: query tabs in MainPageControl (one TTabForm per
@@ -224,6 +226,62 @@ public:
     QString FAutoSaveFile;
     bool FAutoSaveError = false;
 
+    // ---- Files in tabs, workspaces, second start, drops and small dialogs
+    // (MainFrmFiles.cpp, MainFrmWorkspace.cpp, MainFrmEvents.cpp).
+    // File New / Open / Save / Save As of the File menu; Shift works on the
+    // current tab (New, Open).
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    // A recent file: a workspace loads as one; otherwise the current tab is
+    // reused (Shift, or an untouched start-up tab) or a new tab opens. A file
+    // that cannot be read is offered for removal from the list.
+    void OpenRecentFile(const QString &FileName);
+    void OpenRecentWorkspace(const QString &FileName);
+    // A favourite's file (absolute); runs it when FavAutoRunAction is checked
+    // and the file was loaded.
+    void RunFavorite(const QString &FileName);
+    // The file to the recent-files menu and the desktop's recent documents.
+    void AddToRecentFiles(const QString &FileName);
+    // An empty start-up tab nobody touched (not busy, not modified, no text).
+    bool IsUntouchedStartupTab(TTabForm *Tab) const;
+    // The offer to reload a tab's file that another process changed.
+    void CheckReloadFile(TTabForm *Tab);
+    // The workspace commands. SaveWorkspaceFile and SaveWorkspaceAs return
+    // false when nothing was written (a dialog or question cancelled).
+    void LoadWorkspaceFile(const QString &FileName, const TEncoding *Encoding);
+    bool SaveWorkspaceFile();
+    bool SaveWorkspaceAs();
+    void FileOpenWorkspace();
+    void FileCloseWorkspace();
+    // Links mode: saves every modified tab; a busy tab or a cancelled save
+    // raises EAbort.
+    void SaveModifiedTabs();
+    bool AnyTabModified();
+    // A later start's command line (the single-instance hand-over).
+    void OnTriggerProc();
+    // Files dropped on the window: one workspace opens as a workspace, any
+    // other file or several files open in new tabs.
+    void DropFiles(const QStringList &Files);
+    // Connection events.
+    void OnDBConnect();
+    void OnDBDisconnect();
+    // The menu's disconnect.
+    void FileLogout();
+    // The connection diagnostics report and its window.
+    QString BuildDiagnosticsText();
+    void HelpDiagnostics();
+    void ShowAboutBox();
+    // The tab order and names dialog; OK applies it in list order.
+    void ShowTabOrderDialog();
+    // The recent-workspaces list (bound with the options).
+    std::unique_ptr<TOLMRUMenuHandler> FWorkspaceMRU;
+    // Runs a modal dialog of the window (exec by default; tests answer it).
+    std::function<int(QDialog &)> ExecDialog;
+    // FormCreate's part for the above: hand-over hooks, drops, the lists.
+    void InitFileHandling();
+
     // The keyboard modifiers now (the keyboard's state by default).
     std::function<Qt::KeyboardModifiers()> KeyboardModifiers;
     // Replaces the seconds clock of the last-input age (monotonic by
@@ -235,6 +293,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Dropped files (local file URLs only).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate();

@@ -333,44 +333,7 @@ void TMainForm::loadShortcuts()
 
 void TMainForm::bindBuiltInActions()
 {
-    BindAction(QStringLiteral("FileNewAction"), [this] { CreateTab(); });
-    BindAction(QStringLiteral("FileOpenAction"), [this] {
-        TOpenFileDialogManager &dlg = OpenFileDialogMgr();
-        dlg.FileTypeList = QStringLiteral("SQL Files (*.sql)|*.sql|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-        dlg.DefaultExtension = QStringLiteral("sql");
-        dlg.AllowMultiSelect = true;
-        const bool chosen = dlg.Execute(this);
-        dlg.AllowMultiSelect = false;
-        if (!chosen)
-            return;
-        const QString encodingName = dlg.EncodingName();
-        const TEncoding *encoding = (encodingName.isEmpty() || encodingName == u"Auto-Detect")
-                                        ? nullptr
-                                        : EncodingFromName(encodingName);
-        FTabScanYesToAll = FTabScanNoToAll = false;
-        const QStringList files = dlg.Files().isEmpty() ? QStringList{dlg.FileName} : dlg.Files();
-        for (const QString &f : files)
-            CreateTab(f, encoding);
-    });
-    BindAction(QStringLiteral("FileSaveAction"), [this] {
-        TTabForm *tab = GetCurrentTabForm(false);
-        tab->SaveFile(false);
-        MainTabBar->update();
-    });
-    BindAction(QStringLiteral("FileSaveAsAction"), [this] {
-        GetCurrentTabForm(false)->SaveFileAs();
-        UpdateMainCaption();
-    });
     BindAction(QStringLiteral("FileLoginAction"), [this] { LoginWith(QString(), QString()); });
-    BindAction(QStringLiteral("FileLogoutAction"), [this] {
-        if (IsAnyTabBusy() || IsAnyTabEditing()) {
-            ShowMessageDialog(QStringLiteral("Can't disconnect while a tab is currently running or in edit mode."),
-                              mtInformation, mbOK, mbOK, this);
-            return;
-        }
-        if (TZConnManager *conn = GetConnManager(); conn && conn->Logout(true))
-            UpdateMainCaption();
-    });
     BindAction(QStringLiteral("FileExitAction"), [this] { close(); });
     BindAction(QStringLiteral("FileCloseTabAction"), [this] { PostWindowMessage(this, WM_POSTCLOSETAB); });
     BindAction(QStringLiteral("FileCloseAllAction"), [this] {

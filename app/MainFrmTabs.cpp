@@ -109,6 +109,7 @@ TTabForm *TMainForm::CreateTab(const QString &aName, const TEncoding *RequestedE
             MainPageControl->setTabToolTip(i, FileName);
             form->setProperty("Hint", FileName + u'|');
         }
+        AddToRecentFiles(FileName);
         UpdateMainCaption();
     });
 
@@ -134,59 +135,6 @@ TTabForm *TMainForm::CreateTab(const QString &aName, const TEncoding *RequestedE
         form->ScriptText->setFocus();
     UpdateMainCaption();
     return form;
-}
-
-void TMainForm::LoadFileIntoTab(TTabForm *Tab, const QString &FileName, const TEncoding *Encoding)
-{
-    TFileInfo info;
-    const QString text = info.LoadFileToString(FileName, Encoding);
-    Tab->ScriptText->LoadFromText(text);
-    Tab->ScriptText->SetModified(false);
-    Tab->FileInfo->Clear();
-    Tab->FileInfo->UpdateFileInfo(FileName, info.Encoding(), info.CanWrite());
-    const int i = MainPageControl->indexOf(Tab);
-    if (i >= 0) {
-        MainPageControl->setTabText(i, QFileInfo(FileName).fileName());
-        MainPageControl->setTabToolTip(i, FileName);
-    }
-    Tab->setProperty("Hint", FileName + u'|');
-    Tab->UpdateScriptStatusPanel();
-    Tab->UpdateTabIcon();
-}
-
-int TMainForm::PromptSaveAndResetTab(TTabForm *Tab, bool ShowAllButtons, bool NoToAll)
-{
-    int result = mrYes;
-    if (Tab->ScriptText->Modified() && !NoToAll) {
-        const QString file = Tab->FileInfo ? Tab->FileInfo->Filename() : QString();
-        const QString question = file.isEmpty() ? QStringLiteral("Save Tab \"%1\"?").arg(Tab->GetTabCaption())
-                                                : QStringLiteral("Save File \"%1\"?").arg(file);
-        TMsgDlgButtons buttons = TMsgDlgButtons(mbYes) | mbNo | mbCancel;
-        if (ShowAllButtons)
-            buttons |= mbNoToAll;
-        const TModalResult answer = ShowMessageDialog(question, mtConfirmation, buttons, mbYes, this);
-        if (answer == mrYes)
-            result = Tab->SaveFile(false) == mrCancel ? int(mrCancel) : int(mrYes);
-        else if (answer == mrNo)
-            result = mrNo;
-        else if (answer == mrNoToAll)
-            result = mrNoToAll;
-        else
-            result = mrCancel;
-    }
-    if (result != mrCancel) {
-        Tab->FileInfo->Clear();
-        const int i = MainPageControl->indexOf(Tab);
-        if (i >= 0) {
-            MainPageControl->setTabText(i, QStringLiteral("Query") + QString::number(Tab->property(kTabNumber).toInt()));
-            MainPageControl->setTabToolTip(i, QString());
-        }
-        Tab->setProperty("Hint", QStringLiteral("|"));
-        ResetEditor(*Tab->ScriptText, true);
-        Tab->UpdateScriptStatusPanel();
-        Tab->UpdateTabIcon();
-    }
-    return result;
 }
 
 TTabForm *TMainForm::GetCurrentTabForm(bool ExceptionOnBusy)
@@ -294,13 +242,6 @@ void TMainForm::CloseOtherTabs()
     MainPageControl->setCurrentWidget(keep);
 }
 
-bool TMainForm::PromptSaveWorkspace()
-{
-    // The workspace's own save prompt belongs to the workspace commands; a
-    // workspace is never opened without them.
-    return true;
-}
-
 void TMainForm::RenameCurrentTab()
 {
     GetCurrentTabForm(false);
@@ -345,6 +286,8 @@ void TMainForm::pageChanged(int index)
         else
             tab->ScriptText->setFocus();
     }
+    if (!CloseRequested && !FTabMidButtonFlag)
+        CheckReloadFile(tab);
     MainTabBar->update();
     FTabMidButtonFlag = false;
 }
@@ -559,8 +502,7 @@ void TMainForm::OpenFileInTab(const QString &fileName)
 
 void TMainForm::LoadWorkspace(const QString &fileName)
 {
-    Q_UNUSED(fileName);
-    throw Exception(QStringLiteral("Workspaces cannot be opened in this version."));
+    LoadWorkspaceFile(fileName, nullptr);
 }
 
 void TMainForm::RunFileAsScript(const QString &fileName)

@@ -6,8 +6,11 @@
 #include "tests/support/HelperProcess.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 
 using namespace OLTest;
@@ -442,4 +445,66 @@ TEST_F(MainWindowTest, AutoSaveWritesTheModifiedTabsAndStopsAfterAFailure)
     QDir().mkpath(FDir + QStringLiteral("/missing"));
     form->IdleTimerTimer();
     EXPECT_FALSE(QFile::exists(form->FAutoSaveFile));
+}
+
+TEST_F(MainWindowTest, DashXClosesTheWindowAfterTheStartScriptOnly)
+{
+    const QString start = writeFile(FDir + QStringLiteral("/start.sql"), "select 1;\nselect 2 as two;\n");
+    // Shown, the window starts up as the program does; its tabs are real
+    // query tabs, so the start script runs to its end.
+    const auto showAndStart = [](TMainForm &form) {
+        form.show();
+        QElapsedTimer timer;
+        timer.start();
+        while (form.TabCount() == 0 && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    const auto waitForTheRun = [](TMainForm &form) {
+        QPointer<TTabForm> tab = form.TabFormAt(0);
+        QElapsedTimer timer;
+        timer.start();
+        // The run starts in a posted event; it has ended when the log says so.
+        while (tab && !tab->LogMemo->toPlainText().contains(QStringLiteral("Done, ran")) && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The window's close takes the tab with it.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return QString(tab ? tab->LogMemo->toPlainText() : QString());
+    };
+    for (const bool dashX : {false, true}) {
+        QStringList args{QStringLiteral("-u:LocalSQLite"), QStringLiteral("@") + start};
+        if (dashX)
+            args.prepend(QStringLiteral("-x"));
+        useArguments(args);
+        TMainForm form;
+        showAndStart(form);
+        ASSERT_EQ(form.TabCount(), 1) << dashX;
+        const QString log = waitForTheRun(form);
+        if (dashX) {
+            // Closed only once the run was over: a busy tab refuses the close.
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(form.TabCount(), 0);
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(log.contains(QStringLiteral("Done, ran 2 of 2"))) << log.toStdString();
+            form.CloseAllTabs();
+        }
+        if (GetConnManager()->Connected())
+            GetConnManager()->Logout(false);
+    }
+
+    // With "-x" but no start script, the user's own runs leave the window open.
+    useArguments({QStringLiteral("-u:LocalSQLite"), QStringLiteral("-x")});
+    TMainForm form;
+    showAndStart(form);
+    ASSERT_GE(form.TabCount(), 1);
+    TTabForm *tab = form.TabFormAt(0);
+    tab->ScriptText->SetText(QStringLiteral("select 3;"));
+    // Nothing to save: the window could close without asking.
+    tab->ScriptText->SetModified(false);
+    tab->RunQuery();
+    const QString log = waitForTheRun(form);
+    EXPECT_TRUE(log.contains(QStringLiteral("Done, ran 1 of 1"))) << log.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    form.CloseAllTabs();
 }

@@ -29,7 +29,7 @@ public:
     QString GetWorkspaceFileName() override { return {}; }
     QList<QIcon> GetImageList(int) override { return QList<QIcon>(10); }
     void ShowOptionsPage(bool) override {}
-    void RequestSQLBuilderRefresh() override {}
+    void RequestSQLBuilderRefresh() override { ++BuilderRefreshes; }
     void LoginWith(const QString &Key, const QString &Password) override
     {
         Logins.append(Key + u'/' + Password);
@@ -43,6 +43,7 @@ public:
     bool StopEnabled = false;
     bool AnyBusy = false;
     int WorkspaceMarks = 0;
+    int BuilderRefreshes = 0;
     QStringList Logins;   // "key/password"
     std::function<void(const QString &, const QString &)> OnLogin;
     int Disconnects = 0;

@@ -42,9 +42,11 @@ protected:
                                          << " test server is not running: run the tests through scripts/test "
                                             "(or scripts/with-servers), which starts it and sets "
                                          << Prefix << "*.";
-        addProfile(u"Server"_s, Protocol, u"//%1:%2/%3"_s.arg(env.host).arg(env.port).arg(env.database), env.user,
+        // A key per engine: profiles outlive a test in the process.
+        const QString key = u"Server"_s + Protocol;
+        addProfile(key, Protocol, u"//%1:%2/%3"_s.arg(env.host).arg(env.port).arg(env.database), env.user,
                    env.password);
-        login(u"Server"_s);
+        login(key);
         Table = u"rc_"_s + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
     }
 

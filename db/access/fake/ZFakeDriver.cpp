@@ -239,7 +239,7 @@ public:
     TZDatabaseInfo databaseInfo() override { return FState->server->databaseInfo; }
     QString clientVersion() override { return QStringLiteral("fake client 1.0"); }
     QString serverVersion() override { return QStringLiteral("fake server 1.0"); }
-    TZServerProvider serverProvider() override { return spOther; }
+    TZServerProvider serverProvider() override { return FState->server->serverProvider; }
     TZClientEncoding clientEncoding() override { return {QStringLiteral("UTF8"), 6, 65001}; }
     QString currentCatalog() override { return QStringLiteral("main"); }
     QString loadedLibraryPath() const override { return QString(); }

@@ -66,6 +66,7 @@ public:
     bool reportsTransactionStatus = false; // answers serverInTransaction()
     QString password;                      // required when not empty
     TZDatabaseInfo databaseInfo;
+    TZServerProvider serverProvider = spOther; // the server the connection reports
     QHash<int, TZResultTablePtr> metadata; // by TZMetaRequest
     // Asked before `metadata` when set; a null answer falls back to it.
     std::function<TZResultTablePtr(TZMetaRequest request, const TZMetaArgs &args)> metadataHandler;

@@ -1,0 +1,256 @@
+// The same scripted run of the query tab on every engine: statements with
+// their feedback, an SQL error answered with Continue and with Stop, a long
+// statement stopped, and a partly fetched result grown on request.
+// SQLite, Firebird embedded, DuckDB and ODBC (the SQLite ODBC driver) work on
+// files of the test; PostgreSQL and MariaDB on the test servers.
+
+#include "tests/querytab_gui/RunFixture.h"
+#include "tests/querytab_gui/RunGridProbe.h"
+
+#include "db/ProtocolInfo.h"
+#include "db/access/ZExceptions.h"
+#include "db/access/firebird/ZFirebirdDriver.h"
+#include "sql/editor/EditorControl.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Engine
+{
+    const char *name;
+    // The statement that creates the test's table (named by %1).
+    QString createTable;
+    // A statement that runs for minutes unless stopped. With a fetch size of
+    // 0 the worker walks every row, so a statement that returns rows stops
+    // between them even where the driver cannot abort.
+    QString longStatement;
+    // 1,000 rows of one integer column.
+    QString thousandRows;
+    // The word the caret selects after the error of "select nosuchcol from
+    // <table>"; empty where the engine reports no position.
+    QString errorWord;
+};
+
+const QString kRecursiveRows =
+    u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) select x from c"_s;
+const QString kCreate = u"create table %1 (a integer, b varchar(10))"_s;
+
+const Engine kEngines[] = {
+    {"SQLite", kCreate,
+     u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000) select count(*) from c"_s,
+     kRecursiveRows, u"nosuchcol"_s},
+    {"Firebird", kCreate, u"select 1 from rdb$types a, rdb$types b, rdb$types c, rdb$types d"_s,
+     u"with recursive c(x) as (select 1 from rdb$database union all select x + 1 from c where x < 1000) "
+     u"select x from c"_s,
+     u"nosuchcol"_s},
+    {"DuckDB", kCreate, u"select sum(hash(x)) from range(10000000000000) t(x)"_s, kRecursiveRows, {}},
+    // The SQLite ODBC driver reads the whole result while it executes, and
+    // ODBC has no abort: the stop comes before the first row is walked.
+    {"ODBC", kCreate,
+     u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000) select x from c"_s,
+     kRecursiveRows, {}},
+    {"PostgreSQL", kCreate, u"select pg_sleep(60)"_s, kRecursiveRows, u"nosuchcol"_s},
+    {"MariaDB", kCreate, u"select sleep(60)"_s, kRecursiveRows, {}},
+};
+
+void PrintTo(const Engine &E, std::ostream *Out) { *Out << E.name; }
+
+// A tab logged on to one engine, with a table of its own.
+class EngineRun : public RunFixture, public ::testing::WithParamInterface<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        const QString engine = QString::fromLatin1(GetParam().name);
+        Table = u"rc_"_s + engine.toLower();
+        if (engine == u"SQLite")
+            login();
+        else if (engine == u"Firebird")
+            logOnFirebird();
+        else if (engine == u"DuckDB")
+            logOnDuckDB();
+        else if (engine == u"ODBC")
+            logOnOdbc();
+        else if (engine == u"PostgreSQL")
+            logOnServer("OL_TEST_PG_", u"PostgreSQL"_s);
+        else if (engine == u"MariaDB")
+            logOnServer("OL_TEST_MY_", u"MySQL"_s);
+        if (HasFatalFailure())
+            return;
+        runTab();
+    }
+
+    void TearDown() override
+    {
+        if (Server && Tab && GetConnManager()->Connected() && !Tab->BusyFlag)
+            run(u"drop table %1;"_s.arg(Table));
+    }
+
+    void logOnFirebird()
+    {
+        const QString path = QDir(Dir).filePath(u"run.fdb"_s);
+        try {
+            ZCreateFirebirdDatabase(QString(), path, u"SYSDBA"_s);
+        } catch (const EZDatabaseError &e) {
+            FAIL() << "cannot create an embedded Firebird database (scripts/setup installs libfbclient2 and "
+                      "firebird3.0-server-core): "
+                   << e.message().toStdString();
+        }
+        addProfile(u"Fb"_s, u"Firebird"_s, path, u"SYSDBA"_s);
+        login(u"Fb"_s);
+    }
+
+    void logOnDuckDB()
+    {
+        const QString library = QStringLiteral(OL_DUCKDB_TEST_LIBRARY);
+        ASSERT_TRUE(QFileInfo::exists(library)) << "DuckDB's library is missing: run scripts/setup, which fetches it "
+                                                   "into "
+                                                << library.toStdString();
+        GetConnManager()->ProtocolMap().Find(u"DuckDB"_s)->DriverFile64 = library;
+        addProfile(u"Duck"_s, u"DuckDB"_s, QDir(Dir).filePath(u"run.duckdb"_s));
+        login(u"Duck"_s);
+    }
+
+    // The driver manager's configuration lives in the test's folder: nothing
+    // of the machine's is read or changed.
+    void logOnOdbc()
+    {
+        write(u"odbcinst.ini"_s, u"[OlSqlite]\nDescription=SQLite 3\nDriver=libsqlite3odbc.so\n"_s);
+        write(u"odbc.ini"_s,
+              u"[OlRunSqlite]\nDriver=OlSqlite\nDatabase=%1\n"_s.arg(QDir(Dir).filePath(u"odbc.sqlite"_s)));
+        qputenv("ODBCSYSINI", Dir.toUtf8());
+        qputenv("ODBCINI", QDir(Dir).filePath(u"odbc.ini"_s).toUtf8());
+        addProfile(u"Odbc"_s, u"ODBC"_s, u"OlRunSqlite"_s);
+        login(u"Odbc"_s);
+    }
+
+    void logOnServer(const char *Prefix, const QString &Protocol)
+    {
+        auto var = [Prefix](const char *Name) {
+            return qEnvironmentVariable((QByteArray(Prefix) + Name).constData());
+        };
+        ASSERT_FALSE(var("HOST").isEmpty())
+            << "The " << Protocol.toStdString()
+            << " test server is not running: run the tests through scripts/test (or scripts/with-servers), which "
+               "starts it and sets "
+            << Prefix << "*.";
+        // A profile of each engine's own: profiles outlive a test in the process.
+        const QString key = u"Run"_s + Protocol;
+        addProfile(key, Protocol, u"//%1:%2/%3"_s.arg(var("HOST"), var("PORT"), var("DATABASE")), var("USER"),
+                   var("PASSWORD"));
+        login(key);
+        Server = true;
+        // Left over by an earlier run that did not finish.
+        auto q = GetConnManager()->GetQuery();
+        q->setSQL(u"drop table if exists %1"_s.arg(Table));
+        q->execSQL();
+        GetConnManager()->QueueFreeDataSet(std::move(q));
+    }
+
+    void write(const QString &Name, const QString &Text)
+    {
+        QFile f(QDir(Dir).filePath(Name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text.toUtf8());
+    }
+
+    QString Table;
+    bool Server = false;
+};
+
+}  // namespace
+
+TEST_P(EngineRun, StatementsAndErrorsWithContinueAndStop)
+{
+    const Engine &engine = GetParam();
+    TTabForm &tab = *Tab;
+    run(engine.createTable.arg(Table) + u";\ninsert into %1 (a, b) values (1, 'x');\nselect a, b from %1;"_s.arg(Table));
+    EXPECT_TRUE(log().contains(u"Ran 2 of 3. Statement affected 1 records"_s)) << log().toStdString();
+    EXPECT_TRUE(log().contains(u"Ran 3 of 3. 1 rows  (Run: "_s)) << log().toStdString();
+    EXPECT_TRUE(log().contains(u"Done, ran 3 of 3 statements in "_s)) << log().toStdString();
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(1).toString(), u"x"_s);
+    EXPECT_EQ(rowsPane(), u"1 rows"_s);
+
+    // The first of two fails: Continue runs the second.
+    tab.LogMemo->clear();
+    Forms->ErrorAnswers = {{true, false}};
+    const QString failing = u"select 1 as one from %1;\nselect nosuchcol from %1;\nselect b as later from %1;"_s.arg(Table);
+    run(failing);
+    EXPECT_EQ(Forms->ContinueOffered, QList<bool>{true});
+    EXPECT_TRUE(log().contains(u"Done, ran 2 of 3 statements"_s)) << log().toStdString();
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    EXPECT_EQ(gridDataSet(tab)->field(0).fieldName().toLower(), u"later"_s);
+
+    // Stop ends the run at the error, and the caret shows where it lies.
+    tab.LogMemo->clear();
+    Forms->ContinueOffered.clear();
+    run(failing);
+    EXPECT_EQ(Forms->ContinueOffered, QList<bool>{true});
+    EXPECT_TRUE(log().contains(u"Done, ran 1 of 3 statements"_s)) << log().toStdString();
+    EXPECT_FALSE(log().contains(u"Ran 3 of 3"_s)) << "the third did not run";
+    if (!engine.errorWord.isEmpty())
+        EXPECT_EQ(tab.ScriptText->SelText().toLower(), engine.errorWord) << Forms->Errors.last().toStdString();
+
+    // The session goes on after the errors.
+    run(u"select count(*) from %1;"_s.arg(Table));
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 1) << log().toStdString();
+}
+
+TEST_P(EngineRun, StopEndsALongStatement)
+{
+    TTabForm &tab = *Tab;
+    tab.FetchSize = 0;
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(700, &tab, [&tab] { tab.SQLBreak(); });
+    run(GetParam().longStatement + u";\nselect 2 as two;"_s);
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_TRUE(log().contains(u"User Canceled script."_s)) << log().toStdString();
+    EXPECT_FALSE(log().contains(u"Ran 2 of 2"_s)) << log().toStdString();
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << "a stopped statement shows no error dialog: "
+                                         << Forms->Errors.join(u'\n').toStdString();
+
+    // The session is usable again.
+    tab.LogMemo->clear();
+    run(GetParam().thousandRows + u";"_s);
+    EXPECT_TRUE(log().contains(u"Done, ran 1 of 1 statements"_s)) << log().toStdString();
+    EXPECT_EQ(rowsPane(), u"1,000 rows"_s);
+}
+
+TEST_P(EngineRun, FetchNextGrowsAPartResult)
+{
+    TTabForm &tab = *Tab;
+    tab.FetchSize = 100;
+    run(GetParam().thousandRows + u";"_s);
+    EXPECT_EQ(rowsPane(), u"100 fetched"_s) << log().toStdString();
+    EXPECT_EQ(gridDataRowCount(tab), 200);
+    EXPECT_EQ(gridRealRowCount(tab), 100);
+
+    EXPECT_TRUE(tab.FetchNext(250));
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    EXPECT_GE(gridDataSet(tab)->recordCount(), 250);
+    EXPECT_EQ(gridDataRowCount(tab), gridDataSet(tab)->recordCount() + 100);
+    EXPECT_TRUE(tab.FetchNext(-1));
+    EXPECT_EQ(rowsPane(), u"1,000 rows"_s);
+    EXPECT_EQ(gridDataRowCount(tab), 1000);
+    EXPECT_EQ(gridRealRowCount(tab), -1);
+
+    // FETCH in the script does the same.
+    run(GetParam().thousandRows + u";\nfetch 300;"_s);
+    EXPECT_GE(gridDataSet(tab)->recordCount(), 300) << log().toStdString();
+    EXPECT_LT(gridDataSet(tab)->recordCount(), 1000) << log().toStdString();
+    run(GetParam().thousandRows + u";\nfetch all only;"_s);
+    EXPECT_EQ(gridDataSet(tab)->recordCount(), 1000);
+    EXPECT_FALSE(gridAutoFetching(tab));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineRun, ::testing::ValuesIn(kEngines),
+                         [](const ::testing::TestParamInfo<Engine> &Info) { return std::string(Info.param.name); });

@@ -24,6 +24,7 @@ class QToolButton;
 class TDataGrid;
 class TEditorControl;
 class TEncoding;
+class TExportOptions;
 class TFileInfo;
 class TGridMgr;
 class TGridRangeInfo;
@@ -344,10 +345,6 @@ public:
     // The forms a run opens; null: the tab's own. Not owned (tests).
     IRunForms *RunForms = nullptr;
 
-    // The TTITLE title of spooled results and its alignment ("LEFT",
-    // "CENTER", "RIGHT"; empty: no title line).
-    QString SpoolTitle;
-    QString SpoolTitleAlignment;
     QString GotoRecNumString = QStringLiteral("1");
     QColor BraceFGColor = QColor(0xFF, 0x00, 0xFF);
     bool UseOlBraceHighlighting = false;
@@ -367,6 +364,11 @@ public:
     std::function<int(TGridStrings &Rows,
                       const std::function<bool(const QString &, const QString &, QString &)> &Validate)>
         BindPromptHook;
+
+    // ---- Script commands
+    // Takes the EXPORT command's filled request instead of the tab's own
+    // export when set (tests).
+    std::function<void(const TExportOptions &)> ExportAdvancedHook;
 
 signals:
     // RunQuery with ScriptRunType and ScriptOptions set.

@@ -89,6 +89,30 @@ void TTabRunHost::PrepareEditorText(bool TrimLines)
 
 void TTabRunHost::SetEditorText(const QString &Text) { Tab.ScriptText->SetText(Text); }
 
+void TTabRunHost::InsertEditorLines(int Position, const QStringList &Lines)
+{
+    TEditorControl &e = *Tab.ScriptText;
+    const QString lineBreak = e.LineBreak();
+    const TBufferCoord at = e.CoordOfCharIndex(Position);
+    QString text;
+    for (const QString &line : Lines)
+        text += line + lineBreak;
+    TBufferCoord insertAt{1, at.Line + 1};
+    if (at.Line >= e.LineCount()) {
+        // The statement is on the last line: the inserted lines begin on a
+        // line of their own.
+        insertAt = {e.LineLength(at.Line) + 1, at.Line};
+        text.prepend(lineBreak);
+        if (text.endsWith(lineBreak))
+            text.chop(lineBreak.size());
+    }
+    const bool readOnly = e.ReadOnly();
+    e.SetReadOnly(false);
+    e.ReplaceRange(insertAt, insertAt, text);
+    e.SetReadOnly(readOnly);
+    e.SetCaretXY({1, at.Line + 1});
+}
+
 void TTabRunHost::SetEditorRunning(bool Running)
 {
     if (Running)
@@ -120,6 +144,8 @@ void TTabRunHost::ShowErrorCaret(const TErrorCaret &Caret)
 }
 
 void TTabRunHost::AddLogLine(const QString &Text) { Tab.AddLogLine(Text); }
+
+void TTabRunHost::ClearLogView() { Tab.LogMemo->clear(); }
 
 void TTabRunHost::AddTextViewLine(const QString &Text) { Tab.AddTextViewLine(Text); }
 

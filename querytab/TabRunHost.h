@@ -22,9 +22,11 @@ public:
     void SetEditorCaret(int Position) override;
     void PrepareEditorText(bool TrimLines) override;
     void SetEditorText(const QString &Text) override;
+    void InsertEditorLines(int Position, const QStringList &Lines) override;
     void SetEditorRunning(bool Running) override;
     void ShowErrorCaret(const TErrorCaret &Caret) override;
     void AddLogLine(const QString &Text) override;
+    void ClearLogView() override;
     void AddTextViewLine(const QString &Text) override;
     bool SpoolToTextView() override;
     void ShowSessionInfo(const QString &Text) override;
@@ -54,6 +56,8 @@ public:
     void SetGridAutoFetching(bool Value) override;
     void AutoSizeGrid() override;
     void RepaintGrid() override;
+    void SetGridTransposed(bool Value) override;
+    void ExportAdvanced(const TExportOptions &Options) override;
     bool FetchNext(int Rows) override;
     void ClearSpreadsheet() override;
     bool EnterEditMode(const QString &StatementText) override;

@@ -60,6 +60,16 @@ void TTabRunHost::AutoSizeGrid() { Tab.AutoSizeGrid(); }
 
 void TTabRunHost::RepaintGrid() { Tab.ResultsGrid->viewport()->update(); }
 
+void TTabRunHost::SetGridTransposed(bool Value) { Tab.GridManager->SetTransposed(Value); }
+
+void TTabRunHost::ExportAdvanced(const TExportOptions &Options)
+{
+    if (Tab.ExportAdvancedHook)
+        Tab.ExportAdvancedHook(Options);
+    else
+        Tab.ExportAdvanced(Options);
+}
+
 bool TTabRunHost::FetchNext(int Rows) { return Tab.FetchNext(Rows); }
 
 void TTabRunHost::ClearSpreadsheet() { Tab.ClearSpreadsheet(); }

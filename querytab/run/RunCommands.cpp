@@ -94,10 +94,32 @@ void TRunCycle::runScriptCommand(const TScriptDispatch &Dispatch)
     case scWhenever:
         processWheneverCommand(stripped(statement));
         break;
-    default:
-        // SET, SPOOL, TTITLE, COLUMN, CLEAR, START, EXPORT and HOST are not
-        // carried out by this tab: the log says so and the run goes on.
-        throw EScriptError(QString(), seWarning);
+    case scSet:
+        processSetCommand(statement);
+        break;
+    case scSpool:
+        processSpoolCommand(statement);
+        break;
+    case scTTitle:
+        processTTitleCommand(statement);
+        break;
+    case scColumn:
+        processColumnCommand(statement);
+        break;
+    case scClear:
+        processClearCommand(statement);
+        break;
+    case scStart:
+        processStartCommand(statement);
+        break;
+    case scExport:
+        processExportCommand(statement);
+        break;
+    case scHost:
+        processHostCommand(statement);
+        break;
+    case scNone:
+        break;
     }
 }
 

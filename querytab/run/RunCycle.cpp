@@ -191,6 +191,7 @@ void TRunCycle::StartRunScript()
     S.ScriptIgnoreErrorsTempFlag = false;
     S.ResultsViewPage = kShowPage;
     FHiddenValues.clear();
+    FStartBlocks.clear();
 
     if (Host.EditorText().isEmpty()) {
         Host.SetStatusMessage(QStringLiteral("No script found"), true);

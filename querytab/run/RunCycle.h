@@ -119,6 +119,18 @@ private:
     void processPromptCommand(const QString &Statement, bool Pause);
     void showBindVarText(const QStringList &Lines);
 
+    // The script commands for settings, files and export (5.105).
+    void processSetCommand(const QString &Statement);
+    void processSpoolCommand(const QString &Statement);
+    void processTTitleCommand(const QString &Statement);
+    void processColumnCommand(const QString &Statement);
+    void processClearCommand(const QString &Statement);
+    void processStartCommand(const QString &Statement);
+    void processExportCommand(const QString &Statement);
+    void processHostCommand(const QString &Statement);
+    int startDepth(int StatementIndex) const;
+    void noteStartInsertion(int StatementIndex, int Added, int Depth);
+
     TTabRunState &S;
     IRunCycleHost &Host;
     IRunCycleSession &Session;
@@ -138,4 +150,13 @@ private:
     QString FCommandWord1;
     // Values typed into hidden ACCEPT prompts during this run.
     QStringList FHiddenValues;
+    // The statements START inserted during this run (0-based statement
+    // indexes, inclusive) and how deeply nested each block is.
+    struct TStartBlock
+    {
+        int First = 0;
+        int Last = 0;
+        int Depth = 0;
+    };
+    QList<TStartBlock> FStartBlocks;
 };

@@ -3,9 +3,11 @@
 #include "querytab/script/ErrorPosition.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
+class TExportOptions;
 class TZAbstractRODataset;
 
 // What the SQL error dialog of a run answers.
@@ -61,6 +63,11 @@ public:
     virtual void PrepareEditorText(bool TrimLines) = 0;
     // Replaces the whole text (the end of a run after START).
     virtual void SetEditorText(const QString &Text) = 0;
+    // START: inserts Lines, each ended by the document's own line break, at
+    // the start of the line after the one holding Position, also while the
+    // editor is read-only for the run; the caret goes to the start of the
+    // inserted text. The modified flag is left to the run's end.
+    virtual void InsertEditorLines(int Position, const QStringList &Lines) = 0;
     // True while running; false gives back the tab's usual state (the
     // file's read-only state when the option asks for it).
     virtual void SetEditorRunning(bool Running) = 0;
@@ -84,6 +91,12 @@ public:
     // Auto-sizes the grid as the option "AutoSize" says.
     virtual void AutoSizeGrid() = 0;
     virtual void RepaintGrid() = 0;
+    // SET TRANSPOSED: the grid manager's transposition.
+    virtual void SetGridTransposed(bool Value) = 0;
+    // The tab's export of the grid's result with a filled request (EXPORT):
+    // the writer of Options.CurrentExportFormat over the grid manager.
+    // Raises the writer's errors; the request stays the caller's.
+    virtual void ExportAdvanced(const TExportOptions &Options) = 0;
     // The tab's result operations.
     virtual bool FetchNext(int Rows) = 0;
     virtual void ClearSpreadsheet() = 0;
@@ -93,6 +106,8 @@ public:
 
     // ---- Output views and status
     virtual void AddLogLine(const QString &Text) = 0;
+    // CLEAR LOG: empties the log view.
+    virtual void ClearLogView() = 0;
     virtual void AddTextViewLine(const QString &Text) = 0;
     virtual bool SpoolToTextView() = 0;
     virtual void WriteDataSetToTextView(TZAbstractRODataset *DataSet) = 0;

@@ -45,8 +45,13 @@ struct TTabRunState
     // The encoding SET ENCODING named (spool files, EXPORT, the quick
     // export); empty: none named.
     QString SetEncodingName;
-    // The open spool file (SPOOL); null when none. Owned.
+    // The open spool file (SPOOL) and its name; null and empty when none. Owned.
     std::unique_ptr<TLogFile> LogFile;
+    QString CurrentSpoolFilename;
+    // The TTITLE title of spooled results and its alignment ("LEFT",
+    // "CENTER", "RIGHT"; empty: no title line).
+    QString SpoolTitle;
+    QString SpoolTitleAlignment;
 
     // ---- The run in progress
     bool BusyFlag = false;              // a run is in progress in this tab

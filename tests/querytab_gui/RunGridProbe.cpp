@@ -12,3 +12,6 @@ int gridDataRowCount(TTabForm &Tab) { return Tab.ResultsGrid->DataRowCount(); }
 int gridRealRowCount(TTabForm &Tab) { return Tab.ResultsGrid->RealDataRowCount(); }
 bool gridAutoFetching(TTabForm &Tab) { return Tab.GridManager->AutoFetching; }
 void gridSetEmpty(TTabForm &Tab) { Tab.GridManager->SetEmptyMode(); }
+
+QString gridHeading(TTabForm &Tab, int DisplayCol) { return Tab.GridManager->GetHeading(DisplayCol); }
+bool gridTransposed(TTabForm &Tab) { return Tab.GridManager->Transposed(); }

@@ -8,3 +8,9 @@ int gridDataRowCount(TTabForm &Tab);
 int gridRealRowCount(TTabForm &Tab);
 bool gridAutoFetching(TTabForm &Tab);
 void gridSetEmpty(TTabForm &Tab);
+
+class QString;
+
+// The heading of a display column of the grid (1: the first data column).
+QString gridHeading(TTabForm &Tab, int DisplayCol);
+bool gridTransposed(TTabForm &Tab);

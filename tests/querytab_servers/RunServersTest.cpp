@@ -1,6 +1,7 @@
 // The query tab's run cycle on the PostgreSQL and MariaDB test servers:
 // the same script as on SQLite, stopping a sleeping statement, the caret on
-// the error position, and the next result set of a procedure.
+// the error position, the next result set of a procedure, and a started
+// script and an export.
 
 #include "tests/querytab_gui/RunFixture.h"
 #include "tests/querytab_gui/RunGridProbe.h"
@@ -8,6 +9,7 @@
 #include "sql/editor/EditorControl.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -101,4 +103,28 @@ TEST_F(RunServerFixture, MariaDbFetchesTheNextResultSet)
     run(u"select 1;\nfetch nextrs;"_s);
     EXPECT_EQ(Forms->Errors, QStringList{u"Next recordset not found."_s});
     run(u"drop procedure %1;"_s.arg(Table));
+}
+
+TEST_F(RunServerFixture, PostgresStartsAScriptAndExportsItsRows)
+{
+    logOn("OL_TEST_PG_", u"PostgreSQL"_s);
+    TTabForm &tab = runTab();
+    {
+        QFile f(QDir(Dir).filePath(u"fill.sql"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(u"insert into %1 values (&1, '&2');\n"_s.arg(Table).toUtf8());
+    }
+    const QString csv = QDir(Dir).filePath(u"pg.csv"_s);
+    const QString script = u"drop table if exists %1;\ncreate table %1 (a int, b text);\n"
+                           u"insert into %1 values (1, 'ä');\n@\"%2\" 2 'b c';\n"
+                           u"select a, b from %1 order by a;\nexport csv \"%3\";\ndrop table %1;\n"_s
+                               .arg(Table, QDir(Dir).filePath(u"fill"_s), csv);
+    run(script);
+    EXPECT_TRUE(log().contains(u"Done, ran 8 of 8 statements"_s)) << log().toStdString();
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // ANSI by default for CSV.
+    EXPECT_EQ(f.readAll(), QByteArray("a,b\r\n1,\xE4\r\n2,b c\r\n"));
+    EXPECT_EQ(tab.ScriptText->Text(), QString(script).replace(u"\n"_s, tab.ScriptText->LineBreak()));
 }

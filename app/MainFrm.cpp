@@ -25,6 +25,7 @@
 #include "db/access/ZConnection.h"
 #include "platform/WindowMessage.h"
 #include "querytab/TabFrm.h"
+#include "querytab/sqlbuilder/gui/SQLBuilder.h"
 #include "sql/SQLFormatterOptions.h"
 #include "sql/vars/VarMgr.h"
 #include "sql/editor/FindReplace.h"
@@ -182,6 +183,7 @@ void TMainForm::FormCreate()
     createMenus();
 
     FindDlg = new TFind(this);
+    setupWiring();
 
     // The size of a first start, before any placement was stored.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -429,6 +431,8 @@ void TMainForm::PostStartup()
             QDir::setCurrent(dir);
         }
     }
+    Guarded([this] { restoreSQLBuilder(); });
+    Guarded([this] { fillStyleMenu(); });
     IdleTimer->setInterval(1000);
     IdleTimer->start();
     LogDebug(QStringLiteral("End Post Startup"));
@@ -487,30 +491,6 @@ void TMainForm::openStartFiles()
     }
 }
 
-void TMainForm::ApplyOptions(bool Startup)
-{
-    Q_UNUSED(Startup);
-    WorkspaceExtension = WorkspaceExtensionFromOption(stringOption("WorkspaceExtension"));
-    const QString dir = stringOption("AutoSaveDir");
-    if (FAutoSaveFile.isEmpty() || dir != FAutoSaveDir) {
-        FAutoSaveDir = dir;
-        try {
-            FAutoSaveFile = MakeAutoSaveFileName(FAutoSaveDir, WorkspaceExtension);
-        } catch (const std::exception &e) {
-            FAutoSaveFile.clear();
-            LogDebug(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
-        }
-        FAutoSaveWritten = false;
-    }
-    for (int i = 0; i < TabCount(); ++i) {
-        if (TTabForm *tab = TabFormAt(i)) {
-            tab->FormatterOptions = FFormatterOptions.get();
-            tab->PullOptions(false);
-        }
-    }
-    MainTabBar->update();
-}
-
 // ---------------------------------------------------------------- closing
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -559,7 +539,7 @@ void TMainForm::SaveExitSettings()
         [&] {
             app->WriteString(kLocalSettings, QStringLiteral("LocalDir"), QDir::currentPath());
             app->WriteInteger(kLocalSettings, QStringLiteral("MainSplitterPercent"), percent);
-            app->WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), SQLBuilderPanel->isVisible());
+            app->WriteBool(kLocalSettings, QStringLiteral("SQLBuilderShowing"), SQLBuilderPanel->isVisibleTo(this));
             app->WriteBool(kMenuChecks, QStringLiteral("FavAutoRun"), FavAutoRunAction->isChecked());
             app->WriteBool(kMenuChecks, QStringLiteral("FavOpenIntoCurrentTab"), FavOpenIntoCurrentAction->isChecked());
             if (FHasBeenShown)

@@ -2,6 +2,7 @@
 
 #include "app/HandOverHandler.h"
 #include "app/MainTabColors.h"
+#include "app/options/ApplyOptions.h"
 #include "querytab/TabInfoInterface.h"
 
 #include <QHash>
@@ -28,6 +29,8 @@ class TLastInputClock;
 class TMainTabBar;
 class TOLMRUMenuHandler;
 class TTabForm;
+class TFindInGridForm;
+class TSQLBuilder;
 
 // The main program's window: query tabs in MainPageControl (one TTabForm per
 // page), the SQL builder's place in the right pane of MainSplitter, the status
@@ -49,7 +52,7 @@ class TTabForm;
 // Needs, before it is made: the application manager and the option handler
 // (InitializeApplication); the connection manager when it logs on. UI thread
 // only.
-class TMainForm : public QMainWindow, public ITabInfoInterface, public IHandOverTarget
+class TMainForm : public QMainWindow, public ITabInfoInterface, public IHandOverTarget, public IOptionsWindow
 {
     Q_OBJECT
 
@@ -63,8 +66,8 @@ public:
     // ---- Start-up and closing
     // The post-start-up step (posted 100 ms after the first show).
     void PostStartup();
-    // A first version of applying the options to the window: every tab's
-    // options, the workspace extension and the auto-save file name.
+    // Applies the application options to the program and the window (at
+    // start-up everything, later what the options dialog changed).
     void ApplyOptions(bool Startup);
     // Policies: read-only, no options, limit, hidden version check, no builder.
     void ApplyRestrictions();
@@ -140,6 +143,63 @@ public:
     void LoadWorkspace(const QString &fileName) override;
     void RunFileAsScript(const QString &fileName) override;
     void RestoreAndRaise() override;
+
+    // ---- Options, SQL builder pane, popups, find and replace
+    // IOptionsWindow: how the application options reach the window
+    // (ApplyOptions of app/options/ApplyOptions.h).
+    void SetViewToggles(const TEditorViewOptions &view) override;
+    void PullOptionsOfEveryTab() override;
+    QList<TEditorControl *> Editors() override;
+    void SetWorkspaceExtension(const QString &extension) override;
+    void SetupFavorites(const TFavoritesSetup &setup) override;
+    QString AutoSaveDir() const override;
+    void SetAutoSaveDir(const QString &folder) override;
+    void SetTabRow(const TTabRowLook &look) override;
+    void BindRecentLists(int maxEntries) override;
+    void RunIconSizeAction(int iconSize) override;
+    void UpdateDockColor() override;
+    bool AnyTabBusy() const override;
+    bool AnyTabInEditMode() const override;
+    void RefreshSQLBuilder() override;
+    // The theme menu's handler: refused while a tab runs or edits rows;
+    // Handled when the theme changed.
+    void StyleClicked(const QString &StyleName, bool &Handled);
+    // An editor view toggle ("ShowBookmarks", ...): written at once, every
+    // editor follows.
+    void ViewEditorToggle(const QString &OptionName, bool Checked);
+    // The icon size actions: "IconSize" 0, 1 or 2 written at once, the
+    // customizable toolbars take 16, 24 or 32 pixels.
+    void ChooseIconSize(int IconSize);
+    void FavRefresh();
+    // ViewSQLBuilderAction: hides a visible pane (the builder stays), else
+    // shows it, making the builder on first use. Refused while a tab runs.
+    void ViewSQLBuilder();
+    // The SQL builder, null until the pane was first shown.
+    TSQLBuilder *SQLBuilder() const;
+    // Hides the completion and argument popups; without Force a popup that
+    // is the active window stays.
+    void HideAllPopups(const QString &Description, bool Force);
+    // Find and replace routed to the current tab's editor, or its grid when
+    // the grid has the focus; across tabs with the dialog's choice.
+    void EditFind();
+    void EditReplace();
+    void EditFindNext();
+    void EditMultilineReplace();
+    void ResultsFind();
+    void FindDlgFind(TFind *Sender);
+    void FindDlgReplace(TFind *Sender);
+    void FindDlgReplaceAll(TFind *Sender);
+    void FindDlgClose(TFind *Sender);
+    TFind *FindDialog() const { return FindDlg; }
+    TFindInGridForm *FindInGridDialog() const { return FindInGridForm; }
+    // The last texts of the multi-line replace dialog (this run only).
+    QString MultiFindText;
+    QString MultiReplaceWithText;
+    // What the options last gave the parts of the window that take them.
+    TTabRowLook TabRowApplied;
+    TFavoritesSetup FavoritesApplied;
+    int FavoritesSetups = 0;
+    int RecentEntriesApplied = 0;
 
     // ---- Widgets and actions
     QSplitter *MainSplitter = nullptr;
@@ -345,4 +405,15 @@ private:
     // Owns the update pass's connections and timers; gone before the
     // window's widgets are torn down.
     std::unique_ptr<QObject> FActionUpdateContext;
+
+    // ---- Options, SQL builder pane, popups, find and replace
+    void setupWiring();
+    void bindWiringActions();
+    void restoreSQLBuilder();
+    void fillStyleMenu();
+    QAction *actionNamed(const char *Name) const;
+    TTabForm *findStep(TTabForm *Tab, bool Forward);
+    bool gridHasFocus(TTabForm *Tab) const;
+    QPointer<TSQLBuilder> FSQLBuilder;
+    TFindInGridForm *FindInGridForm = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "db/ZConnMngr.h"
 #include "grid/manager/GridManager.h"
 #include "querytab/TabFrm.h"
+#include "querytab/sqlbuilder/gui/SQLBuilder.h"
 
 void TMainForm::OnDBConnect()
 {
@@ -34,6 +35,8 @@ void TMainForm::OnDBDisconnect()
     // Rows can be let go only while the connection still stands; after a
     // lost connection the grids keep what they show.
     if (conn && conn->Connected()) {
+        if (SQLBuilder())
+            SQLBuilder()->Disconnect();
         for (int i = 0; i < TabCount(); ++i) {
             TTabForm *tab = TabFormAt(i);
             if (tab && tab->GridManager && !tab->GridManager->IsGridRetainingData())

@@ -438,17 +438,6 @@ QList<QIcon> TMainForm::GetImageList(int Size)
     return FImages;
 }
 
-void TMainForm::ShowOptionsPage(bool OnSQLBuilderPage)
-{
-    Q_UNUSED(OnSQLBuilderPage);
-    throw Exception(QStringLiteral("The options dialog is not part of this version."));
-}
-
-void TMainForm::RequestSQLBuilderRefresh()
-{
-    // No SQL builder panel exists in this version.
-}
-
 void TMainForm::LoginWith(const QString &LoginKey, const QString &Password)
 {
     TZConnManager *conn = GetConnManager();
@@ -463,16 +452,6 @@ void TMainForm::LoginWith(const QString &LoginKey, const QString &Password)
     UpdateMainCaption();
     UpdateTransactionActions();
     MainTabBar->update();
-}
-
-void TMainForm::DisconnectDatabase()
-{
-    if (IsAnyTabEditing())
-        throw Exception(QStringLiteral("Can't disconnect while any tab is in edit mode."));
-    TZConnManager *conn = GetConnManager();
-    if (!conn || !conn->Logout(true))
-        throw Exception(QStringLiteral("Disconnect failed."));
-    UpdateMainCaption();
 }
 
 void TMainForm::MarkWorkspaceModified(TEditorControl *Editor)

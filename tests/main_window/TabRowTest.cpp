@@ -64,8 +64,8 @@ TEST_F(MainWindowTest, ErrorsOfActionsAreShownAndTheSilentAbortIsNot)
 {
     auto form = makeWindow();
     ScriptedDialogs dialogs;
-    dialogs.AnswerMessage(mrOk, QStringLiteral("The options dialog is not part of this version."));
-    form->ToolsAppOptionsAction->trigger();
+    dialogs.AnswerMessage(mrOk, QStringLiteral("The file cannot be read."));
+    form->Guarded([] { throw Exception(QStringLiteral("The file cannot be read.")); });
     form->Guarded([] { throw EAbort(); });
     EXPECT_EQ(dialogs.Asked().size(), 1);
 }

@@ -1,0 +1,14 @@
+// The grid side of the window tests: the grid's header and the editor's
+// cannot meet in one unit.
+
+#include "grid/manager/GridManager.h"
+#include "querytab/TabFrm.h"
+
+namespace OLTest {
+
+bool TabGridHasData(TTabForm *Tab)
+{
+    return Tab && Tab->GridManager && Tab->GridManager->HasData();
+}
+
+} // namespace OLTest

@@ -10,6 +10,7 @@
 #include "app/WorkspaceFile.h"
 #include "core/app/AppManager.h"
 #include "core/app/CmdLineUtils.h"
+#include "core/app/ProgramTempFolder.h"
 #include "core/crypto/Crypt.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/gui/MenuUtils.h"
@@ -64,15 +65,6 @@ QString stringOption(const char *name)
 {
     const TAppOptionHandler *options = GetAppOptionHandler();
     return options ? options->GetOption(QLatin1String(name)) : QString();
-}
-
-// The program's own folder for temporary files: files of other users in the
-// shared temp folder are none of its business.
-QString programTempFolder()
-{
-    const TOlvarinAppManager *app = GetAppManager();
-    const QString name = app ? app->AppName() : QStringLiteral("Skarvel2");
-    return QDir::tempPath() + u'/' + name + u'-' + QString::number(getuid());
 }
 
 } // namespace
@@ -262,7 +254,7 @@ void TMainForm::deleteOldTempFiles()
     TOlvarinAppManager *app = GetAppManager();
     if (!app)
         return;
-    const QString dir = programTempFolder();
+    const QString dir = ProgramTempFolder();
     const QFileInfo info(dir);
     // Only a folder of this user: never walk a folder someone else made there.
     if (info.isDir() && info.ownerId() == getuid())

@@ -34,7 +34,10 @@ class TLogFile;
 class TScriptParser;
 class TSProcInfo;
 class TSQLFormatterOptions;
+class TPicViewForm;
 class TStatusPane;
+class TTextEditorForm;
+class TTextViewForm;
 class TVarManager;
 class TZAbstractRODataset;
 class ITabInfoInterface;
@@ -346,6 +349,44 @@ public:
     // gets the prepared dialog, returns the modal result.
     std::function<int(class TExportOptionsForm &Dialog)> ExportDialogHook;
 
+    // ---- Cell detail (TabFrmCellDetail.cpp)
+    // The detail of the current cell / of grid cell (ACol, ARow); nothing
+    // without data, while the in-place editor is open or for a cell without
+    // a field. A BLOB holding a picture goes to the picture viewer, a
+    // document (with option DgLaunchBlobDocs) to the desktop from a
+    // temporary file deleted at exit; a text cell that is a web address
+    // (options ShowURLsInBrowser on, NoURLLaunching off) to the desktop
+    // (through ShellOpenFromOutside); anything else to the text viewer.
+    // Raises "Blob is not a displayable image." and the desktop's errors.
+    void ShowCellDetail();
+    void ShowCellDetailAt(int ACol, int ARow);
+    // The grid's double click: ShowCellDetail, its errors shown.
+    void ResultsGridDblClick();
+    // The current cell of the row being edited (an edit is started when
+    // none is) in the cell text editor; OK makes the text, its lines joined
+    // by the chosen line end, the column's new value. An Oracle BLOB column
+    // asks for a file instead. Nothing for a read-only column.
+    void ShowTextEditor();
+    // Saves the current cell's BLOB to Filename (empty: asked for); the
+    // information "Please select a blob field first." for any other cell.
+    // Raises the file's error; an existing file is replaced only whole.
+    void ExportBlobToFile(const QString &Filename);
+    // Marks the current BLOB cell of the row being edited to be loaded from
+    // Filename (empty: asked for) when the row is posted. Raises, in this
+    // order: not in edit mode, the in-place editor open, no row edited, no
+    // column information, not a BLOB column.
+    void EditModeLoadBlobToField(const QString &Filename);
+    // The main window's shared viewers; unset: the tab's top-level window
+    // holds them, made on first use. PicViewerProvider(false) gives the
+    // picture viewer only when it exists.
+    std::function<TTextViewForm *()> TextViewerProvider;
+    std::function<TPicViewForm *(bool Create)> PicViewerProvider;
+    // The cell text editor, made on first use; null before.
+    TTextEditorForm *CellTextEditor() const { return FCellTextEditor.get(); }
+    // Runs the cell text editor instead of exec() when set (tests); returns
+    // the modal result.
+    std::function<int(TTextEditorForm &Editor)> CellTextEditorHook;
+
     // ---- Widgets
     TEditorControl *ScriptText = nullptr;
     QSplitter *TabSplitter = nullptr;
@@ -462,6 +503,17 @@ private:
     void formatWholeScript(class TOSQLFormatter &Formatter, bool EmptyLineBetween);
     bool isDarkTheme() const;
     quint32 tickNow() const;
+
+    // ---- Cell detail (TabFrmCellDetail.cpp)
+    // Stores the editor's word wrap and line end in the settings, then frees it.
+    struct TCellTextEditorDeleter
+    {
+        void operator()(TTextEditorForm *Form) const;
+    };
+    TTextViewForm *cellTextViewer();
+    TPicViewForm *cellPicViewer(bool Create);
+    void launchBlobDocument(const QByteArray &Bytes, const QString &Ext);
+    std::unique_ptr<TTextEditorForm, TCellTextEditorDeleter> FCellTextEditor;
 
     int FTabImageIndex = tabImageNone;
     bool FLastModified = false;

@@ -50,6 +50,7 @@ void TTabForm::createGridManager()
     GridManager->VarManager = VarManager.get();
     ResultsGrid->OnTopLeftChanged = [this](TCustomDrawGridEx *) { ResultsGridTopLeftChanged(); };
     wireResultsGrid();
+    ResultsGrid->OnDblClick = [this](TCustomGridEx *) { ResultsGridDblClick(); };
 }
 
 void TTabForm::releaseGridManager()

@@ -170,12 +170,17 @@ void TTextViewForm::Setup()
 
 void TTextViewForm::ShowText(const QString &Text, const QFont &Font)
 {
-    Data = QByteArray(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2);
-    SourceIsBlob = false;
+    ShowData(QByteArray(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2), false, tvkText, Font);
+}
+
+void TTextViewForm::ShowData(const QByteArray &Bytes, bool IsBlob, int View, const QFont &Font)
+{
+    Data = Bytes;
+    SourceIsBlob = IsBlob;
     CursorPos = 0;
     BigText->SetTabWidth(4);
     BigText->SetEditorFont(Font);
-    ViewComboBox->setCurrentIndex(tvkText);
+    ViewComboBox->setCurrentIndex(View);
     Setup();
     if (isHidden()) {
         show();

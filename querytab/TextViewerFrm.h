@@ -56,6 +56,9 @@ public:
     // Shows a cell's text: UTF-16LE bytes, not a BLOB, CursorPos 0, tab width
     // 4, the given font, "Text View"; shown and focused when hidden.
     void ShowText(const QString &Text, const QFont &Font);
+    // The same for any bytes in View (a TTextViewKind of
+    // querytab/script/TextViews.h), marked as BLOB source when IsBlob.
+    void ShowData(const QByteArray &Bytes, bool IsBlob, int View, const QFont &Font);
     // The font an editor shows its text in.
     static QFont FontOfEditor(const TEditorControl *Editor);
 

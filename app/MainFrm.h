@@ -221,6 +221,9 @@ public:
     void EditFindNext();
     void EditMultilineReplace();
     void ResultsFind();
+    // The find-in-results dialog's button: the current tab's grid search
+    // with the dialog's text and choices.
+    void FindResultsDialogFind(TFindInGridForm *Sender);
     void FindDlgFind(TFind *Sender);
     void FindDlgReplace(TFind *Sender);
     void FindDlgReplaceAll(TFind *Sender);

@@ -3,6 +3,7 @@
 #include "app/MultiLineReplace.h"
 #include "app/MultiRepFrm.h"
 #include "core/text/ConvertUtils.h"
+#include "grid/FindInGridFrm.h"
 #include "querytab/TabFrm.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/EditorSearch.h"
@@ -58,7 +59,13 @@ void TMainForm::EditFind()
 {
     TTabForm *tab = GetCurrentTabForm(false);
     if (gridHasFocus(tab)) {
-        ResultsFind();
+        // The grid search goes on from the current cell with the dialog's
+        // choices; without a search text the dialog opens.
+        if (FindInGridForm && !FindInGridForm->TextToFind().isEmpty())
+            tab->FindNextInGrid(FindInGridForm->TextToFind(), int(FindInGridForm->SearchMethod()),
+                                FindInGridForm->MatchCase(), FindInGridForm->MatchWholeCellOnly(), false);
+        else
+            ResultsFind();
         return;
     }
     tab = GetCurrentTabForm(true);
@@ -70,7 +77,13 @@ void TMainForm::EditReplace()
 {
     TTabForm *tab = GetCurrentTabForm(false);
     if (gridHasFocus(tab)) {
-        ResultsFind();
+        // The grid search goes on from the current cell with the dialog's
+        // choices; without a search text the dialog opens.
+        if (FindInGridForm && !FindInGridForm->TextToFind().isEmpty())
+            tab->FindNextInGrid(FindInGridForm->TextToFind(), int(FindInGridForm->SearchMethod()),
+                                FindInGridForm->MatchCase(), FindInGridForm->MatchWholeCellOnly(), false);
+        else
+            ResultsFind();
         return;
     }
     tab = GetCurrentTabForm(true);
@@ -82,7 +95,13 @@ void TMainForm::EditFindNext()
 {
     TTabForm *tab = GetCurrentTabForm(false);
     if (gridHasFocus(tab)) {
-        ResultsFind();
+        // The grid search goes on from the current cell with the dialog's
+        // choices; without a search text the dialog opens.
+        if (FindInGridForm && !FindInGridForm->TextToFind().isEmpty())
+            tab->FindNextInGrid(FindInGridForm->TextToFind(), int(FindInGridForm->SearchMethod()),
+                                FindInGridForm->MatchCase(), FindInGridForm->MatchWholeCellOnly(), false);
+        else
+            ResultsFind();
         return;
     }
     GetCurrentTabForm(true);
@@ -97,6 +116,22 @@ void TMainForm::ResultsFind()
     TTabForm *tab = GetCurrentTabForm(false);
     if (QWidget *grid = tab->findChild<QWidget *>(QStringLiteral("ResultsGrid")))
         grid->setFocus();
+    // One modeless dialog for the window's lifetime; the search runs on
+    // whichever tab is current when its button is pressed.
+    if (!FindInGridForm) {
+        FindInGridForm = new TFindInGridForm(this);
+        FindInGridForm->SetFindNextHandler(
+            [this](TFindInGridForm *sender) { Guarded([this, sender] { FindResultsDialogFind(sender); }); });
+    }
+    FindInGridForm->show();
+    FindInGridForm->raise();
+    FindInGridForm->activateWindow();
+}
+
+void TMainForm::FindResultsDialogFind(TFindInGridForm *Sender)
+{
+    GetCurrentTabForm(false)->FindNextInGrid(Sender->TextToFind(), int(Sender->SearchMethod()), Sender->MatchCase(),
+                                             Sender->MatchWholeCellOnly(), Sender->StartFromTop());
 }
 
 // ---------------------------------------------------------------- the find dialog's events

@@ -5,12 +5,16 @@
 #include "app/MainFrm.h"
 
 #include "core/dialogs/Dialogs.h"
+#include "export/ExportOptions.h"
+#include "grid/DataGrid.h"
 #include "grid/manager/GridManager.h"
 #include "print/OlvarinPageOptions.h"
 #include "print/PrintingSystem.h"
 #include "printout/GridPrinter.h"
 #include "core/gui/ScreenUtils.h"
 #include "querytab/TabFrm.h"
+
+#include <QApplication>
 
 void TMainForm::TPrintPartDeleter::operator()(TOlvarinGridPrinter *p) const
 {
@@ -98,4 +102,70 @@ void TMainForm::bindGridActions()
         });
     }
 
+    // Alignment and autosize: the action's tag picks the kind.
+    static const struct
+    {
+        const char *Name;
+        const char *Letter;
+    } alignments[] = {{"GridAlignLeftAction", "L"}, {"GridAlignCenterAction", "C"}, {"GridAlignRightAction", "R"}};
+    for (const auto &a : alignments) {
+        bind(a.Name, [this, a] {
+            const auto wait = TempCursor();
+            TTabForm *tab = GetCurrentTabForm(true);
+            if (tab->GridManager)
+                tab->GridManager->SetSelectedColAlignment(QLatin1String(a.Letter));
+        });
+    }
+    static const struct
+    {
+        const char *Name;
+        TAutoSizeType Kind;
+    } autosizes[] = {{"GridAutosizeAllAction", astBoth},
+                     {"GridAutosizeDataAction", astData},
+                     {"GridAutosizeCaptionsAction", astTitle}};
+    for (const auto &a : autosizes) {
+        bind(a.Name, [this, a] {
+            const auto wait = TempCursor();
+            if (TDataGrid *grid = GetCurrentTabForm(true)->ResultsGrid)
+                grid->AutoSize(a.Kind, asrVisible, -1);
+        });
+    }
+    // Sorting on the current column; with Ctrl held the column joins the
+    // existing sort order.
+    auto sort = [this](TSortDir dir) {
+        TDataGrid *grid = GetCurrentTabForm(true)->ResultsGrid;
+        if (!grid)
+            return;
+        const Qt::KeyboardModifiers mods = KeyboardModifiers ? KeyboardModifiers() : QApplication::keyboardModifiers();
+        const auto wait = TempCursor();
+        grid->SortColumn(grid->Col(), dir, false, mods.testFlag(Qt::ControlModifier));
+    };
+    bind("GridSortAscendingAction", [sort] { sort(sdAsc); });
+    bind("GridSortDescendingAction", [sort] { sort(sdDesc); });
+
+    auto current = [this] { return GetCurrentTabForm(true); };
+    bind("GridFilterLikeCurrentAction", [current] { current()->FilterGrid(1); });
+    bind("GridClearFilterAction", [current] { current()->FilterGrid(0); });
+    bind("GridFormatColumnAction", [current] { current()->FormatColumn(false); });
+    bind("GridClearFormatAction", [current] { current()->FormatColumn(true); });
+    bind("GridTransposeAction", [current] { current()->TransposeColumnsRecords(); });
+    bind("GridShowCellDetailsAction", [current] { current()->ShowCellDetail(); });
+    bind("ViewCellDetailsAction", [current] { current()->ShowCellDetail(); });
+
+    // Results: quick exports by format, the advanced export, BLOBs, go to.
+    static const struct
+    {
+        const char *Name;
+        TExportOptions::TExportFormat Format;
+    } exports[] = {{"ResultsExportExcelAction", TExportOptions::efExcel},
+                   {"ResultsExportExcelFileAction", TExportOptions::efDirectExcel},
+                   {"ResultsExportOCalcAction", TExportOptions::efCalc},
+                   {"ResultsExportXMLAction", TExportOptions::efXML},
+                   {"ResultsExportCSVAction", TExportOptions::efCSV}};
+    for (const auto &e : exports)
+        bind(e.Name, [current, e] { current()->ExportQuick(e.Format); });
+    bind("ResultsAdvancedExportAction", [current] { current()->ExportAdvancedButtonClick(); });
+    bind("ResultsExportBLOBAction", [current] { current()->ExportBlobToFile(QString()); });
+    bind("ResultsGotoRecordAction", [current] { current()->GotoRecordNumber(); });
+    bind("FocusEditModeLoadBlobAction", [current] { current()->EditModeLoadBlobToField(QString()); });
 }

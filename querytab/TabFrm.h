@@ -287,7 +287,8 @@ public:
     // The context menu's area of a viewport point: 0 the data, 1 a column
     // title, 2 the top-left cell.
     int GridContextArea(QPoint MousePos) const;
-    // The main window's result-grid context menu; null: none. Not owned.
+    // The result-grid context menu; null: the option handler's GridPopupMenu
+    // (the main window's). Not owned.
     QMenu *GridPopupMenu = nullptr;
     // The edit toolbar's items, in toolbar order.
     QAction *FirstRecSpTBXItem = nullptr;

@@ -667,7 +667,13 @@ int TTabForm::GridContextArea(QPoint MousePos) const
 
 void TTabForm::ResultsGridContextPopup(QPoint MousePos)
 {
-    if (!GridPopupMenu || ResultsGrid->GridMode() != gmBrowse)
+    // The tab's own menu, else the one the main window handed to the
+    // option handler.
+    QMenu *source = GridPopupMenu;
+    if (!source)
+        if (const TAppOptionHandler *options = GetAppOptionHandler())
+            source = options->GridPopupMenu;
+    if (!source || ResultsGrid->GridMode() != gmBrowse)
         return;
     const bool keyboard = MousePos == QPoint(-1, -1);
     const int area = GridContextArea(MousePos);
@@ -682,7 +688,7 @@ void TTabForm::ResultsGridContextPopup(QPoint MousePos)
     auto *menu = new QMenu(ResultsGrid);
     menu->setObjectName(QStringLiteral("ShownGridPopupMenu"));
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    for (QAction *item : GridPopupMenu->actions()) {
+    for (QAction *item : source->actions()) {
         const int tag = GridMenuItemTag(item);
         if (tag == 0 || (tag == 1 && area == 1))
             menu->addAction(item);

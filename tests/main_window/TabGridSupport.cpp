@@ -2,6 +2,7 @@
 
 #include "db/ZConnMngr.h"
 #include "db/access/ZQuery.h"
+#include "grid/DataGrid.h"
 #include "grid/manager/GridManager.h"
 #include "querytab/TabFrm.h"
 
@@ -11,7 +12,7 @@ void BindTabGrid(TTabForm &tab, const QString &sql, bool editable)
 {
     std::unique_ptr<TZQuery> q = GetConnManager()->GetQuery();
     q->setSQL(sql);
-    q->tag = editable ? TGridMgr::EditQueryTag : 0;
+    q->editRequested = editable;
     q->open();
     q->fetchUpTo(-1);
     tab.GridManager->SetDataSet(q.release(), -1, !editable);
@@ -32,5 +33,15 @@ void SelectAllTabCells(TTabForm &tab)
 {
     tab.ResultsGrid->SelectAllCells();
 }
+
+} // namespace OLTest
+
+namespace OLTest {
+
+int TabGridDataRows(TTabForm &tab) { return tab.ResultsGrid->RowCount() - tab.ResultsGrid->FixedRows(); }
+
+bool TabGridTransposed(TTabForm &tab) { return tab.GridManager && tab.GridManager->Transposed(); }
+
+void SetTabGridCell(TTabForm &tab, int col, int row) { tab.ResultsGrid->GoToCell(col, row, true); }
 
 } // namespace OLTest

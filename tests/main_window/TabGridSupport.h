@@ -21,3 +21,13 @@ void CancelTabRowEdit(TTabForm &tab);
 void SelectAllTabCells(TTabForm &tab);
 
 } // namespace OLTest
+
+namespace OLTest {
+
+// The data rows of the tab's grid (title row not counted).
+int TabGridDataRows(TTabForm &tab);
+bool TabGridTransposed(TTabForm &tab);
+// Makes grid cell (col, row) current; col 1 and row 1 are the first data cell.
+void SetTabGridCell(TTabForm &tab, int col, int row);
+
+} // namespace OLTest

@@ -70,6 +70,9 @@ TEST_P(TabShapesTest, TabsAndCloseButtonsAreHitWhereDrawn)
     form->resize(640, 400);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // The start-up step applies the stored tab-row options; let it run
+    // before the look is set here.
+    QTRY_VERIFY(form->IdleTimer->isActive());
     TMainTabBar *bar = form->MainTabBar;
     bar->ColorsFor = [](int index) { return TMainTabColors{tabColor(index), std::nullopt}; };
     for (int i = 0; i < c.Tabs; ++i)
@@ -147,6 +150,9 @@ TEST_F(MainWindowTest, StackedRowsFollowTheWidthAndDragReorders)
     form->resize(1600, 400);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // The start-up step applies the stored tab-row options; let it run
+    // before the look is set here.
+    QTRY_VERIFY(form->IdleTimer->isActive());
     TMainTabBar *bar = form->MainTabBar;
     for (int i = 0; i < 9; ++i)
         form->CreateTab();

@@ -47,7 +47,7 @@ int rowOf(const QListWidget &list, const QString &name)
 
 QToolBar *scriptToolbar(TMainForm &form)
 {
-    return form.findChild<QToolBar *>(QStringLiteral("ScriptToolbar"));
+    return form.findChild<QToolBar *>(QStringLiteral("ScriptRunToolbar"));
 }
 
 } // namespace
@@ -69,8 +69,12 @@ TEST_F(MainWindowTest, CustomizedToolbarSurvivesARestartAndResetRestoresTheBuilt
         TToolbarCustomizer *dialog = form->ToolbarCustomizer;
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(dialog->isVisible());
+        // Tall enough that the toolbar's whole contents leave room below
+        // the last entry to drop on.
+        dialog->resize(dialog->width(), 1400);
+        QCoreApplication::processEvents();
         dialog->ToolbarList->setCurrentRow(dialog->ToolbarList->row(
-            dialog->ToolbarList->findItems(QStringLiteral("ScriptToolbar"), Qt::MatchExactly).value(0)));
+            dialog->ToolbarList->findItems(QStringLiteral("ScriptRunToolbar"), Qt::MatchExactly).value(0)));
         dialog->CategoryCombo->setCurrentText(QStringLiteral("File"));
 
         // Dragged onto the first entry: the command goes in front of it.

@@ -116,7 +116,7 @@ protected:
         q->setConnection(FConn.get());
         q->setSQL(Sql);
         if (EditMode)
-            q->tag = TGridMgr::EditQueryTag;
+            q->editRequested = true;
         q->open();
         q->fetchUpTo(-1);
         Tab->GridManager->SetDataSet(q.get());

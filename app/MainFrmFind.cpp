@@ -59,13 +59,7 @@ void TMainForm::EditFind()
 {
     TTabForm *tab = GetCurrentTabForm(false);
     if (gridHasFocus(tab)) {
-        // The grid search goes on from the current cell with the dialog's
-        // choices; without a search text the dialog opens.
-        if (FindInGridForm && !FindInGridForm->TextToFind().isEmpty())
-            tab->FindNextInGrid(FindInGridForm->TextToFind(), int(FindInGridForm->SearchMethod()),
-                                FindInGridForm->MatchCase(), FindInGridForm->MatchWholeCellOnly(), false);
-        else
-            ResultsFind();
+        ResultsFind();
         return;
     }
     tab = GetCurrentTabForm(true);
@@ -77,13 +71,7 @@ void TMainForm::EditReplace()
 {
     TTabForm *tab = GetCurrentTabForm(false);
     if (gridHasFocus(tab)) {
-        // The grid search goes on from the current cell with the dialog's
-        // choices; without a search text the dialog opens.
-        if (FindInGridForm && !FindInGridForm->TextToFind().isEmpty())
-            tab->FindNextInGrid(FindInGridForm->TextToFind(), int(FindInGridForm->SearchMethod()),
-                                FindInGridForm->MatchCase(), FindInGridForm->MatchWholeCellOnly(), false);
-        else
-            ResultsFind();
+        ResultsFind();
         return;
     }
     tab = GetCurrentTabForm(true);

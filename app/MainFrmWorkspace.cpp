@@ -49,6 +49,18 @@ QString workspaceDefaultExtension(const QString &extension)
     return out;
 }
 
+// The workspace file dialogs start in the current workspace's folder with
+// its name, showing workspace files.
+void prepareWorkspaceDialog(TFileDialogManager &dlg, const QString &current, const QString &extension)
+{
+    const QFileInfo info(current);
+    dlg.DefaultFolder = current.isEmpty() ? QStringLiteral(".") : info.absolutePath();
+    dlg.FileName = current.isEmpty() ? QString() : info.fileName();
+    dlg.FileTypeList = workspaceFileTypes(extension);
+    dlg.FileTypeIndex = 1;
+    dlg.DefaultExtension = workspaceDefaultExtension(extension);
+}
+
 void addToRecentDocuments(const QString &fileName)
 {
     if (TOlvarinAppManager *app = GetAppManager()) {
@@ -210,13 +222,7 @@ bool TMainForm::SaveWorkspaceFile()
 bool TMainForm::SaveWorkspaceAs()
 {
     TSaveFileDialogManager &dlg = SaveFileDialogMgr();
-    const QString current = GetWorkspaceFileName();
-    const QFileInfo info(current);
-    dlg.DefaultFolder = current.isEmpty() ? QStringLiteral(".") : info.absolutePath();
-    dlg.FileName = current.isEmpty() ? QString() : info.fileName();
-    dlg.FileTypeList = workspaceFileTypes(WorkspaceExtension);
-    dlg.FileTypeIndex = 1;
-    dlg.DefaultExtension = workspaceDefaultExtension(WorkspaceExtension);
+    prepareWorkspaceDialog(dlg, GetWorkspaceFileName(), WorkspaceExtension);
     dlg.SetEncodingIndexFromName(QStringLiteral("UTF-8"));
     // The manager is shared with the tabs' Save As, which shows the encoding.
     const bool useEncoding = dlg.UseEncoding;
@@ -238,13 +244,7 @@ bool TMainForm::SaveWorkspaceAs()
 void TMainForm::FileOpenWorkspace()
 {
     TOpenFileDialogManager &dlg = OpenFileDialogMgr();
-    const QString current = GetWorkspaceFileName();
-    const QFileInfo info(current);
-    dlg.DefaultFolder = current.isEmpty() ? QStringLiteral(".") : info.absolutePath();
-    dlg.FileName = current.isEmpty() ? QString() : info.fileName();
-    dlg.FileTypeList = workspaceFileTypes(WorkspaceExtension);
-    dlg.FileTypeIndex = 1;
-    dlg.DefaultExtension = workspaceDefaultExtension(WorkspaceExtension);
+    prepareWorkspaceDialog(dlg, GetWorkspaceFileName(), WorkspaceExtension);
     dlg.EncodingIndex = 0;   // "Auto-Detect"
     dlg.AllowMultiSelect = false;
     if (!dlg.Execute(this))

@@ -9,6 +9,7 @@
 #include "core/dialogs/Dialogs.h"
 #include "core/dialogs/FileDialogManager.h"
 #include "core/gui/FormPlacement.h"
+#include "core/gui/ScreenUtils.h"
 #include "core/gui/ShellExecute.h"
 #include "core/io/FileUtils.h"
 #include "core/options/AppOptionHandler.h"
@@ -58,15 +59,6 @@ bool isStringField(TFieldType Type)
 {
     return Type == ftString || Type == ftWideString || Type == ftFixedChar || Type == ftFixedWideChar;
 }
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 // The text editor's placement, kept through the application manager.
 class TAppFormStates : public IFormStateKeeper
@@ -190,7 +182,7 @@ void TTabForm::ShowCellDetailAt(int ACol, int ARow)
         return;
 
     if (field->isBlob()) {
-        TWaitCursor hourglass;
+        const auto hourglass = TempCursor();
         if (TPicViewForm *viewer = cellPicViewer(false))
             viewer->ClearPicture();
         QElapsedTimer stopwatch;

@@ -4,6 +4,7 @@
 
 #include "app/DocMngr.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/ScreenUtils.h"
 #include "core/io/EncodingMngr.h"
 #include "core/options/AppOptionHandler.h"
 #include "db/access/ZAbstractRODataset.h"
@@ -36,16 +37,6 @@ bool exportBoolOption(const char *Name, bool Default)
     const TBaseOptionHandler *h = GetAppOptionHandler();
     return h && h->Exists(QLatin1String(Name)) ? h->GetBooleanOption(QLatin1String(Name)) : Default;
 }
-
-// The hourglass for the length of a scope.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 // Text exports must see every BLOB, as hexadecimal text; the grid manager's
 // own switches come back whatever happens to the export.
@@ -115,7 +106,7 @@ void replaceVariables(TExportOptions &Options, const TVarManager &Vars)
 
 void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
 {
-    TWaitCursor hourglass;
+    const auto hourglass = TempCursor();
     TGridMgr &manager = *GridManager;
     switch (ExpOptions.CurrentExportFormat) {
     case TExportOptions::efCSV: {

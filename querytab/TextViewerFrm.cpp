@@ -2,6 +2,7 @@
 
 #include "core/app/AppManager.h"
 #include "core/gui/FormPlacement.h"
+#include "core/gui/ScreenUtils.h"
 #include "querytab/script/TextViews.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/EditorSearch.h"
@@ -23,16 +24,6 @@
 namespace {
 
 const QString kFormName = QStringLiteral("TextViewForm");
-
-// The hourglass for the length of a scope.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 bool editorWraps(const TEditorControl &editor)
 {
@@ -124,7 +115,7 @@ TTextViewForm::TTextViewForm(QWidget *Parent)
     applyWrap(wrap);
 
     connect(Wrap, &QCheckBox::toggled, this, [this](bool on) {
-        TWaitCursor wait;
+        const auto wait = TempCursor();
         BigText->setUpdatesEnabled(false);
         applyWrap(on);
         BigText->setUpdatesEnabled(true);
@@ -148,7 +139,7 @@ void TTextViewForm::applyWrap(bool Value)
 
 void TTextViewForm::Setup()
 {
-    TWaitCursor wait;
+    const auto wait = TempCursor();
     if (LastViewIndex == tvkText)
         CursorPos = BigText->CharIndex(BigText->CaretXY());
 

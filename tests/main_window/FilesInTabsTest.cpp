@@ -13,14 +13,6 @@ using namespace OLTest;
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-    return path;
-}
-
 // Moves the file's last-write time, as another program saving it would.
 void touch(const QString &path, int seconds)
 {

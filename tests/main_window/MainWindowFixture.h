@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -132,5 +133,14 @@ protected:
     QString FStartDir = QDir::currentPath();
     std::unique_ptr<TOLCLManager> FSavedCL;
 };
+
+// Writes `bytes` to `path` (a failure fails the test); returns the path.
+inline QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+}
 
 } // namespace OLTest

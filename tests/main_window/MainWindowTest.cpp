@@ -15,18 +15,6 @@
 
 using namespace OLTest;
 
-namespace {
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return path;
-}
-
-} // namespace
-
 TEST_F(MainWindowTest, PostStartupLogsOnAndOpensTheStartupTabs)
 {
     for (int count : {0, 1, 3}) {

@@ -20,14 +20,6 @@ using namespace OLTest;
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-    return path;
-}
-
 class ShellEventsTest : public MainWindowTest
 {
 protected:

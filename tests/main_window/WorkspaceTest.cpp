@@ -14,14 +14,6 @@ using namespace OLTest;
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-    return path;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

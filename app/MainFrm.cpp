@@ -1,4 +1,5 @@
 #include "app/MainFrm.h"
+#include "app/MainFrmOptionFlag.h"
 
 #include "app/AutoSaveFile.h"
 #include "app/DocMngr.h"
@@ -54,12 +55,6 @@ constexpr uint WM_POSTCLOSETAB = 0x80CC;
 const QString kLocalSettings = QStringLiteral("LocalSettings");
 const QString kMenuChecks = QStringLiteral("MenuChecks");
 const QString kToolsKey = QStringLiteral("\\Software\\Olvarin\\Tools");
-
-bool boolOption(const char *name, bool fallback)
-{
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    return options ? options->GetBooleanOption(QLatin1String(name)) : fallback;
-}
 
 QString stringOption(const char *name)
 {

@@ -542,6 +542,7 @@ private:
     QAction *actionNamed(const char *Name) const;
     TTabForm *findStep(TTabForm *Tab, bool Forward);
     bool gridHasFocus(TTabForm *Tab) const;
+    void openFindDialog(bool Replace);
     QPointer<TSQLBuilder> FSQLBuilder;
     TFindInGridForm *FindInGridForm = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/MainFrm.h"
+#include "app/MainFrmOptionFlag.h"
 
 #include "app/AutoSaveFile.h"
 #include "app/IdleTick.h"
@@ -39,12 +40,6 @@
 namespace {
 
 constexpr uint WM_POSTCLOSETAB = 0x80CC;
-
-bool boolOption(const char *name, bool fallback)
-{
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    return options ? options->GetBooleanOption(QLatin1String(name)) : fallback;
-}
 
 } // namespace
 

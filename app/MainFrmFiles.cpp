@@ -3,6 +3,7 @@
 // and favourites entries, and the offer to reload a file changed on disk.
 
 #include "app/MainFrm.h"
+#include "app/MainFrmOptionFlag.h"
 
 #include "app/DocMngr.h"
 #include "app/MainTabBar.h"
@@ -30,12 +31,6 @@
 namespace {
 
 const char *const kTabNumber = "Tag";
-
-bool boolOption(const char *name, bool fallback)
-{
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    return options ? options->GetBooleanOption(QLatin1String(name)) : fallback;
-}
 
 QString stringOption(const char *name, const QString &fallback)
 {

@@ -55,19 +55,13 @@ TTabForm *TMainForm::findStep(TTabForm *Tab, bool Forward)
 
 // ---------------------------------------------------------------- commands
 
-void TMainForm::EditFind()
-{
-    TTabForm *tab = GetCurrentTabForm(false);
-    if (gridHasFocus(tab)) {
-        ResultsFind();
-        return;
-    }
-    tab = GetCurrentTabForm(true);
-    FindDlg->SetPosition(tab->ScriptText);
-    FindDlg->ShowFind(proposedSearchText(*tab->ScriptText));
-}
+void TMainForm::EditFind() { openFindDialog(false); }
 
-void TMainForm::EditReplace()
+void TMainForm::EditReplace() { openFindDialog(true); }
+
+// Find and Replace: with the grid focused, find in results; else the dialog
+// at the current (not busy) tab's editor, proposing its selection or word.
+void TMainForm::openFindDialog(bool Replace)
 {
     TTabForm *tab = GetCurrentTabForm(false);
     if (gridHasFocus(tab)) {
@@ -76,7 +70,11 @@ void TMainForm::EditReplace()
     }
     tab = GetCurrentTabForm(true);
     FindDlg->SetPosition(tab->ScriptText);
-    FindDlg->ShowReplace(proposedSearchText(*tab->ScriptText));
+    const QString proposed = proposedSearchText(*tab->ScriptText);
+    if (Replace)
+        FindDlg->ShowReplace(proposed);
+    else
+        FindDlg->ShowFind(proposed);
 }
 
 void TMainForm::EditFindNext()

@@ -1,4 +1,5 @@
 #include "app/MainFrm.h"
+#include "app/MainFrmOptionFlag.h"
 
 #include "app/DocMngr.h"
 #include "app/MainTabBar.h"
@@ -36,12 +37,6 @@ namespace {
 
 constexpr uint WM_POSTCLOSETAB = 0x80CC;
 const char *const kTabNumber = "Tag";
-
-bool boolOption(const char *name, bool fallback)
-{
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    return options ? options->GetBooleanOption(QLatin1String(name)) : fallback;
-}
 
 // Resets a flag on every way out of a scope.
 class TFlagScope

@@ -3,6 +3,7 @@
 // itself is app/WorkspaceFile.h.
 
 #include "app/MainFrm.h"
+#include "app/MainFrmOptionFlag.h"
 
 #include "app/DocMngr.h"
 #include "app/MainTabBar.h"
@@ -26,12 +27,6 @@
 #include <QTabWidget>
 
 namespace {
-
-bool boolOption(const char *name, bool fallback)
-{
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    return options ? options->GetBooleanOption(QLatin1String(name)) : fallback;
-}
 
 // "*.KWF" of ".KWF": the mask of the workspace file type.
 QString workspaceFileTypes(const QString &extension)

@@ -9,8 +9,9 @@
 // the engine's import into PostgreSQL beside psql \copy and a prepared
 // INSERT loop with one round trip per row; the engine's import into SQLite
 // beside sqlite3 .import; the engine's peak memory for the whole file and for
-// half of it; the engine's export to CSV beside psql --csv. Each measured run
-// is a child process of its own, so that every peak is that run's alone.
+// half of it; the engine's export to CSV beside psql --csv (the fastest of
+// three runs each). Each measured run is a child process of its own, so that
+// every peak is that run's alone.
 // scripts/bench starts the server and passes its details in OL_TEST_PG_*.
 
 #include "bench/BenchSupport.h"
@@ -353,12 +354,21 @@ int main(int argc, char **argv)
     // Export from PostgreSQL (the table as the engine imported it).
     fresh();
     runChild({QStringLiteral("import-pg"), csv, QStringLiteral("0")});
-    const Figures out = runChild({QStringLiteral("export-pg"), tmp.filePath(QStringLiteral("out.csv"))});
-    line("engine export to CSV", out, out.rows);
-    const Figures psqlCsv = runChild(QStringList{QStringLiteral("tool"), QString()} + psqlBase
-                                     + QStringList{QStringLiteral("--csv"), QStringLiteral("-c"),
-                                                   QStringLiteral("select * from %1").arg(QLatin1String(table))});
-    line("psql --csv to /dev/null", psqlCsv, rows);
+    // Both read the same rows; each runs three times, in turn, and the fastest
+    // run of each counts (single runs on a shared machine vary by a third).
+    Figures out, psqlCsv;
+    for (int round = 0; round < 3; ++round) {
+        const Figures e = runChild({QStringLiteral("export-pg"), tmp.filePath(QStringLiteral("out.csv"))});
+        if (round == 0 || e.seconds < out.seconds)
+            out = e;
+        const Figures p = runChild(QStringList{QStringLiteral("tool"), QString()} + psqlBase
+                                   + QStringList{QStringLiteral("--csv"), QStringLiteral("-c"),
+                                                 QStringLiteral("select * from %1").arg(QLatin1String(table))});
+        if (round == 0 || p.seconds < psqlCsv.seconds)
+            psqlCsv = p;
+    }
+    line("engine export to CSV (fastest of 3)", out, out.rows);
+    line("psql --csv to /dev/null (fastest of 3)", psqlCsv, rows);
     std::printf("engine / psql rows/s: %.2f (target >= 1)   memory engine / psql: %.2f (target <= 0.1)\n",
                 (out.rows / out.seconds) / (rows / psqlCsv.seconds), out.peakMB / psqlCsv.peakMB);
     exec(pg, QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));

@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 
+#include <bitset>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -785,6 +786,47 @@ QString EncodingText(const TEncoding *encoding)
     return EncodingToName(encoding);
 }
 
+// The texts that make a value need its qualifier, found in one pass over
+// the value: only where a text's first character stands are they compared.
+class TSpecialTexts
+{
+public:
+    explicit TSpecialTexts(const QStringList &texts)
+    {
+        for (const QString &t : texts) {
+            if (t.isEmpty())
+                continue;
+            FTexts << t;
+            const char16_t first = t.front().unicode();
+            if (first < FLatin1Firsts.size())
+                FLatin1Firsts.set(first);
+            else if (!FOtherFirsts.contains(t.front()))
+                FOtherFirsts += t.front();
+        }
+    }
+
+    bool foundIn(QStringView value) const
+    {
+        const qsizetype n = value.size();
+        const char16_t *chars = value.utf16();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = chars[i];
+            if (c < FLatin1Firsts.size() ? !FLatin1Firsts.test(c) : !FOtherFirsts.contains(QChar(c)))
+                continue;
+            for (const QString &t : FTexts) {
+                if (value.sliced(i).startsWith(t))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList FTexts;
+    std::bitset<256> FLatin1Firsts;
+    QString FOtherFirsts;
+};
+
 // Worded as the export writers word it; row 0 is the header row.
 [[noreturn]] void RaiseUnencodable(int row, int column, QStringView ch, const TEncoding *encoding)
 {
@@ -832,12 +874,7 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
     const bool qualified = !FieldQualifierChr.isNull();
     const QString qualifier = qualified ? QString(FieldQualifierChr) : QString();
     const QString doubled = qualifier + qualifier;
-    QStringList specials;
-    if (qualified)
-        specials = {FieldDelimStr, qualifier, RecDelimStr};
-    auto quoted = [&](const QString &value) {
-        return qualifier + QString(value).replace(qualifier, doubled) + qualifier;
-    };
+    const TSpecialTexts specials(qualified ? QStringList{FieldDelimStr, qualifier, RecDelimStr} : QStringList());
 
     SendFeedback(QString(), fbInfo);
     SendFeedback((FSpecFile.isEmpty() ? QStringLiteral("** Start Export **")
@@ -894,39 +931,65 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
                 types.push_back(query.field(c).dataType());
                 binary.push_back(isBinaryField(types.back()));
             }
-            QStringList values;
-            values.reserve(columns);
-            auto writeLine = [&](int row) {
-                const QString line = values.join(FieldDelimStr);
-                if (!encoding->canEncode(line)) {
-                    for (int c = 0; c < values.size(); ++c) {
-                        const QStringView ch = FirstUnencodable(values.at(c), *encoding);
-                        if (!ch.isEmpty())
-                            RaiseUnencodable(row, c + 1, ch, encoding);
-                    }
-                    RaiseUnencodable(row, 1, FirstUnencodable(line, *encoding), encoding);
+            // One line of text at a time, its values joined as they come;
+            // where each value lies in it names the column of a character
+            // the encoding cannot hold.
+            QString line;
+            std::vector<std::pair<qsizetype, qsizetype>> spans;
+            spans.reserve(size_t(columns));
+            auto addValue = [&](const QString &text, bool quote) {
+                if (!spans.empty())
+                    line += FieldDelimStr;
+                const qsizetype start = line.size();
+                if (quote) {
+                    line += qualifier;
+                    if (text.contains(FieldQualifierChr))
+                        line += QString(text).replace(FieldQualifierChr, doubled);
+                    else
+                        line += text;
+                    line += qualifier;
+                } else {
+                    line += text;
                 }
-                writer.Write(encoding->encode(line));
+                spans.emplace_back(start, line.size());
+            };
+            auto writeLine = [&](int row) {
+                QByteArray bytes;
+                try {
+                    bytes = encoding->encode(line);
+                } catch (const EEncodingError &) {
+                    const QStringView ch = FirstUnencodable(line, *encoding);
+                    const qsizetype at = ch.data() - line.constData();
+                    int column = 1;
+                    for (size_t c = 0; c < spans.size(); ++c) {
+                        if (at >= spans[c].first && at < spans[c].second) {
+                            column = int(c) + 1;
+                            break;
+                        }
+                    }
+                    RaiseUnencodable(row, column, ch, encoding);
+                }
+                writer.Write(bytes);
                 writer.Write(recordEnd);
+                line.resize(0);
+                spans.clear();
             };
 
             if (AOptions.FExportFileHeader.compare(QLatin1String("ColumnNames"), Qt::CaseInsensitive) == 0
                 || AOptions.FExportFileHeader.compare(QLatin1String("FieldNames"), Qt::CaseInsensitive) == 0) {
-                values.clear();
                 for (int c = 0; c < columns; ++c) {
                     const QString name = query.field(c).fieldName();
                     // Names are not tested for the record delimiter.
                     const bool quote = qualified
                         && (AOptions.FQualifyAllFields || (!FieldDelimStr.isEmpty() && name.contains(FieldDelimStr))
                             || name.contains(qualifier));
-                    values << (quote ? quoted(name) : name);
+                    addValue(name, quote);
                 }
                 writeLine(0);
             }
 
-            const TZFormats &formats = query.formats();
+            const TZCellTextFormatter texts(query.formats());
             query.readForward([&](const TZRowCache &rows, int row) {
-                values.clear();
                 for (int c = 0; c < columns; ++c) {
                     const TZCell cell = rows.cell(row, c);
                     QString text;
@@ -935,10 +998,8 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
                     else if (binary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
                         text = HexText(cell.byteView());
                     else
-                        text = TZValueConverter::toText(cell, types[size_t(c)], formats);
-                    if (qualified && (AOptions.FQualifyAllFields || ContainsAnySpecial(text, specials)))
-                        text = quoted(text);
-                    values << text;
+                        text = texts.toText(cell, types[size_t(c)]);
+                    addValue(text, qualified && (AOptions.FQualifyAllFields || specials.foundIn(text)));
                 }
                 writeLine(written + 1);
                 ++written;

@@ -191,6 +191,27 @@ QString TZValueConverter::toDisplayText(const QVariant &value, TFieldType type, 
 
 QString TZValueConverter::toText(const TZCell &cell, TFieldType type, const TZFormats &formats)
 {
+    return TZCellTextFormatter(formats).toText(cell, type);
+}
+
+TZCellTextFormatter::TZCellTextFormatter(const TZFormats &formats)
+    : FFormats(formats)
+{
+}
+
+TZCellTextFormatter::~TZCellTextFormatter() = default;
+
+const TDateTimeFormat &TZCellTextFormatter::compiled(std::unique_ptr<TDateTimeFormat> &slot,
+                                                     const TZFormatSettings &settings) const
+{
+    if (!slot)
+        slot = std::make_unique<TDateTimeFormat>(settings.format, settings.locale);
+    return *slot;
+}
+
+QString TZCellTextFormatter::toText(const TZCell &cell, TFieldType type) const
+{
+    const TZFormats &formats = FFormats;
     switch (cell.kind()) {
     case TZCellKind::Null:
         return QString();
@@ -205,14 +226,16 @@ QString TZValueConverter::toText(const TZCell &cell, TFieldType type, const TZFo
     case TZCellKind::Bytes:
         return BytesToHex(cell.byteView());
     case TZCellKind::Date:
-        return FormatDateTime(formats.displayDate.format, cellDateTime(cell), formats.displayDate.locale);
+        return compiled(FDate, formats.displayDate).format(cellDateTime(cell));
     case TZCellKind::Time:
-        return FormatDateTime(formats.displayTime.format, cellDateTime(cell), formats.displayTime.locale);
+        return compiled(FTime, formats.displayTime).format(cellDateTime(cell));
     case TZCellKind::Timestamp: {
-        const TZFormatSettings &settings = type == ftDate ? formats.displayDate
-            : type == ftTime                               ? formats.displayTime
-                                                           : formats.displayTimestamp;
-        return FormatDateTime(settings.format, cellDateTime(cell), settings.locale);
+        const QDateTime value = cellDateTime(cell);
+        if (type == ftDate)
+            return compiled(FDate, formats.displayDate).format(value);
+        if (type == ftTime)
+            return compiled(FTime, formats.displayTime).format(value);
+        return compiled(FTimestamp, formats.displayTimestamp).format(value);
     }
     case TZCellKind::Decimal:
     case TZCellKind::Text:

@@ -10,6 +10,7 @@
 #include <memory>
 
 class IZRowWriter;
+class TDateTimeFormat;
 class TDateTimeParser;
 class TZCell;
 
@@ -40,6 +41,29 @@ public:
     static QString normalizeDecimal(const QString &text, QChar decimalSeparator);
     // The same into `out` (ASCII); false when it is no number.
     static bool normalizeDecimal(QStringView text, QChar decimalSeparator, QByteArray &out);
+};
+
+// toText for many cells under one set of formats: each display format is
+// compiled the first time a cell needs it, then kept. Gives exactly what
+// TZValueConverter::toText gives. Keeps a reference to `formats`, which must
+// outlive it and not change while it is used; one thread at a time.
+class TZCellTextFormatter
+{
+public:
+    explicit TZCellTextFormatter(const TZFormats &formats);
+    ~TZCellTextFormatter();
+    TZCellTextFormatter(const TZCellTextFormatter &) = delete;
+    TZCellTextFormatter &operator=(const TZCellTextFormatter &) = delete;
+
+    QString toText(const TZCell &cell, TFieldType type) const;
+
+private:
+    const TDateTimeFormat &compiled(std::unique_ptr<TDateTimeFormat> &slot, const TZFormatSettings &settings) const;
+
+    const TZFormats &FFormats;
+    mutable std::unique_ptr<TDateTimeFormat> FDate;
+    mutable std::unique_ptr<TDateTimeFormat> FTime;
+    mutable std::unique_ptr<TDateTimeFormat> FTimestamp;
 };
 
 // fromText for many texts of one field type: the edit formats are compiled

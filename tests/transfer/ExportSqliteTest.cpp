@@ -142,6 +142,8 @@ TEST_F(ExportSqlite, FailuresLeaveTheTargetAsItWas)
         QString encoding;
         QString raised;   // empty: nothing raised
         QStringList lines;
+        int codePage = 0;
+        QString header = QStringLiteral("None");
     };
     const Case cases[] = {
         {"query does not open", QStringLiteral("select * from nope"), QStringLiteral("UTF-8"),
@@ -151,12 +153,23 @@ TEST_F(ExportSqlite, FailuresLeaveTheTargetAsItWas)
          QStringLiteral("Row 2, column 2: the character \"Ж\" (U+0416) cannot be written in ANSI (Windows-1252). "
                         "Choose a Unicode encoding."),
          {}},
+        {"quoted value a code page cannot hold", QStringLiteral("select 'a' as a, 'b' as b, 'x, \"é\"' as c"),
+         QStringLiteral("ANSI"),
+         QStringLiteral("Row 1, column 3: the character \"é\" (U+00E9) cannot be written in code page 1251. "
+                        "Choose a Unicode encoding."),
+         {}, 1251},
+        {"column name ANSI cannot hold", QStringLiteral("select 'a' as a, 'b' as \"bЖ\""), QStringLiteral("ANSI"),
+         QStringLiteral("Column name 2: the character \"Ж\" (U+0416) cannot be written in ANSI (Windows-1252). "
+                        "Choose a Unicode encoding."),
+         {}, 0, QStringLiteral("ColumnNames")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         writeTarget("old");
         options.FExportSQL = c.sql;
         options.FExportFileEncoding = c.encoding;
+        options.FAlternateCodepage = c.codePage;
+        options.FExportFileHeader = c.header;
         feedback.clear();
         runExport();
         EXPECT_TRUE(raised.contains(c.raised)) << raised.toStdString();

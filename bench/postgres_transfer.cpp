@@ -354,6 +354,9 @@ int main(int argc, char **argv)
     // Export from PostgreSQL (the table as the engine imported it).
     fresh();
     runChild({QStringLiteral("import-pg"), csv, QStringLiteral("0")});
+    // A settled table: no background vacuum of the fresh rows competes with
+    // the runs measured.
+    exec(pg, QStringLiteral("vacuum analyze %1").arg(QLatin1String(table)));
     // Both read the same rows; each runs three times, in turn, and the fastest
     // run of each counts (single runs on a shared machine vary by a third).
     Figures out, psqlCsv;

@@ -41,6 +41,8 @@ class TOLMRUMenuHandler;
 class TTabForm;
 struct TFavoritesSetup;
 class TFindInGridForm;
+class TScratchForm;
+class TMruMenu;
 class TSQLBuilder;
 
 // The main program's window: query tabs in MainPageControl (one TTabForm per
@@ -230,6 +232,11 @@ public:
     void FindDlgClose(TFind *Sender);
     TFind *FindDialog() const { return FindDlg; }
     TFindInGridForm *FindInGridDialog() const { return FindInGridForm; }
+    // The scratch window: made on first use; hidden when visible, else shown
+    // and (unless Ctrl is held) refreshed from the current tab's grid once
+    // the current event is done.
+    void ViewScratchData();
+    TScratchForm *ScratchWindow() const { return ScratchForm; }
     // The last texts of the multi-line replace dialog (this run only).
     QString MultiFindText;
     QString MultiReplaceWithText;
@@ -319,6 +326,9 @@ public:
     // Submenus that other parts of the window fill.
     QMenu *RecentFilesMenu = nullptr;
     QMenu *RecentWorkspacesMenu = nullptr;
+    // The entries of those two (bound to their stored lists with the options).
+    TMruMenu *RecentFilesList = nullptr;
+    TMruMenu *RecentWorkspacesList = nullptr;
     QMenu *ThemeChoicesMenu = nullptr;
     QMenu *TabsMenu = nullptr;
     QMenu *FavoritesMenu = nullptr;
@@ -545,4 +555,5 @@ private:
     void openFindDialog(bool Replace);
     QPointer<TSQLBuilder> FSQLBuilder;
     TFindInGridForm *FindInGridForm = nullptr;
+    TScratchForm *ScratchForm = nullptr;
 };

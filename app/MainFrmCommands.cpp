@@ -282,6 +282,10 @@ void TMainForm::bindCommandActions()
         if (MRUMenuHandler().Ready())
             MRUMenuHandler().Clear();
     });
+    bind("FileClearRecentWorkspacesAction", [this] {
+        if (FWorkspaceMRU && FWorkspaceMRU->Ready())
+            FWorkspaceMRU->Clear();
+    });
     bind("ToolsEditShortcutsAction", [this] {
         TOlvarinAppManager *app = GetAppManager();
         if (app && app->Storage())

@@ -12,7 +12,9 @@
 #include "print/PrintingSystem.h"
 #include "printout/GridPrinter.h"
 #include "core/gui/ScreenUtils.h"
+#include "querytab/ScratchFrm.h"
 #include "querytab/TabFrm.h"
+#include "querytab/TextViewerFrm.h"
 
 #include <QApplication>
 
@@ -72,6 +74,30 @@ void TMainForm::focusResultsGrid(TTabForm &Tab)
 {
     if (Tab.ResultsGrid)
         Tab.ResultsGrid->setFocus();
+}
+
+void TMainForm::ViewScratchData()
+{
+    if (!ScratchForm)
+        ScratchForm = new TScratchForm(this, [this] { return SharedTextViewForm(this); }, this);
+    if (ScratchForm->isVisible()) {
+        ScratchForm->hide();
+        return;
+    }
+    ScratchForm->show();
+    ScratchForm->raise();
+    ScratchForm->activateWindow();
+    const Qt::KeyboardModifiers mods = KeyboardModifiers ? KeyboardModifiers() : QApplication::keyboardModifiers();
+    if (mods.testFlag(Qt::ControlModifier))
+        return;
+    QPointer<TScratchForm> form = ScratchForm;
+    QMetaObject::invokeMethod(
+        this,
+        [this, form] {
+            if (form)
+                Guarded([form] { form->SetScratchDataSet(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::bindGridActions()
@@ -151,6 +177,7 @@ void TMainForm::bindGridActions()
     bind("GridTransposeAction", [current] { current()->TransposeColumnsRecords(); });
     bind("GridShowCellDetailsAction", [current] { current()->ShowCellDetail(); });
     bind("ViewCellDetailsAction", [current] { current()->ShowCellDetail(); });
+    bind("ViewScratchDataAction", [this] { ViewScratchData(); });
 
     // Results: quick exports by format, the advanced export, BLOBs, go to.
     static const struct

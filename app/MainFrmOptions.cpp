@@ -2,7 +2,9 @@
 
 #include "app/AutoSaveFile.h"
 #include "app/MainTabBar.h"
+#include "core/app/AppManager.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/MenuUtils.h"
 #include "core/gui/StyleMenu.h"
 #include "core/log/Logger.h"
 #include "core/options/AppOptionHandler.h"
@@ -124,6 +126,24 @@ void TMainForm::SetTabRow(const TTabRowLook &look)
 void TMainForm::BindRecentLists(int maxEntries)
 {
     RecentEntriesApplied = maxEntries;
+    TOlvarinAppManager *app = GetAppManager();
+    if (!app || !app->Storage())
+        return;
+    if (!RecentFilesList)
+        RecentFilesList = new TMruMenu(RecentFilesMenu, this);
+    if (!RecentWorkspacesList)
+        RecentWorkspacesList = new TMruMenu(RecentWorkspacesMenu, this);
+    RecentFilesList->SetMaxItems(maxEntries);
+    RecentWorkspacesList->SetMaxItems(maxEntries);
+    const QString key = app->RegKey() + QStringLiteral("\\MRUFiles");
+    MRUMenuHandler().LockWaitMs = FRegWriteLockWaitMs;
+    InitializeMRUMenu(app->Storage(), RecentFilesList, key, QStringLiteral("Filelist"),
+                      [this](const QString &FileName) { Guarded([this, FileName] { OpenRecentFile(FileName); }); });
+    FWorkspaceMRU->LockWaitMs = FRegWriteLockWaitMs;
+    FWorkspaceMRU->Initialize(app->Storage(), RecentWorkspacesList, key, QStringLiteral("Workspacelist"),
+                              [this](const QString &FileName) {
+                                  Guarded([this, FileName] { OpenRecentWorkspace(FileName); });
+                              });
 }
 
 void TMainForm::RunIconSizeAction(int iconSize)

@@ -87,19 +87,6 @@ IFormStateKeeper *formStates()
     return &states;
 }
 
-// A shared window of the main window (the tab's top-level window), made on
-// first use when the main window hands out none of its own.
-template<typename Form>
-Form *sharedWindow(QWidget *Tab, const QString &Name)
-{
-    QWidget *main = Tab->window();
-    if (auto *form = main->findChild<Form *>(Name, Qt::FindDirectChildrenOnly))
-        return form;
-    auto *form = new Form(main);
-    form->setObjectName(Name);
-    return form;
-}
-
 void showAndRaise(QWidget *Form)
 {
     if (Form->isHidden())
@@ -141,7 +128,7 @@ TTextViewForm *TTabForm::cellTextViewer()
 {
     if (TextViewerProvider)
         return TextViewerProvider();
-    return sharedWindow<TTextViewForm>(this, QStringLiteral("TextViewForm"));
+    return SharedTextViewForm(window());
 }
 
 TPicViewForm *TTabForm::cellPicViewer(bool Create)
@@ -151,7 +138,12 @@ TPicViewForm *TTabForm::cellPicViewer(bool Create)
     QWidget *main = window();
     if (auto *form = main->findChild<TPicViewForm *>(QStringLiteral("PicViewForm"), Qt::FindDirectChildrenOnly))
         return form;
-    return Create ? sharedWindow<TPicViewForm>(this, QStringLiteral("PicViewForm")) : nullptr;
+    if (!Create)
+        return nullptr;
+    // The main window's one picture viewer, made on first use.
+    auto *form = new TPicViewForm(main);
+    form->setObjectName(QStringLiteral("PicViewForm"));
+    return form;
 }
 
 void TTabForm::ShowCellDetail()

@@ -274,3 +274,13 @@ bool TTextViewForm::eventFilter(QObject *Watched, QEvent *Event)
     }
     return QWidget::eventFilter(Watched, Event);
 }
+
+TTextViewForm *SharedTextViewForm(QWidget *MainWindow)
+{
+    const QString name = QStringLiteral("TextViewForm");
+    if (auto *form = MainWindow->findChild<TTextViewForm *>(name, Qt::FindDirectChildrenOnly))
+        return form;
+    auto *form = new TTextViewForm(MainWindow);
+    form->setObjectName(name);
+    return form;
+}

@@ -76,3 +76,8 @@ private:
     void applyWrap(bool Value);
     bool find(bool Forward);
 };
+
+// The one text viewer of a main window (a direct child named "TextViewForm"),
+// made on first use: the query tabs' cell details and the scratch window
+// share it.
+TTextViewForm *SharedTextViewForm(QWidget *MainWindow);

@@ -5,6 +5,9 @@
 
 #include "db/access/ZConnection.h"
 #include "grid/FindInGridFrm.h"
+#include "grid/OLSimpleDS.h"
+#include "querytab/ScratchFrm.h"
+#include "querytab/TextViewerFrm.h"
 
 #include <QMenu>
 
@@ -56,4 +59,63 @@ TEST_F(MainWindowTest, GridCommandsReachTheCurrentTabsGrid)
     ASSERT_NE(tab->ShownGridPopupMenu(), nullptr);
     EXPECT_TRUE(tab->ShownGridPopupMenu()->actions().contains(form->Action(QStringLiteral("GridTransposeAction"))));
     tab->ShownGridPopupMenu()->hide();
+}
+
+// View → Scratch Window: made on first use, refreshed from the current tab
+// once the event is done (not with Ctrl held), hidden by the next press; its
+// cell detail uses the window's one text viewer, the tabs' own.
+TEST_F(MainWindowTest, ScratchWindowKeepsACopyOfTheCurrentResults)
+{
+    auto form = makeWindow();
+    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
+    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
+    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a'), (2, 'b'), (3, 'c')"));
+    TTabForm *tab = form->CreateTab();
+    BindTabGrid(*tab, QStringLiteral("select id, name from t order by id"), false);
+    form->KeyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+
+    QAction *scratch = form->Action(QStringLiteral("ViewScratchDataAction"));
+    ASSERT_TRUE(scratch->isEnabled());
+    scratch->trigger();
+    TScratchForm *window = form->ScratchWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->DataSet()->RecordCount(), 0);   // the copy comes after the event
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->DataSet()->RecordCount(), 3);
+    EXPECT_EQ(window->DataSet()->GetGridData(1, 2), QVariant(QStringLiteral("b")));
+
+    scratch->trigger();
+    EXPECT_FALSE(window->isVisible());
+
+    // With Ctrl held the old copy is shown as it was.
+    BindTabGrid(*tab, QStringLiteral("select id, name from t where id = 3"), false);
+    form->KeyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+    scratch->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->DataSet()->RecordCount(), 3);
+    scratch->trigger();
+    form->KeyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    scratch->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ScratchWindow(), window);
+    EXPECT_EQ(window->DataSet()->RecordCount(), 1);
+
+    window->ShowCellDetail(2, 1);
+    EXPECT_EQ(SharedTextViewForm(form.get())->Data, QByteArray("c\0", 2));
+    tab->ShowCellDetail();
+    EXPECT_EQ(form->findChildren<TTextViewForm *>().size(), 1);
+
+    // A busy tab keeps the old copy and says why.
+    scratch->trigger();
+    tab->BusyFlag = true;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrOk, QStringLiteral("The Tab is busy running a statement."));
+        scratch->trigger();
+        QCoreApplication::processEvents();
+    }
+    tab->BusyFlag = false;
+    EXPECT_EQ(window->DataSet()->RecordCount(), 1);
 }

@@ -3,8 +3,10 @@
 #include "app/DocMngr.h"
 #include "app/WorkspaceFile.h"
 #include "core/io/EncodingMngr.h"
+#include "core/gui/MenuUtils.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <QDropEvent>
@@ -218,4 +220,48 @@ TEST_F(WorkspaceTest, DroppedFiles)
         EXPECT_EQ(names, (QStringList{QStringLiteral("drop.KWF"), QStringLiteral("drop.sql")}));
         EXPECT_TRUE(form->GetWorkspaceFileName().isEmpty());
     }
+}
+
+// The File menu's two recent lists, bound with the options: opened files and
+// workspaces join them, they outlive the window in the settings, an entry
+// opens its file, and each clear action empties its own list only.
+TEST_F(WorkspaceTest, RecentListsOfTheFileMenu)
+{
+    const QString script = writeFile(FDir + QStringLiteral("/recent.sql"), "SELECT 1;");
+    const QString ws = writeFile(FDir + QStringLiteral("/recent.KWF"),
+                                 "\"REM WORKSPACETAB0\",Alpha,,1\r\nSELECT 1;\r\n\"REM WORKSPACETAB1\",Beta,,1\r\nSELECT 2;\r\n");
+    auto entries = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                break;
+            out << a->text();
+        }
+        return out;
+    };
+    {
+        auto form = makeWindow();
+        form->ApplyOptions(true);
+        form->CreateTab(script);
+        form->LoadWorkspaceFile(ws, nullptr);
+        EXPECT_EQ(form->RecentFilesList->Items(), QStringList{script});
+        EXPECT_EQ(form->RecentWorkspacesList->Items(), QStringList{ws});
+    }
+    auto form = makeWindow();
+    form->ApplyOptions(true);
+    EXPECT_EQ(form->RecentFilesList->Items(), QStringList{script});
+    ASSERT_EQ(entries(form->RecentWorkspacesMenu).size(), 1);
+    EXPECT_TRUE(entries(form->RecentWorkspacesMenu).at(0).contains(QStringLiteral("recent.KWF")));
+
+    // Choosing the entry opens the workspace.
+    form->RecentWorkspacesMenu->actions().at(0)->trigger();
+    EXPECT_EQ(captions(*form), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+
+    form->Action(QStringLiteral("FileClearRecentWorkspacesAction"))->trigger();
+    EXPECT_TRUE(form->RecentWorkspacesList->Items().isEmpty());
+    EXPECT_TRUE(entries(form->RecentWorkspacesMenu).isEmpty());
+    EXPECT_EQ(form->RecentFilesList->Items(), QStringList{script});
+    form->Action(QStringLiteral("FileClearRecentFilesAction"))->trigger();
+    EXPECT_TRUE(form->RecentFilesList->Items().isEmpty());
+    MRUMenuHandler().Initialize(nullptr, nullptr, {}, {}, {});
 }

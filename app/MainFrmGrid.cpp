@@ -178,6 +178,12 @@ void TMainForm::bindGridActions()
     bind("GridShowCellDetailsAction", [current] { current()->ShowCellDetail(); });
     bind("ViewCellDetailsAction", [current] { current()->ShowCellDetail(); });
     bind("ViewScratchDataAction", [this] { ViewScratchData(); });
+    // The cell text editor, for a grid in an edit mode only.
+    bind("FocusEditorAction", [current] {
+        TTabForm *tab = current();
+        if (tab->isGridInEditMode())
+            tab->ShowTextEditor();
+    });
 
     // Results: quick exports by format, the advanced export, BLOBs, go to.
     static const struct

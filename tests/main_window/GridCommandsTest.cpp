@@ -119,3 +119,30 @@ TEST_F(MainWindowTest, ScratchWindowKeepsACopyOfTheCurrentResults)
     tab->BusyFlag = false;
     EXPECT_EQ(window->DataSet()->RecordCount(), 1);
 }
+
+// Shift+F2 opens the cell text editor on a grid in an edit mode, and does
+// nothing on a browsed grid.
+TEST_F(MainWindowTest, CellTextEditorCommandNeedsAnEditedGrid)
+{
+    auto form = makeWindow();
+    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
+    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
+    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a')"));
+    TTabForm *tab = form->CreateTab();
+    int opened = 0;
+    tab->CellTextEditorHook = [&](TTextEditorForm &) {
+        ++opened;
+        return int(QDialog::Rejected);
+    };
+    QAction *editor = form->Action(QStringLiteral("FocusEditorAction"));
+    BindTabGrid(*tab, QStringLiteral("select id, name from t"), false);
+    SetTabGridCell(*tab, 2, 1);
+    editor->trigger();
+    EXPECT_EQ(opened, 0);
+
+    BindTabGrid(*tab, QStringLiteral("select id, name from t"), true);
+    SetTabGridCell(*tab, 2, 1);
+    editor->trigger();
+    EXPECT_EQ(opened, 1);
+    CancelTabRowEdit(*tab);
+}

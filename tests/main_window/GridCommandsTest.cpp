@@ -16,9 +16,7 @@ using namespace OLTest;
 TEST_F(MainWindowTest, GridCommandsReachTheCurrentTabsGrid)
 {
     auto form = makeWindow();
-    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a'), (2, 'b'), (3, 'a')"));
+    LogOnWithNamesTable(*form, QStringLiteral("(1, 'a'), (2, 'b'), (3, 'a')"));
     TTabForm *tab = form->CreateTab();
     BindTabGrid(*tab, QStringLiteral("select id, name from t order by id"), false);
     ASSERT_EQ(TabGridDataRows(*tab), 3);
@@ -67,9 +65,7 @@ TEST_F(MainWindowTest, GridCommandsReachTheCurrentTabsGrid)
 TEST_F(MainWindowTest, ScratchWindowKeepsACopyOfTheCurrentResults)
 {
     auto form = makeWindow();
-    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a'), (2, 'b'), (3, 'c')"));
+    LogOnWithNamesTable(*form, QStringLiteral("(1, 'a'), (2, 'b'), (3, 'c')"));
     TTabForm *tab = form->CreateTab();
     BindTabGrid(*tab, QStringLiteral("select id, name from t order by id"), false);
     form->KeyboardModifiers = [] { return Qt::KeyboardModifiers(); };
@@ -125,9 +121,7 @@ TEST_F(MainWindowTest, ScratchWindowKeepsACopyOfTheCurrentResults)
 TEST_F(MainWindowTest, CellTextEditorCommandNeedsAnEditedGrid)
 {
     auto form = makeWindow();
-    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a')"));
+    LogOnWithNamesTable(*form, QStringLiteral("(1, 'a')"));
     TTabForm *tab = form->CreateTab();
     int opened = 0;
     tab->CellTextEditorHook = [&](TTextEditorForm &) {

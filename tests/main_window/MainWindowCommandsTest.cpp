@@ -140,10 +140,8 @@ TEST_F(MainWindowTest, MenusToolbarsAndPopupsShowTheTable)
 TEST_F(MainWindowTest, TransactionCommandsRefuseInOrder)
 {
     auto form = makeWindow();
-    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
+    LogOnWithNamesTable(*form, QStringLiteral("(1, 'a'), (2, 'b')"));
     ASSERT_TRUE(GetConnManager()->Connected());
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a'), (2, 'b')"));
     TRecordingTab *busy = static_cast<TRecordingTab *>(form->CreateTab());
     TRecordingTab *editing = static_cast<TRecordingTab *>(form->CreateTab());
     BindTabGrid(*editing, QStringLiteral("select * from t"), true);
@@ -190,9 +188,7 @@ TEST_F(MainWindowTest, TransactionCommandsRefuseInOrder)
 TEST_F(MainWindowTest, GridCopiesByTag)
 {
     auto form = makeWindow();
-    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a,b'), (2, 'c')"));
+    LogOnWithNamesTable(*form, QStringLiteral("(1, 'a,b'), (2, 'c')"));
     TTabForm *tab = form->CreateTab();
     BindTabGrid(*tab, QStringLiteral("select id, name from t order by id"), false);
     struct Case { const char *name; QString clipboard; };
@@ -247,9 +243,7 @@ TEST_F(MainWindowTest, CaseOnlyFormattingIsOneUndoStepAndKeepsTheView)
 TEST_F(MainWindowTest, LoginIsRefusedWhileATabRunsOrEdits)
 {
     auto form = makeWindow();
-    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
-    GetConnManager()->ZConn().executeDirect(QStringLiteral("insert into t values (1, 'a')"));
+    LogOnWithNamesTable(*form, QStringLiteral("(1, 'a')"));
     TRecordingTab *first = static_cast<TRecordingTab *>(form->CreateTab());
     TRecordingTab *second = static_cast<TRecordingTab *>(form->CreateTab());
     form->CreateTab();

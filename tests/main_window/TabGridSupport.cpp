@@ -1,12 +1,22 @@
 #include "TabGridSupport.h"
 
+#include "app/MainFrm.h"
 #include "db/ZConnMngr.h"
+#include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
 #include "grid/DataGrid.h"
 #include "grid/manager/GridManager.h"
 #include "querytab/TabFrm.h"
 
 namespace OLTest {
+
+void LogOnWithNamesTable(TMainForm &form, const QString &rows)
+{
+    form.LoginWith(QStringLiteral("LocalSQLite"), QString());
+    TZConnection &session = GetConnManager()->ZConn();
+    session.executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
+    session.executeDirect(QStringLiteral("insert into t values ") + rows);
+}
 
 void BindTabGrid(TTabForm &tab, const QString &sql, bool editable)
 {

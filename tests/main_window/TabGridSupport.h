@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TMainForm;
 class TTabForm;
 
 namespace OLTest {
@@ -9,6 +10,11 @@ namespace OLTest {
 // The result grid of a query tab filled from the connection manager's session
 // (kept apart from the window fixture: the grid and editor headers cannot
 // meet in one file).
+
+// Logs the window on to the profile "LocalSQLite" and makes the table
+// t (id integer primary key, name text) there holding `rows`, a VALUES list
+// such as "(1, 'a'), (2, 'b')".
+void LogOnWithNamesTable(TMainForm &form, const QString &rows);
 
 // Opens `sql` on the connection manager's session and binds the result to
 // the tab's grid, which then owns it; `editable` asks for the grid's edit

@@ -58,6 +58,8 @@ TEST_F(SQLBuilderSqlite, ListsTablesAndTheColumnsOfTheSelectedOne)
     EXPECT_EQ(objectTitle(0), QStringLiteral("Name"));
     EXPECT_EQ(builder->ObjVListView->model()->index(2, 1).data().toString(), QStringLiteral("view"));
     EXPECT_TRUE(builder->DetailsListView->topLevelItemCount() == 0);
+    // Nothing chosen yet: one untitled column.
+    EXPECT_EQ(detailTitles(), QStringList{QString()});
 
     openTable(QStringLiteral("emp"));
     EXPECT_EQ(detailTitles(), (QStringList{"#", "Name", "Type", "Nullable", "PK"}));
@@ -71,6 +73,10 @@ TEST_F(SQLBuilderSqlite, ListsTablesAndTheColumnsOfTheSelectedOne)
 
     openTable(QStringLiteral("dept"));
     EXPECT_EQ(detailTitles(), (QStringList{"#", "Name", "Type", "Nullable", "Default"}));
+
+    // A disconnect leaves no titles of the last table behind.
+    builder->Disconnect();
+    EXPECT_EQ(detailTitles(), QStringList{QString()});
 
     // Without a selection GetShowType gives none; the refresh selects "Tables" again.
     builder->ShowTypeComboBox->setCurrentIndex(-1);

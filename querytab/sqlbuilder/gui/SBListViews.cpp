@@ -134,6 +134,8 @@ TSBDetailListView::TSBDetailListView(QWidget *AParent) : QTreeWidget(AParent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    // Empty, the list shows no column title (not the widget's own "1").
+    setHeaderLabels({QString()});
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
 }

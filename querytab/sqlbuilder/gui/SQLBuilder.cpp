@@ -462,7 +462,8 @@ void TSQLBuilder::fillKeywordGrid()
 void TSQLBuilder::clearViews()
 {
     DetailsListView->clear();
-    DetailsListView->setHeaderLabels({});
+    DetailsListView->setColumnCount(1);
+    DetailsListView->setHeaderLabels({QString()});
     FDetails = {};
     FObjects.Clear();
     FObjectModel->Reset();

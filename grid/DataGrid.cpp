@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -653,12 +655,10 @@ void TDataGrid::SetGridDisplayState(const TGridDisplayState &state)
 
 int TDataGrid::GetTextWidth(const QString &text) const
 {
-    return MeasureText(text);
-}
-
-int TDataGrid::MeasureText(const QString &text) const
-{
-    return QFontMetrics(font()).horizontalAdvance(text) + 2 * FCellMarginHorz;
+    // The least width that paints the text whole: painting elides a text
+    // whose fractional width passes the room between the margins by any part
+    // of a pixel.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 2 * FCellMarginHorz;
 }
 
 bool TDataGrid::AdjustTopRow(int marginRows)

@@ -382,7 +382,6 @@ private:
 
     // ---- painting, sizing, sorting
     void PaintSortButton(QPainter &canvas, const QRect &cell, int col);
-    int MeasureText(const QString &text) const;
     void SortButtonReleased(int col, int row, int x, Qt::KeyboardModifiers shift);
     void UpdateHint(QPoint pos);
     void HideHint();

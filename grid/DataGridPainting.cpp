@@ -177,7 +177,7 @@ void TDataGrid::PaintSortButton(QPainter &canvas, const QRect &cell, int col)
 void TDataGrid::AutoSize(TAutoSizeType autoSizeType, TAutoSizeUseRows autoSizeRecords, int col)
 {
     const QFontMetrics fm(font());
-    auto measure = [&](const QString &text) { return fm.horizontalAdvance(text) + 2 * FCellMarginHorz; };
+    auto measure = [this](const QString &text) { return GetTextWidth(text); };
 
     BeginUpdate();
     const bool rowbarOnly = autoSizeType == astRowbarOnly || !OnGetCellData;

@@ -86,6 +86,7 @@ void TTabForm::applyGridFont(const QFont &Font)
 {
     ResultsGrid->SetUseAltHighlight(true);
     ResultsGrid->setFont(Font);
+    GridManager->FitPlaceholder();
 }
 
 void TTabForm::applyGridOptions()

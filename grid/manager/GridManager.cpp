@@ -170,7 +170,19 @@ void TGridMgr::SetPlaceholderMode(TGmDisplayMode mode)
     DataGrid->SetColCaptionAlignments(1, citData, taLeftJustify);
     DataGrid->SetColAlignments(1, citData, taLeftJustify);
     DataGrid->SetShowSortButtons(false);
+    FitPlaceholder();
     DataGrid->EndUpdate();
+}
+
+void TGridMgr::FitPlaceholder()
+{
+    if (!DataGrid || (FDisplayMode != dmRunning && FDisplayMode != dmEmpty))
+        return;
+    const int column = DataGrid->GetFixedCols();
+    const QString text = FDisplayMode == dmRunning ? RunningText : NoRecordsText;
+    const int needed = DataGrid->GetTextWidth(text);
+    if (DataGrid->GetColWidths(column) < needed)
+        DataGrid->SetColWidths(column, needed);
 }
 
 void TGridMgr::SetRunningMode() { SetPlaceholderMode(dmRunning); }

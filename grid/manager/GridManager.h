@@ -85,6 +85,9 @@ public:
     // ---- modes and binding
     void SetRunningMode();
     void SetEmptyMode();
+    // In those modes, widens the column to the placeholder's text in the
+    // grid's font (again after the font changed).
+    void FitPlaceholder();
     // Binds a result (or, with none, forgets the bound one, keeping the mode).
     // Edit mode: a TZQuery whose editRequested is set and that canModify(),
     // unless forceBrowseMode. forceRowCount > 0 overrides the row count in browse mode.

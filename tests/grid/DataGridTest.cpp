@@ -610,6 +610,27 @@ TEST_F(DataGridSizeTest, BlobColumnsStayNarrowAndCaptionsMakeRoomForTheButton)
     EXPECT_EQ(g.GetColWidths(2), 77);
 }
 
+// A sized column paints its widest text whole: painting elides a text that
+// passes the room between the margins by any part of a pixel, and fonts
+// measure in fractions of one.
+TEST_F(DataGridSizeTest, SizedColumnsShowTheirWidestTextWhole)
+{
+    QFont font(QStringLiteral("monospace"));
+    font.setPointSize(10);
+    g.setFont(font);
+    const QStringList texts{QStringLiteral("No records"), QStringLiteral("15 Jul 2020"), QStringLiteral("Kit"),
+                            QStringLiteral("Fußgängerübergänge"), QStringLiteral("iiiiiiiiiiiii")};
+    const QFontMetricsF fm(g.font());
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        g.cell = [&](int, int, bool) { return QVariant(text); };
+        g.SetupGrid(1, 1, gmBrowse, true, false);
+        g.AutoSize(astData, asrAll, 1);
+        EXPECT_GE(g.GetColWidths(1) - 2 * g.CellMarginHorz(), fm.horizontalAdvance(text));
+        EXPECT_GE(g.GetTextWidth(text) - 2 * g.CellMarginHorz(), fm.horizontalAdvance(text));
+    }
+}
+
 TEST_F(DataGridSizeTest, DoubleClickOnCaptionEdgeSizesTheColumn)
 {
     g.SetupGrid(2, 3, gmBrowse, true, false);

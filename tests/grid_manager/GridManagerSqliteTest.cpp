@@ -124,6 +124,10 @@ TEST_F(GridMgrSqlite, PlaceholderModesShowOneCaptionlessCell)
     mgr.SetEmptyMode();
     EXPECT_EQ(grid.GetCellText(1, 1, false), QStringLiteral("No records"));
     EXPECT_EQ(mgr.DisplayMode(), dmEmpty);
+    // The text fits its column, even one left narrow.
+    grid.SetColWidths(1, 10);
+    mgr.SetEmptyMode();
+    EXPECT_GT(grid.GetColWidths(1), grid.fontMetrics().horizontalAdvance(QStringLiteral("No records")));
 }
 
 TEST_F(GridMgrSqlite, BindingShowsCaptionsTextsBlobsAndNulls)

@@ -598,7 +598,7 @@ TSynEditorCommand TEditorControl::CommandOfKey(QKeyCombination Key) const
     return FKeys.value(Key.toCombined(), ecNone);
 }
 
-void TEditorControl::keyPressEvent(QKeyEvent *Event)
+TSynEditorCommand TEditorControl::commandOfEvent(const QKeyEvent *Event) const
 {
     const Qt::KeyboardModifiers mods = Event->modifiers() & ~Qt::KeypadModifier;
     TSynEditorCommand command = CommandOfKey(QKeyCombination(mods, Qt::Key(Event->key())));
@@ -616,19 +616,55 @@ void TEditorControl::keyPressEvent(QKeyEvent *Event)
         if (const auto it = unshifted.constFind(Event->key()); it != unshifted.constEnd())
             command = CommandOfKey(QKeyCombination(mods, it.value()));
     }
-    if (command != ecNone) {
+    return command;
+}
+
+bool TEditorControl::typesText(const QKeyEvent *Event) const
+{
+    const QString text = Event->text();
+    return !isReadOnly() && !text.isEmpty() && text.at(0).isPrint()
+           && !(Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
+}
+
+bool TEditorControl::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::ShortcutOverride) {
+        // Only the editor's own keys and typing outrank the window's
+        // shortcuts (the base control would keep every key of its own
+        // key table, which this editor does not use).
+        auto *key = static_cast<QKeyEvent *>(Event);
+        key->setAccepted(commandOfEvent(key) != ecNone || typesText(key));
+        return true;
+    }
+    return QsciScintilla::event(Event);
+}
+
+void TEditorControl::keyPressEvent(QKeyEvent *Event)
+{
+    if (const TSynEditorCommand command = commandOfEvent(Event); command != ecNone) {
         ExecuteCommand(command);
         Event->accept();
         return;
     }
     // Unbound keys only type their text; shortcuts go on to the window.
-    const QString text = Event->text();
-    const bool typing = !text.isEmpty() && text.at(0).isPrint()
-                        && !(Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-                        && !(Event->modifiers() & Qt::AltModifier);
-    if (typing && !isReadOnly()) {
+    if (typesText(Event)) {
         QsciScintilla::keyPressEvent(Event);
         return;
+    }
+    // The standard edit keys, where no shortcut of the window took them (an
+    // editor in a dialog of its own).
+    static const struct
+    {
+        QKeySequence::StandardKey Key;
+        TSynEditorCommand Command;
+    } standard[] = {{QKeySequence::Copy, ecCopy},   {QKeySequence::Cut, ecCut},   {QKeySequence::Paste, ecPaste},
+                    {QKeySequence::Undo, ecUndo},   {QKeySequence::Redo, ecRedo}, {QKeySequence::SelectAll, ecSelectAll}};
+    for (const auto &s : standard) {
+        if (Event->matches(s.Key)) {
+            ExecuteCommand(s.Command);
+            Event->accept();
+            return;
+        }
     }
     Event->ignore();
 }

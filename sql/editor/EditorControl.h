@@ -320,9 +320,15 @@ signals:
     void Beeped();
 
 protected:
+    // A key the editor has no command for and that types nothing is left to
+    // the window's shortcuts; one no shortcut takes and that is a standard
+    // edit key (copy, cut, paste, undo, redo, select all) does that here.
+    bool event(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
 
 private:
+    TSynEditorCommand commandOfEvent(const QKeyEvent *Event) const;
+    bool typesText(const QKeyEvent *Event) const;
     void enhancedLineEnd(bool Extend);
     long bytePos(const TBufferCoord &Value) const;
     TBufferCoord coordOf(long BytePos) const;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -349,4 +350,37 @@ TEST_F(MainWindowTest, OrganizeFavoritesOpensTheFolderThroughTheDesktop)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(QDir::cleanPath(opened.first().toLocalFile()), QDir::cleanPath(FDir + QStringLiteral("/favs")));
     SetDesktopOpener({});
+}
+
+// The editor keeps only the keys it has commands for and the keys that type:
+// every other shortcut of the window reaches the window while the editor has
+// the focus (Ctrl+L logs on, Ctrl+D goes to the results).
+TEST_F(MainWindowTest, WindowShortcutsPassTheEditor)
+{
+    auto form = makeWindow();
+    TEditorControl *editor = form->CreateTab()->ScriptText;
+    auto overrides = [&](QKeyCombination key, const QString &text = QString()) {
+        QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers(), text);
+        event.ignore();
+        QApplication::sendEvent(editor, &event);
+        return event.isAccepted();
+    };
+    int passing = 0;
+    for (QAction *a : form->MainActionList) {
+        for (const QKeySequence &sequence : a->shortcuts()) {
+            if (sequence.isEmpty())
+                continue;
+            const QKeyCombination key = sequence[0];
+            if (editor->CommandOfKey(key) != ecNone)
+                continue;
+            EXPECT_FALSE(overrides(key)) << a->objectName().toStdString() << " "
+                                         << sequence.toString().toStdString();
+            ++passing;
+        }
+    }
+    EXPECT_GT(passing, 20);
+    // Keys the editor has a command for, and plain typing, stay the editor's.
+    EXPECT_TRUE(overrides(QKeyCombination(Qt::NoModifier, Qt::Key_A), QStringLiteral("a")));
+    EXPECT_TRUE(overrides(QKeyCombination(Qt::ShiftModifier, Qt::Key_A), QStringLiteral("A")));
+    EXPECT_TRUE(overrides(QKeyCombination(Qt::ControlModifier, Qt::Key_Right)));
 }

@@ -12,6 +12,7 @@
 #include "db/access/firebird/ZFirebirdDriver.h"
 #include "sql/editor/EditorControl.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +69,9 @@ protected:
     void SetUp() override
     {
         const QString engine = QString::fromLatin1(GetParam().name);
-        Table = u"rc_"_s + engine.toLower();
+        // Tests of one engine run side by side on one server: each process
+        // has a table of its own.
+        Table = u"rc_%1_%2"_s.arg(engine.toLower()).arg(QCoreApplication::applicationPid());
         if (engine == u"SQLite")
             login();
         else if (engine == u"Firebird")

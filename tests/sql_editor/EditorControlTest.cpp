@@ -138,9 +138,16 @@ TEST(EditorControl, KeyTableRunsCommandsAndTyping)
     // Typing goes in; an unbound control key does nothing.
     QTest::keyClicks(&output, "xy");
     EXPECT_EQ(output.Text(), "xyef");
-    QTest::keyClick(&output, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&output, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(output.Text(), "xyef");
     EXPECT_FALSE(output.SelAvail());
+    // The standard edit keys work where no window shortcut takes them.
+    QTest::keyClick(&output, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(output.SelText(), "xyef");
+    QTest::keyClicks(&output, "q");
+    EXPECT_EQ(output.Text(), "q");
+    QTest::keyClick(&output, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(output.Text(), "xyef");
 
     // Bookmarks: set with Ctrl+Shift+digit (as the layout reports it), go with Ctrl+digit.
     script.SetText("one\ntwo\nthree");

@@ -629,11 +629,12 @@ bool TEditorControl::typesText(const QKeyEvent *Event) const
 bool TEditorControl::event(QEvent *Event)
 {
     if (Event->type() == QEvent::ShortcutOverride) {
-        // Only the editor's own keys and typing outrank the window's
-        // shortcuts (the base control would keep every key of its own
-        // key table, which this editor does not use).
+        // Only typing outranks the window's shortcuts: an enabled command of
+        // the window takes its key first, and the editor's own key table
+        // has the keys no shortcut takes (the base control would keep every
+        // key of a key table of its own, which this editor does not use).
         auto *key = static_cast<QKeyEvent *>(Event);
-        key->setAccepted(commandOfEvent(key) != ecNone || typesText(key));
+        key->setAccepted(typesText(key));
         return true;
     }
     return QsciScintilla::event(Event);

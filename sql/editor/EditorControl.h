@@ -320,9 +320,9 @@ signals:
     void Beeped();
 
 protected:
-    // A key the editor has no command for and that types nothing is left to
-    // the window's shortcuts; one no shortcut takes and that is a standard
-    // edit key (copy, cut, paste, undo, redo, select all) does that here.
+    // A key that types nothing is left to the window's shortcuts first; one
+    // that no shortcut takes runs the editor's command for it, or, for a
+    // standard edit key (copy, cut, paste, undo, redo, select all), that.
     bool event(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
 

@@ -352,9 +352,10 @@ TEST_F(MainWindowTest, OrganizeFavoritesOpensTheFolderThroughTheDesktop)
     SetDesktopOpener({});
 }
 
-// The editor keeps only the keys it has commands for and the keys that type:
-// every other shortcut of the window reaches the window while the editor has
-// the focus (Ctrl+L logs on, Ctrl+D goes to the results).
+// Only typing outranks the window's shortcuts: every shortcut of the window
+// reaches it while the editor has the focus (Ctrl+L logs on, Ctrl+D goes to
+// the results, Ctrl+PgUp changes the tab although the editor has a command
+// for it).
 TEST_F(MainWindowTest, WindowShortcutsPassTheEditor)
 {
     auto form = makeWindow();
@@ -371,16 +372,14 @@ TEST_F(MainWindowTest, WindowShortcutsPassTheEditor)
             if (sequence.isEmpty())
                 continue;
             const QKeyCombination key = sequence[0];
-            if (editor->CommandOfKey(key) != ecNone)
-                continue;
             EXPECT_FALSE(overrides(key)) << a->objectName().toStdString() << " "
                                          << sequence.toString().toStdString();
             ++passing;
         }
     }
     EXPECT_GT(passing, 20);
-    // Keys the editor has a command for, and plain typing, stay the editor's.
+    EXPECT_NE(editor->CommandOfKey(QKeyCombination(Qt::ControlModifier, Qt::Key_PageUp)), ecNone);
+    // Typing stays the editor's.
     EXPECT_TRUE(overrides(QKeyCombination(Qt::NoModifier, Qt::Key_A), QStringLiteral("a")));
     EXPECT_TRUE(overrides(QKeyCombination(Qt::ShiftModifier, Qt::Key_A), QStringLiteral("A")));
-    EXPECT_TRUE(overrides(QKeyCombination(Qt::ControlModifier, Qt::Key_Right)));
 }

@@ -65,12 +65,8 @@ TEditorControl::TEditorControl(QWidget *Parent) : QsciScintilla(Parent)
     SendScintilla(SCI_SETMARGINMASKN, (unsigned long)MarginChanges, long(ChangeMask));
     SendScintilla(SCI_SETMARGINTYPEN, (unsigned long)MarginBlank, long(SC_MARGIN_COLOUR));
     SendScintilla(SCI_SETMARGINMASKN, (unsigned long)MarginBlank, 0l);
-    for (int n = 0; n < 10; ++n) {
-        SendScintilla(SCI_MARKERDEFINE, (unsigned long)n, long(SC_MARK_CHARACTER + '0' + n));
-    }
-    SendScintilla(SCI_MARKERDEFINE, (unsigned long)MarkModified, long(SC_MARK_FULLRECT));
+    // The markers' symbols follow their bands (applyGutter).
     SendScintilla(SCI_MARKERSETBACK, (unsigned long)MarkModified, QColor(0xF0, 0xD0, 0x30));
-    SendScintilla(SCI_MARKERDEFINE, (unsigned long)MarkSaved, long(SC_MARK_FULLRECT));
     SendScintilla(SCI_MARKERSETBACK, (unsigned long)MarkSaved, QColor(0x40, 0xB0, 0x40));
 
     for (int i = eiWordOccurrence; i <= eiSearchResult; ++i) {
@@ -1153,7 +1149,13 @@ void TEditorControl::SetSelectionColors(const QColor &Foreground, const QColor &
 void TEditorControl::SetSelectionOpacity(int Value)
 {
     FSelOpacity = std::clamp(Value, 0, 255);
-    SendScintilla(SCI_SETSELALPHA, (unsigned long)(FSelOpacity >= 255 ? SC_ALPHA_NOALPHA : FSelOpacity));
+    const bool opaque = FSelOpacity >= 255;
+    SendScintilla(SCI_SETSELALPHA, (unsigned long)(opaque ? SC_ALPHA_NOALPHA : FSelOpacity));
+    // A translucent selection is laid over the text in its own colours; the
+    // selection's text colour (light, for an opaque dark selection) would
+    // vanish under it.
+    SendScintilla(SCI_SETSELFORE, (unsigned long)(opaque && FSelForeground.isValid()),
+                  FSelForeground.isValid() ? FSelForeground : FForeground);
 }
 
 void TEditorControl::applyColors()
@@ -1168,8 +1170,6 @@ void TEditorControl::applyColors()
     SendScintilla(SCI_STYLESETBACK, (unsigned long)STYLE_DEFAULT, FBackground);
     SendScintilla(SCI_STYLESETFORE, (unsigned long)STYLE_DEFAULT, FForeground);
     setCaretForegroundColor(FForeground);
-    if (FSelForeground.isValid())
-        SendScintilla(SCI_SETSELFORE, 1ul, FSelForeground);
     SendScintilla(SCI_SETSELBACK, 1ul, FSelBackground);
     SetSelectionOpacity(FSelOpacity);
     applyGutter();
@@ -1228,6 +1228,14 @@ void TEditorControl::applyGutter()
     SendScintilla(SCI_SETMARGINWIDTHN, (unsigned long)MarginChanges,
                   long(width(gbChanges, ChangesWidth)));
     SendScintilla(SCI_SETMARGINWIDTHN, (unsigned long)MarginBlank, long(width(gbMargin, BlankWidth)));
+    // The control paints the markers of a margin without width over the
+    // line's text: those of a hidden band draw nothing (they are still kept).
+    const bool marks = GutterBandVisible(gbMarks);
+    for (int n = 0; n < 10; ++n)
+        SendScintilla(SCI_MARKERDEFINE, (unsigned long)n, long(marks ? SC_MARK_CHARACTER + '0' + n : SC_MARK_EMPTY));
+    const long changes = GutterBandVisible(gbChanges) ? SC_MARK_FULLRECT : SC_MARK_EMPTY;
+    SendScintilla(SCI_MARKERDEFINE, (unsigned long)MarkModified, changes);
+    SendScintilla(SCI_MARKERDEFINE, (unsigned long)MarkSaved, changes);
 
     SendScintilla(SCI_SETMARGINBACKN, (unsigned long)MarginMarks, FGutterColor);
     SendScintilla(SCI_SETMARGINBACKN, (unsigned long)MarginChanges,

@@ -160,24 +160,24 @@ void TFind::arrange()
 
 void TFind::ShowFind(const QString &FindText)
 {
-    if (!FindText.isEmpty())
-        SetSearchText(FindText);
-    FMode = frmFind;
-    arrange();
-    show();
-    raise();
-    FSearchComboBox->setFocus();
-    FSearchComboBox->lineEdit()->selectAll();
+    showAs(frmFind, FindText);
 }
 
 void TFind::ShowReplace(const QString &FindText)
 {
+    showAs(frmReplace, FindText);
+}
+
+void TFind::showAs(TFRMode Mode, const QString &FindText)
+{
     if (!FindText.isEmpty())
         SetSearchText(FindText);
-    FMode = frmReplace;
+    FMode = Mode;
     arrange();
     show();
     raise();
+    // The search text is typed at once: the dialog takes the keyboard.
+    activateWindow();
     FSearchComboBox->setFocus();
     FSearchComboBox->lineEdit()->selectAll();
 }

@@ -106,6 +106,7 @@ protected:
 
 private:
     void arrange();
+    void showAs(TFRMode Mode, const QString &FindText);
     QRect monitorOf(const QWidget *Window) const;
     bool action(TFindUserChoice Action, const TNotifyEvent &Event);
     static void remember(QComboBox *Box, const QString &Text);

@@ -277,3 +277,53 @@ TEST(EditorControl, EnhancedHomeAndEndToggleBetweenTextAndLineEnds)
     ed.ExecuteCommand(ecLineEnd);
     EXPECT_EQ(ed.CaretXY(), (TBufferCoord{4, 1}));
 }
+
+// Changed lines are marked in the change band only: with the band hidden the
+// text of a changed line keeps the editor's background.
+TEST(EditorControl, HiddenChangeBandLeavesTheTextBackgroundAlone)
+{
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "band shown" : "band hidden");
+        TEditorControl ed;
+        SetupScriptEditor(ed);
+        ed.SetGutterBandVisible(gbChanges, shown);
+        ed.resize(400, 200);
+        ed.LoadFromText("a\nb");
+        ed.ReplaceRange({1, 1}, {1, 1}, "x");
+        ASSERT_EQ(ed.LineChange(1), lcModified);
+        const QImage image = ed.viewport()->grab().toImage();
+        const int y = int(ed.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0ul)) / 2;
+        EXPECT_EQ(image.pixelColor(image.width() - 20, y), ed.paper()) << image.pixelColor(image.width() - 20, y).name().toStdString();
+    }
+}
+
+// Selected text stays readable, with the editor focused or not: a
+// translucent selection tints the text's own colours, an opaque one paints
+// it in the selection's text colour.
+TEST(EditorControl, SelectedTextStaysReadable)
+{
+    for (const int opacity : {115, 255}) {
+        SCOPED_TRACE(opacity);
+        TEditorControl ed;
+        SetupScriptEditor(ed);
+        ed.SetSelectionOpacity(opacity);
+        ed.resize(400, 100);
+        ed.SetText(QStringLiteral("WWWWWWWWWW"));
+        ed.SetSelection({1, 1}, {11, 1});
+        const QImage image = ed.viewport()->grab().toImage();
+        const int height = int(ed.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0ul));
+        const int left = int(ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, 0l));
+        const int right = int(ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul, 10l));
+        // The darkest and lightest pixels of the selected text differ clearly.
+        int darkest = 255;
+        int lightest = 0;
+        for (int x = left; x < right; ++x) {
+            for (int y = 0; y < height; ++y) {
+                const int v = qGray(image.pixel(x, y));
+                darkest = std::min(darkest, v);
+                lightest = std::max(lightest, v);
+            }
+        }
+        EXPECT_GT(lightest - darkest, 80) << darkest << " " << lightest;
+    }
+}

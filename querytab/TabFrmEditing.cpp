@@ -246,6 +246,8 @@ void TTabForm::formatWholeScript(TOSQLFormatter &Formatter, bool EmptyLineBetwee
     }
     ScriptText->SetCaretXY(TBufferCoord{1, 1});
     ScriptText->EndUpdate();
+    // The long lines that were there may have scrolled the view away.
+    ScriptText->EnsureCursorPosVisible();
     QApplication::restoreOverrideCursor();
     SetStatusBarMessageText(
         QStringLiteral("SQL has been formatted, use Undo (once for each statement) to go back to old version if needed."),

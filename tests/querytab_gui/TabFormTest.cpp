@@ -562,6 +562,26 @@ TEST_F(TabFixture, ArgumentPopupIsPlacedAtTheOpenParenthesis)
 
 // ---------------------------------------------------------------- reformatting
 
+// The formatted script shows from its start, where the caret goes, however
+// far the long line before it had scrolled the view.
+TEST_F(TabFixture, ReformatShowsTheScriptFromItsStart)
+{
+    TTabForm &tab = makeTab();
+    tab.resize(400, 300);
+    tab.show();
+    QString line = u"select a"_s;
+    for (int i = 0; i < 40; ++i)
+        line += u", column_%1"_s.arg(i);
+    tab.ScriptText->LoadFromText(line + u" from t where a = 1;"_s);
+    tab.ScriptText->SetCaretXY({int(line.size()) + 20, 1});
+    tab.ScriptText->EnsureCursorPosVisible();
+    ASSERT_GT(tab.ScriptText->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    tab.ReformatSQL();
+    EXPECT_EQ(tab.ScriptText->CaretXY(), (TBufferCoord{1, 1}));
+    EXPECT_EQ(tab.ScriptText->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    EXPECT_EQ(tab.ScriptText->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+}
+
 TEST_F(TabFixture, ReformatSQLOneUndoStepPerStatement)
 {
     TTabForm &tab = makeTab();

@@ -141,6 +141,11 @@ TEST(EditorControl, KeyTableRunsCommandsAndTyping)
     QTest::keyClick(&output, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(output.Text(), "xyef");
     EXPECT_FALSE(output.SelAvail());
+    // Tab indents here; it does not move the focus on.
+    output.SetText(QString());
+    QTest::keyClick(&output, Qt::Key_Tab);
+    EXPECT_FALSE(output.Text().isEmpty());
+    output.SetText(QStringLiteral("xyef"));
     // The standard edit keys work where no window shortcut takes them.
     QTest::keyClick(&output, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(output.SelText(), "xyef");

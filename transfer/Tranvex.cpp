@@ -161,13 +161,54 @@ QString TTranvex::BuildInsertStatement(const QString &ATableSqlName, const QList
         + QStringLiteral(") VALUES (") + binds.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+namespace {
+
+// The texts that make a value need its qualifier, found in one pass over
+// the value: only where a text's first character stands are they compared.
+class TSpecialTexts
+{
+public:
+    explicit TSpecialTexts(const QStringList &texts)
+    {
+        for (const QString &t : texts) {
+            if (t.isEmpty())
+                continue;
+            FTexts << t;
+            const char16_t first = t.front().unicode();
+            if (first < FLatin1Firsts.size())
+                FLatin1Firsts.set(first);
+            else if (!FOtherFirsts.contains(t.front()))
+                FOtherFirsts += t.front();
+        }
+    }
+
+    bool foundIn(QStringView value) const
+    {
+        const qsizetype n = value.size();
+        const char16_t *chars = value.utf16();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = chars[i];
+            if (c < FLatin1Firsts.size() ? !FLatin1Firsts.test(c) : !FOtherFirsts.contains(QChar(c)))
+                continue;
+            for (const QString &t : FTexts) {
+                if (value.sliced(i).startsWith(t))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList FTexts;
+    std::bitset<256> FLatin1Firsts;
+    QString FOtherFirsts;
+};
+
+} // namespace
+
 bool ContainsAnySpecial(const QString &AValue, const QStringList &AList)
 {
-    for (const QString &s : AList) {
-        if (!s.isEmpty() && AValue.contains(s))
-            return true;
-    }
-    return false;
+    return TSpecialTexts(AList).foundIn(AValue);
 }
 
 // --- import ------------------------------------------------------------------
@@ -785,47 +826,6 @@ QString EncodingText(const TEncoding *encoding)
         return QStringLiteral("ANSI (Windows-1252)");
     return EncodingToName(encoding);
 }
-
-// The texts that make a value need its qualifier, found in one pass over
-// the value: only where a text's first character stands are they compared.
-class TSpecialTexts
-{
-public:
-    explicit TSpecialTexts(const QStringList &texts)
-    {
-        for (const QString &t : texts) {
-            if (t.isEmpty())
-                continue;
-            FTexts << t;
-            const char16_t first = t.front().unicode();
-            if (first < FLatin1Firsts.size())
-                FLatin1Firsts.set(first);
-            else if (!FOtherFirsts.contains(t.front()))
-                FOtherFirsts += t.front();
-        }
-    }
-
-    bool foundIn(QStringView value) const
-    {
-        const qsizetype n = value.size();
-        const char16_t *chars = value.utf16();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = chars[i];
-            if (c < FLatin1Firsts.size() ? !FLatin1Firsts.test(c) : !FOtherFirsts.contains(QChar(c)))
-                continue;
-            for (const QString &t : FTexts) {
-                if (value.sliced(i).startsWith(t))
-                    return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    QStringList FTexts;
-    std::bitset<256> FLatin1Firsts;
-    QString FOtherFirsts;
-};
 
 // Worded as the export writers word it; row 0 is the header row.
 [[noreturn]] void RaiseUnencodable(int row, int column, QStringView ch, const TEncoding *encoding)

@@ -14,14 +14,6 @@ using namespace OLTest;
 
 namespace {
 
-void writeFile(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("select 1;\n");
-}
-
 // The menu as text: a submenu as "[Caption]" with its entries indented below,
 // separators left out.
 QStringList mirror(const QMenu &menu, const QString &indent = {})
@@ -59,17 +51,17 @@ struct TFavTree
     explicit TFavTree(const QString &base)
         : Root(base + QStringLiteral("/fav")), Outside(base + QStringLiteral("/outside"))
     {
-        writeFile(Root + QStringLiteral("/b_scripts/one.sql"));
-        writeFile(Root + QStringLiteral("/REPORTS/MONTHLY.SQL"));
-        writeFile(Root + QStringLiteral("/a_dir/two.sql"));
-        writeFile(Root + QStringLiteral("/a_dir/sub/three.sql"));
-        writeFile(Root + QStringLiteral("/a_dir/notes.txt"));
-        writeFile(Root + QStringLiteral("/only_text/readme.txt"));
-        writeFile(Root + QStringLiteral("/.git/hidden.sql"));
-        writeFile(Root + QStringLiteral("/zeta.sql"));
-        writeFile(Root + QStringLiteral("/Alpha.sql"));
-        writeFile(Root + QStringLiteral("/daily.kwf"));
-        writeFile(Outside + QStringLiteral("/far.sql"));
+        writeFile(Root + QStringLiteral("/b_scripts/one.sql"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/REPORTS/MONTHLY.SQL"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/a_dir/two.sql"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/a_dir/sub/three.sql"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/a_dir/notes.txt"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/only_text/readme.txt"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/.git/hidden.sql"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/zeta.sql"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/Alpha.sql"), "select 1;\n");
+        writeFile(Root + QStringLiteral("/daily.kwf"), "select 1;\n");
+        writeFile(Outside + QStringLiteral("/far.sql"), "select 1;\n");
         QFile::link(Outside, Root + QStringLiteral("/linked"));
         QFile::link(Root, Root + QStringLiteral("/a_dir/loop"));
     }
@@ -152,8 +144,8 @@ TEST_F(MainWindowTest, FavoritesRefreshDuringAScanShowsTheSecondTree)
     // A first root big enough that its scan is still running at the refresh.
     const QString big = FDir + QStringLiteral("/big");
     for (int d = 0; d < 200; ++d)
-        writeFile(big + QStringLiteral("/dir%1/file%1.sql").arg(d));
-    writeFile(FDir + QStringLiteral("/small/only.sql"));
+        writeFile(big + QStringLiteral("/dir%1/file%1.sql").arg(d), "select 1;\n");
+    writeFile(FDir + QStringLiteral("/small/only.sql"), "select 1;\n");
 
     QMenu menu;
     TFavMenuMgr manager;

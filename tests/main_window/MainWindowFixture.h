@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -134,13 +135,23 @@ protected:
     std::unique_ptr<TOLCLManager> FSavedCL;
 };
 
-// Writes `bytes` to `path` (a failure fails the test); returns the path.
+// Writes `bytes` to `path`, making its folder (a failure fails the test);
+// returns the path.
 inline QString writeFile(const QString &path, const QByteArray &bytes)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(bytes);
     return path;
+}
+
+// The bytes of `path` (a file that cannot be read fails the test).
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
 }
 
 } // namespace OLTest

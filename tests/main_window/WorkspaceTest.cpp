@@ -16,13 +16,6 @@ using namespace OLTest;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
 class WorkspaceTest : public MainWindowTest
 {
 protected:

@@ -3,6 +3,7 @@
 
 #include "tests/querytab_gui/RunFixture.h"
 #include "tests/querytab_gui/RunGridProbe.h"
+#include "tests/support/TestEnvironment.h"
 
 #include "core/io/EncodingMngr.h"
 #include "export/ExportOptions.h"
@@ -15,19 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readBytes(const QString &FileName)
-{
-    QFile f(FileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &FileName, const QByteArray &Bytes)
-{
-    QFile f(FileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << FileName.toStdString();
-    f.write(Bytes);
-}
 
 // A run fixture that gives the process's current folder back and records
 // the export requests of the EXPORT command.
@@ -64,7 +52,7 @@ TEST_F(ScriptCommandsFixture, SpoolStartAndExportWriteTheirFiles)
     setOption("DefaultScriptDir", Dir);
     setOption("DefaultSpoolDir", Dir);
     TTabForm &tab = commandTab();
-    writeBytes(path(u"sub.sql"_s), "insert into t values (&1, '&2');\n");
+    OLTest::writeFileBytes(path(u"sub.sql"_s), "insert into t values (&1, '&2');\n");
 
     const QString script = u"create table t (a int, b text);\n"
                            u"insert into t values (1, 'é');\n"
@@ -84,7 +72,7 @@ TEST_F(ScriptCommandsFixture, SpoolStartAndExportWriteTheirFiles)
 
     // The spool file: the header line with its time stamp, then the result
     // in UTF-8 (no byte-order mark), CR LF line ends.
-    const QByteArray spool = readBytes(path(u"result.lst"_s));
+    const QByteArray spool = OLTest::readFileBytes(path(u"result.lst"_s));
     const qsizetype headerEnd = spool.indexOf("\r\n");
     ASSERT_GT(headerEnd, 0) << spool.toStdString() << QDir(Dir).entryList().join(u' ').toStdString();
     EXPECT_TRUE(spool.left(headerEnd).endsWith(" Spool File")) << spool.toStdString();
@@ -99,7 +87,7 @@ TEST_F(ScriptCommandsFixture, SpoolStartAndExportWriteTheirFiles)
     EXPECT_EQ(tab.LogFile, nullptr);
 
     // The started script ran with its arguments, and the export wrote both rows.
-    EXPECT_EQ(readBytes(path(u"out.csv"_s)), QByteArray("a,b\r\n1,\xC3\xA9\r\n2,zz\r\n"));
+    EXPECT_EQ(OLTest::readFileBytes(path(u"out.csv"_s)), QByteArray("a,b\r\n1,\xC3\xA9\r\n2,zz\r\n"));
     ASSERT_EQ(Exports.size(), 1);
     EXPECT_EQ(Exports[0].Filename, u"out.csv"_s);
 
@@ -116,23 +104,23 @@ TEST_F(ScriptCommandsFixture, SpoolModesAndFailures)
 
     // APPEND keeps what the file held; without FEEDBACK no header and no
     // row count; a second SPOOL closes the first file.
-    writeBytes(path(u"keep.lst"_s), "earlier\r\n");
+    OLTest::writeFileBytes(path(u"keep.lst"_s), "earlier\r\n");
     run(u"set feedback off;\nspool keep append;\nselect a from t;\nspool second.txt;\nselect a from t;\n"_s);
-    EXPECT_EQ(readBytes(path(u"keep.lst"_s)), QByteArray("earlier\r\na \r\n- \r\n7 \r\n\r\n"));
+    EXPECT_EQ(OLTest::readFileBytes(path(u"keep.lst"_s)), QByteArray("earlier\r\na \r\n- \r\n7 \r\n\r\n"));
     EXPECT_EQ(tab.CurrentSpoolFilename, path(u"second.txt"_s));
-    EXPECT_EQ(readBytes(path(u"second.txt"_s)), QByteArray("a \r\n- \r\n7 \r\n\r\n"));
+    EXPECT_EQ(OLTest::readFileBytes(path(u"second.txt"_s)), QByteArray("a \r\n- \r\n7 \r\n\r\n"));
 
     // CREATE on an existing file ends the run and leaves the file alone.
     dialogs.AnswerMessage(mrOk, u"CREATE specified for spool file but file exists. \"spool keep.lst create\""_s);
     run(u"spool keep.lst create;\nselect a from t;\n"_s);
     EXPECT_TRUE(log().contains(u"CREATE specified for spool file but file exists."_s)) << log().toStdString();
-    EXPECT_EQ(readBytes(path(u"keep.lst"_s)), QByteArray("earlier\r\na \r\n- \r\n7 \r\n\r\n"));
+    EXPECT_EQ(OLTest::readFileBytes(path(u"keep.lst"_s)), QByteArray("earlier\r\na \r\n- \r\n7 \r\n\r\n"));
     EXPECT_EQ(tab.LogFile, nullptr);
 
     // REPLACE starts the file anew; a folder that cannot be made fails.
     run(u"spool keep replace;\nselect a from t;\nspool off;\n"_s);
-    EXPECT_EQ(readBytes(path(u"keep.lst"_s)), QByteArray("a \r\n- \r\n7 \r\n\r\n"));
-    writeBytes(path(u"plain"_s), "x");
+    EXPECT_EQ(OLTest::readFileBytes(path(u"keep.lst"_s)), QByteArray("a \r\n- \r\n7 \r\n\r\n"));
+    OLTest::writeFileBytes(path(u"plain"_s), "x");
     dialogs.AnswerMessage(mrOk, u"Could not create spool file:\n"_s);
     run(u"spool plain/sub/x.lst;\n"_s);
     EXPECT_EQ(tab.LogFile, nullptr);
@@ -219,8 +207,8 @@ TEST_F(ScriptCommandsFixture, StartFindsRestoresAndRefuses)
     OLTest::ScriptedDialogs dialogs;
     TTabForm &tab = commandTab();
     QDir::setCurrent(Dir);
-    writeBytes(path(u"My Script.sql"_s), "create table s (a int, b text);\r\ninsert into s values (&1, '&2');\r\n");
-    writeBytes(path(u"Upper.SQL"_s), "insert into s values (3, 'upper');\n");
+    OLTest::writeFileBytes(path(u"My Script.sql"_s), "create table s (a int, b text);\r\ninsert into s values (&1, '&2');\r\n");
+    OLTest::writeFileBytes(path(u"Upper.SQL"_s), "insert into s values (3, 'upper');\n");
 
     // A quoted name with a blank, arguments, CR LF lines into an LF editor;
     // the file name keeps its letter case.
@@ -265,7 +253,7 @@ TEST_F(ScriptCommandsFixture, StartFindsRestoresAndRefuses)
     EXPECT_EQ(Forms->Errors[0], u"Can't run START or @ commands inside a selection."_s);
 
     // A script that starts itself stops at a depth of 100 with its name.
-    writeBytes(path(u"self.sql"_s), "@self;\n");
+    OLTest::writeFileBytes(path(u"self.sql"_s), "@self;\n");
     dialogs.AnswerMessage(mrOk, u"Script \"%1\" is started more than 100 levels deep."_s.arg(QDir::current().filePath(u"self.sql"_s)));
     run(u"@self;\n"_s);
     EXPECT_EQ(tab.ScriptText->Text(), u"@self;\n"_s);
@@ -293,7 +281,7 @@ TEST_F(ScriptCommandsFixture, ExportFillsTheRequest)
     EXPECT_EQ(csv.CurrentExportFormat, TExportOptions::efCSV);
     EXPECT_EQ(csv.RequestedEncoding, TEncoding::ANSI());
     EXPECT_TRUE(csv.AlwaysQualifyFields);
-    EXPECT_EQ(readBytes(path(u"x.csv"_s)), QByteArray("\"a\",\"b\"\r\n\"\xE9\",\"x\"\"y\"\r\n"));
+    EXPECT_EQ(OLTest::readFileBytes(path(u"x.csv"_s)), QByteArray("\"a\",\"b\"\r\n\"\xE9\",\"x\"\"y\"\r\n"));
 
     const TExportOptions &tabbed = Exports[1];
     EXPECT_EQ(tabbed.CurrentExportFormat, TExportOptions::efDelimited);
@@ -302,7 +290,7 @@ TEST_F(ScriptCommandsFixture, ExportFillsTheRequest)
     EXPECT_EQ(tabbed.RecordDelimiter, u"\r\n"_s);
     EXPECT_FALSE(tabbed.IncludeColumnHeaders);
     EXPECT_EQ(tabbed.RequestedEncoding, TEncoding::UTF8NoBOM());
-    EXPECT_EQ(readBytes(path(u"t.txt"_s)), QByteArray("\xC3\xA9\t\"x\"\"y\"\r\n"));
+    EXPECT_EQ(OLTest::readFileBytes(path(u"t.txt"_s)), QByteArray("\xC3\xA9\t\"x\"\"y\"\r\n"));
 
     const TExportOptions &html = Exports[2];
     EXPECT_EQ(html.CurrentExportFormat, TExportOptions::efHTML);
@@ -329,7 +317,7 @@ TEST_F(ScriptCommandsFixture, ExportFillsTheRequest)
     run(u"set encoding 'UTF-8 with BOM';\nexport csv y.csv;\n"_s);
     ASSERT_EQ(Exports.size(), 6);
     EXPECT_EQ(Exports[5].RequestedEncoding, TEncoding::UTF8());
-    EXPECT_EQ(readBytes(path(u"y.csv"_s)), QByteArray("\xEF\xBB\xBF" "a,b\r\n\xC3\xA9,\"x\"\"y\"\r\n"));
+    EXPECT_EQ(OLTest::readFileBytes(path(u"y.csv"_s)), QByteArray("\xEF\xBB\xBF" "a,b\r\n\xC3\xA9,\"x\"\"y\"\r\n"));
 
     // Unknown formats and an empty command end the run with their texts.
     dialogs.AnswerMessage(mrOk, u"Export type \"FOO is not found.  Please check the EXPORT command syntax in the help "

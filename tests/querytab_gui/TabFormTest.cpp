@@ -25,19 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString &Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &Path, const QByteArray &Bytes)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Bytes);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- form
@@ -221,7 +208,7 @@ TEST_F(TabSaving, EachEncodingWritesItsByteOrderMark)
         ASSERT_TRUE(tab.isDirty());
         EXPECT_EQ(tab.SaveFile(false), 1) << c.name;
         EXPECT_FALSE(tab.isDirty());
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = OLTest::readFileBytes(path);
         EXPECT_EQ(bytes, c.bom + enc->encode(text + u" "_s)) << c.name;
         EXPECT_EQ(bytes.indexOf('\r'), -1) << "LF-only text keeps its line ends";
         EXPECT_EQ(enc->decode(bytes.mid(c.bom.size())), text + u" "_s) << c.name;
@@ -232,7 +219,7 @@ TEST_F(TabSaving, AnsiThatCannotHoldTheTextAsksAndOffersUtf8)
 {
     TTabForm &tab = makeTab();
     const QString path = FDir + u"/cjk.sql"_s;
-    writeAll(path, "select 1");
+    OLTest::writeFileBytes(path, "select 1");
     tab.FileInfo->UpdateFileInfo(path, TEncoding::ANSI(), true);
     tab.ScriptText->SetText(u"select '€ 漢字'"_s);
     {
@@ -240,14 +227,14 @@ TEST_F(TabSaving, AnsiThatCannotHoldTheTextAsksAndOffersUtf8)
         dialogs.AnswerMessage(mrCancel);
         EXPECT_EQ(tab.SaveFile(false), 2);
     }
-    EXPECT_EQ(readAll(path), QByteArray("select 1")) << "nothing written without an answer";
+    EXPECT_EQ(OLTest::readFileBytes(path), QByteArray("select 1")) << "nothing written without an answer";
     EXPECT_TRUE(tab.isDirty());
     {
         OLTest::ScriptedDialogs dialogs;
         dialogs.AnswerMessage(mrYes);
         EXPECT_EQ(tab.SaveFile(false), 1);
     }
-    EXPECT_EQ(readAll(path), u"select '€ 漢字'"_s.toUtf8());
+    EXPECT_EQ(OLTest::readFileBytes(path), u"select '€ 漢字'"_s.toUtf8());
     EXPECT_EQ(tab.FileInfo->Encoding(), TEncoding::UTF8NoBOM());
 }
 
@@ -266,18 +253,18 @@ TEST_F(TabSaving, ChangedOnDiskAsksAndCancelWritesNothing)
 {
     TTabForm &tab = makeTab();
     const QString path = FDir + u"/changed.sql"_s;
-    writeAll(path, "select 1");
+    OLTest::writeFileBytes(path, "select 1");
     tab.ScriptText->LoadFromText(tab.FileInfo->LoadFileToString(path, nullptr));
     tab.ScriptText->SetText(u"select 2"_s);
     QTest::qWait(20);
-    writeAll(path, "select 3");
+    OLTest::writeFileBytes(path, "select 3");
     {
         OLTest::ScriptedDialogs dialogs;
         dialogs.AnswerMessage(mrCancel, u"This file has been modified since it was loaded.  Change the filename "
                                         u"to save it to a new file or keep it the same to overwrite it."_s);
         EXPECT_EQ(tab.SaveFile(false), 2);
     }
-    EXPECT_EQ(readAll(path), QByteArray("select 3"));
+    EXPECT_EQ(OLTest::readFileBytes(path), QByteArray("select 3"));
     EXPECT_TRUE(tab.isDirty());
     {
         // OK leads to Save As; keeping the name overwrites without asking again.
@@ -289,7 +276,7 @@ TEST_F(TabSaving, ChangedOnDiskAsksAndCancelWritesNothing)
         EXPECT_EQ(tab.SaveFile(false), 1);
         EXPECT_EQ(saved, path);
     }
-    EXPECT_EQ(readAll(path), QByteArray("select 2"));
+    EXPECT_EQ(OLTest::readFileBytes(path), QByteArray("select 2"));
 }
 
 TEST_F(TabSaving, NewTabSaveAsStartsAtDotAndCancelKeepsItModified)
@@ -352,21 +339,21 @@ TEST_F(TabSaving, WriteFailureKeepsTheOldFileAndTheModifiedFlag)
     const QString dir = FDir + u"/locked"_s;
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString path = dir + u"/old.sql"_s;
-    writeAll(path, "select 1");
+    OLTest::writeFileBytes(path, "select 1");
     tab.ScriptText->LoadFromText(tab.FileInfo->LoadFileToString(path, nullptr));
     tab.ScriptText->SetText(u"select 2"_s);
     LockedFolder lock(dir);
     if (!lock.Locked())
         GTEST_SKIP() << "this file system cannot lock a folder";
     EXPECT_THROW(tab.SaveFile(false), Exception);
-    EXPECT_EQ(readAll(path), QByteArray("select 1"));
+    EXPECT_EQ(OLTest::readFileBytes(path), QByteArray("select 1"));
     EXPECT_TRUE(tab.isDirty());
 }
 
 TEST_F(TabSaving, CheckIsReadOnlyByOption)
 {
     const QString path = FDir + u"/ro.sql"_s;
-    writeAll(path, "select 1");
+    OLTest::writeFileBytes(path, "select 1");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
     const struct
     {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 namespace OLTest {
 
 namespace {
@@ -55,6 +57,22 @@ QString makeTempDir()
         QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::Id128));
     QDir().mkpath(path);
     return path;
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return;
+    }
+    f.write(bytes);
 }
 
 ScopedEnv::ScopedEnv(const char *name, const QString &value)

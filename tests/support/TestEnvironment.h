@@ -17,6 +17,12 @@ QString tempRoot();
 // A fresh, empty folder below tempRoot() for one test.
 QString makeTempDir();
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray readFileBytes(const QString &path);
+// Writes `bytes` to `path`, replacing what was there (a file that cannot be
+// written fails the test).
+void writeFileBytes(const QString &path, const QByteArray &bytes);
+
 // Path of a fixture file next to the test sources ("data" folder of the area).
 inline QString dataPath(const QString &name)
 {

@@ -11,6 +11,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestLoginItem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,13 +104,7 @@ protected:
     {
         TLoginListManager list(storage);
         list.Load();
-        auto item = std::make_unique<TLoginItem>();
-        item->SetKeyName(key);
-        item->Protocol = protocol;
-        item->Database = database;
-        item->Username = user;
-        item->SetPassword(password);
-        return list.AddLoginItem(std::move(item))->KeyName();
+        return list.AddLoginItem(OLTest::MakeLoginItem(key, protocol, database, user, password))->KeyName();
     }
 
     // Changes a stored profile.

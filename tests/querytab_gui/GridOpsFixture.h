@@ -19,6 +19,7 @@
 #include "querytab/run/RunCycleHost.h"
 #include "tests/querytab_gui/TabScriptProbe.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestLoginItem.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -84,13 +85,7 @@ protected:
         // A profile of this test's own: the profile list outlives the session.
         const QString key = QStringLiteral("GridOps.") +
                             QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        auto item = std::make_unique<TLoginItem>();
-        item->SetKeyName(key);
-        item->Protocol = Protocol;
-        item->Database = Database;
-        item->Username = User;
-        item->SetPassword(Password);
-        GetConnManager()->LoginListManager().AddLoginItem(std::move(item));
+        GetConnManager()->LoginListManager().AddLoginItem(OLTest::MakeLoginItem(key, Protocol, Database, User, Password));
         GetConnManager()->Login(key);
         QCoreApplication::processEvents();
         ASSERT_TRUE(GetConnManager()->Connected());

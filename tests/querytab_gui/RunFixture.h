@@ -11,6 +11,7 @@
 #include "querytab/run/RunCycle.h"
 #include "querytab/run/RunCycleHost.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestLoginItem.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,13 +88,7 @@ protected:
     void addProfile(const QString &Key, const QString &Protocol, const QString &Database,
                     const QString &User = QString(), const QString &Password = QString())
     {
-        auto item = std::make_unique<TLoginItem>();
-        item->SetKeyName(Key);
-        item->Protocol = Protocol;
-        item->Database = Database;
-        item->Username = User;
-        item->SetPassword(Password);
-        GetConnManager()->LoginListManager().AddLoginItem(std::move(item));
+        GetConnManager()->LoginListManager().AddLoginItem(OLTest::MakeLoginItem(Key, Protocol, Database, User, Password));
     }
 
     void login(const QString &Key = QStringLiteral("RunTest"))

@@ -150,24 +150,19 @@ TEST(ExportCommand, FileNamesAreTakenWhole)
 
 TEST(ExportCommand, NameThatCannotBeTakenWholeIsAnError)
 {
-    struct Case { const char16_t *statement; const char16_t *error; };
-    const Case cases[] = {
-        {u"EXPORT CSV", u"Incomplete Export command:"},
-        {u"EXPORT CSV;", u"Incomplete Export command:"},
-        {u"EXPORT XML NOHEADERS", u"Incomplete Export command:"},
-        {u"EXPORT CSV my file.csv", u"Badly formed Export command:"},
-        {u"EXPORT CSV out.csv NOHEADER", u"Badly formed Export command:"},
-        {u"EXPORT TAB it's.txt", u"Badly formed Export command:"},
-        {u"EXPORT CSV 'a'b.csv", u"Badly formed Export command:"},
-        {u"EXPORT HTML a.html t s extra", u"Badly formed Export command:"},
-        {u"EXPORT CSV 'open.csv", u"Unterminated single-quoted string"},
-        {u"EXPORT CSV /tmp/a.csv /* open", u"Unterminated /* */ style comment."},
-    };
-    for (const Case &c : cases) {
-        const QString statement = QString::fromUtf16(c.statement);
-        EXPECT_EQ(errorOf([&] { ParseExportCommand(statement, QString()); }), QString::fromUtf16(c.error))
-            << statement.toStdString();
-    }
+    expectStatementErrors([](const QString &s) { ParseExportCommand(s, QString()); },
+                          {
+                              {u"EXPORT CSV", u"Incomplete Export command:"},
+                              {u"EXPORT CSV;", u"Incomplete Export command:"},
+                              {u"EXPORT XML NOHEADERS", u"Incomplete Export command:"},
+                              {u"EXPORT CSV my file.csv", u"Badly formed Export command:"},
+                              {u"EXPORT CSV out.csv NOHEADER", u"Badly formed Export command:"},
+                              {u"EXPORT TAB it's.txt", u"Badly formed Export command:"},
+                              {u"EXPORT CSV 'a'b.csv", u"Badly formed Export command:"},
+                              {u"EXPORT HTML a.html t s extra", u"Badly formed Export command:"},
+                              {u"EXPORT CSV 'open.csv", u"Unterminated single-quoted string"},
+                              {u"EXPORT CSV /tmp/a.csv /* open", u"Unterminated /* */ style comment."},
+                          });
 }
 
 TEST(HostCommand, CommandOrFolder)

@@ -102,26 +102,20 @@ TEST(SpoolCommand, NameThatCannotBeTakenWholeIsAnError)
 {
     // A name that would be cut short, or no name at all, never opens a file
     // of some other name (before, "SPOOL" alone opened a hidden ".lst").
-    struct Case { const char16_t *statement; const char16_t *error; };
-    const Case cases[] = {
-        {u"SPOOL", u"Incomplete SPOOL command:"},
-        {u"SPOOL;", u"Incomplete SPOOL command:"},
-        {u"SPOOL -- nothing", u"Incomplete SPOOL command:"},
-        {u"SPOOL ''", u"Incomplete SPOOL command:"},
-        {u"SPOOL my report", u"Badly formed SPOOL command:"},
-        {u"SPOOL report maybe", u"Badly formed SPOOL command:"},
-        {u"SPOOL a.lst APPEND more", u"Badly formed SPOOL command:"},
-        {u"SPOOL it's.lst", u"Badly formed SPOOL command:"},
-        {u"SPOOL 'a'b.lst", u"Badly formed SPOOL command:"},
-        {u"SPOOL OFF now", u"Badly formed SPOOL command:"},
-        {u"SPOOL 'open", u"Unterminated single-quoted string"},
-    };
-    for (const Case &c : cases) {
-        const QString statement = QString::fromUtf16(c.statement);
-        EXPECT_EQ(errorOf([&] { ParseSpoolCommand(statement, QString(), QStringLiteral("/home/me")); }),
-                  QString::fromUtf16(c.error))
-            << statement.toStdString();
-    }
+    expectStatementErrors([](const QString &s) { ParseSpoolCommand(s, QString(), QStringLiteral("/home/me")); },
+                          {
+                              {u"SPOOL", u"Incomplete SPOOL command:"},
+                              {u"SPOOL;", u"Incomplete SPOOL command:"},
+                              {u"SPOOL -- nothing", u"Incomplete SPOOL command:"},
+                              {u"SPOOL ''", u"Incomplete SPOOL command:"},
+                              {u"SPOOL my report", u"Badly formed SPOOL command:"},
+                              {u"SPOOL report maybe", u"Badly formed SPOOL command:"},
+                              {u"SPOOL a.lst APPEND more", u"Badly formed SPOOL command:"},
+                              {u"SPOOL it's.lst", u"Badly formed SPOOL command:"},
+                              {u"SPOOL 'a'b.lst", u"Badly formed SPOOL command:"},
+                              {u"SPOOL OFF now", u"Badly formed SPOOL command:"},
+                              {u"SPOOL 'open", u"Unterminated single-quoted string"},
+                          });
 }
 
 TEST(TTitleCommand, AlignmentAndTitle)

@@ -35,6 +35,11 @@ void TMainForm::PrintResults(bool Preview)
         ShowMessageDialog(QStringLiteral("No data to print"), mtWarning, mbOK, mbOK, this);
         return;
     }
+    // A partly fetched grid shows room for rows still to come; the printout
+    // holds the rows of the result, so the rest is fetched first (with the
+    // fetch's progress and Escape), and a stopped fetch prints nothing.
+    if (!tab->FetchNext(-1))
+        return;
     FPrintEditor = nullptr;
     FPrintGrid = tab->GridManager.get();
     ObjectToPrint = tab;

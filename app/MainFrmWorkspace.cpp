@@ -87,7 +87,7 @@ void TMainForm::LoadWorkspaceFile(const QString &FileName, const TEncoding *Enco
     } repaint{MainPageControl};
 
     const TEncoding *used = Encoding;
-    const QString text = LoadStringFromFile(FileName, used);
+    const QString text = LoadWorkspaceText(FileName, used);
     WorkspaceFileInfo->Clear();
     WorkspaceFileInfo->SetFilename(FileName);
     WorkspaceFileInfo->SetEncoding(used);

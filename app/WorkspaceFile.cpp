@@ -170,6 +170,15 @@ TWorkspaceEncoding ChooseWorkspaceEncoding(const QString &Text, const TEncoding 
     return choice;
 }
 
+QString LoadWorkspaceText(const QString &FileName, const TEncoding *&Encoding)
+{
+    // Guessing UTF-8 from bytes that happen to be valid UTF-8 would read an
+    // ANSI "A-tilde, copyright sign" back as one "e-acute".
+    if (!Encoding)
+        Encoding = TEncoding::ANSI();
+    return LoadStringFromFile(FileName, Encoding);
+}
+
 QString InvalidWorkspaceMessage(const QString &FileName)
 {
     return QStringLiteral("File does not appear to be a valid workspace file: ") + FileName;
@@ -184,7 +193,7 @@ QString UnicodeWorkspaceWarning()
 TWorkspaceContent TWorkspaceFile::Load(const QString &FileName, const TEncoding *Encoding)
 {
     const TEncoding *used = Encoding;
-    const QString text = LoadStringFromFile(FileName, used);
+    const QString text = LoadWorkspaceText(FileName, used);
     FileInfo.SetFilename(FileName);
     FileInfo.SetEncoding(used);
     Dirty = false;

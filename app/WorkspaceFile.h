@@ -87,6 +87,14 @@ struct TWorkspaceEncoding
 };
 TWorkspaceEncoding ChooseWorkspaceEncoding(const QString &Text, const TEncoding *Current);
 
+// The text of a workspace file, read by the rule its writer follows: a
+// byte-order mark names the encoding, and a file without one is "ANSI"
+// (ChooseWorkspaceEncoding writes UTF-8 only with its mark), also when its
+// bytes happen to be valid UTF-8. Encoding: the one the user chose in the open
+// dialog (a mark still wins), null for that rule; returns the encoding used.
+// Raises as LoadStringFromFile.
+QString LoadWorkspaceText(const QString &FileName, const TEncoding *&Encoding);
+
 // "File does not appear to be a valid workspace file: " + FileName.
 QString InvalidWorkspaceMessage(const QString &FileName);
 // The question asked before a workspace read or written as "ANSI" is saved in

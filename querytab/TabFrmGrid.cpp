@@ -134,6 +134,13 @@ bool TTabForm::FetchNext(int Rows)
     if (FetchSize <= 0 || !dataSet)
         return true;
     const int limit = Rows < 0 ? std::numeric_limits<int>::max() : Rows;
+    if (dataSet->lastRowFetched() && ResultsGrid->RealDataRowCount() >= 0) {
+        // Rows read while the grid was painted or printed reached the end:
+        // the room kept for rows still to come goes.
+        GridManager->SetRecordCount(dataSet->recordCount(), -1);
+        showRowCount(*this, *dataSet);
+        return true;
+    }
     if (dataSet->recordCount() > limit || dataSet->lastRowFetched())
         return true;
 

@@ -102,15 +102,84 @@ QString tildeTextToLines(const QString &text)
     return DelimitedTextToStrings(text, u'~', u'"', true).join(u'\n');
 }
 
-// A delimiter holding a control character or a blank at either end would be
-// broken or trimmed by the INI file: it is written in its character-code form,
-// which decodes to the same characters.
-QString delimiterForFile(const QString &text)
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+bool edgeSpace(const QString &text)
+{
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
+bool needsIniQuotes(const QString &value);
+
+// A value in double quotes, inner quotes doubled, whose content had to be
+// quoted to survive the INI file. Only such a value is unquoted on reading:
+// a value that merely stands in quotes ("My Table", a quoted table name of a
+// file written before) is read as it stands.
+bool isIniQuoted(const QString &raw)
+{
+    if (raw.size() < 2 || raw.front() != u'"' || raw.back() != u'"')
+        return false;
+    const QString content = UnquoteText(raw, u'"');
+    return QuotedStr(content, u'"') == raw && needsIniQuotes(content);
+}
+
+// The INI file trims the blanks and control characters at either end of a
+// value; a value that has some, or that would itself read as a quoted one,
+// is written quoted.
+bool needsIniQuotes(const QString &value)
+{
+    return edgeSpace(value) || isIniQuoted(value);
+}
+
+// A value as the INI file holds it (see isIniQuoted). A line break cannot
+// stand in a line of the file: such a value is refused, never cut.
+QString valueForFile(const QString &key, const QString &value)
+{
+    if (hasLineBreak(value))
+        throw Exception(QStringLiteral("The value of %1 holds a line break and cannot be saved.").arg(key));
+    return needsIniQuotes(value) ? QuotedStr(value, u'"') : value;
+}
+
+QString valueFromFile(const QString &raw)
+{
+    return isIniQuoted(raw) ? UnquoteText(raw, u'"') : raw;
+}
+
+// Comma text quotes the items that hold blanks or control characters; an item
+// with another space at either end (a no-break space) is quoted as well, so
+// that the INI file does not trim it. Lists are read as plain comma text.
+QString listForFile(const QStringList &items)
+{
+    const QString text = StringsToCommaText(items);
+    if (!edgeSpace(text))
+        return text;
+    QStringList quoted;
+    for (const QString &item : items)
+        quoted.append(QuotedStr(item, u'"'));
+    return quoted.join(u',');
+}
+
+// A valid delimiter holding a control character or a blank at either end is
+// written in its character-code form, which decodes to the same characters
+// and keeps to one plain line. Any other text is written as it is, quoted
+// where needed, so that a text the delimiter language rejects is still
+// rejected when read back; one of those that holds a line break cannot be
+// saved (the language's own error is raised).
+QString delimiterForFile(const QString &key, const QString &text)
 {
     const bool control = std::any_of(text.begin(), text.end(), [](QChar c) { return c < u' ' || c == u'\x7F'; });
-    const bool edgeBlank = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-    if (!control && !edgeBlank)
-        return text;
+    if (!control && !edgeSpace(text))
+        return valueForFile(key, text);
+    try {
+        DecodeDelimiter(text);
+    } catch (const Exception &) {
+        if (hasLineBreak(text))
+            throw;
+        return valueForFile(key, text);
+    }
     QString codes;
     for (QChar c : text)
         codes += u'#' + QString::number(c.unicode());
@@ -193,40 +262,48 @@ void TTranvexOptions::SaveToIniFile(const QString &AFilename) const
     const TSpecType kind = GetSpecType();
     const bool transfer = kind == TSpecType::Import || kind == TSpecType::Export;
     TOLIniFile ini;
-    ini.WriteString(kGeneral, QStringLiteral("FileVersion"), FFileVersion);
+    const auto putValue = [&ini](const QString &section, const char *key, const QString &value) {
+        const QString name = QLatin1StringView(key);
+        ini.WriteString(section, name, valueForFile(name, value));
+    };
+    const auto putDelimiter = [&ini](const char *key, const QString &text) {
+        const QString name = QLatin1StringView(key);
+        ini.WriteString(kDelimiters, name, delimiterForFile(name, text));
+    };
+    putValue(kGeneral, "FileVersion", FFileVersion);
     ini.WriteString(kGeneral, QStringLiteral("SpecType"), SpecTypeName(kind));
-    ini.WriteString(kGeneral, QStringLiteral("LogFilename"), FLogFilename);
+    putValue(kGeneral, "LogFilename", FLogFilename);
     ini.WriteString(kGeneral, QStringLiteral("LogfileAppend"), boolText(FLogAppend));
-    ini.WriteString(kGeneral, QStringLiteral("DefaultDateFormat"), FDefaultDateFormat);
-    ini.WriteString(kGeneral, QStringLiteral("DefaultTimeFormat"), FDefaultTimeFormat);
+    putValue(kGeneral, "DefaultDateFormat", FDefaultDateFormat);
+    putValue(kGeneral, "DefaultTimeFormat", FDefaultTimeFormat);
     if (transfer) {
         ini.WriteString(kGeneral, QStringLiteral("TransferArraySize"), QString::number(FTransferArraySize));
         if (FRecordLimit > 0)
             ini.WriteString(kGeneral, QStringLiteral("RecordLimit"), QString::number(FRecordLimit));
         if (FAlternateCodepage > 0)
             ini.WriteString(kGeneral, QStringLiteral("AlternateCodepage"), QString::number(FAlternateCodepage));
-        ini.WriteString(kDelimiters, QStringLiteral("RecordDelimiter"), delimiterForFile(FRecordDelimiter));
-        ini.WriteString(kDelimiters, QStringLiteral("FieldDelimiter"), delimiterForFile(FFieldDelimiter));
-        ini.WriteString(kDelimiters, QStringLiteral("FieldQualifier"), FFieldQualifier);
+        putDelimiter("RecordDelimiter", FRecordDelimiter);
+        putDelimiter("FieldDelimiter", FFieldDelimiter);
+        putValue(kDelimiters, "FieldQualifier", FFieldQualifier);
         ini.WriteString(kDelimiters, QStringLiteral("QualifyAllFields"), boolText(FQualifyAllFields));
     }
     switch (kind) {
     case TSpecType::Import:
-        ini.WriteString(kImport, QStringLiteral("ImportFilename"), FImportFilename);
-        ini.WriteString(kImport, QStringLiteral("ImportFilenameEncoding"), FImportFilenameEncoding);
+        putValue(kImport, "ImportFilename", FImportFilename);
+        putValue(kImport, "ImportFilenameEncoding", FImportFilenameEncoding);
         ini.WriteString(kImport, QStringLiteral("IgnoreFirstLine"), boolText(FImportFileIgnoreFirstLine));
-        ini.WriteString(kImport, QStringLiteral("DestinationTable"), FImportTable);
+        putValue(kImport, "DestinationTable", FImportTable);
         ini.WriteString(kImport, QStringLiteral("DestinationTableTruncate"), boolText(FImportTableTruncate));
-        ini.WriteString(kImport, QStringLiteral("ColumnNameList"), StringsToCommaText(FColumnNameList));
-        ini.WriteString(kImport, QStringLiteral("ColumnFormatList"), StringsToCommaText(FColumnFormatList));
+        ini.WriteString(kImport, QStringLiteral("ColumnNameList"), listForFile(FColumnNameList));
+        ini.WriteString(kImport, QStringLiteral("ColumnFormatList"), listForFile(FColumnFormatList));
         ini.WriteString(kImport, QStringLiteral("RecordsBeforeCommit"), QString::number(FRecordsBeforeCommit));
         ini.WriteString(kImport, QStringLiteral("AllowErrors"), boolText(FAllowErrors));
         break;
     case TSpecType::Export:
         ini.WriteString(kExport, QStringLiteral("ExportSQL"), linesToTildeText(FExportSQL));
-        ini.WriteString(kExport, QStringLiteral("ExportFilename"), FExportFilename);
-        ini.WriteString(kExport, QStringLiteral("ExportFileEncoding"), FExportFileEncoding);
-        ini.WriteString(kExport, QStringLiteral("ExportFileHeader"), FExportFileHeader);
+        putValue(kExport, "ExportFilename", FExportFilename);
+        putValue(kExport, "ExportFileEncoding", FExportFileEncoding);
+        putValue(kExport, "ExportFileHeader", FExportFileHeader);
         break;
     case TSpecType::Command:
         ini.WriteString(kCommand, QStringLiteral("CommandStatement"), linesToTildeText(FCommandStatement));
@@ -239,8 +316,11 @@ TTranvexOptions TTranvexOptions::CreateFromIniFile(const QString &AFilename)
 {
     const TOLIniFile ini = TOLIniFile::LoadFromFile(AFilename);
     TTranvexOptions o;
-    const auto read = [&ini](const QString &sections, const char *key, const QString &def) {
+    const auto raw = [&ini](const QString &sections, const char *key, const QString &def) {
         return ReadSpecValue(ini, sections, QLatin1StringView(key), def);
+    };
+    const auto read = [&raw](const QString &sections, const char *key, const QString &def) {
+        return valueFromFile(raw(sections, key, def));
     };
     const auto readBool = [&](const QString &sections, const char *key, bool current) {
         return textToBool(read(sections, key, boolText(current)));
@@ -268,16 +348,16 @@ TTranvexOptions TTranvexOptions::CreateFromIniFile(const QString &AFilename)
     o.FImportFileIgnoreFirstLine = readBool(kImport, "IgnoreFirstLine", o.FImportFileIgnoreFirstLine);
     o.FImportTable = read(kImport, "DestinationTable", o.FImportTable);
     o.FImportTableTruncate = readBool(kImport, "DestinationTableTruncate", o.FImportTableTruncate);
-    o.FColumnNameList = CommaTextToStrings(read(kImport, "ColumnNameList", QString()));
-    o.FColumnFormatList = CommaTextToStrings(read(kImport, "ColumnFormatList", QString()));
+    o.FColumnNameList = CommaTextToStrings(raw(kImport, "ColumnNameList", QString()));
+    o.FColumnFormatList = CommaTextToStrings(raw(kImport, "ColumnFormatList", QString()));
     o.FAllowErrors = readBool(kImport, "AllowErrors", o.FAllowErrors);
     o.FRecordsBeforeCommit = readInt(spec, "RecordsBeforeCommit", o.FRecordsBeforeCommit);
     o.FRecordLimit = readInt(spec, "RecordLimit", o.FRecordLimit);
-    o.FExportSQL = tildeTextToLines(read(kExport, "ExportSQL", QString()));
+    o.FExportSQL = tildeTextToLines(raw(kExport, "ExportSQL", QString()));
     o.FExportFilename = read(kExport, "ExportFilename", QString());
     o.FExportFileEncoding = read(kExport, "ExportFileEncoding", QStringLiteral("Ansi"));
     o.FExportFileHeader = read(kExport, "ExportFileHeader", QStringLiteral("None"));
-    o.FCommandStatement = tildeTextToLines(read(kCommand, "CommandStatement", QString()));
+    o.FCommandStatement = tildeTextToLines(raw(kCommand, "CommandStatement", QString()));
     return o;
 }
 

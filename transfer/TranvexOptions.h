@@ -81,14 +81,20 @@ public:
     bool UseFixedWidth() const { return !FColumnStartPositionList.isEmpty(); }
 
     // Writes the specification file (UTF-8 with a byte-order mark), replacing
-    // its whole content only once it is complete. Raises what GetSpecType
-    // raises (nothing is written then), EFCreateError / EWriteError.
+    // its whole content only once it is complete. Values read back as they
+    // are: one with a blank at either end, or that stands in double quotes
+    // itself, is written in double quotes (inner ones doubled); a delimiter
+    // the delimiter language rejects is written as it is, so that it is still
+    // rejected when read. Raises what GetSpecType raises, an Exception for a
+    // value holding a line break (a rejected delimiter with one raises the
+    // language's error), EFCreateError / EWriteError; nothing is written then.
     void SaveToIniFile(const QString &AFilename) const;
 
-    // A specification read from a specification file. Raises EFOpenError /
-    // EReadError, an Exception for a file that is not UTF-8, and
-    // EConvertError for a Boolean value that is neither a Boolean text nor a
-    // number.
+    // A specification read from a specification file; a quoted value is
+    // unquoted only when its content needed the quotes, so files written
+    // before read as they did. Raises EFOpenError / EReadError, an Exception
+    // for a file that is not UTF-8, and EConvertError for a Boolean value that
+    // is neither a Boolean text nor a number.
     static TTranvexOptions CreateFromIniFile(const QString &AFilename);
 
 private:

@@ -1,5 +1,6 @@
 #include "querytab/script/FileCommands.h"
 
+#include "querytab/script/CommandWords.h"
 #include "querytab/script/ScriptDispatch.h"
 #include "querytab/script/ScriptError.h"
 #include "querytab/script/SettingsCommands.h"
@@ -53,6 +54,12 @@ TStartCommand ParseStartCommand(const QString &Statement)
     qsizetype end = 0;
     while (end < text.size() && !isNameStop(text[end]))
         ++end;
+    // A quote right after the name ("it's.sql") would cut the name short and
+    // run some other script.
+    if (end < text.size() && (text[end] == u'\'' || text[end] == u'"')) {
+        c.NameError = true;
+        return c;
+    }
     // The name keeps its letter case: file systems here tell the cases apart.
     c.FileName = text.left(end);
     c.Arguments = TrimControlChars(text.mid(end));
@@ -91,20 +98,22 @@ QString StartInSelectionText()
 
 TExportCommand ParseExportCommand(const QString &Statement, const QString &SetEncodingName)
 {
-    const QString text = TextAfterLeadingWord(TrimControlChars(Statement), TCharSet());
-    TSqlWordList tokens;
-    GetLeadingSqlTokens(text.constData(), text.constData() + text.size(), 30, tokens, false);
-    if (tokens.isEmpty())
-        throw EScriptError(QStringLiteral("Incomplete Export command:"), seError);
+    const QString badlyFormed = QStringLiteral("Badly formed Export command:");
+    const QString incomplete = QStringLiteral("Incomplete Export command:");
+    QStringList words = SplitFileCommandWords(Statement, badlyFormed);
+    if (!words.isEmpty())
+        words.removeFirst();   // EXPORT
+    if (words.isEmpty())
+        throw EScriptError(incomplete, seError);
 
     TExportCommand c;
-    QString format = UpperCaseCommandWord(tokens.takeFirst().Text);
+    QString format = UpperCaseCommandWord(words.takeFirst());
     if (format == u"OOCALC" || format == u"OCALC")
         format = QStringLiteral("CALC");
 
     QStringList rest;
-    for (const TSqlWord &t : std::as_const(tokens)) {
-        const QString w = UpperCaseCommandWord(t.Text);
+    for (const QString &word : std::as_const(words)) {
+        const QString w = UpperCaseCommandWord(word);
         if (w == u"CLOSE")
             c.SpreadCloseApplication = true;
         else if (w == u"NOOVERWRITEWARNING")
@@ -128,17 +137,21 @@ TExportCommand ParseExportCommand(const QString &Statement, const QString &SetEn
         else if (w == u"TIMING")
             c.DebugMode = true;
         else
-            rest.append(t.Text);
+            rest.append(word);
     }
 
-    static const struct { const char16_t *name; TExportCommandFormat format; } formats[] = {
-        {u"EXCEL", ecExcel}, {u"CALC", ecCalc}, {u"EXCELFILE", ecExcelFile}, {u"CSV", ecCSV},
-        {u"TAB", ecTab}, {u"XML", ecXML}, {u"HTML", ecHTML}};
+    // The arguments each format takes; more are a name with blanks written
+    // without quotes, or a misspelt option word.
+    static const struct { const char16_t *name; TExportCommandFormat format; qsizetype arguments; } formats[] = {
+        {u"EXCEL", ecExcel, 4}, {u"CALC", ecCalc, 4}, {u"EXCELFILE", ecExcelFile, 4}, {u"CSV", ecCSV, 1},
+        {u"TAB", ecTab, 1},     {u"XML", ecXML, 2},   {u"HTML", ecHTML, 3}};
     bool known = false;
     for (const auto &f : formats) {
         if (format == QStringView(f.name)) {
             c.Format = f.format;
             known = true;
+            if (rest.size() > f.arguments)
+                throw EScriptError(badlyFormed, seError);
             break;
         }
     }
@@ -173,6 +186,9 @@ TExportCommand ParseExportCommand(const QString &Statement, const QString &SetEn
         c.HTMLStyleSheet = optionalValue(rest.value(2));
         break;
     }
+    // A file format without its file has nothing to write to.
+    if (c.Filename.isEmpty() && c.Format != ecExcel && c.Format != ecCalc && c.Format != ecExcelFile)
+        throw EScriptError(incomplete, seError);
     return c;
 }
 

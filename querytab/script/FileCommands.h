@@ -19,7 +19,8 @@ struct TStartCommand
 };
 
 // A name in double quotes runs to the closing quote (none: NameError); else
-// it ends at a blank, a line break, a quote, "(", ")" or ";".
+// it ends at a blank, a line break, "(", ")" or ";", and a quote right after
+// it is a NameError (the name would be cut short).
 TStartCommand ParseStartCommand(const QString &Statement);
 
 // The script file a START names: ".sql" added without an extension; a
@@ -71,11 +72,14 @@ struct TExportCommand
 };
 
 // The encoding is the one SET ENCODING named (SetEncodingName, when not
-// empty), else UTF-8 without a byte-order mark, but ANSI for CSV. Tokens are
-// SQL tokens: a file name with "/" or blanks is written in quotes. Raises
-// EScriptError "Incomplete Export command:" without a format, and "Export type
-// \"FOO is not found.  Please check the EXPORT command syntax in the help
-// file." for a format it does not know.
+// empty), else UTF-8 without a byte-order mark, but ANSI for CSV. The words
+// are read with SplitFileCommandWords: an unquoted file name holding "/", "."
+// or "-" is one word; a name with blanks is written in quotes. Raises
+// EScriptError "Incomplete Export command:" without a format or, for CSV, TAB,
+// XML and HTML, without a file name; "Badly formed Export command:" for a word
+// that cannot be taken whole or more arguments than the format takes; and
+// "Export type \"FOO is not found.  Please check the EXPORT command syntax in
+// the help file." for a format it does not know.
 TExportCommand ParseExportCommand(const QString &Statement, const QString &SetEncodingName);
 
 // ---- HOST command, $command, HOST CD folder

@@ -1,5 +1,6 @@
 #include "querytab/script/SettingsCommands.h"
 
+#include "querytab/script/CommandWords.h"
 #include "querytab/script/ScriptDispatch.h"
 #include "querytab/script/ScriptError.h"
 
@@ -118,22 +119,38 @@ TSetCommand ParseSetCommand(const QString &Statement)
 
 TSpoolCommand ParseSpoolCommand(const QString &Statement, const QString &DefaultSpoolDir, const QString &CurrentDir)
 {
-    const QStringList words = SplitStatementWordsArray(Statement, 3, false);
+    const QString badlyFormed = QStringLiteral("Badly formed SPOOL command:");
+    QStringList words = SplitFileCommandWords(Statement, badlyFormed);
+    if (!words.isEmpty())
+        words.removeFirst();   // SPOOL
     TSpoolCommand c;
-    const QString &target = words[1];
+    const QString target = words.value(0);
     if (target.compare(u"TEXT", Qt::CaseInsensitive) == 0 || target.compare(u"OFF", Qt::CaseInsensitive) == 0
         || target.compare(u"OUT", Qt::CaseInsensitive) == 0) {
+        if (words.size() > 1)
+            throw EScriptError(badlyFormed, seError);
         c.Close = true;
         return c;
     }
+    // Without a name there is no file to write; a word after the name that is
+    // no mode means a name with blanks that lacks its quotes. Neither may end
+    // in a file of some other name.
     QString name = StripQuotes(target);
+    if (name.isEmpty())
+        throw EScriptError(QStringLiteral("Incomplete SPOOL command:"), seError);
+    if (words.size() > 2)
+        throw EScriptError(badlyFormed, seError);
+    if (words.size() == 2) {
+        if (IsAbbreviationOf(words[1], u"CREATE", 3))
+            c.Mode = smCreate;
+        else if (IsAbbreviationOf(words[1], u"APPEND", 3))
+            c.Mode = smAppend;
+        else if (!IsAbbreviationOf(words[1], u"REPLACE", 3))
+            throw EScriptError(badlyFormed, seError);
+    }
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".lst");
     c.FileName = FileNameInFolder(name, DefaultSpoolDir.isEmpty() ? CurrentDir : DefaultSpoolDir);
-    if (IsAbbreviationOf(words[2], u"CREATE", 3))
-        c.Mode = smCreate;
-    else if (IsAbbreviationOf(words[2], u"APPEND", 3))
-        c.Mode = smAppend;
     return c;
 }
 

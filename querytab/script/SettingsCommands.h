@@ -56,9 +56,13 @@ struct TSpoolCommand
     TSpoolMode Mode = smReplace; // CREATE: fail when the file exists
 };
 
-// The file name loses its enclosing quotes, gets ".lst" without an extension,
-// and a relative name is taken in DefaultSpoolDir, or in CurrentDir when that
-// is empty.
+// The words are read with SplitFileCommandWords, so an unquoted name holding
+// "/", "." or "-" is taken whole. The file name loses its enclosing quotes,
+// gets ".lst" without an extension, and a relative name is taken in
+// DefaultSpoolDir, or in CurrentDir when that is empty. Raises EScriptError
+// (seError) "Incomplete SPOOL command:" without a file name, and "Badly formed
+// SPOOL command:" for a name that cannot be taken whole or a word after it
+// that is no mode (a name with blanks written without quotes).
 TSpoolCommand ParseSpoolCommand(const QString &Statement, const QString &DefaultSpoolDir, const QString &CurrentDir);
 
 // ---- TTITLE words

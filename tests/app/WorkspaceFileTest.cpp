@@ -274,6 +274,52 @@ TEST(WorkspaceFile, SavesAnsiOrUtf8AndReadsItsFileBack)
     EXPECT_EQ(fileBytes(path), QByteArray());
 }
 
+TEST(WorkspaceFile, EverySavedWorkspaceReadsBackAsItWasSaved)
+{
+    // Texts whose ANSI bytes are valid UTF-8 ("\u00C3\u00A9" is C3 A9, an
+    // "\u00E9" in UTF-8) were read back as UTF-8 before.
+    const QString dir = OLTest::makeTempDir();
+    const QString cases[] = {
+        u"select '\u00C3\u00A9'"_s,
+        u"\u00C2\u00A0\u00E2\u20AC\u2122"_s,   // C2 A0 E2 80 99: two UTF-8 characters as bytes
+        u"caf\u00E9 \u00C3\u00A9"_s,           // not valid UTF-8 as a whole
+        u"plain ascii"_s,
+        u"\u03A9 and \u00C3\u00A9"_s,          // written as UTF-8 with its mark
+    };
+    for (const QString &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const QString path = dir + u"/w.kwf"_s;
+        const QList<TWorkspaceTab> tabs = {tab(text, {text, u"second"_s})};
+        TWorkspaceFile writer;
+        writer.Write(path, writer.PrepareSave(tabs, false));
+        TWorkspaceFile reader;
+        expectSameTabs(reader.Load(path, nullptr).Tabs, tabs);
+        EXPECT_EQ(reader.FileInfo.Encoding(), writer.FileInfo.Encoding());
+    }
+
+    // Files of earlier versions: ANSI without a mark, UTF-8 with its mark,
+    // both load as before; an encoding chosen in the open dialog still rules a
+    // file without a mark.
+    const QString path = dir + u"/old.kwf"_s;
+    struct Old { QByteArray bytes; const TEncoding *chosen; QString caption; const TEncoding *used; };
+    const Old old[] = {
+        {"\"REM WORKSPACETAB0\",caf\xE9,,0\r\n", nullptr, u"caf\u00E9"_s, TEncoding::ANSI()},
+        {"\xEF\xBB\xBF\"REM WORKSPACETAB0\",caf\xC3\xA9,,0\r\n", nullptr, u"caf\u00E9"_s, TEncoding::UTF8()},
+        {"\"REM WORKSPACETAB0\",caf\xC3\xA9,,0\r\n", TEncoding::UTF8NoBOM(), u"caf\u00E9"_s, TEncoding::UTF8NoBOM()},
+    };
+    for (const Old &o : old) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(o.bytes);
+        f.close();
+        TWorkspaceFile reader;
+        const TWorkspaceContent read = reader.Load(path, o.chosen);
+        ASSERT_EQ(read.Tabs.size(), 1);
+        EXPECT_EQ(read.Tabs[0].Caption, o.caption);
+        EXPECT_EQ(reader.FileInfo.Encoding(), o.used);
+    }
+}
+
 TEST(WorkspaceFile, FileThatIsNoWorkspaceStillBecomesTheOpenOne)
 {
     const QString path = OLTest::makeTempDir() + u"/notes.kwf"_s;

@@ -2,6 +2,7 @@
 
 #include "TabGridSupport.h"
 #include "db/access/ZConnection.h"
+#include "db/access/ZAbstractRODataset.h"
 #include "print/OlvarinPageOptions.h"
 #include "print/PrintPreviewFrm.h"
 #include "print/PrinterInfo.h"
@@ -135,6 +136,56 @@ TEST_F(MainWindowPrintTest, PrintResultsPrintsTheGridOrSaysThereIsNoData)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("row 300")));
     EXPECT_EQ(form->OLGPrinter, nullptr) << "freed after the run";
+}
+
+TEST_F(MainWindowPrintTest, APartlyFetchedGridPrintsEveryRowOnce)
+{
+    // The run binds a partly fetched result with room for 100 rows more; the
+    // printout counted rows by that room (a 150-row result with 100 fetched
+    // printed 200 ruled rows, the last 50 blank).
+    auto form = makeWindow();
+    answerPrintDialog(*form);
+    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
+    TZConnection &conn = GetConnManager()->ZConn();
+    conn.executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
+    conn.executeDirect(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 150) "
+                                      "insert into t select i, 'row ' || i from n"));
+    const auto printedRows = [](const TGridPageLayout &l) {
+        return l.NumVPages == 1 ? l.FNumRecsOnLastPage
+                                : l.FNumRecsOnFirstPage + (l.NumVPages - 2) * l.FNumRecsPerPage + l.FNumRecsOnLastPage;
+    };
+
+    // The rest is still to fetch, or was read to its end while the grid was
+    // painted (the room for more rows is still there).
+    for (const bool readToTheEnd : {false, true}) {
+        SCOPED_TRACE(readToTheEnd);
+        TTabForm *tab = form->CreateTab();
+        tab->FetchSize = 100;
+        TZAbstractRODataset *dataSet = BindTabGridPartly(*tab, QStringLiteral("select id, name from t order by id"), 100);
+        ASSERT_EQ(dataSet->recordCount(), 100);
+        ASSERT_FALSE(dataSet->lastRowFetched());
+        if (readToTheEnd) {
+            TabGridCellText(*tab, 1, 151);
+            ASSERT_TRUE(dataSet->lastRowFetched());
+        }
+        ASSERT_EQ(TabGridInterfaceRows(*tab), 200);
+
+        int previewRows = -1;
+        form->PrintingSystem().ShowPreviewForm = [&](TOlvarinPViewForm &) {
+            ASSERT_NE(form->OLGPrinter, nullptr);
+            previewRows = printedRows(form->OLGPrinter->Layout());
+        };
+        form->Action(QStringLiteral("PrintPreviewResultsAction"))->trigger();
+        EXPECT_EQ(previewRows, 150);
+        EXPECT_TRUE(dataSet->lastRowFetched());
+        EXPECT_EQ(TabGridDataRows(*tab), 150);
+
+        QFile::remove(pdf);
+        form->Action(QStringLiteral("FilePrintResultsAction"))->trigger();
+        const QString text = pdfText(pdf);
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\brow \\d+\\b"))), 150);
+        EXPECT_TRUE(text.contains(QStringLiteral("row 150")));
+    }
 }
 
 TEST_F(MainWindowPrintTest, APageTitleStaysWithItsTab)

@@ -28,6 +28,22 @@ void BindTabGrid(TTabForm &tab, const QString &sql, bool editable)
     tab.GridManager->SetDataSet(q.release(), -1, !editable);
 }
 
+TZAbstractRODataset *BindTabGridPartly(TTabForm &tab, const QString &sql, int fetched)
+{
+    std::unique_ptr<TZQuery> q = GetConnManager()->GetQuery();
+    q->setSQL(sql);
+    q->open();
+    q->fetchUpTo(fetched);
+    TZAbstractRODataset *dataSet = q.get();
+    tab.GridManager->SetDataSet(q.release(), fetched + 100, false);
+    tab.GridManager->SetRecordCount(-1, fetched);
+    return dataSet;
+}
+
+int TabGridInterfaceRows(TTabForm &tab) { return tab.GridManager->GetRowCount(); }
+
+QString TabGridCellText(TTabForm &tab, int col, int row) { return tab.GridManager->GetCellText(col, row); }
+
 bool StartTabRowEdit(TTabForm &tab, int record)
 {
     tab.ResultsGrid->GoToCell(1, record, true);

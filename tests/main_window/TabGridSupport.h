@@ -4,6 +4,7 @@
 
 class TMainForm;
 class TTabForm;
+class TZAbstractRODataset;
 
 namespace OLTest {
 
@@ -20,6 +21,13 @@ void LogOnWithNamesTable(TMainForm &form, const QString &rows);
 // the tab's grid, which then owns it; `editable` asks for the grid's edit
 // mode.
 void BindTabGrid(TTabForm &tab, const QString &sql, bool editable);
+// Binds `sql` as a run binds a partly fetched result: `fetched` rows held,
+// and room for 100 rows more in the grid. Returns the result (the grid's).
+TZAbstractRODataset *BindTabGridPartly(TTabForm &tab, const QString &sql, int fetched);
+// The row count the grid gives the printer and the exporters.
+int TabGridInterfaceRows(TTabForm &tab);
+// Asks the grid for a cell, as painting or printing does.
+QString TabGridCellText(TTabForm &tab, int col, int row);
 // Starts an update of grid record `record` (1-based); whether it started.
 bool StartTabRowEdit(TTabForm &tab, int record);
 void CancelTabRowEdit(TTabForm &tab);

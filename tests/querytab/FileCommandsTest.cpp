@@ -20,6 +20,13 @@ TEST(StartCommand, FileNameAndArguments)
         {u"STA \"My Scripts/load\" one two", u"My Scripts/load", u"one two", false},
         {u"START \"unclosed a", u"", u"", true},
         {u"START x(1)", u"x", u"(1)", false},
+        // Names with "/", "." and "-" are taken whole; a quote right after a
+        // name would cut it short.
+        {u"@/tmp/out/e2.sql", u"/tmp/out/e2.sql", u"", false},
+        {u"@@../sub-dir/load.v2.sql a", u"../sub-dir/load.v2.sql", u"a", false},
+        {u"START /tmp/a--b.sql", u"/tmp/a--b.sql", u"", false},
+        {u"@it's.sql", u"", u"", true},
+        {u"START x\"y\"", u"", u"", true},
     };
     for (const Case &c : cases) {
         const TStartCommand s = ParseStartCommand(QString::fromUtf16(c.statement));
@@ -111,6 +118,51 @@ TEST(ExportCommand, Errors)
     } catch (const EScriptError &e) {
         EXPECT_EQ(e.errorType(), seError);
     }
+}
+
+TEST(ExportCommand, FileNamesAreTakenWhole)
+{
+    // An unquoted name with "/", "." or "-" is one word up to the next blank
+    // or the end of the command (before, "/tmp/out/e2.csv" wrote "tmp").
+    struct Case { const char16_t *statement; TExportCommandFormat format; const char16_t *file; const char16_t *second; };
+    const Case cases[] = {
+        {u"EXPORT CSV /tmp/out/e2.csv;", ecCSV, u"/tmp/out/e2.csv", u""},
+        {u"EXPORT CSV /tmp/out/e2.csv NOHEADERS;", ecCSV, u"/tmp/out/e2.csv", u""},
+        {u"EXPORT TAB ../my-data/out.v2.txt", ecTab, u"../my-data/out.v2.txt", u""},
+        {u"EXPORT CSV a--b.csv -- a comment", ecCSV, u"a--b.csv", u""},
+        {u"EXPORT CSV /* to */ 'it''s here.csv'", ecCSV, u"it's here.csv", u""},
+        {u"EXPORT XML /tmp/x-1.xml rows;", ecXML, u"/tmp/x-1.xml", u"rows"},
+        {u"EXPORT HTML\n/tmp/p.html\n'My page'", ecHTML, u"/tmp/p.html", u"My page"},
+        {u"EXPORT EXCELFILE NONE /tmp/b-1.xlsx Data", ecExcelFile, u"/tmp/b-1.xlsx", u"Data"},
+    };
+    for (const Case &c : cases) {
+        const QString statement = QString::fromUtf16(c.statement);
+        const TExportCommand e = ParseExportCommand(statement, QString());
+        EXPECT_EQ(e.Format, c.format) << statement.toStdString();
+        EXPECT_EQ(e.Filename, QString::fromUtf16(c.file)) << statement.toStdString();
+        const QString second = c.format == ecXML ? e.XMLRowSetName
+                               : c.format == ecHTML ? e.HTMLPageTitle
+                               : c.format == ecExcelFile ? e.SpreadWorksheetName
+                                                         : QString();
+        EXPECT_EQ(second, QString::fromUtf16(c.second)) << statement.toStdString();
+    }
+}
+
+TEST(ExportCommand, NameThatCannotBeTakenWholeIsAnError)
+{
+    expectStatementErrors([](const QString &s) { ParseExportCommand(s, QString()); },
+                          {
+                              {u"EXPORT CSV", u"Incomplete Export command:"},
+                              {u"EXPORT CSV;", u"Incomplete Export command:"},
+                              {u"EXPORT XML NOHEADERS", u"Incomplete Export command:"},
+                              {u"EXPORT CSV my file.csv", u"Badly formed Export command:"},
+                              {u"EXPORT CSV out.csv NOHEADER", u"Badly formed Export command:"},
+                              {u"EXPORT TAB it's.txt", u"Badly formed Export command:"},
+                              {u"EXPORT CSV 'a'b.csv", u"Badly formed Export command:"},
+                              {u"EXPORT HTML a.html t s extra", u"Badly formed Export command:"},
+                              {u"EXPORT CSV 'open.csv", u"Unterminated single-quoted string"},
+                              {u"EXPORT CSV /tmp/a.csv /* open", u"Unterminated /* */ style comment."},
+                          });
 }
 
 TEST(HostCommand, CommandOrFolder)

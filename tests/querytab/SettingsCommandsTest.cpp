@@ -76,12 +76,18 @@ TEST(SpoolCommand, FileNamesAndModes)
         {u"SPOOL 'my out' APP", u"", false, u"/home/me/my out.lst", smAppend},
         {u"SPOOL /tmp/x.log", u"/var/spool/me", false, u"/tmp/x.log", smReplace},
         {u"SPOOL sub/x", u"/var/spool/me", false, u"/var/spool/me/sub/x.lst", smReplace},
-        {u"SPOOL report maybe", u"/var/spool/me", false, u"/var/spool/me/report.lst", smReplace},
         {u"SPOOL OFF", u"/var/spool/me", true, u"", smReplace},
         {u"spool Report", u"/var/spool/me", false, u"/var/spool/me/Report.lst", smReplace},
         {u"SPOOL out", u"/var/spool/me", true, u"", smReplace},
         {u"SPOOL OUT", u"/var/spool/me", true, u"", smReplace},
         {u"SPOOL text", u"/var/spool/me", true, u"", smReplace},
+        // An unquoted name with "/", "." or "-" is one word, up to the end.
+        {u"SPOOL /tmp/out/e2.lst;", u"/var/spool/me", false, u"/tmp/out/e2.lst", smReplace},
+        {u"SPOOL /tmp/my-report.v2.txt APPEND;", u"", false, u"/tmp/my-report.v2.txt", smAppend},
+        {u"SPOOL ../runs/a--b*c.log", u"/var/spool/me", false, u"/var/spool/me/../runs/a--b*c.log", smReplace},
+        {u"SPOOL 'it''s.lst' -- note", u"", false, u"/home/me/it's.lst", smReplace},
+        {u"SPOOL \"/tmp/a b\" /* c */ CREATE", u"", false, u"/tmp/a b.lst", smCreate},
+        {u"SPOOL 'off'", u"", false, u"/home/me/off.lst", smReplace},
     };
     for (const Case &c : cases) {
         const TSpoolCommand s = ParseSpoolCommand(QString::fromUtf16(c.statement), QString::fromUtf16(c.defaultDir), cwd);
@@ -90,6 +96,26 @@ TEST(SpoolCommand, FileNamesAndModes)
         EXPECT_EQ(s.FileName, QString::fromUtf16(c.file)) << at;
         EXPECT_EQ(s.Mode, c.mode) << at;
     }
+}
+
+TEST(SpoolCommand, NameThatCannotBeTakenWholeIsAnError)
+{
+    // A name that would be cut short, or no name at all, never opens a file
+    // of some other name (before, "SPOOL" alone opened a hidden ".lst").
+    expectStatementErrors([](const QString &s) { ParseSpoolCommand(s, QString(), QStringLiteral("/home/me")); },
+                          {
+                              {u"SPOOL", u"Incomplete SPOOL command:"},
+                              {u"SPOOL;", u"Incomplete SPOOL command:"},
+                              {u"SPOOL -- nothing", u"Incomplete SPOOL command:"},
+                              {u"SPOOL ''", u"Incomplete SPOOL command:"},
+                              {u"SPOOL my report", u"Badly formed SPOOL command:"},
+                              {u"SPOOL report maybe", u"Badly formed SPOOL command:"},
+                              {u"SPOOL a.lst APPEND more", u"Badly formed SPOOL command:"},
+                              {u"SPOOL it's.lst", u"Badly formed SPOOL command:"},
+                              {u"SPOOL 'a'b.lst", u"Badly formed SPOOL command:"},
+                              {u"SPOOL OFF now", u"Badly formed SPOOL command:"},
+                              {u"SPOOL 'open", u"Unterminated single-quoted string"},
+                          });
 }
 
 TEST(TTitleCommand, AlignmentAndTitle)

@@ -337,6 +337,43 @@ TEST_F(ScriptCommandsFixture, ExportFillsTheRequest)
     EXPECT_FALSE(QFileInfo::exists(path(u"z.csv"_s)));
 }
 
+TEST_F(ScriptCommandsFixture, ExportAndSpoolWriteTheFileTheyNameOrStop)
+{
+    OLTest::ScriptedDialogs dialogs;
+    commandTab();
+    const QString out = path(u"out"_s);
+    const QString current = path(u"current"_s);
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(QDir().mkpath(current));
+    QDir::setCurrent(current);
+
+    // Unquoted absolute names with "/", "." and "-" are the files written.
+    run(u"select 1 as a;\nexport csv %1/e2.csv;\nspool %1/s-1.v2.lst;\nselect 2 as b;\nspool off;\n"_s.arg(out));
+    EXPECT_TRUE(log().contains(u"Done, ran 5 of 5 statements"_s)) << log().toStdString();
+    EXPECT_EQ(OLTest::readFileBytes(path(u"out/e2.csv"_s)), QByteArray("a\r\n1\r\n"));
+    EXPECT_TRUE(OLTest::readFileBytes(path(u"out/s-1.v2.lst"_s)).contains("2 \r\n"));
+    EXPECT_EQ(QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // A name the command cannot take whole, or none, ends the run with the
+    // statement's error and writes nothing anywhere.
+    struct Case { QString statement; QString message; };
+    const Case cases[] = {
+        {u"export csv my file.csv"_s, u"Badly formed Export command: \"export csv my file.csv\""_s},
+        {u"export csv"_s, u"Incomplete Export command: \"export csv\""_s},
+        {u"spool"_s, u"Incomplete SPOOL command: \"spool\""_s},
+        {u"spool my report"_s, u"Badly formed SPOOL command: \"spool my report\""_s},
+    };
+    for (const Case &c : cases) {
+        Tab->LogMemo->clear();
+        dialogs.AnswerMessage(mrOk, c.message);
+        run(c.statement + u";\nselect 3;\n"_s);
+        EXPECT_TRUE(log().contains(c.message)) << log().toStdString();
+        EXPECT_FALSE(log().contains(u"ran 2 of 2"_s)) << log().toStdString();
+    }
+    EXPECT_EQ(QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{u"e2.csv"_s, u"s-1.v2.lst"_s}));
+}
+
 TEST_F(ScriptCommandsFixture, HostAndCdFailuresDoNotEndTheRun)
 {
     OLTest::ScriptedDialogs dialogs;

@@ -356,6 +356,106 @@ TEST(TranvexSpecFile, DecodedDelimitersAreWrittenAsCharacterCodes)
     EXPECT_EQ(DecodeDelimiter(TTranvexOptions::CreateFromIniFile(path).FFieldDelimiter), " ");
 }
 
+TEST(TranvexSpecFile, ValuesReadBackWhole)
+{
+    // Blanks at either end were trimmed by the INI file before; a value that
+    // itself stands in quotes must not lose them either.
+    struct Case { const char *name; QString TTranvexOptions::*field; QString value; };
+    const Case cases[] = {
+        {"file name with blanks at both ends", &TTranvexOptions::FImportFilename, " /data/in.csv "},
+        {"file name with a tab at the end", &TTranvexOptions::FImportFilename, "/data/in.csv\t"},
+        {"file name in quotes", &TTranvexOptions::FImportFilename, "\"/data/in.csv\""},
+        {"quoted name with an inner blank at its end", &TTranvexOptions::FImportFilename, "\"a \""},
+        {"quoted quoted text", &TTranvexOptions::FImportFilename, "\"\"\" a \"\"\""},
+        {"table with a leading blank", &TTranvexOptions::FImportTable, " Orders"},
+        {"quoted table name", &TTranvexOptions::FImportTable, "\"Order Lines\""},
+        {"table with a no-break space", &TTranvexOptions::FImportTable, "Orders\u00A0"},
+        {"date format with a trailing blank", &TTranvexOptions::FDefaultDateFormat, "yyyy-mm-dd "},
+        {"time format with a leading blank", &TTranvexOptions::FDefaultTimeFormat, " hh:nn"},
+        {"log file name", &TTranvexOptions::FLogFilename, "  run.log"},
+        {"encoding name", &TTranvexOptions::FImportFilenameEncoding, " UTF-8"},
+        {"qualifier blank", &TTranvexOptions::FFieldQualifier, " "},
+        {"delimiter literal in quotes", &TTranvexOptions::FFieldDelimiter, "\" x \""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTranvexOptions o;
+        o.FImportTable = "t";
+        o.*c.field = c.value;
+        const QString path = writeText("whole.ini", {});
+        o.SaveToIniFile(path);
+        EXPECT_EQ(TTranvexOptions::CreateFromIniFile(path).*c.field, c.value) << fileBytes(path).toStdString();
+    }
+
+    TTranvexOptions exp;
+    exp.FExportSQL = "select 1";
+    exp.FExportFilename = " out.csv ";
+    exp.FExportFileEncoding = "UTF-8 ";
+    exp.FExportFileHeader = " ColumnNames";
+    const QString path = writeText("export.ini", {});
+    exp.SaveToIniFile(path);
+    const TTranvexOptions back = TTranvexOptions::CreateFromIniFile(path);
+    EXPECT_EQ(back.FExportFilename, exp.FExportFilename);
+    EXPECT_EQ(back.FExportFileEncoding, exp.FExportFileEncoding);
+    EXPECT_EQ(back.FExportFileHeader, exp.FExportFileHeader);
+
+    TTranvexOptions lists;
+    lists.FImportTable = "t";
+    lists.FColumnNameList = {"\u00A0id", "name"};
+    lists.FColumnFormatList = {"yyyy-mm-dd\u00A0"};
+    lists.SaveToIniFile(path);
+    EXPECT_EQ(TTranvexOptions::CreateFromIniFile(path).FColumnNameList, lists.FColumnNameList);
+    EXPECT_EQ(TTranvexOptions::CreateFromIniFile(path).FColumnFormatList, lists.FColumnFormatList);
+}
+
+TEST(TranvexSpecFile, InvalidDelimiterStaysInvalid)
+{
+    // Before, a rejected text with a control character was written in the
+    // character-code form, which reads back as a valid literal delimiter.
+    for (const QString &text : {QString("<co\tlon>"), QString("<colon\x01>"), QString("{\x02}"), QString("<colon>")}) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(raised([&] { DecodeDelimiter(text); }), kUnknownDelimiter);
+        TTranvexOptions o;
+        o.FImportTable = "t";
+        o.FFieldDelimiter = text;
+        o.FRecordDelimiter = text;
+        const QString path = writeText("invalid.ini", {});
+        o.SaveToIniFile(path);
+        const TTranvexOptions back = TTranvexOptions::CreateFromIniFile(path);
+        EXPECT_EQ(back.FFieldDelimiter, text) << fileBytes(path).toStdString();
+        EXPECT_EQ(raised([&] { DecodeDelimiter(back.FFieldDelimiter); }), kUnknownDelimiter);
+        EXPECT_EQ(raised([&] { DecodeDelimiter(back.FRecordDelimiter); }), kUnknownDelimiter);
+    }
+
+    // No line of the file holds a line break: a rejected delimiter with one,
+    // or a name with one, is refused and the file stays as it was.
+    const QString path = writeText("kept.ini", "[General]\r\nSpecType=Import\r\n");
+    TTranvexOptions o;
+    o.FImportTable = "t";
+    o.FFieldDelimiter = "<co\nlon>";
+    EXPECT_EQ(raised([&] { o.SaveToIniFile(path); }), kUnknownDelimiter);
+    o.FFieldDelimiter = "<comma>";
+    o.FImportFilename = "in\nDestinationTable=other";
+    EXPECT_EQ(raised([&] { o.SaveToIniFile(path); }),
+              "The value of ImportFilename holds a line break and cannot be saved.");
+    EXPECT_EQ(fileBytes(path), QByteArray("[General]\r\nSpecType=Import\r\n"));
+}
+
+TEST(TranvexSpecFile, FilesWrittenBeforeReadAsBefore)
+{
+    const QString path = writeText("old.ini", "[General]\r\nSpecType=Import\r\n"
+                                              "[Delimiters]\r\nFieldDelimiter=#9\r\nRecordDelimiter=\"|\"\r\n"
+                                              "[Import]\r\nDestinationTable=\"My Table\"\r\n"
+                                              "ImportFilename=\"a\".\"b\"\r\n"
+                                              "ColumnNameList=\" a\",b\r\n");
+    const TTranvexOptions o = TTranvexOptions::CreateFromIniFile(path);
+    EXPECT_EQ(o.FFieldDelimiter, "#9");
+    EXPECT_EQ(o.FRecordDelimiter, "\"|\"");
+    EXPECT_EQ(o.FImportTable, "\"My Table\"");
+    EXPECT_EQ(o.FImportFilename, "\"a\".\"b\"");
+    EXPECT_EQ(o.FColumnNameList, (QStringList{" a", "b"}));
+}
+
 TEST(TranvexSpecFile, ReadSpecValueLookupRules)
 {
     const TOLIniFile ini = TOLIniFile::FromText("[General]\n"

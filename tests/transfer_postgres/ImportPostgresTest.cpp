@@ -1,7 +1,9 @@
 // The import engine on the PostgreSQL test server: the rollback a failing
 // record forces, server messages cut to their first line, a connection the
-// server kills mid-import, names that need quotes, and a failed start.
+// server kills mid-import, an answer to COMMIT that never comes, names that
+// need quotes, and a failed start.
 #include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/support/CommitDroppingRelay.h"
 #include "tests/transfer/TransferFixture.h"
 
 #include "core/format/NumberFormat.h"
@@ -189,6 +191,74 @@ TEST_F(ImportPostgres, FailedStartRollsBackTheDeletion)
     EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
               QStringList{QStringLiteral("Changes of this import were rolled back.")});
     EXPECT_FALSE(session->inTransaction());
+}
+
+// (The table is named after the test: a name of at most 63 characters.)
+TEST_F(ImportPostgres, DeletionIsUndoneByAnErrorBeforeTheFirstCommit)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        int perCommit;
+        int rows;       // afterwards
+        bool rolledBack;
+    };
+    const Case cases[] = {
+        {"NOT NULL on the first record", ",a\n3,b\n", 0, 2, true},
+        {"duplicate key inside the first batch", "3,a\n4,b\n3,c\n", 0, 2, true},
+        {"duplicate key after the first commit point", "3,a\n4,b\n5,c\n3,d\n", 3, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
+        other->executeDirect(QStringLiteral("create table %1 (n integer primary key, s text)").arg(table));
+        other->executeDirect(QStringLiteral("insert into %1 values (1, 'old'), (2, 'old')").arg(table));
+        writeInput(c.file);
+        options.FImportTableTruncate = true;
+        options.FRecordsBeforeCommit = c.perCommit;
+        feedback.clear();
+        EXPECT_FALSE(runImport(*session));
+        EXPECT_EQ(committedCount(), c.rows);
+        if (c.rolledBack) {
+            EXPECT_EQ(committedRows(QStringLiteral("select n from %1 order by n").arg(table)),
+                      (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        }
+        EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
+                  c.rolledBack ? QStringList{QStringLiteral("Changes of this import were rolled back.")} : QStringList());
+        EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
+        EXPECT_FALSE(session->inTransaction());
+    }
+}
+
+// The server applied the commit but its answer never came: those records
+// are reported as of unknown outcome, not as not committed.
+TEST_F(ImportPostgres, LostAnswerToACommitLeavesItsRecordsOfUnknownOutcome)
+{
+    other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
+    QByteArray file;
+    for (int i = 1; i <= 2500; ++i)
+        file += QByteArray::number(i) + "\n";
+    writeInput(file);
+    options.FRecordsBeforeCommit = 1000;
+    OLTest::CommitDroppingRelay relay(server.host, server.port);
+    session->disconnect();
+    session->setHostName(QStringLiteral("127.0.0.1"));
+    session->setPort(relay.port());
+    session->connect();
+    relay.dropAnswerToCommit(2);   // the commit after record 1,999
+
+    EXPECT_FALSE(runImport(*session));
+    ASSERT_TRUE(relay.dropped());
+    EXPECT_FALSE(session->connected());
+    EXPECT_EQ(committedCount(), 1999);
+    EXPECT_EQ(committed, 999);
+    EXPECT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")), QStringList{QStringLiteral("Records Commited: 999")});
+    EXPECT_EQ(texts(fbWarning),
+              QStringList{QStringLiteral("The connection was lost during a commit: the last commit of 1,000 records "
+                                         "(records 1,000 to 1,999) may or may not have been applied.")});
+    EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
 }
 
 } // namespace

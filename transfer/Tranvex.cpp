@@ -853,12 +853,12 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
     SendProgress(QString(), stopped ? lastPercent : 100);
     SendFeedback(QStringLiteral("Records Read: ") + formatCount(reader ? recordsRead : 0), fbInfo);
     SendFeedback(QStringLiteral("Records Commited: ") + formatCount(committed), fbInfo);
-    if (unknownCommit) {
+    if (unknownCommit && (unknownCommit->Records > 0 || unknownCommit->WithDeletion)) {
         SendFeedback(QStringLiteral("The connection was lost during a commit: the last commit of %1 records "
-                                    "(records %2 to %3%4) may or may not have been applied.")
+                                    "(records %2 to %3)%4 may or may not have been applied.")
                          .arg(formatCount(unknownCommit->Records), formatCount(unknownCommit->FirstRecord),
                               formatCount(unknownCommit->LastRecord),
-                              unknownCommit->WithDeletion ? QStringLiteral(", and the deletion of the existing data")
+                              unknownCommit->WithDeletion ? QStringLiteral(" with the deletion of the existing data")
                                                           : QString()),
                      fbWarning);
     }

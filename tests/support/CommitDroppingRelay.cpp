@@ -177,9 +177,10 @@ void CommitDroppingRelay::Run()
                 if (side == 1) {
                     if (link.dropping) {
                         // The server answered the COMMIT: it committed. The
-                        // client never learns it.
-                        link.close();
+                        // client never learns it (and finds the relay's
+                        // record made before its connection ends).
                         FDropped = true;
+                        link.close();
                     } else {
                         link.out[0] += data;
                     }

@@ -84,6 +84,49 @@ protected:
         return list;
     }
 
+    // Runs whose commit loses its answer on the way back (the server tests'
+    // relay drops it): 2,500 records into a table of two rows, a commit every
+    // 1,000 records. The table's rows afterwards and what the summary says.
+    struct LostCommitCase
+    {
+        const char *name;
+        int dropCommit;        // the answer to this COMMIT (from 1) is lost
+        bool deleteExisting;
+        int rowsAfter;
+        int committed;
+        QString warning;
+    };
+    static std::vector<LostCommitCase> lostCommitCases()
+    {
+        return {
+            {"the second commit", 2, false, 2 + 1999, 999,
+             QStringLiteral("The connection was lost during a commit: the last commit of 1,000 records (records 1,000 "
+                            "to 1,999) may or may not have been applied.")},
+            {"the first commit, with the deletion", 1, true, 999, 0,
+             QStringLiteral("The connection was lost during a commit: the last commit of 999 records (records 1 to "
+                            "999) with the deletion of the existing data may or may not have been applied.")},
+        };
+    }
+    void prepareLostCommitRun(const LostCommitCase &c)
+    {
+        QByteArray file;
+        for (int i = 1; i <= 2500; ++i)
+            file += QByteArray::number(i) + "\n";
+        writeInput(file);
+        options.FRecordsBeforeCommit = 1000;
+        options.FImportTableTruncate = c.deleteExisting;
+        feedback.clear();
+    }
+    void expectLostCommitSummary(const LostCommitCase &c)
+    {
+        EXPECT_EQ(committed, c.committed);
+        EXPECT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")),
+                  QStringList{QStringLiteral("Records Commited: %1").arg(c.committed)});
+        EXPECT_EQ(texts(fbWarning), QStringList{c.warning});
+        EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
+    }
+
     QString dir;
     Tranvex::TTranvexOptions options;
     std::atomic_bool cancel{false};

@@ -235,30 +235,25 @@ TEST_F(ImportPostgres, DeletionIsUndoneByAnErrorBeforeTheFirstCommit)
 // are reported as of unknown outcome, not as not committed.
 TEST_F(ImportPostgres, LostAnswerToACommitLeavesItsRecordsOfUnknownOutcome)
 {
-    other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
-    QByteArray file;
-    for (int i = 1; i <= 2500; ++i)
-        file += QByteArray::number(i) + "\n";
-    writeInput(file);
-    options.FRecordsBeforeCommit = 1000;
-    OLTest::CommitDroppingRelay relay(server.host, server.port);
-    session->disconnect();
-    session->setHostName(QStringLiteral("127.0.0.1"));
-    session->setPort(relay.port());
-    session->connect();
-    relay.dropAnswerToCommit(2);   // the commit after record 1,999
+    for (const LostCommitCase &c : lostCommitCases()) {
+        SCOPED_TRACE(c.name);
+        other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
+        other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
+        other->executeDirect(QStringLiteral("insert into %1 values (-1), (-2)").arg(table));
+        prepareLostCommitRun(c);
+        OLTest::CommitDroppingRelay relay(server.host, server.port);
+        session = server.connection();
+        session->setHostName(QStringLiteral("127.0.0.1"));
+        session->setPort(relay.port());
+        session->connect();
+        relay.dropAnswerToCommit(c.dropCommit);
 
-    EXPECT_FALSE(runImport(*session));
-    ASSERT_TRUE(relay.dropped());
-    EXPECT_FALSE(session->connected());
-    EXPECT_EQ(committedCount(), 1999);
-    EXPECT_EQ(committed, 999);
-    EXPECT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
-    EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")), QStringList{QStringLiteral("Records Commited: 999")});
-    EXPECT_EQ(texts(fbWarning),
-              QStringList{QStringLiteral("The connection was lost during a commit: the last commit of 1,000 records "
-                                         "(records 1,000 to 1,999) may or may not have been applied.")});
-    EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
+        EXPECT_FALSE(runImport(*session));
+        ASSERT_TRUE(relay.dropped()) << errors().join(u'\n').toStdString();
+        EXPECT_FALSE(session->connected());
+        EXPECT_EQ(committedCount(), c.rowsAfter);
+        expectLostCommitSummary(c);
+    }
 }
 
 } // namespace

@@ -565,6 +565,9 @@ void TKeyfoldFormEx::DetachSimpleLogin()
     CurrentLoginItem = nullptr;
     LoginGroupBox->setTitle(QStringLiteral("Simple Login"));
     ColorPanel->hide();
+    // The fields are no profile of the list now: no row stays marked as if
+    // Login would use it.
+    LoginListTree->selectionModel()->clearSelection();
 }
 
 void TKeyfoldFormEx::ReadLoginFields(TLoginItem &AItem) const

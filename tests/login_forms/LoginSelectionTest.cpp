@@ -186,6 +186,23 @@ TEST_P(LoginSelection, FirstShowWithoutALastLoginLogsOnToNoRowThatIsNotHighlight
     EXPECT_EQ(database, fileOf(QStringLiteral("alpha")));
 }
 
+TEST_P(LoginSelection, TypingInAFieldLeavesNoProfileHighlighted)
+{
+    const QString database = logOnThroughTheDialog([&] {
+        clickRow(QStringLiteral("bravo"));
+        expectShown(QStringLiteral("bravo"));
+        // The typed login is no profile of the list: no row stays marked.
+        QLineEdit *edit = form().Database->Edit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, fileOf(QStringLiteral("typed")));
+        EXPECT_EQ(form().CurrentLoginItem, nullptr);
+        EXPECT_TRUE(GetSelectedIndexes(tree()).isEmpty());
+        QTest::mouseClick(form().LoginButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(database, fileOf(QStringLiteral("typed")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, LoginSelection, ::testing::Values("Skarvel2", "TranvexVuntal2"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param);

@@ -3,6 +3,7 @@
 #include "db/WorkerFeedback.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
+#include "tests/support/CommitDroppingRelay.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "transfer/Tranvex.h"
@@ -107,7 +108,9 @@ protected:
                             "999) with the deletion of the existing data may or may not have been applied.")},
         };
     }
-    void prepareLostCommitRun(const LostCommitCase &c)
+    // Runs the case on `session` (not yet connected), which connects
+    // through a relay to the server at host:port that loses the answer.
+    void runWithLostCommit(const LostCommitCase &c, TZConnection &session, const QString &host, int port)
     {
         QByteArray file;
         for (int i = 1; i <= 2500; ++i)
@@ -116,9 +119,15 @@ protected:
         options.FRecordsBeforeCommit = 1000;
         options.FImportTableTruncate = c.deleteExisting;
         feedback.clear();
-    }
-    void expectLostCommitSummary(const LostCommitCase &c)
-    {
+        OLTest::CommitDroppingRelay relay(host, port);
+        session.setHostName(QStringLiteral("127.0.0.1"));
+        session.setPort(relay.port());
+        session.connect();
+        relay.dropAnswerToCommit(c.dropCommit);
+
+        EXPECT_FALSE(runImport(session));
+        ASSERT_TRUE(relay.dropped()) << errors().join(u'\n').toStdString();
+        EXPECT_FALSE(session.connected());
         EXPECT_EQ(committed, c.committed);
         EXPECT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
         EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")),

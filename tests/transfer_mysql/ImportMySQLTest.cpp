@@ -2,7 +2,6 @@
 // with the records of a run that an error stops before its first commit, and
 // an answer to COMMIT that never comes.
 #include "tests/db_access_mysql/MySQLFixture.h"
-#include "tests/support/CommitDroppingRelay.h"
 #include "tests/transfer/TransferFixture.h"
 
 using namespace Tranvex;
@@ -99,19 +98,9 @@ TEST_F(ImportMySQL, LostAnswerToACommitLeavesItsRecordsOfUnknownOutcome)
         exec(QStringLiteral("drop table if exists t"));
         exec(QStringLiteral("create table t (n integer) engine=InnoDB"));
         exec(QStringLiteral("insert into t values (-1), (-2)"));
-        prepareLostCommitRun(c);
-        OLTest::CommitDroppingRelay relay(server.host, server.port);
         session = server.connection(own);
-        session->setHostName(QStringLiteral("127.0.0.1"));
-        session->setPort(relay.port());
-        session->connect();
-        relay.dropAnswerToCommit(c.dropCommit);
-
-        EXPECT_FALSE(runImport(*session));
-        ASSERT_TRUE(relay.dropped()) << errors().join(u'\n').toStdString();
-        EXPECT_FALSE(session->connected());
+        runWithLostCommit(c, *session, server.host, server.port);
         EXPECT_EQ(committedCount(), c.rowsAfter);
-        expectLostCommitSummary(c);
     }
 }
 

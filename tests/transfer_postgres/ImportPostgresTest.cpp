@@ -3,7 +3,6 @@
 // server kills mid-import, an answer to COMMIT that never comes, names that
 // need quotes, and a failed start.
 #include "tests/db_access_postgres/PostgresFixture.h"
-#include "tests/support/CommitDroppingRelay.h"
 #include "tests/transfer/TransferFixture.h"
 
 #include "core/format/NumberFormat.h"
@@ -240,19 +239,9 @@ TEST_F(ImportPostgres, LostAnswerToACommitLeavesItsRecordsOfUnknownOutcome)
         other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
         other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
         other->executeDirect(QStringLiteral("insert into %1 values (-1), (-2)").arg(table));
-        prepareLostCommitRun(c);
-        OLTest::CommitDroppingRelay relay(server.host, server.port);
         session = server.connection();
-        session->setHostName(QStringLiteral("127.0.0.1"));
-        session->setPort(relay.port());
-        session->connect();
-        relay.dropAnswerToCommit(c.dropCommit);
-
-        EXPECT_FALSE(runImport(*session));
-        ASSERT_TRUE(relay.dropped()) << errors().join(u'\n').toStdString();
-        EXPECT_FALSE(session->connected());
+        runWithLostCommit(c, *session, server.host, server.port);
         EXPECT_EQ(committedCount(), c.rowsAfter);
-        expectLostCommitSummary(c);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Tranvex {
@@ -90,6 +91,17 @@ TDBColumnInfo &FindColumn(const TDBTableInfo &info, const QString &name)
     }
     return found ? *found : info.ColumnFromName(name);
 }
+
+const QString kRolledBack = QStringLiteral("Changes of this import were rolled back.");
+
+// The records of a commit whose answer never came.
+struct TUnknownCommit
+{
+    int Records;
+    int FirstRecord;
+    int LastRecord;
+    bool WithDeletion;
+};
 
 // The first line of a multi-line text, for messages.
 QString Elided(const QString &value)
@@ -440,17 +452,44 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
     bool transactionOpen = false;  // the run's work is in a transaction not yet ended
     bool ownTransaction = false;   // the run began it on an auto-commit session
     bool changed = false;          // the run changed data that is not committed
+    bool deletionUncommitted = false;  // "Delete existing data" ran and is not committed
     bool lost = false;
+    int lastCommitRecord = 0;      // the last record of the last commit
+    quint32 lastPercent = 0;       // the progress last reported
+    // A commit whose connection died: what it held may or may not be in the table.
+    std::optional<TUnknownCommit> unknownCommit;
 
     std::unique_ptr<TDelimRecordReader> reader;
     TZQuery query;
     const bool postgres = IsPostgres(ASession);
 
     auto commitWork = [&] {
-        ASession.commit();
+        try {
+            ASession.commit();
+        } catch (const EZSQLConnectionLost &) {
+            // The server may have applied the commit before the answer was
+            // lost: these records are neither committed nor lost for sure.
+            unknownCommit = TUnknownCommit{uncommitted, lastCommitRecord + 1, recordsRead, deletionUncommitted};
+            lost = true;
+            transactionOpen = false;
+            uncommitted = 0;
+            changed = false;
+            throw;
+        }
         committed += uncommitted;
         uncommitted = 0;
         changed = false;
+        deletionUncommitted = false;
+        lastCommitRecord = recordsRead;
+    };
+    // Rolls back the work since the last commit; says so when that took
+    // back the deletion of the table's data.
+    auto rollbackWork = [&] {
+        ASession.rollback();
+        uncommitted = 0;
+        changed = false;
+        if (std::exchange(deletionUncommitted, false))
+            SendFeedback(kRolledBack, fbInfo);
     };
 
     try {
@@ -489,6 +528,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
             const QString sql = QStringLiteral("DELETE FROM ") + dest.SqlName;
             try {
                 changed = true;
+                deletionUncommitted = true;
                 ASession.executeDirect(sql);
             } catch (const EZSQLConnectionLost &) {
                 throw;
@@ -603,9 +643,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
             SendFeedback(message, fbInfo);
             if (postgres && transactionOpen) {
                 AOptions.FAllowErrors = false;
-                ASession.rollback();
-                uncommitted = 0;
-                changed = false;
+                rollbackWork();
                 // A session in manual mode begins its next transaction itself.
                 transactionOpen = !ownTransaction;
             }
@@ -758,6 +796,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                                 : 0;
                             SendProgress(QStringLiteral("Progress - Loaded %1 records.").arg(inserted + unsent()),
                                          percent);
+                            lastPercent = percent;
                         }
                     }
                     if (IsCancelled()) {
@@ -774,10 +813,16 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
         } else {
             cancelled = true;
         }
-        // Records bound before a stop count and are committed.
+        // Records bound before a stop count and are committed; but a run
+        // that an error stops before its first commit point leaves the table
+        // as it was: the deletion of its data goes back with those records.
         flush();
+        const bool stoppedOnError = errors > 0 && !AOptions.FAllowErrors;
         if (transactionOpen && !lost) {
-            commitWork();
+            if (stoppedOnError && deletionUncommitted)
+                rollbackWork();
+            else
+                commitWork();
             transactionOpen = false;
         }
     } catch (...) {
@@ -789,7 +834,7 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
             try {
                 ASession.rollback();
                 if (changed || uncommitted > 0)
-                    SendFeedback(QStringLiteral("Changes of this import were rolled back."), fbInfo);
+                    SendFeedback(kRolledBack, fbInfo);
             } catch (...) {
                 SendFeedback(ExceptionText(std::current_exception()), fbError);
             }
@@ -802,15 +847,29 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
     FRecordsFailedCount = errors;
     FRecordsCommittedCount = committed;
     const qint64 ms = overall.elapsed();
-    SendProgress(QString(), 100);
+    // A run that an error ended (or a cancel) did not get through the file:
+    // the progress stays where it was.
+    const bool stopped = setupFailed || lost || cancelled || (errors > 0 && !AOptions.FAllowErrors);
+    SendProgress(QString(), stopped ? lastPercent : 100);
     SendFeedback(QStringLiteral("Records Read: ") + formatCount(reader ? recordsRead : 0), fbInfo);
     SendFeedback(QStringLiteral("Records Commited: ") + formatCount(committed), fbInfo);
+    if (unknownCommit && (unknownCommit->Records > 0 || unknownCommit->WithDeletion)) {
+        SendFeedback(QStringLiteral("The connection was lost during a commit: the last commit of %1 records "
+                                    "(records %2 to %3)%4 may or may not have been applied.")
+                         .arg(formatCount(unknownCommit->Records), formatCount(unknownCommit->FirstRecord),
+                              formatCount(unknownCommit->LastRecord),
+                              unknownCommit->WithDeletion ? QStringLiteral(" with the deletion of the existing data")
+                                                          : QString()),
+                     fbWarning);
+    }
     if (AOptions.FAllowErrors)
         SendFeedback(QStringLiteral("Records Rejected: ") + formatCount(errors), fbInfo);
     if (ms > 0)
         SendFeedback(formatRate(double(ms) / 1000.0, double(inserted + errors)), fbInfo);
     if (cancelled)
         SendFeedback(QStringLiteral("Import canceled by user."), fbInfo);
+    else if (stopped)
+        SendFeedback(QStringLiteral("Import failed."), fbInfo);
     query.close();
     closeLog();
     return errors == 0 && !setupFailed;

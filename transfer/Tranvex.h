@@ -61,7 +61,12 @@ struct TBindInfo
 // open: a failure outside the record loop rolls back what the run began
 // (a "Delete existing data" deletion among it) and says so; a failing record
 // on PostgreSQL rolls back to the last commit (a failed statement aborts the
-// server's transaction). Records go to the server in batches of the one
+// server's transaction). The deletion and the records up to the first commit
+// point are one unit: a run that a record error stops before that point
+// rolls them back together and says so, so the table is as it was. A
+// connection lost during a commit leaves that commit's records of unknown
+// outcome: they are not counted as committed, and the log names them as
+// possibly applied. Records go to the server in batches of the one
 // prepared statement (on PostgreSQL a hundred rows to a statement, so a
 // statement-level trigger fires once per hundred rows); what lands, the
 // commit points, the counts and the messages are those of a run that sends
@@ -79,7 +84,9 @@ public:
 
     // Imports the file into the table. True when the run set up and no
     // record failed. With auto-commit on a PostgreSQL session it turns
-    // AOptions.FAllowErrors off.
+    // AOptions.FAllowErrors off. The last progress feedback carries 100 when
+    // the run got through the file, else the progress it had reached; a run
+    // that an error ended says "Import failed." last.
     bool RunImport(TZConnection &ASession, TTranvexOptions &AOptions);
     // Writes the rows of the export query to the export file, through a
     // temporary file that replaces the target only when every row is

@@ -249,7 +249,9 @@ TKeyfoldFormEx::TKeyfoldFormEx(QWidget *AOwner, TOlvarinAppManager &AOLApp, TBas
             DetachSimpleLogin();
     });
 
-    connect(LoginListTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    // The selection, not the current row: a mouse press makes its row
+    // current before it selects it.
+    connect(LoginListTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TKeyfoldFormEx::ShowSelectedLoginItem);
     connect(LoginListTree, &QTreeView::doubleClicked, this, [this] {
         if (GetSelectedIndex(LoginListTree) < 0)
@@ -563,6 +565,9 @@ void TKeyfoldFormEx::DetachSimpleLogin()
     CurrentLoginItem = nullptr;
     LoginGroupBox->setTitle(QStringLiteral("Simple Login"));
     ColorPanel->hide();
+    // The fields are no profile of the list now: no row stays marked as if
+    // Login would use it.
+    LoginListTree->selectionModel()->clearSelection();
 }
 
 void TKeyfoldFormEx::ReadLoginFields(TLoginItem &AItem) const
@@ -582,7 +587,9 @@ void TKeyfoldFormEx::ShowSelectedLoginItem()
 {
     if (FShowingItem)
         return;
-    const int row = GetSelectedIndex(LoginListTree);
+    // Only a highlighted row is shown (and logged on to): the list also
+    // makes a row current without highlighting it, when it takes the focus.
+    const int row = GetSelectedIndexes(LoginListTree).value(0, -1);
     if (row < 0 || row >= FList.Count())
         return;
     TLoginItem *item = FList.GetLoginItem(row);

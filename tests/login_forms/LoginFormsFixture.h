@@ -61,7 +61,7 @@ protected:
 
     void SetUp() override
     {
-        makeApp(QStringLiteral("Skarvel2"));
+        makeApp(programDisplayName);
         options = std::make_unique<LoginTestOptions>(app->Storage());
         manager = std::make_unique<TZConnManager>();
         manager->SetSharedStorage(commonStorage(), kCommonKey);
@@ -149,6 +149,9 @@ protected:
     }
 
     const QString kCommonKey = QStringLiteral("\\Software\\Olvarin\\Keyfold");
+    // The program whose set-up the fixture makes: its display name decides
+    // what a login from the dialog does (a "Tranvex" program forces auto-commit).
+    QString programDisplayName = QStringLiteral("Skarvel2");
     OLTest::ScopedEnv hive;
     std::unique_ptr<TOLCLManager> savedCL;
     std::unique_ptr<TOlvarinAppManager> app;

@@ -383,6 +383,90 @@ TEST_F(ImportSqlite, FailedStartRollsBackTheDeletion)
     EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
+// "Delete existing data" and the records up to the first commit point are one
+// unit: an error that stops the run inside it leaves the table as it was.
+TEST_F(ImportSqlite, DeleteExistingDataIsUndoneWhenAnErrorStopsTheRunBeforeTheFirstCommit)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        int perCommit;
+        bool allowErrors;
+        QStringList rows;        // the table afterwards
+        QString committed;       // "Records Commited: " line
+        bool rolledBack;         // the log says the changes were rolled back
+    };
+    const QStringList old = {QStringLiteral("1|old"), QStringLiteral("2|old")};
+    const Case cases[] = {
+        {"NOT NULL on the first record", ",a\n3,b\n", 0, false, old, QStringLiteral("Records Commited: 0"), true},
+        {"bad value on the third record", "3,a\n4,b\nx,c\n6,d\n", 0, false, old,
+         QStringLiteral("Records Commited: 0"), true},
+        {"error before the first commit point", "3,a\n4,b\n,c\n6,d\n", 5, false, old,
+         QStringLiteral("Records Commited: 0"), true},
+        {"error after the first commit point", "3,a\n4,b\n5,c\n,d\n", 3, false,
+         {QStringLiteral("3|a"), QStringLiteral("4|b"), QStringLiteral("5|c")}, QStringLiteral("Records Commited: 3"),
+         false},
+        {"errors allowed: the run goes on", ",a\n4,b\n", 0, true, {QStringLiteral("4|b")},
+         QStringLiteral("Records Commited: 1"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (n integer not null, s text)"));
+        exec(QStringLiteral("insert into t values (1, 'old'), (2, 'old')"));
+        writeInput(c.file);
+        options.FImportTableTruncate = true;
+        options.FRecordsBeforeCommit = c.perCommit;
+        options.FAllowErrors = c.allowErrors;
+        feedback.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(committedRows(), c.rows);
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")), QStringList{c.committed});
+        EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
+                  c.rolledBack ? QStringList{QStringLiteral("Changes of this import were rolled back.")} : QStringList());
+        EXPECT_EQ(infos().contains(QStringLiteral("Import failed.")), !c.allowErrors);
+        EXPECT_FALSE(conn->inTransaction());
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+    }
+}
+
+// The last progress says how far the run got: the whole file, or where an
+// error or a cancel stopped it.
+TEST_F(ImportSqlite, LastProgressIsWhereTheRunStopped)
+{
+    exec(QStringLiteral("create table t (n integer not null)"));
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        bool allowErrors;
+        quint32 last;
+    };
+    const Case cases[] = {
+        {"every record in", "1\n2\n", false, 100},
+        {"rejected records, errors allowed", "1\n\n,\n3\n", true, 100},
+        {"the first record fails", ",\n2\n", false, 0},
+        {"a later record fails", "1\n,\n3\n", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeInput(c.file);
+        options.FAllowErrors = c.allowErrors;
+        feedback.clear();
+        run();
+        const QList<quint32> tags = [&] {
+            QList<quint32> list;
+            for (const auto &fb : feedback)
+                if (fb->FeedbackType == fbProgress)
+                    list << fb->FeedbackTag;
+            return list;
+        }();
+        ASSERT_FALSE(tags.isEmpty());
+        EXPECT_EQ(tags.last(), c.last);
+    }
+}
+
 TEST_F(ImportSqlite, SetupFailuresAreOneErrorFollowedByTheSummary)
 {
     exec(QStringLiteral("create table t (n integer)"));

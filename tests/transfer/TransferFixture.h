@@ -3,6 +3,7 @@
 #include "db/WorkerFeedback.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
+#include "tests/support/CommitDroppingRelay.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestEnvironment.h"
 #include "transfer/Tranvex.h"
@@ -82,6 +83,57 @@ protected:
                 list << t;
         }
         return list;
+    }
+
+    // Runs whose commit loses its answer on the way back (the server tests'
+    // relay drops it): 2,500 records into a table of two rows, a commit every
+    // 1,000 records. The table's rows afterwards and what the summary says.
+    struct LostCommitCase
+    {
+        const char *name;
+        int dropCommit;        // the answer to this COMMIT (from 1) is lost
+        bool deleteExisting;
+        int rowsAfter;
+        int committed;
+        QString warning;
+    };
+    static std::vector<LostCommitCase> lostCommitCases()
+    {
+        return {
+            {"the second commit", 2, false, 2 + 1999, 999,
+             QStringLiteral("The connection was lost during a commit: the last commit of 1,000 records (records 1,000 "
+                            "to 1,999) may or may not have been applied.")},
+            {"the first commit, with the deletion", 1, true, 999, 0,
+             QStringLiteral("The connection was lost during a commit: the last commit of 999 records (records 1 to "
+                            "999) with the deletion of the existing data may or may not have been applied.")},
+        };
+    }
+    // Runs the case on `session` (not yet connected), which connects
+    // through a relay to the server at host:port that loses the answer.
+    void runWithLostCommit(const LostCommitCase &c, TZConnection &session, const QString &host, int port)
+    {
+        QByteArray file;
+        for (int i = 1; i <= 2500; ++i)
+            file += QByteArray::number(i) + "\n";
+        writeInput(file);
+        options.FRecordsBeforeCommit = 1000;
+        options.FImportTableTruncate = c.deleteExisting;
+        feedback.clear();
+        OLTest::CommitDroppingRelay relay(host, port);
+        session.setHostName(QStringLiteral("127.0.0.1"));
+        session.setPort(relay.port());
+        session.connect();
+        relay.dropAnswerToCommit(c.dropCommit);
+
+        EXPECT_FALSE(runImport(session));
+        ASSERT_TRUE(relay.dropped()) << errors().join(u'\n').toStdString();
+        EXPECT_FALSE(session.connected());
+        EXPECT_EQ(committed, c.committed);
+        EXPECT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")),
+                  QStringList{QStringLiteral("Records Commited: %1").arg(c.committed)});
+        EXPECT_EQ(texts(fbWarning), QStringList{c.warning});
+        EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
     }
 
     QString dir;

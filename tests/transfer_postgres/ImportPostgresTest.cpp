@@ -1,6 +1,7 @@
 // The import engine on the PostgreSQL test server: the rollback a failing
 // record forces, server messages cut to their first line, a connection the
-// server kills mid-import, names that need quotes, and a failed start.
+// server kills mid-import, an answer to COMMIT that never comes, names that
+// need quotes, and a failed start.
 #include "tests/db_access_postgres/PostgresFixture.h"
 #include "tests/transfer/TransferFixture.h"
 
@@ -189,6 +190,59 @@ TEST_F(ImportPostgres, FailedStartRollsBackTheDeletion)
     EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
               QStringList{QStringLiteral("Changes of this import were rolled back.")});
     EXPECT_FALSE(session->inTransaction());
+}
+
+// (The table is named after the test: a name of at most 63 characters.)
+TEST_F(ImportPostgres, DeletionIsUndoneByAnErrorBeforeTheFirstCommit)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        int perCommit;
+        int rows;       // afterwards
+        bool rolledBack;
+    };
+    const Case cases[] = {
+        {"NOT NULL on the first record", ",a\n3,b\n", 0, 2, true},
+        {"duplicate key inside the first batch", "3,a\n4,b\n3,c\n", 0, 2, true},
+        {"duplicate key after the first commit point", "3,a\n4,b\n5,c\n3,d\n", 3, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
+        other->executeDirect(QStringLiteral("create table %1 (n integer primary key, s text)").arg(table));
+        other->executeDirect(QStringLiteral("insert into %1 values (1, 'old'), (2, 'old')").arg(table));
+        writeInput(c.file);
+        options.FImportTableTruncate = true;
+        options.FRecordsBeforeCommit = c.perCommit;
+        feedback.clear();
+        EXPECT_FALSE(runImport(*session));
+        EXPECT_EQ(committedCount(), c.rows);
+        if (c.rolledBack) {
+            EXPECT_EQ(committedRows(QStringLiteral("select n from %1 order by n").arg(table)),
+                      (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        }
+        EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
+                  c.rolledBack ? QStringList{QStringLiteral("Changes of this import were rolled back.")} : QStringList());
+        EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
+        EXPECT_FALSE(session->inTransaction());
+    }
+}
+
+// The server applied the commit but its answer never came: those records
+// are reported as of unknown outcome, not as not committed.
+TEST_F(ImportPostgres, LostAnswerToACommitLeavesItsRecordsOfUnknownOutcome)
+{
+    for (const LostCommitCase &c : lostCommitCases()) {
+        SCOPED_TRACE(c.name);
+        other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
+        other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
+        other->executeDirect(QStringLiteral("insert into %1 values (-1), (-2)").arg(table));
+        session = server.connection();
+        runWithLostCommit(c, *session, server.host, server.port);
+        EXPECT_EQ(committedCount(), c.rowsAfter);
+    }
 }
 
 } // namespace

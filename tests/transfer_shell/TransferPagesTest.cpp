@@ -528,6 +528,43 @@ TEST_F(TransferPages, CancelStopsTheImportAndTheWindowReturnsToIdle)
     EXPECT_TRUE(form.ImportFrame()->StartImportButton->isEnabled());
 }
 
+// The progress bar ends at 100 only for an import that got through its file;
+// one that failed stays where it stopped and its status says it failed.
+TEST_F(TransferPages, AFailedImportDoesNotEndAtAHundredPercent)
+{
+    exec(QStringLiteral("create table t (n integer not null)"));
+    struct Case
+    {
+        const char *what;
+        QByteArray file;
+        int progress;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"first record fails", ",\n2\n3\n", 0, true},
+        {"every record in", "1\n2\n3\n", 100, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMainForm form;
+        TImportPageFrame &page = *form.ImportFrame();
+        page.ImportFilename->setText(writeFile(QStringLiteral("in.csv"), c.file));
+        page.ImportTableName->setText(QStringLiteral("t"));
+        page.ProgressBar->setValue(37);   // left from an earlier run
+        QList<int> progress;
+        QObject::connect(page.ProgressBar, &QProgressBar::valueChanged, [&](int v) { progress.append(v); });
+        OLTest::WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); });
+        form.StartImport();
+        waitIdle(form);
+        EXPECT_EQ(page.ProgressBar->value(), c.progress);
+        if (c.failed) {
+            EXPECT_FALSE(progress.contains(100)) << testing::PrintToString(progress);
+        }
+        const QStringList status = page.ImportStatus->toPlainText().split(u'\n');
+        EXPECT_EQ(status.last() == QStringLiteral("Import failed."), c.failed) << status.join(u'\n').toStdString();
+    }
+}
+
 // Feedback of one event-loop turn: the status lines arrive together and in
 // order, the error box comes after the event that brought it.
 TEST_F(TransferPages, FeedbackLinesInOneBatchAndErrorsAfterTheEvent)

@@ -1,0 +1,107 @@
+// The import engine on the MariaDB test server: "Delete existing data" undone
+// with the records of a run that an error stops before its first commit, and
+// an answer to COMMIT that never comes.
+#include "tests/db_access_mysql/MySQLFixture.h"
+#include "tests/transfer/TransferFixture.h"
+
+using namespace Tranvex;
+
+namespace {
+
+// The engine's runs on a session of a database of the test's own (made at
+// the start, dropped at the end); a second session looks at what was committed.
+class ImportMySQL : public TransferFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        server = MySQLServer::fromEnvironment();
+        ASSERT_FALSE(server.host.isEmpty())
+            << "The MariaDB test server is not running: run the tests through scripts/test "
+               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
+        own = server.database + QStringLiteral("_t") + QString::number(QCoreApplication::applicationPid());
+        other = server.connection();
+        try {
+            other->connect();
+            exec(QStringLiteral("drop database if exists %1").arg(own));
+            exec(QStringLiteral("create database %1 character set utf8mb4").arg(own));
+            exec(QStringLiteral("use %1").arg(own));
+            session = server.connection(own);
+            session->connect();
+        } catch (const EZDatabaseError &e) {
+            FAIL() << "cannot reach the MariaDB test server: " << e.message().toStdString();
+        }
+        useIsoFormats(*session);
+        options.FImportTable = QStringLiteral("t");
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        if (other && other->connected())
+            exec(QStringLiteral("drop database if exists %1").arg(own));
+        other.reset();
+    }
+
+    void exec(const QString &sql) { other->executeDirect(sql); }
+    QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
+    int committedCount() { return committedRows(QStringLiteral("select count(*) from t")).value(0).toInt(); }
+
+    MySQLServer server;
+    QString own;
+    std::unique_ptr<TZConnection> session;
+    std::unique_ptr<TZConnection> other;
+};
+
+TEST_F(ImportMySQL, DeleteExistingDataIsUndoneWhenAnErrorStopsTheRunBeforeTheFirstCommit)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        int perCommit;
+        QStringList rows;   // afterwards
+        bool rolledBack;
+    };
+    const QStringList old = {QStringLiteral("1|old"), QStringLiteral("2|old")};
+    const Case cases[] = {
+        {"NOT NULL on the first record", ",a\n3,b\n", 0, old, true},
+        {"duplicate key inside the first batch", "3,a\n4,b\n3,c\n", 0, old, true},
+        {"duplicate key after the first commit point", "3,a\n4,b\n5,c\n3,d\n", 3,
+         {QStringLiteral("3|a"), QStringLiteral("4|b"), QStringLiteral("5|c")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (n integer primary key, s text) engine=InnoDB"));
+        exec(QStringLiteral("insert into t values (1, 'old'), (2, 'old')"));
+        writeInput(c.file);
+        options.FImportTableTruncate = true;
+        options.FRecordsBeforeCommit = c.perCommit;
+        feedback.clear();
+        EXPECT_FALSE(runImport(*session));
+        EXPECT_EQ(committedRows(QStringLiteral("select n, s from t order by n")), c.rows);
+        EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
+                  c.rolledBack ? QStringList{QStringLiteral("Changes of this import were rolled back.")} : QStringList());
+        EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
+        EXPECT_FALSE(session->inTransaction());
+    }
+}
+
+// The server applied the commit but its answer never came: those records
+// are reported as of unknown outcome, not as not committed.
+TEST_F(ImportMySQL, LostAnswerToACommitLeavesItsRecordsOfUnknownOutcome)
+{
+    for (const LostCommitCase &c : lostCommitCases()) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (n integer) engine=InnoDB"));
+        exec(QStringLiteral("insert into t values (-1), (-2)"));
+        session = server.connection(own);
+        runWithLostCommit(c, *session, server.host, server.port);
+        EXPECT_EQ(committedCount(), c.rowsAfter);
+    }
+}
+
+} // namespace

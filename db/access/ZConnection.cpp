@@ -469,6 +469,19 @@ QString TZConnection::currentCatalog()
     }
 }
 
+QStringList TZConnection::routineSearchPath()
+{
+    std::lock_guard guard(FLock);
+    IZDriverConnection &driver = driverConnection();
+    try {
+        drainOthers(nullptr, false);
+        return driver.routineSearchPath();
+    } catch (const EZSQLConnectionLost &) {
+        handleLost();
+        throw;
+    }
+}
+
 QStringList TZConnection::catalogNames()
 {
     QStringList names;

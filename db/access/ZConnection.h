@@ -120,6 +120,8 @@ public:
     QString loadedLibraryPath() const;
     // The server's current catalog (database); asks the server.
     QString currentCatalog();
+    // IZDriverConnection::routineSearchPath; asks the server.
+    QStringList routineSearchPath();
     QStringList catalogNames();
     QStringList tableNames(const QString &schemaPattern, const QString &tablePattern);
     // Messages the server sent beside results (notices, warnings) since the

@@ -115,6 +115,21 @@ QString typeNameOfField(int fieldType, int subType, int scale)
     }
 }
 
+bool readAsText(int type)
+{
+    switch (type) {
+    case sqlDec16:
+    case sqlDec34:
+    case sqlTimeTz:
+    case sqlTimeTzEx:
+    case sqlTimestampTz:
+    case sqlTimestampTzEx:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void describe(TZColumnDesc &c, const XSQLVAR &var)
 {
     c.label = QString::fromUtf8(var.aliasname, var.aliasname_length);
@@ -193,12 +208,31 @@ void describe(TZColumnDesc &c, const XSQLVAR &var)
             c.typeName = QStringLiteral("BLOB");
         }
         break;
+    case sqlDec16:
+    case sqlDec34:
+        c.sqlType = stString;
+        c.typeName = type == sqlDec16 ? QStringLiteral("DECFLOAT(16)") : QStringLiteral("DECFLOAT(34)");
+        c.size = textOfValueLength;
+        break;
+    case sqlTimeTz:
+    case sqlTimeTzEx:
+        c.sqlType = stString;
+        c.typeName = QStringLiteral("TIME WITH TIME ZONE");
+        c.size = textOfValueLength;
+        break;
+    case sqlTimestampTz:
+    case sqlTimestampTzEx:
+        c.sqlType = stString;
+        c.typeName = QStringLiteral("TIMESTAMP WITH TIME ZONE");
+        c.size = textOfValueLength;
+        break;
     case SQL_ARRAY:
         c.sqlType = stArray;
         c.typeName = QStringLiteral("ARRAY");
         break;
     default:
-        c.sqlType = stUnknown;
+        // Its values read as the text "(UNKNOWN)".
+        c.sqlType = stString;
         c.typeName = QStringLiteral("UNKNOWN");
         break;
     }
@@ -227,8 +261,17 @@ void TZFirebirdSqlda::allocate()
     const int n = count();
     FBuffers.assign(size_t(n), {});
     FIndicators.assign(size_t(n), 0);
+    FDescribedTypes.assign(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         XSQLVAR &v = var(i);
+        FDescribedTypes[size_t(i)] = v.sqltype & ~1;
+        if (TZFirebirdTypes::readAsText(v.sqltype & ~1)) {
+            // The client converts the value to the server's text of it.
+            v.sqltype = SQL_VARYING;
+            v.sqlsubtype = TZFirebirdTypes::csUtf8;
+            v.sqlscale = 0;
+            v.sqllen = TZFirebirdTypes::textOfValueLength;
+        }
         int bytes = v.sqllen;
         if ((v.sqltype & ~1) == SQL_VARYING)
             bytes += 2;

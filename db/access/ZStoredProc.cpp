@@ -171,21 +171,12 @@ struct Routine
     int arguments = 0;   // every parameter a call lists: inputs and outputs
 };
 
-QString routineKey(const TZResultTable &table, int row, bool hasSpecific)
-{
-    return table.text(row, QStringLiteral("PROCEDURE_CAT")) + u'\x1f' + table.text(row, QStringLiteral("PROCEDURE_SCHEM"))
-        + u'\x1f' + (hasSpecific ? table.text(row, QStringLiteral("SPECIFIC_NAME")) : QString());
-}
-
 } // namespace
 
 QList<int> TZStoredProc::chooseRoutine(TZConnection &conn, const QString &catalog, const QString &schema,
                                        const QString &name, bool unqualified)
 {
     const bool inCatalogs = ZProceduresLiveInCatalogs(conn);
-    // The routine list first: a routine without parameters has no rows in
-    // the column description, yet it is one of the name's overloads.
-    const TZResultTablePtr listed = conn.metadata().getProcedures(catalog, schema, name);
     FColumns = conn.metadata().getProcedureColumns(catalog, schema, name);
     const TZResultTable &rows = *FColumns;
 
@@ -194,11 +185,13 @@ QList<int> TZStoredProc::chooseRoutine(TZConnection &conn, const QString &catalo
     QStringList order;
     QHash<QString, Routine> routines;
     const auto routineOf = [&](const TZResultTable &table, int r) -> Routine & {
-        const QString key = routineKey(table, r, hasSpecific);
+        const QString qualifier =
+            table.text(r, inCatalogs ? QStringLiteral("PROCEDURE_CAT") : QStringLiteral("PROCEDURE_SCHEM"));
+        const QString key =
+            qualifier + u'\x1f' + (hasSpecific ? table.text(r, QStringLiteral("SPECIFIC_NAME")) : QString());
         if (!routines.contains(key)) {
             order.append(key);
-            routines[key].qualifier =
-                table.text(r, inCatalogs ? QStringLiteral("PROCEDURE_CAT") : QStringLiteral("PROCEDURE_SCHEM"));
+            routines[key].qualifier = qualifier;
         }
         return routines[key];
     };
@@ -209,10 +202,16 @@ QList<int> TZStoredProc::chooseRoutine(TZConnection &conn, const QString &catalo
         routine.inputs += type == pctIn || type == pctInOut;
         routine.arguments += type == pctIn || type == pctInOut || type == pctOut;
     }
-    if (listed && (listed->findColumn(QStringLiteral("SPECIFIC_NAME")) >= 0) == hasSpecific) {
-        for (int r = 0; r < listed->rowCount(); ++r) {
-            if (listed->text(r, QStringLiteral("PROCEDURE_NAME")) == name)
-                routineOf(*listed, r);
+    // A routine without parameters has no rows in the column description,
+    // yet it is one of the name's routines: the routine list has it. Without
+    // specific names the two answers cannot be matched routine to routine.
+    if (hasSpecific) {
+        const TZResultTablePtr listed = conn.metadata().getProcedures(catalog, schema, name);
+        if (listed->findColumn(QStringLiteral("SPECIFIC_NAME")) >= 0) {
+            for (int r = 0; r < listed->rowCount(); ++r) {
+                if (listed->text(r, QStringLiteral("PROCEDURE_NAME")) == name)
+                    routineOf(*listed, r);
+            }
         }
     }
     if (order.size() <= 1)

@@ -2,6 +2,7 @@
 
 #include "db/access/ZStoredProc.h"
 #include "db/access/firebird/ZFirebirdHandles.h"
+#include "db/access/firebird/ZFirebirdStatement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -458,3 +459,36 @@ TEST_F(FirebirdDriver, StoredProcedureCallsOfEveryKind)
 }
 
 } // namespace
+
+// Servers from 4 on send DECFLOAT and the time-zone types; the client is asked
+// for them as text (this machine's engine has none, so the conversion itself
+// is the client library's).
+TEST(FirebirdTypes, KindsWithoutADecoderAreAskedForAsText)
+{
+    struct Case
+    {
+        short type;
+        const char *typeName;
+        int fieldType;   // RDB$FIELD_TYPE
+    };
+    const Case cases[] = {{TZFirebirdTypes::sqlDec16, "DECFLOAT(16)", 24},
+                          {TZFirebirdTypes::sqlDec34, "DECFLOAT(34)", 25},
+                          {TZFirebirdTypes::sqlTimeTz, "TIME WITH TIME ZONE", 28},
+                          {TZFirebirdTypes::sqlTimestampTz, "TIMESTAMP WITH TIME ZONE", 29},
+                          {TZFirebirdTypes::sqlTimeTzEx, "TIME WITH TIME ZONE", 28},
+                          {TZFirebirdTypes::sqlTimestampTzEx, "TIMESTAMP WITH TIME ZONE", 29}};
+    for (const Case &c : cases) {
+        TZFirebirdSqlda da(1);
+        da.get()->sqld = 1;
+        da.var(0).sqltype = short(c.type | 1);
+        da.var(0).sqllen = 16;
+        da.allocate();
+        EXPECT_EQ(da.var(0).sqltype & ~1, SQL_VARYING) << c.typeName;
+        EXPECT_EQ(da.var(0).sqllen, TZFirebirdTypes::textOfValueLength) << c.typeName;
+        EXPECT_EQ(da.describedType(0), c.type) << c.typeName;
+        const QList<TZColumnDesc> columns = TZFirebirdCursor::describe(da);
+        EXPECT_EQ(columns.at(0).typeName, QString::fromLatin1(c.typeName));
+        EXPECT_EQ(columns.at(0).sqlType, stString) << c.typeName;
+        EXPECT_EQ(TZFirebirdTypes::typeNameOfField(c.fieldType, 0, 0), QString::fromLatin1(c.typeName));
+    }
+}

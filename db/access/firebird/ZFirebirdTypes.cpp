@@ -86,6 +86,11 @@ TZSQLType sqlTypeOfField(int fieldType, int subType, int scale, int charset)
     case 40: return charset == csOctets ? stBytes : charset == csNone ? stString : stUnicodeString;
     case 261: return subType == 1 ? stUnicodeStream : stBinaryStream;
     case 23: return stBoolean;
+    // DECFLOAT and the time-zone types (servers from 4 on) are read as text.
+    case 24:
+    case 25:
+    case 28:
+    case 29: return stString;
     default: return stUnknown;
     }
 }
@@ -111,6 +116,10 @@ QString typeNameOfField(int fieldType, int subType, int scale)
     case 261: return subType == 1 ? QStringLiteral("BLOB SUB_TYPE TEXT") : QStringLiteral("BLOB");
     case 23: return QStringLiteral("BOOLEAN");
     case 9: return QStringLiteral("QUAD");
+    case 24: return QStringLiteral("DECFLOAT(16)");
+    case 25: return QStringLiteral("DECFLOAT(34)");
+    case 28: return QStringLiteral("TIME WITH TIME ZONE");
+    case 29: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
     default: return QStringLiteral("UNKNOWN");
     }
 }

@@ -124,19 +124,22 @@ QString typeNameOfField(int fieldType, int subType, int scale)
     }
 }
 
-bool readAsText(int type)
+QString textKindName(int type)
 {
     switch (type) {
-    case sqlDec16:
-    case sqlDec34:
+    case sqlDec16: return QStringLiteral("DECFLOAT(16)");
+    case sqlDec34: return QStringLiteral("DECFLOAT(34)");
     case sqlTimeTz:
-    case sqlTimeTzEx:
+    case sqlTimeTzEx: return QStringLiteral("TIME WITH TIME ZONE");
     case sqlTimestampTz:
-    case sqlTimestampTzEx:
-        return true;
-    default:
-        return false;
+    case sqlTimestampTzEx: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    default: return {};
     }
+}
+
+bool readAsText(int type)
+{
+    return !textKindName(type).isEmpty();
 }
 
 void describe(TZColumnDesc &c, const XSQLVAR &var)
@@ -217,32 +220,18 @@ void describe(TZColumnDesc &c, const XSQLVAR &var)
             c.typeName = QStringLiteral("BLOB");
         }
         break;
-    case sqlDec16:
-    case sqlDec34:
-        c.sqlType = stString;
-        c.typeName = type == sqlDec16 ? QStringLiteral("DECFLOAT(16)") : QStringLiteral("DECFLOAT(34)");
-        c.size = textOfValueLength;
-        break;
-    case sqlTimeTz:
-    case sqlTimeTzEx:
-        c.sqlType = stString;
-        c.typeName = QStringLiteral("TIME WITH TIME ZONE");
-        c.size = textOfValueLength;
-        break;
-    case sqlTimestampTz:
-    case sqlTimestampTzEx:
-        c.sqlType = stString;
-        c.typeName = QStringLiteral("TIMESTAMP WITH TIME ZONE");
-        c.size = textOfValueLength;
-        break;
     case SQL_ARRAY:
         c.sqlType = stArray;
         c.typeName = QStringLiteral("ARRAY");
         break;
     default:
-        // Its values read as the text "(UNKNOWN)".
+        // A kind read as text, or one whose values read as "(UNKNOWN)".
         c.sqlType = stString;
-        c.typeName = QStringLiteral("UNKNOWN");
+        c.typeName = textKindName(type);
+        if (c.typeName.isEmpty())
+            c.typeName = QStringLiteral("UNKNOWN");
+        else
+            c.size = textOfValueLength;
         break;
     }
     c.fieldType = fieldTypeOfSqlType(c.sqlType, type == SQL_TEXT && c.sqlType == stBytes);

@@ -35,8 +35,9 @@ constexpr short sqlDec34 = 32762;
 constexpr short textOfValueLength = 128;
 
 // Kinds the server is asked to send as text: the driver has no decoder of
-// their binary form.
+// their binary form. textKindName: the kind's SQL name, empty for the others.
 bool readAsText(int type);
+QString textKindName(int type);
 
 // Character set ids.
 constexpr int csNone = 0;

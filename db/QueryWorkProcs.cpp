@@ -177,6 +177,8 @@ void runStoredProc(TWorkItem &item, TZConnection &conn)
             r.FeedbackType = fbCanceled;
         } else {
             proc->setStoredProcName(info->ProcName);
+            // The call's own argument count picks among overloads.
+            proc->setArgumentCount(int(qMax(info->ParamVarList.size(), info->ParamVarValues.size())));
             proc->prepare();
             TZParams &params = proc->params();
             info->HasResult = params.count() > 0 && params[0].paramType() == ptResult;

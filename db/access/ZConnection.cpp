@@ -456,17 +456,28 @@ QString TZConnection::loadedLibraryPath() const
     return FLoadedLibraryPath;
 }
 
-QString TZConnection::currentCatalog()
+template <typename Ask>
+auto TZConnection::askServer(Ask ask)
 {
     std::lock_guard guard(FLock);
     IZDriverConnection &driver = driverConnection();
     try {
         drainOthers(nullptr, false);
-        return driver.currentCatalog();
+        return ask(driver);
     } catch (const EZSQLConnectionLost &) {
         handleLost();
         throw;
     }
+}
+
+QString TZConnection::currentCatalog()
+{
+    return askServer([](IZDriverConnection &driver) { return driver.currentCatalog(); });
+}
+
+QStringList TZConnection::routineSearchPath()
+{
+    return askServer([](IZDriverConnection &driver) { return driver.routineSearchPath(); });
 }
 
 QStringList TZConnection::catalogNames()

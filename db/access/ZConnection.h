@@ -120,6 +120,8 @@ public:
     QString loadedLibraryPath() const;
     // The server's current catalog (database); asks the server.
     QString currentCatalog();
+    // IZDriverConnection::routineSearchPath; asks the server.
+    QStringList routineSearchPath();
     QStringList catalogNames();
     QStringList tableNames(const QString &schemaPattern, const QString &tablePattern);
     // Messages the server sent beside results (notices, warnings) since the
@@ -151,6 +153,10 @@ public:
 private:
     IZDriverConnection &driverConnection() const;
     void drainOthers(IZResultOwner *requester, bool transactionEnd);
+    // `ask`'s answer from the driver, under the lock with the other results
+    // read; a lost connection is handled and raised.
+    template <typename Ask>
+    auto askServer(Ask ask);
     void beginIfNeeded(IZDriverConnection &driver);
     // `failed`: the statement raised; a transaction it ended was rolled back.
     void syncTransactionState(IZDriverConnection &driver, const QString &sql, bool failed = false);

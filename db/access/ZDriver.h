@@ -261,6 +261,11 @@ public:
     virtual TZServerProvider serverProvider() = 0;
     virtual TZClientEncoding clientEncoding() = 0;
     virtual QString currentCatalog() = 0;
+    // Where the server looks for a routine named without its schema (or,
+    // where routines live in catalogs, without its database): those names in
+    // the order the server tries them. Empty: the library does not say, and
+    // every schema counts.
+    virtual QStringList routineSearchPath() { return {}; }
     virtual QString loadedLibraryPath() const = 0;
 
     virtual TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) = 0;

@@ -123,38 +123,8 @@ void TZStoredProc::prepare()
     const bool inCatalogs = ZProceduresLiveInCatalogs(*conn);
     const QString catalogArg = inCatalogs ? (qualifier.isEmpty() ? catalog : qualifier) : catalog;
     const QString schemaArg = inCatalogs ? QString() : qualifier;
-    const TZResultTablePtr rows = conn->metadata().getProcedureColumns(catalogArg, schemaArg, name);
-
-    // Overloads come as groups of rows with a SPECIFIC_NAME each.
-    QStringList groupOrder;
-    QHash<QString, QList<int>> groups;
-    const bool hasSpecific = rows->findColumn(QStringLiteral("SPECIFIC_NAME")) >= 0;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const QString key = hasSpecific ? rows->text(r, QStringLiteral("SPECIFIC_NAME")) : QString();
-        if (!groups.contains(key))
-            groupOrder.append(key);
-        groups[key].append(r);
-    }
-    QList<int> chosen;
-    if (groupOrder.size() == 1) {
-        chosen = groups.value(groupOrder.front());
-    } else if (groupOrder.size() > 1) {
-        int matches = 0;
-        for (const QString &key : std::as_const(groupOrder)) {
-            const QList<int> &group = groups[key];
-            const auto inputs = std::count_if(group.begin(), group.end(), [&](int r) {
-                const int type = rows->intValue(r, QStringLiteral("COLUMN_TYPE"));
-                return type == pctIn || type == pctInOut;
-            });
-            if (FInputCount >= 0 && inputs == FInputCount) {
-                chosen = group;
-                ++matches;
-            }
-        }
-        if (matches != 1)
-            throw EZDatabaseError(QStringLiteral("Procedure %1 is ambiguous").arg(FProcName));
-    }
-
+    const QList<int> chosen = chooseRoutine(*conn, catalogArg, schemaArg, name, qualifier.isEmpty());
+    const TZResultTablePtr &rows = FColumns;
     close();
     TZParams &list = params();
     list.clear();
@@ -188,6 +158,104 @@ void TZStoredProc::prepare()
         FDesc.params.append(desc);
     }
     FPrepared = true;
+}
+
+namespace {
+
+// One routine of the name: its rows in the procedure-column description.
+struct Routine
+{
+    QString qualifier;   // the schema, or the catalog where routines live in catalogs
+    QList<int> rows;
+    int inputs = 0;      // IN and INOUT parameters
+    int arguments = 0;   // every parameter a call lists: inputs and outputs
+};
+
+} // namespace
+
+QList<int> TZStoredProc::chooseRoutine(TZConnection &conn, const QString &catalog, const QString &schema,
+                                       const QString &name, bool unqualified)
+{
+    const bool inCatalogs = ZProceduresLiveInCatalogs(conn);
+    FColumns = conn.metadata().getProcedureColumns(catalog, schema, name);
+    const TZResultTable &rows = *FColumns;
+
+    // Overloads come as groups of rows with a SPECIFIC_NAME each.
+    const bool hasSpecific = rows.findColumn(QStringLiteral("SPECIFIC_NAME")) >= 0;
+    QStringList order;
+    QHash<QString, Routine> routines;
+    const auto routineOf = [&](const TZResultTable &table, int r) -> Routine & {
+        const QString qualifier =
+            table.text(r, inCatalogs ? QStringLiteral("PROCEDURE_CAT") : QStringLiteral("PROCEDURE_SCHEM"));
+        const QString key =
+            qualifier + u'\x1f' + (hasSpecific ? table.text(r, QStringLiteral("SPECIFIC_NAME")) : QString());
+        if (!routines.contains(key)) {
+            order.append(key);
+            routines[key].qualifier = qualifier;
+        }
+        return routines[key];
+    };
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        Routine &routine = routineOf(rows, r);
+        routine.rows.append(r);
+        const int type = rows.intValue(r, QStringLiteral("COLUMN_TYPE"));
+        routine.inputs += type == pctIn || type == pctInOut;
+        routine.arguments += type == pctIn || type == pctInOut || type == pctOut;
+    }
+    // A routine without parameters has no rows in the column description,
+    // yet it is one of the name's routines: the routine list has it. Without
+    // specific names the two answers cannot be matched routine to routine.
+    if (hasSpecific) {
+        const TZResultTablePtr listed = conn.metadata().getProcedures(catalog, schema, name);
+        if (listed->findColumn(QStringLiteral("SPECIFIC_NAME")) >= 0) {
+            for (int r = 0; r < listed->rowCount(); ++r) {
+                if (listed->text(r, QStringLiteral("PROCEDURE_NAME")) == name)
+                    routineOf(*listed, r);
+            }
+        }
+    }
+    if (order.size() <= 1)
+        return order.isEmpty() ? QList<int>() : routines.value(order.front()).rows;
+
+    // A name without its schema means what the server finds along its search
+    // path: routines elsewhere cannot be reached, and an earlier schema's
+    // routine hides a later one's.
+    const QStringList path = unqualified ? conn.routineSearchPath() : QStringList();
+    if (!path.isEmpty()) {
+        order.removeIf([&](const QString &key) { return !path.contains(routines.value(key).qualifier); });
+        std::stable_sort(order.begin(), order.end(), [&](const QString &a, const QString &b) {
+            return path.indexOf(routines.value(a).qualifier) < path.indexOf(routines.value(b).qualifier);
+        });
+        if (order.size() == 1)
+            return routines.value(order.front()).rows;
+        if (order.isEmpty())
+            return {};
+    }
+
+    // The call's argument count: every argument it lists, else its inputs
+    // alone (a function with outputs is called with its inputs).
+    QStringList matching = order;
+    if (FArgumentCount >= 0) {
+        const auto taking = [&](auto count) {
+            QStringList keys;
+            for (const QString &key : std::as_const(order)) {
+                if (count(routines.value(key)) == FArgumentCount)
+                    keys.append(key);
+            }
+            return keys;
+        };
+        matching = taking([](const Routine &r) { return r.arguments; });
+        if (matching.isEmpty())
+            matching = taking([](const Routine &r) { return r.inputs; });
+    }
+    // The first schema of the path that has a match.
+    if (!path.isEmpty() && !matching.isEmpty()) {
+        const QString first = routines.value(matching.front()).qualifier;
+        matching.removeIf([&](const QString &key) { return routines.value(key).qualifier != first; });
+    }
+    if (matching.size() != 1)
+        throw EZDatabaseError(QStringLiteral("Procedure %1 is ambiguous").arg(FProcName));
+    return routines.value(matching.front()).rows;
 }
 
 QString TZStoredProc::storedText(const NamePart &part, const TZDatabaseInfo &info)

@@ -16,11 +16,15 @@ class TZConnection;
 // of its SQL type. A parameter that has no usable marker name (none, a
 // repeated one, one with other characters than letters, digits, "_", "$" and
 // "#") is named "P" and its 1-based position. Where the server has several
-// procedures of the name (overloads, told apart by the description's
-// SPECIFIC_NAME), the one taking setInputCount() inputs is chosen; none or
-// several such raise "Procedure <name> is ambiguous". Prepare before
-// open(); execProc() prepares when needed. An unassigned parameter is sent as
-// NULL.
+// routines of the name (overloads, told apart by the description's
+// SPECIFIC_NAME, and namesakes in other schemas), a name without its schema
+// first goes along the server's search path
+// (IZDriverConnection::routineSearchPath): routines off the path are passed
+// over. Then the routines taking setArgumentCount() arguments (every
+// argument, else the inputs alone), of the first schema on the path that has
+// one, are chosen; none or several such raise "Procedure <name> is
+// ambiguous". Prepare before open(); execProc() prepares when needed. An
+// unassigned parameter is sent as NULL.
 //
 // The call: the driver's form for the procedure (IZDriverConnection::
 // procedureCall), else "SELECT name(inputs)" for a function and
@@ -44,8 +48,9 @@ public:
     // Closes the data set and drops the parameters.
     void setStoredProcName(const QString &name);
     const QString &storedProcName() const noexcept { return FProcName; }
-    // How many input values the caller gives (-1: unknown); picks an overload.
-    void setInputCount(int count) noexcept { FInputCount = count; }
+    // How many arguments the call lists (-1: unknown): its inputs, or every
+    // argument with the outputs' places too. Picks an overload.
+    void setArgumentCount(int count) noexcept { FArgumentCount = count; }
 
     // Reads the parameter description from the server (again on every call).
     void prepare();
@@ -68,16 +73,22 @@ private:
     QList<NamePart> nameParts() const;
     // The part as the server stores it: unquoted parts folded like the server folds identifiers.
     static QString storedText(const NamePart &part, const TZDatabaseInfo &info);
+    // The rows of the one routine a call of `name` means (FColumns holds the
+    // description); raises "Procedure <name> is ambiguous" when the call does
+    // not single one out.
+    QList<int> chooseRoutine(TZConnection &conn, const QString &catalog, const QString &schema, const QString &name,
+                             bool unqualified);
     QString callName() const;
     QString standardCall() const;
     void takeOutputs();
 
     QString FProcName;
     bool FPrepared = false;
-    int FInputCount = -1;
+    int FArgumentCount = -1;
     bool FForRows = false;
     bool FExecuting = false;   // inside execProc()
     TZProcedureDesc FDesc;
+    TZResultTablePtr FColumns;
     TZProcedureCall FCall;
 };
 

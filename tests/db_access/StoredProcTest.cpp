@@ -140,7 +140,7 @@ TEST_F(StoredProcs, NamePartsThatAreNoIdentifierOfTheServerAreQuoted)
     EXPECT_EQ(server->metadataRequests().last().second.name, QStringLiteral("audit#log"));
 }
 
-TEST_F(StoredProcs, OverloadsArePickedByTheirInputCount)
+TEST_F(StoredProcs, OverloadsArePickedByTheirArgumentCount)
 {
     conn->connect();
     auto table = std::make_shared<TZResultTable>(
@@ -164,13 +164,16 @@ TEST_F(StoredProcs, OverloadsArePickedByTheirInputCount)
     } catch (const EZDatabaseError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Procedure f is ambiguous"));
     }
-    proc.setInputCount(3);
+    proc.setArgumentCount(4);
     EXPECT_THROW(proc.prepare(), EZDatabaseError);
-    proc.setInputCount(2);
-    proc.prepare();
-    ASSERT_EQ(proc.params().count(), 3);
-    EXPECT_EQ(proc.params()[2].name(), QStringLiteral("c"));
-    proc.setInputCount(1);
+    // A call lists every argument (outputs too), or its inputs alone.
+    for (const int count : {3, 2}) {
+        proc.setArgumentCount(count);
+        proc.prepare();
+        ASSERT_EQ(proc.params().count(), 3) << count;
+        EXPECT_EQ(proc.params()[2].name(), QStringLiteral("c"));
+    }
+    proc.setArgumentCount(1);
     proc.prepare();
     EXPECT_EQ(proc.params().count(), 1);
 }

@@ -1,6 +1,8 @@
 #include "tests/db_access_firebird/FirebirdFixture.h"
 
 #include "db/access/ZStoredProc.h"
+#include "db/access/firebird/ZFirebirdHandles.h"
+#include "db/access/firebird/ZFirebirdStatement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -71,6 +73,70 @@ TEST_F(FirebirdDriver, EveryColumnKindComesBackExactly)
     ASSERT_FALSE(q->eof());
     for (int i = 0; i < q->fieldCount(); ++i)
         EXPECT_TRUE(q->field(i).isNull()) << i;
+}
+
+namespace {
+
+// SQL cannot write an array: the client library's slice call does, on an
+// attachment of its own.
+void putIntegerArray(const QString &path, const char *table, const char *column, const char *where,
+                     QList<qint32> values)
+{
+    TZFirebirdDb db;
+    db.api = TZFirebirdApi::load(QString());
+    decltype(&::isc_array_lookup_bounds) lookupBounds = nullptr;
+    decltype(&::isc_array_put_slice) putSlice = nullptr;
+    db.api->library->resolve(lookupBounds, "isc_array_lookup_bounds");
+    db.api->library->resolve(putSlice, "isc_array_put_slice");
+    ASSERT_TRUE(lookupBounds && putSlice);
+    const QByteArray file = path.toUtf8();
+    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A'};
+    ISC_STATUS_ARRAY status;
+    db.api->attachDatabase(status, 0, file.constData(), &db.db, short(sizeof dpb), dpb);
+    db.check(status);
+    const std::shared_ptr<TZFirebirdTx> tx = db.begin(tiReadCommitted, false, false);
+    ISC_ARRAY_DESC desc;
+    lookupBounds(status, &db.db, &tx->handle, table, column, &desc);
+    db.check(status);
+    ISC_QUAD id{};
+    ISC_LONG bytes = ISC_LONG(values.size() * sizeof(qint32));
+    putSlice(status, &db.db, &tx->handle, &id, &desc, values.data(), &bytes);
+    db.check(status);
+    // The slice's id goes into the row as an ARRAY parameter.
+    std::vector<long long> memory((XSQLDA_LENGTH(1) + sizeof(long long) - 1) / sizeof(long long), 0);
+    XSQLDA *in = reinterpret_cast<XSQLDA *>(memory.data());
+    in->version = SQLDA_VERSION1;
+    in->sqln = in->sqld = 1;
+    in->sqlvar[0].sqltype = SQL_ARRAY;
+    in->sqlvar[0].sqllen = sizeof id;
+    in->sqlvar[0].sqldata = reinterpret_cast<char *>(&id);
+    const QByteArray sql = QByteArray("UPDATE ") + table + " SET " + column + " = ? WHERE " + where;
+    db.api->executeImmediate(status, &db.db, &tx->handle, 0, sql.constData(), SQL_DIALECT_V6, in);
+    db.check(status);
+    db.commit(*tx);
+}
+
+} // namespace
+
+TEST_F(FirebirdDriver, ColumnKindsWithoutADecoderShowWhatTheyHoldNeverNull)
+{
+    exec(QStringLiteral("CREATE TABLE arr (id INTEGER, a INTEGER[3])"));
+    exec(QStringLiteral("INSERT INTO arr (id) VALUES (1)"));
+    exec(QStringLiteral("INSERT INTO arr (id) VALUES (2)"));
+    putIntegerArray(path, "ARR", "A", "id = 1", {7, 8, 9});
+    if (HasFatalFailure())
+        return;
+    auto q = open(QStringLiteral("SELECT id, a FROM arr ORDER BY id"));
+    EXPECT_EQ(q->field(1).value(), QVariant(QStringLiteral("(ARRAY)")));
+    q->next();
+    EXPECT_TRUE(q->field(1).isNull()) << "a NULL array stays NULL";
+
+    // A name that fills the descriptor's 31 bytes comes back whole (longer
+    // ones need a server from 4 on).
+    const QString longName = QStringLiteral("A_COLUMN_LABEL_OF_31_CHARACTERS");
+    ASSERT_EQ(longName.size(), 31);
+    auto named = open(QStringLiteral("SELECT id AS %1 FROM arr").arg(longName));
+    EXPECT_EQ(named->field(0).fieldName(), longName);
 }
 
 TEST_F(FirebirdDriver, ParametersReachEveryTypeAndBlobsOfMegabytesGoBothWays)
@@ -393,3 +459,36 @@ TEST_F(FirebirdDriver, StoredProcedureCallsOfEveryKind)
 }
 
 } // namespace
+
+// Servers from 4 on send DECFLOAT and the time-zone types; the client is asked
+// for them as text (this machine's engine has none, so the conversion itself
+// is the client library's).
+TEST(FirebirdTypes, KindsWithoutADecoderAreAskedForAsText)
+{
+    struct Case
+    {
+        short type;
+        const char *typeName;
+        int fieldType;   // RDB$FIELD_TYPE
+    };
+    const Case cases[] = {{TZFirebirdTypes::sqlDec16, "DECFLOAT(16)", 24},
+                          {TZFirebirdTypes::sqlDec34, "DECFLOAT(34)", 25},
+                          {TZFirebirdTypes::sqlTimeTz, "TIME WITH TIME ZONE", 28},
+                          {TZFirebirdTypes::sqlTimestampTz, "TIMESTAMP WITH TIME ZONE", 29},
+                          {TZFirebirdTypes::sqlTimeTzEx, "TIME WITH TIME ZONE", 28},
+                          {TZFirebirdTypes::sqlTimestampTzEx, "TIMESTAMP WITH TIME ZONE", 29}};
+    for (const Case &c : cases) {
+        TZFirebirdSqlda da(1);
+        da.get()->sqld = 1;
+        da.var(0).sqltype = short(c.type | 1);
+        da.var(0).sqllen = 16;
+        da.allocate();
+        EXPECT_EQ(da.var(0).sqltype & ~1, SQL_VARYING) << c.typeName;
+        EXPECT_EQ(da.var(0).sqllen, TZFirebirdTypes::textOfValueLength) << c.typeName;
+        EXPECT_EQ(da.describedType(0), c.type) << c.typeName;
+        const QList<TZColumnDesc> columns = TZFirebirdCursor::describe(da);
+        EXPECT_EQ(columns.at(0).typeName, QString::fromLatin1(c.typeName));
+        EXPECT_EQ(columns.at(0).sqlType, stString) << c.typeName;
+        EXPECT_EQ(TZFirebirdTypes::typeNameOfField(c.fieldType, 0, 0), QString::fromLatin1(c.typeName));
+    }
+}

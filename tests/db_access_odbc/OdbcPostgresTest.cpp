@@ -323,3 +323,20 @@ TEST_F(OdbcPostgres, ASessionTheServerEndedIsReportedLost)
     conn->reconnect();
     EXPECT_EQ(open(QStringLiteral("select 2"))->field(0).value(), 2);
 }
+
+TEST_F(OdbcPostgres, AReadOnlyConnectionIsReadOnlyAtTheServer)
+{
+    exec(QStringLiteral("create table %1.kept (a int)").arg(schema));
+    exec(QStringLiteral("insert into %1.kept values (1)").arg(schema));
+    auto reader = connection(QStringLiteral("OlTestPg"), pg.user, pg.password);
+    reader->setReadOnly(true);
+    connect(*reader);
+    // The access mode alone does not reach the server: a write in a CTE would pass.
+    const QString hidden = QStringLiteral("with d as (delete from %1.kept returning a) select a from d").arg(schema);
+    EXPECT_THROW(reader->executeDirect(hidden), EZSQLException);
+    auto q = std::make_unique<TZQuery>();
+    q->setConnection(reader.get());
+    q->setSQL(QStringLiteral("select count(*) from %1.kept").arg(schema));
+    q->open();
+    EXPECT_EQ(q->field(0).value().toInt(), 1);
+}

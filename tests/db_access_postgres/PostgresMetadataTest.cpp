@@ -288,7 +288,7 @@ TEST_F(PostgresMetadata, RoutinesAreCalledInTheirOwnForm)
         auto p = std::make_unique<TZStoredProc>();
         p->setConnection(conn.get());
         p->setStoredProcName(schema + u'.' + QString::fromLatin1(name));
-        p->setInputCount(inputs);
+        p->setArgumentCount(inputs);
         p->prepare();
         return p;
     };

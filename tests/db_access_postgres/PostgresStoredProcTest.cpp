@@ -67,7 +67,7 @@ TEST_F(PostgresStoredProc, FunctionResultComesFirstAndOverloadsArePickedByInputs
                         "as 'select (n + m) * 2'").arg(schema));
     auto p = proc(QStringLiteral("twice"));
     EXPECT_THROW(p->prepare(), EZDatabaseError);
-    p->setInputCount(2);
+    p->setArgumentCount(2);
     p->prepare();
     ASSERT_EQ(p->params().count(), 3);
     EXPECT_EQ(p->params()[0].paramType(), ptResult);

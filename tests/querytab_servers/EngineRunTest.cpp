@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,12 @@ struct Engine
     // The word the caret selects after the error of "select nosuchcol from
     // <table>"; empty where the engine reports no position.
     QString errorWord;
+    // Statements that change data in the table (%1) while they look like
+    // queries (a write in a CTE, a routine called from a query), with what
+    // they need made first and dropped after (routine names end in %1 too).
+    QStringList hiddenWrites;
+    QStringList hiddenWritesSetUp;
+    QStringList hiddenWritesCleanUp;
 };
 
 const QString kRecursiveRows =
@@ -43,21 +50,35 @@ const QString kRecursiveRows =
 const QString kCreate = u"create table %1 (a integer, b varchar(10))"_s;
 
 const Engine kEngines[] = {
+    // SQLite has no write inside a query; a PRAGMA that writes the file
+    // passes for one.
     {"SQLite", kCreate,
      u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000) select count(*) from c"_s,
-     kRecursiveRows, u"nosuchcol"_s},
+     kRecursiveRows, u"nosuchcol"_s, {u"pragma user_version = 7"_s}},
     {"Firebird", kCreate, u"select 1 from rdb$types a, rdb$types b, rdb$types c, rdb$types d"_s,
      u"with recursive c(x) as (select 1 from rdb$database union all select x + 1 from c where x < 1000) "
      u"select x from c"_s,
-     u"nosuchcol"_s},
-    {"DuckDB", kCreate, u"select sum(hash(x)) from range(10000000000000) t(x)"_s, kRecursiveRows, {}},
+     u"nosuchcol"_s,
+     {u"select n from p_%1"_s, u"select f_%1() from rdb$database"_s, u"select n from pa_%1"_s},
+     {u"create procedure p_%1 returns (n integer) as begin delete from %1; n = 1; suspend; end"_s,
+      u"create function f_%1 returns integer as begin delete from %1; return 1; end"_s,
+      u"create procedure pa_%1 returns (n integer) as begin in autonomous transaction do delete from %1; "
+      u"n = 1; suspend; end"_s},
+     {}},
+    {"DuckDB", kCreate, u"select sum(hash(x)) from range(10000000000000) t(x)"_s, kRecursiveRows, {},
+     {u"select nextval('s_%1')"_s}, {u"create sequence s_%1"_s}, {u"drop sequence s_%1"_s}},
     // The SQLite ODBC driver reads the whole result while it executes, and
     // ODBC has no abort: the stop comes before the first row is walked.
     {"ODBC", kCreate,
      u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000) select x from c"_s,
-     kRecursiveRows, {}},
-    {"PostgreSQL", kCreate, u"select pg_sleep(60)"_s, kRecursiveRows, u"nosuchcol"_s},
-    {"MariaDB", kCreate, u"select sleep(60)"_s, kRecursiveRows, {}},
+     kRecursiveRows, {}, {u"pragma user_version = 7"_s}},
+    {"PostgreSQL", kCreate, u"select pg_sleep(60)"_s, kRecursiveRows, u"nosuchcol"_s,
+     {u"with d as (delete from %1 returning a) select a from d"_s, u"select f_%1()"_s},
+     {u"create function f_%1() returns int language sql as $$delete from %1 returning 1$$"_s},
+     {u"drop function f_%1()"_s}},
+    {"MariaDB", kCreate, u"select sleep(60)"_s, kRecursiveRows, {}, {u"select f_%1()"_s},
+     {u"create function f_%1() returns int modifies sql data begin delete from %1; return 1; end"_s},
+     {u"drop function f_%1"_s}},
 };
 
 void PrintTo(const Engine &E, std::ostream *Out) { *Out << E.name; }
@@ -73,7 +94,7 @@ protected:
         // has a table of its own.
         Table = u"rc_%1_%2"_s.arg(engine.toLower()).arg(QCoreApplication::applicationPid());
         if (engine == u"SQLite")
-            login();
+            login(Key = u"RunTest"_s);
         else if (engine == u"Firebird")
             logOnFirebird();
         else if (engine == u"DuckDB")
@@ -106,7 +127,7 @@ protected:
                    << e.message().toStdString();
         }
         addProfile(u"Fb"_s, u"Firebird"_s, path, u"SYSDBA"_s);
-        login(u"Fb"_s);
+        login(Key = u"Fb"_s);
     }
 
     void logOnDuckDB()
@@ -117,7 +138,7 @@ protected:
                                                 << library.toStdString();
         GetConnManager()->ProtocolMap().Find(u"DuckDB"_s)->DriverFile64 = library;
         addProfile(u"Duck"_s, u"DuckDB"_s, QDir(Dir).filePath(u"run.duckdb"_s));
-        login(u"Duck"_s);
+        login(Key = u"Duck"_s);
     }
 
     // The driver manager's configuration lives in the test's folder: nothing
@@ -130,7 +151,7 @@ protected:
         qputenv("ODBCSYSINI", Dir.toUtf8());
         qputenv("ODBCINI", QDir(Dir).filePath(u"odbc.ini"_s).toUtf8());
         addProfile(u"Odbc"_s, u"ODBC"_s, u"OlRunSqlite"_s);
-        login(u"Odbc"_s);
+        login(Key = u"Odbc"_s);
     }
 
     void logOnServer(const char *Prefix, const QString &Protocol)
@@ -144,16 +165,36 @@ protected:
                "starts it and sets "
             << Prefix << "*.";
         // A profile of each engine's own: profiles outlive a test in the process.
-        const QString key = u"Run"_s + Protocol;
-        addProfile(key, Protocol, u"//%1:%2/%3"_s.arg(var("HOST"), var("PORT"), var("DATABASE")), var("USER"),
+        Key = u"Run"_s + Protocol;
+        addProfile(Key, Protocol, u"//%1:%2/%3"_s.arg(var("HOST"), var("PORT"), var("DATABASE")), var("USER"),
                    var("PASSWORD"));
-        login(key);
+        login(Key);
         Server = true;
         // Left over by an earlier run that did not finish.
+        execute(u"drop table if exists %1"_s.arg(Table));
+    }
+
+    // Runs a statement on the session, past the tab's textual guards.
+    void execute(const QString &Sql)
+    {
         auto q = GetConnManager()->GetQuery();
-        q->setSQL(u"drop table if exists %1"_s.arg(Table));
-        q->execSQL();
+        q->setSQL(Sql);
+        try {
+            q->execSQL();
+        } catch (...) {
+            GetConnManager()->QueueFreeDataSet(std::move(q));
+            throw;
+        }
         GetConnManager()->QueueFreeDataSet(std::move(q));
+    }
+
+    // Logs on again with the profile's read-only flag set or cleared.
+    void logOnAgain(bool ReadOnly)
+    {
+        TZConnManager &cm = *GetConnManager();
+        cm.Logout(false);
+        cm.LoginListManager().GetLoginItem(Key)->ReadOnly = ReadOnly;
+        login(Key);
     }
 
     void write(const QString &Name, const QString &Text)
@@ -164,6 +205,7 @@ protected:
     }
 
     QString Table;
+    QString Key;
     bool Server = false;
 };
 
@@ -253,6 +295,37 @@ TEST_P(EngineRun, FetchNextGrowsAPartResult)
     run(GetParam().thousandRows + u";\nfetch all only;"_s);
     EXPECT_EQ(gridDataSet(tab)->recordCount(), 1000);
     EXPECT_FALSE(gridAutoFetching(tab));
+}
+
+TEST_P(EngineRun, AReadOnlyProfileIsReadOnlyAtTheServer)
+{
+    const Engine &engine = GetParam();
+    execute(engine.createTable.arg(Table));
+    execute(u"insert into %1 (a, b) values (1, 'x')"_s.arg(Table));
+    for (const QString &sql : engine.hiddenWritesSetUp)
+        execute(sql.arg(Table));
+    logOnAgain(true);
+    ASSERT_TRUE(GetConnManager()->Connected());
+    // Whatever happens below, the profile is left writable for the others.
+    const auto writable = qScopeGuard([this, &engine] {
+        logOnAgain(false);
+        for (const QString &sql : engine.hiddenWritesCleanUp)
+            execute(sql.arg(Table));
+    });
+
+    // The server refuses them: no textual guard stands in the way here.
+    QStringList writes{u"insert into %1 (a, b) values (2, 'y')"_s, u"delete from %1"_s};
+    writes << engine.hiddenWrites;
+    for (const QString &write : std::as_const(writes)) {
+        const QString sql = QString(write).replace(u"%1"_s, Table);
+        EXPECT_THROW(execute(sql), EZSQLException) << sql.toStdString();
+        if (!GetConnManager()->Connected())
+            logOnAgain(true);
+    }
+    // The read-only session still reads.
+    run(u"select count(*) from %1;"_s.arg(Table));
+    ASSERT_NE(gridDataSet(*Tab), nullptr) << log().toStdString();
+    EXPECT_EQ(gridDataSet(*Tab)->currentValue(0).toInt(), 1) << log().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRun, ::testing::ValuesIn(kEngines),

@@ -128,3 +128,114 @@ TEST_F(RunServerFixture, PostgresStartsAScriptAndExportsItsRows)
     EXPECT_EQ(f.readAll(), QByteArray("a,b\r\n1,\xE4\r\n2,b c\r\n"));
     EXPECT_EQ(tab.ScriptText->Text(), QString(script).replace(u"\n"_s, tab.ScriptText->LineBreak()));
 }
+
+namespace {
+
+// A procedure call of the script and what it gives: the first value of the
+// call's row, or (with `Refused`) a word of the error the call ends in.
+struct ProcedureCall
+{
+    QString statement;
+    QString value;
+    bool refused = false;
+};
+
+// Routines whose names have overloads and namesakes on one engine. %1 is the
+// test database's name, so that the MariaDB namesakes live in a database of
+// their own that the test user may create.
+struct ProcedureEngine
+{
+    const char *prefix;
+    QString protocol;
+    QString setUp;
+    QList<ProcedureCall> calls;
+};
+
+void PrintTo(const ProcedureEngine &E, std::ostream *Out) { *Out << E.protocol.toStdString(); }
+
+const ProcedureEngine kProcedureEngines[] = {
+    {"OL_TEST_PG_", u"PostgreSQL"_s,
+     u"create schema if not exists rc_ovl;\n"
+     u"create or replace function rc_ov(a int) returns text language sql as $$select 'one'$$;\n"
+     u"create or replace function rc_ov(a int, b int) returns text language sql as $$select 'two'$$;\n"
+     u"create or replace function rc_ovl.rc_ns(a int) returns text language sql as $$select 'rc_ovl'$$;\n"
+     u"create or replace function public.rc_ns(a int) returns text language sql as $$select 'public'$$;\n"
+     u"create or replace function rc_amb(a int) returns text language sql as $$select 'int'$$;\n"
+     u"create or replace function rc_amb(a text) returns text language sql as $$select 'text'$$;\n"
+     u"create or replace procedure rc_zp() language plpgsql as $$begin null; end$$;\n"
+     u"create or replace procedure rc_zp(a int) language plpgsql as $$begin raise exception 'one-argument rc_zp'; end$$;\n"
+     u"set search_path to \"$user\", public;"_s,
+     {{u"execr rc_ov(1)"_s, u"one"_s},
+      {u"execr rc_ov(1, 2)"_s, u"two"_s},
+      // Off the search path, a namesake is not the one the server calls.
+      {u"execr rc_ns(1)"_s, u"public"_s},
+      {u"execr rc_ovl.rc_ns(1)"_s, u"rc_ovl"_s},
+      {u"exec rc_zp()"_s, {}},
+      // Both take one input: the server would choose by the value's type.
+      {u"execr rc_amb(1)"_s, u"ambiguous"_s, true},
+      // Along the path, the first schema's routine hides the later one.
+      {u"set search_path to rc_ovl, public;\nexecr rc_ns(1)"_s, u"rc_ovl"_s}}},
+    {"OL_TEST_MY_", u"MySQL"_s,
+     u"create database if not exists %1_rcother;\n"
+     u"drop function if exists %1_rcother.rc_ns;\n"
+     u"create function %1_rcother.rc_ns(a int) returns text return 'other';\n"
+     u"drop function if exists rc_ns;\n"
+     u"create function rc_ns(a int) returns text return 'here';\n"
+     u"drop function if exists rc_fp;\n"
+     u"create function rc_fp(a int) returns text return 'function';\n"
+     u"drop procedure if exists rc_fp;\n"
+     u"create procedure rc_fp(a int, b int) select 'procedure' as r;\n"
+     u"drop procedure if exists rc_z;\n"
+     u"create procedure rc_z() select 'no arguments' as r;\n"
+     u"drop function if exists rc_z;\n"
+     u"create function rc_z(a int) returns text return 'function';"_s,
+     {{u"execr rc_ns(1)"_s, u"here"_s},
+      {u"execr %1_rcother.rc_ns(1)"_s, u"other"_s},
+      // A function and a procedure of one name.
+      {u"execr rc_fp(1)"_s, u"function"_s},
+      {u"execr rc_fp(1, 2)"_s, u"procedure"_s},
+      {u"execr rc_z()"_s, u"no arguments"_s},
+      {u"execr rc_z(7)"_s, u"function"_s}}},
+};
+
+class ProcedureCalls : public RunServerFixture, public ::testing::WithParamInterface<ProcedureEngine>
+{
+};
+
+}  // namespace
+
+TEST_P(ProcedureCalls, OverloadsAndNamesakesAreCalledAsTheServerResolvesThem)
+{
+    const ProcedureEngine &engine = GetParam();
+    logOn(engine.prefix, engine.protocol);
+    if (HasFatalFailure())
+        return;
+    TTabForm &tab = runTab();
+    const QString database = ServerEnv::read(engine.prefix).database;
+    run(QString(engine.setUp).replace(u"%1"_s, database));
+    ASSERT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    for (const ProcedureCall &call : engine.calls) {
+        const QString statement = QString(call.statement).replace(u"%1"_s, database);
+        Forms->Errors.clear();
+        Forms->ErrorAnswers = {{true, false}};
+        run(statement + u";"_s);
+        if (call.refused) {
+            EXPECT_TRUE(Forms->Errors.join(u'\n').contains(call.value)) << statement.toStdString() << ": "
+                                                                        << Forms->Errors.join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(Forms->Errors.isEmpty()) << statement.toStdString() << ": "
+                                             << Forms->Errors.join(u'\n').toStdString();
+        if (call.value.isEmpty())
+            continue;
+        TZAbstractRODataset *rows = gridDataSet(tab);
+        ASSERT_NE(rows, nullptr) << statement.toStdString() << "\n" << log().toStdString();
+        ASSERT_GT(rows->fieldCount(), 0) << statement.toStdString();
+        EXPECT_EQ(rows->field(0).asString(), call.value) << statement.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProcedureCalls, ::testing::ValuesIn(kProcedureEngines),
+                         [](const ::testing::TestParamInfo<ProcedureEngine> &Info) {
+                             return Info.param.protocol.toStdString();
+                         });

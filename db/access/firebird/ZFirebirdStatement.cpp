@@ -56,6 +56,77 @@ QByteArray readBlob(TZFirebirdDb &db, TZFirebirdTx &tx, ISC_QUAD id)
     return data;
 }
 
+// The descriptor's name fields hold 31 bytes; servers from 4 on allow
+// longer names. Where a name fills its field, the statement's information
+// gives them all in full. The answer is read in parts where it does not fit
+// one buffer; a malformed answer leaves the descriptor's names.
+void readFullNames(TZFirebirdDb &db, isc_stmt_handle &handle, TZFirebirdSqlda &da)
+{
+    constexpr int fieldBytes = 31;
+    bool cut = false;
+    for (int i = 0; i < da.count() && !cut; ++i) {
+        const XSQLVAR &v = da.var(i);
+        cut = v.sqlname_length >= fieldBytes || v.relname_length >= fieldBytes || v.aliasname_length >= fieldBytes;
+    }
+    if (!cut)
+        return;
+    const TZFirebirdApi &api = *db.api;
+    std::vector<TZFirebirdSqlda::Names> names(size_t(da.count()));
+    QByteArray answer(32000, '\0');
+    int start = 1;
+    while (start <= da.count()) {
+        const char items[] = {char(isc_info_sql_sqlda_start), 2, 0, char(start & 0xFF), char(start >> 8),
+                              char(isc_info_sql_select), char(isc_info_sql_describe_vars),
+                              char(isc_info_sql_sqlda_seq), char(isc_info_sql_field), char(isc_info_sql_relation),
+                              char(isc_info_sql_alias), char(isc_info_sql_describe_end)};
+        ISC_STATUS_ARRAY status;
+        if (api.sqlInfo(status, &handle, short(sizeof items), items, short(answer.size()), answer.data()) != 0)
+            return;
+        const char *p = answer.constData();
+        const char *const end = p + answer.size();
+        int current = 0, complete = start - 1;
+        bool truncated = false;
+        while (p < end) {
+            const unsigned char item = static_cast<unsigned char>(*p++);
+            if (item == isc_info_end)
+                break;
+            if (item == isc_info_truncated) {
+                truncated = true;
+                break;
+            }
+            if (item == isc_info_sql_select)
+                continue;
+            if (item == isc_info_sql_describe_end) {
+                complete = current;
+                continue;
+            }
+            if (end - p < 2)
+                return;
+            const int length = int(api.vaxInteger(p, 2));
+            p += 2;
+            if (length < 0 || end - p < length)
+                return;
+            const QString text = QString::fromUtf8(p, length);
+            if (item == isc_info_sql_sqlda_seq)
+                current = int(api.vaxInteger(p, short(length)));
+            else if (current >= 1 && current <= da.count() && item == isc_info_sql_field)
+                names[size_t(current - 1)].column = text;
+            else if (current >= 1 && current <= da.count() && item == isc_info_sql_relation)
+                names[size_t(current - 1)].table = text;
+            else if (current >= 1 && current <= da.count() && item == isc_info_sql_alias)
+                names[size_t(current - 1)].label = text;
+            p += length;
+        }
+        if (!truncated)
+            break;
+        // Not one more column fitted: give up rather than ask forever.
+        if (complete < start)
+            return;
+        start = complete + 1;
+    }
+    da.setFullNames(std::move(names));
+}
+
 ISC_QUAD writeBlob(TZFirebirdDb &db, TZFirebirdTx &tx, const QByteArray &data)
 {
     ISC_STATUS_ARRAY status;
@@ -164,7 +235,16 @@ QList<TZColumnDesc> TZFirebirdCursor::describe(const TZFirebirdSqlda &da)
     QList<TZColumnDesc> columns;
     for (int i = 0; i < da.count(); ++i) {
         TZColumnDesc c;
-        TZFirebirdTypes::describe(c, da.var(i));
+        XSQLVAR described = da.var(i);
+        described.sqltype = short(da.describedType(i) | (described.sqltype & 1));
+        TZFirebirdTypes::describe(c, described);
+        const TZFirebirdSqlda::Names full = da.fullNames(i);
+        if (!full.label.isEmpty())
+            c.label = full.label;
+        if (!full.column.isEmpty())
+            c.columnName = full.column;
+        if (!full.table.isEmpty())
+            c.tableName = full.table;
         columns.append(c);
     }
     return columns;
@@ -300,8 +380,12 @@ void TZFirebirdCursor::writeRow(TZFirebirdDb &db, TZFirebirdTx &tx, const TZFire
             }
             break;
         }
+        case SQL_ARRAY:
+            // Array slices are not read: the cell says what it holds.
+            row.setUtf8(i, "(ARRAY)", 7);
+            break;
         default:
-            row.setNull(i);
+            row.setUtf8(i, "(UNKNOWN)", 9);
             break;
         }
     }
@@ -333,6 +417,7 @@ void TZFirebirdStatement::prepareOn(TZFirebirdTx &tx)
         db.check(status);
     }
     FStmt->out.allocate();
+    readFullNames(db, FStmt->handle, FStmt->out);
 
     FStmt->in.reserve(1);
     api.describeBind(status, &FStmt->handle, SQLDA_VERSION1, FStmt->in.get());

@@ -86,6 +86,11 @@ TZSQLType sqlTypeOfField(int fieldType, int subType, int scale, int charset)
     case 40: return charset == csOctets ? stBytes : charset == csNone ? stString : stUnicodeString;
     case 261: return subType == 1 ? stUnicodeStream : stBinaryStream;
     case 23: return stBoolean;
+    // DECFLOAT and the time-zone types (servers from 4 on) are read as text.
+    case 24:
+    case 25:
+    case 28:
+    case 29: return stString;
     default: return stUnknown;
     }
 }
@@ -111,8 +116,30 @@ QString typeNameOfField(int fieldType, int subType, int scale)
     case 261: return subType == 1 ? QStringLiteral("BLOB SUB_TYPE TEXT") : QStringLiteral("BLOB");
     case 23: return QStringLiteral("BOOLEAN");
     case 9: return QStringLiteral("QUAD");
+    case 24: return QStringLiteral("DECFLOAT(16)");
+    case 25: return QStringLiteral("DECFLOAT(34)");
+    case 28: return QStringLiteral("TIME WITH TIME ZONE");
+    case 29: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
     default: return QStringLiteral("UNKNOWN");
     }
+}
+
+QString textKindName(int type)
+{
+    switch (type) {
+    case sqlDec16: return QStringLiteral("DECFLOAT(16)");
+    case sqlDec34: return QStringLiteral("DECFLOAT(34)");
+    case sqlTimeTz:
+    case sqlTimeTzEx: return QStringLiteral("TIME WITH TIME ZONE");
+    case sqlTimestampTz:
+    case sqlTimestampTzEx: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    default: return {};
+    }
+}
+
+bool readAsText(int type)
+{
+    return !textKindName(type).isEmpty();
 }
 
 void describe(TZColumnDesc &c, const XSQLVAR &var)
@@ -198,8 +225,13 @@ void describe(TZColumnDesc &c, const XSQLVAR &var)
         c.typeName = QStringLiteral("ARRAY");
         break;
     default:
-        c.sqlType = stUnknown;
-        c.typeName = QStringLiteral("UNKNOWN");
+        // A kind read as text, or one whose values read as "(UNKNOWN)".
+        c.sqlType = stString;
+        c.typeName = textKindName(type);
+        if (c.typeName.isEmpty())
+            c.typeName = QStringLiteral("UNKNOWN");
+        else
+            c.size = textOfValueLength;
         break;
     }
     c.fieldType = fieldTypeOfSqlType(c.sqlType, type == SQL_TEXT && c.sqlType == stBytes);
@@ -227,8 +259,17 @@ void TZFirebirdSqlda::allocate()
     const int n = count();
     FBuffers.assign(size_t(n), {});
     FIndicators.assign(size_t(n), 0);
+    FDescribedTypes.assign(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         XSQLVAR &v = var(i);
+        FDescribedTypes[size_t(i)] = v.sqltype & ~1;
+        if (TZFirebirdTypes::readAsText(v.sqltype & ~1)) {
+            // The client converts the value to the server's text of it.
+            v.sqltype = SQL_VARYING;
+            v.sqlsubtype = TZFirebirdTypes::csUtf8;
+            v.sqlscale = 0;
+            v.sqllen = TZFirebirdTypes::textOfValueLength;
+        }
         int bytes = v.sqllen;
         if ((v.sqltype & ~1) == SQL_VARYING)
             bytes += 2;

@@ -16,13 +16,28 @@
 // TIMESTAMP (to 100 microseconds); BOOLEAN; CHAR and VARCHAR as text, in
 // character set OCTETS as bytes, in NONE decoded as Latin-1 so no byte is
 // lost; BLOB SUB_TYPE TEXT as memo text (NONE as Latin-1), other BLOBs as
-// bytes. Arrays are not read (NULL).
+// bytes. DECFLOAT and the time-zone types (servers from 4 on) come as the
+// server's own text of the value. An ARRAY, or a kind this driver does not
+// know, reads as a text naming it ("(ARRAY)"), never as NULL.
 namespace TZFirebirdTypes {
 
 // Type codes that this client's header may not know (later servers).
+constexpr short sqlTimestampTzEx = 32748;
+constexpr short sqlTimeTzEx = 32750;
 constexpr short sqlInt128 = 32752;
+constexpr short sqlTimestampTz = 32754;
+constexpr short sqlTimeTz = 32756;
 constexpr short sqlDec16 = 32760;
 constexpr short sqlDec34 = 32762;
+
+// Room for the text of a value read as text (a DECFLOAT(34), a time stamp
+// with the longest zone name).
+constexpr short textOfValueLength = 128;
+
+// Kinds the server is asked to send as text: the driver has no decoder of
+// their binary form. textKindName: the kind's SQL name, empty for the others.
+bool readAsText(int type);
+QString textKindName(int type);
 
 // Character set ids.
 constexpr int csNone = 0;
@@ -64,8 +79,22 @@ public:
     const XSQLVAR &var(int i) const { return get()->sqlvar[i]; }
     // Room for `columns` descriptors (the server's count after a describe).
     void reserve(int columns);
-    // Gives every described column a buffer and a null indicator.
+    // Gives every described column a buffer and a null indicator; a column
+    // of a kind read as text is asked for as VARCHAR.
     void allocate();
+    // The column's type as described, before allocate() asked for text.
+    int describedType(int i) const
+    {
+        return size_t(i) < FDescribedTypes.size() ? FDescribedTypes[size_t(i)] : (var(i).sqltype & ~1);
+    }
+    // Names the descriptor's fixed fields cut (31 bytes), in full, as the
+    // statement's information gives them; empty texts where none was read.
+    struct Names
+    {
+        QString label, column, table;
+    };
+    void setFullNames(std::vector<Names> names) { FFullNames = std::move(names); }
+    Names fullNames(int i) const { return size_t(i) < FFullNames.size() ? FFullNames[size_t(i)] : Names(); }
     // A buffer of `bytes` for column `i` (for parameters).
     char *buffer(int i, int bytes);
     bool isNull(int i) const { return (var(i).sqltype & 1) && var(i).sqlind && *var(i).sqlind < 0; }
@@ -74,4 +103,6 @@ private:
     std::vector<long long> FMemory;
     std::vector<std::vector<long long>> FBuffers;
     std::vector<short> FIndicators;
+    std::vector<int> FDescribedTypes;
+    std::vector<Names> FFullNames;
 };

@@ -194,6 +194,13 @@ QString TZMySQLConnection::currentCatalog()
     return QString::fromUtf8(firstValue(*FDb->api, result.get()));
 }
 
+QStringList TZMySQLConnection::routineSearchPath()
+{
+    // A routine named without its database is the current database's.
+    const QString database = currentCatalog();
+    return database.isEmpty() ? QStringList() : QStringList{database};
+}
+
 QString TZMySQLConnection::loadedLibraryPath() const
 {
     return FDb->api->library->loadedPath();

@@ -46,6 +46,7 @@ public:
     TZClientEncoding clientEncoding() override;
     // The current database as the server sees it (USE changes it).
     QString currentCatalog() override;
+    QStringList routineSearchPath() override;
     QString loadedLibraryPath() const override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
     // A procedure is called with every argument and its outputs come back

@@ -129,6 +129,13 @@ bool isNumeric(TZSQLType type)
     return type >= stByte && type <= stBigDecimal;
 }
 
+// A function and a procedure of one database may share their name: the
+// routine's kind tells them apart.
+QString specificName(const QString &name, const QString &routineType)
+{
+    return name + u'_' + routineType.toLower();
+}
+
 } // namespace
 
 TZResultTablePtr TZMySQLMetadata::request(TZMetaRequest request, const TZMetaArgs &args)
@@ -194,14 +201,16 @@ TZResultTablePtr TZMySQLMetadata::tables(const TZMetaArgs &args)
 
 TZResultTablePtr TZMySQLMetadata::procedures(const TZMetaArgs &args)
 {
-    auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
+    auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE",
+                              "SPECIFIC_NAME"});
     Sql sql(FDb, "SELECT ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_COMMENT "
                  "FROM information_schema.ROUTINES WHERE ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION')");
     sql.equals("ROUTINE_SCHEMA", args.catalog, true).like("ROUTINE_NAME", args.name);
     const Rows rows = sql.append("ORDER BY 1, 2").run();
     for (int r = 0; r < rows.count(); ++r) {
         const QVariant remarks = rows.text(r, 3).isEmpty() ? QVariant() : rows.value(r, 3);
-        t->addRow({rows.text(r, 0), QString(), rows.text(r, 1), remarks, rows.text(r, 2) == u"PROCEDURE" ? 1 : 2});
+        t->addRow({rows.text(r, 0), QString(), rows.text(r, 1), remarks, rows.text(r, 2) == u"PROCEDURE" ? 1 : 2,
+                   specificName(rows.text(r, 1), rows.text(r, 2))});
     }
     return t;
 }
@@ -313,14 +322,15 @@ TZResultTablePtr TZMySQLMetadata::importedKeys(const TZMetaArgs &args)
 TZResultTablePtr TZMySQLMetadata::procedureColumns(const TZMetaArgs &args)
 {
     auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
-                    "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS"});
+                    "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS",
+                    "SPECIFIC_NAME"});
     if (args.name.isEmpty())
         return t;
     // Routines without parameters have no rows in PARAMETERS; a function's
     // result is its row with position 0.
     Sql sql(FDb, "SELECT SPECIFIC_SCHEMA, SPECIFIC_NAME, PARAMETER_NAME, PARAMETER_MODE, ORDINAL_POSITION, "
                  "DATA_TYPE, DTD_IDENTIFIER, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, NUMERIC_PRECISION, "
-                 "NUMERIC_SCALE, DATETIME_PRECISION FROM information_schema.PARAMETERS WHERE TRUE");
+                 "NUMERIC_SCALE, DATETIME_PRECISION, ROUTINE_TYPE FROM information_schema.PARAMETERS WHERE TRUE");
     if (args.catalog.isEmpty()) {
         // A routine named without its database is the current database's,
         // as the server resolves a CALL; same-named routines of other
@@ -356,7 +366,7 @@ TZResultTablePtr TZMySQLMetadata::procedureColumns(const TZMetaArgs &args)
         }
         t->addRow({rows.text(r, 0), QString(), rows.text(r, 1), name, int(type), int(sqlType),
                    typeName(dataType, columnType), precision, length, scale, isNumeric(sqlType) ? 10 : 0, 1,
-                   QVariant()});
+                   QVariant(), specificName(rows.text(r, 1), rows.text(r, 12))});
     }
     return t;
 }

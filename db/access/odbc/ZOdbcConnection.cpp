@@ -79,8 +79,6 @@ TZOdbcConnection::TZOdbcConnection(std::shared_ptr<const TZOdbcApi> api, const T
                              d.sqlState.isEmpty() ? QStringLiteral("08001") : d.sqlState, d.nativeCode);
     }
     FDb->connected = true;
-    if (connectInfo.readOnly)
-        a.setConnectAttr(FDb->dbc, SQL_ATTR_ACCESS_MODE, number(SQL_MODE_READ_ONLY), 0);
 
     FDb->queryTimeout = seconds(properties, "StatementTimeOut", 0);
     FDb->oneActiveStatement = FDb->infoSmall(SQL_MAX_CONCURRENT_ACTIVITIES) == 1;
@@ -113,9 +111,34 @@ TZOdbcConnection::TZOdbcConnection(std::shared_ptr<const TZOdbcApi> api, const T
     const QString quote = FDb->infoText(SQL_IDENTIFIER_QUOTE_CHAR);
     FInfo.identifierQuoteString = quote.trimmed().isEmpty() ? QString() : quote.trimmed();
     FProvider = providerOfProduct(FInfo.productName);
+    if (connectInfo.readOnly)
+        setReadOnly();
     const QString driverName = FDb->infoText(SQL_DRIVER_NAME);
     const QString driverVersion = FDb->infoText(SQL_DRIVER_VER);
     FClientVersion = driverName.isEmpty() ? driverVersion : driverName + u' ' + driverVersion;
+}
+
+void TZOdbcConnection::setReadOnly()
+{
+    const TZOdbcApi &a = FDb->api();
+    a.setConnectAttr(FDb->dbc, SQL_ATTR_ACCESS_MODE, number(SQL_MODE_READ_ONLY), 0);
+    // The access mode is a hint that drivers may pass over (the SQLite and
+    // PostgreSQL drivers do); where the server has a read-only session of
+    // its own, it is asked for as well.
+    QString sql;
+    switch (FProvider) {
+    case spPostgreSQL: sql = QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"); break;
+    case spMySQL: sql = QStringLiteral("SET SESSION TRANSACTION READ ONLY"); break;
+    case spSQLite: sql = QStringLiteral("PRAGMA query_only = 1"); break;
+    default: return;
+    }
+    TZOdbcStatementHandle statement(FDb);
+    std::u16string text = sql.toStdU16String();
+    SQLRETURN ret = a.prepare(statement.handle, ZOdbcWide(text), SQLINTEGER(text.size()));
+    if (ZOdbcSucceeded(ret))
+        ret = a.execute(statement.handle);
+    if (!ZOdbcSucceeded(ret))
+        statement.raise();
 }
 
 TZDriverCapabilities TZOdbcConnection::capabilities() const

@@ -17,7 +17,8 @@
 // none; a statement that runs longer fails with the driver's time-out
 // state, HYT00) and "connect_timeout" (seconds, default 10, for drivers that
 // honour it). A read-only connection asks the driver for read-only access
-// (drivers may ignore it).
+// (drivers may ignore it) and, on PostgreSQL, MySQL/MariaDB and SQLite, the
+// server for a read-only session.
 //
 // Transactions: auto-commit until begin(), which sets the isolation level
 // (where the driver takes it) and switches auto-commit off until the commit
@@ -65,6 +66,9 @@ public:
 
 private:
     void setAutoCommit(bool on);
+    // The session read-only: the access mode, and the server's own setting
+    // where the product has one. Raises when the server refuses it.
+    void setReadOnly();
     void endTransaction(SQLSMALLINT completion);
 
     std::shared_ptr<TZOdbcDb> FDb;

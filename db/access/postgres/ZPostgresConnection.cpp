@@ -245,6 +245,19 @@ QString TZPostgresConnection::currentCatalog()
     return QString::fromUtf8(FDb->api->db(FDb->conn));
 }
 
+QStringList TZPostgresConnection::routineSearchPath()
+{
+    // The effective path, with pg_catalog where the server puts it; the
+    // temporary schema holds no routine an unqualified call can reach.
+    const TZPgResultPtr result =
+        FDb->run("SELECT s FROM pg_catalog.unnest(pg_catalog.current_schemas(true)) WITH ORDINALITY AS p(s, n) "
+                 "WHERE s NOT LIKE 'pg\\_temp\\_%' ORDER BY n");
+    QStringList path;
+    for (int r = 0; result && r < FDb->api->ntuples(result.get()); ++r)
+        path.append(QString::fromUtf8(FDb->api->getvalue(result.get(), r, 0)));
+    return path;
+}
+
 QString TZPostgresConnection::loadedLibraryPath() const
 {
     return FDb->api->library->loadedPath();

@@ -44,6 +44,7 @@ public:
     TZServerProvider serverProvider() override { return spPostgreSQL; }
     TZClientEncoding clientEncoding() override;
     QString currentCatalog() override;
+    QStringList routineSearchPath() override;
     QString loadedLibraryPath() const override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
     QStringList takeNotices() override;

@@ -239,6 +239,25 @@ TEST_F(ExportSqlite, FailuresLeaveTheTargetAsItWas)
     }
 }
 
+// A disk that fills up: the system's reason reaches the report and the
+// raised error, and the target stays as it was.
+TEST_F(ExportSqlite, FullDiskGivesTheSystemsReason)
+{
+    exec(QStringLiteral("create table t (a text)"));
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                        "insert into t select printf('%040d', i) from n"));
+    writeTarget("old");
+    options.FExportSQL = QStringLiteral("select a from t");
+    {
+        const OLTest::ScopedFileSizeLimit limit(100000);
+        runExport();
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_EQ(raised, QStringLiteral("Cannot write file \"%1\". %2").arg(options.FExportFilename, reason));
+    EXPECT_EQ(infosStarting(QStringLiteral("Export error")), QStringList{QStringLiteral("Export error: ") + raised});
+    EXPECT_EQ(output(), QByteArray("old"));
+}
+
 TEST_F(ExportSqlite, OpenFailureKeepsTheServerMessage)
 {
     options.FExportSQL = QStringLiteral("select * from nope");

@@ -461,6 +461,8 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                      fbInfo);
 
         reader = std::make_unique<TDelimRecordReader>(AOptions, kReaderBufferSize);
+        if (const QString empty = reader->NoRecordsMessage(); !empty.isEmpty())
+            throw Exception(empty);
 
         QList<TBindInfo> binds;
         if (AOptions.FColumnNameList.isEmpty()) {

@@ -685,6 +685,9 @@ void TMainForm::StartImportTask()
     bool mapped = false;
     {
         TDelimRecordReader reader(*options, kReaderBufferSize);
+        // Nothing to map: said before the mapping dialog opens empty.
+        if (const QString empty = reader.NoRecordsMessage(); !empty.isEmpty())
+            throw Exception(empty);
         TOlvarinAppManager *app = GetAppManager();
         mapped = MapImportColumns(conn->ZConn(), options->FImportTable, reader, *options, ColumnFormatCache, this,
                                   app ? app->Storage() : IOLStoragePtr(),

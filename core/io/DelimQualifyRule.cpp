@@ -6,7 +6,7 @@ TDelimQualifyRule::TDelimQualifyRule(const QString &fieldDelimiter, QChar qualif
     if (!qualifier.isNull())
         addText(QString(qualifier));
     if (recordDelimiter.contains(u'\r') || recordDelimiter.contains(u'\n')) {
-        // Holds the whole record delimiter when it is made of line ends only.
+        // Readers take any line end for the end of a record.
         addText(QStringLiteral("\r"));
         addText(QStringLiteral("\n"));
     }
@@ -18,14 +18,13 @@ TDelimQualifyRule::TDelimQualifyRule(const QString &fieldDelimiter, QChar qualif
         FQualifyEmpty = (fieldDelimiter + fieldDelimiter).contains(recordDelimiter)
             || (fieldDelimiter + recordDelimiter).indexOf(recordDelimiter) < fieldDelimiter.size();
     // A part that holds one of the texts is found inside the value anyway.
-    const auto found = [this](const QString &part) { return holdsText(part); };
     for (const QString &delimiter : {fieldDelimiter, recordDelimiter}) {
         for (qsizetype k = 1; k < delimiter.size(); ++k) {
             const QString head = delimiter.left(k);
             const QString tail = delimiter.right(k);
-            if (!found(head) && !FHeads.contains(head))
+            if (!holdsText(head) && !FHeads.contains(head))
                 FHeads << head;
-            if (!found(tail) && !FTails.contains(tail))
+            if (!holdsText(tail) && !FTails.contains(tail))
                 FTails << tail;
         }
     }

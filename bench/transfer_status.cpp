@@ -1,6 +1,6 @@
 // The import/export window's status memo under a flood of feedback: a worker
-// thread posts N information lines (as an import reporting every record
-// does) and the window takes them in; the figure is the time until the last
+// thread posts N information lines as an import task (one reporting every
+// record) and the window takes them in; the figure is the time until the last
 // line shows (or how many show after two minutes). For comparison, the same lines appended to a memo one call
 // each.
 //
@@ -73,7 +73,8 @@ int main(int argc, char *argv[])
         std::unique_ptr<QThread> worker(QThread::create([&form, lines] {
             for (int i = 1; i <= lines; ++i)
                 QCoreApplication::postEvent(
-                    &form, new Tranvex::TFeedbackEvent(std::make_unique<TFeedback>(fbInfo, lineText(i))));
+                    &form, new Tranvex::TFeedbackEvent(std::make_unique<TFeedback>(fbInfo, lineText(i)),
+                                                       Tranvex::kImportTaskName));
         }));
         worker->start();
         // Gives up after two minutes and says how far it got.

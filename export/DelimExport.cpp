@@ -1,5 +1,6 @@
 #include "export/DelimExport.h"
 
+#include "core/io/DelimQualifyRule.h"
 #include "grid/DataGridInterface.h"
 
 TDelimExport::TDelimExport() = default;
@@ -7,13 +8,14 @@ TDelimExport::TDelimExport() = default;
 void TDelimExport::Execute(const QString &Filename)
 {
     WriteFile(Filename, [this] {
+        const TDelimQualifyRule rule = QualifyRule();
         const std::vector<int> cols = ExportColumns();
         QStringList values;
         values.reserve(qsizetype(cols.size()));
         QString line;   // one buffer for every line
         const auto writeLine = [&](int row) {
             line.clear();
-            AppendDelimitedLine(line, values);
+            AppendDelimitedLine(line, values, rule);
             line += RecordDelimiter;
             WriteCellsText(line, {{row, &cols, &values}});
         };
@@ -34,11 +36,16 @@ void TDelimExport::Execute(const QString &Filename)
 QString TDelimExport::BuildDelimitedLine(const QStringList &values) const
 {
     QString line;
-    AppendDelimitedLine(line, values);
+    AppendDelimitedLine(line, values, QualifyRule());
     return line;
 }
 
-void TDelimExport::AppendDelimitedLine(QString &line, const QStringList &values) const
+TDelimQualifyRule TDelimExport::QualifyRule() const
+{
+    return TDelimQualifyRule(FieldDelimiter, FieldQualifier, RecordDelimiter);
+}
+
+void TDelimExport::AppendDelimitedLine(QString &line, const QStringList &values, const TDelimQualifyRule &rule) const
 {
     const bool qualify = !FieldQualifier.isNull();
     const QString qualifier = qualify ? QString(FieldQualifier) : QString();
@@ -48,9 +55,7 @@ void TDelimExport::AppendDelimitedLine(QString &line, const QStringList &values)
         if (i > 0)
             line += FieldDelimiter;
         const bool enclose = qualify
-            && (AlwaysQualify || (!FieldDelimiter.isEmpty() && value.contains(FieldDelimiter))
-                || value.contains(FieldQualifier)
-                || (!RecordDelimiter.isEmpty() && value.contains(RecordDelimiter))
+            && (AlwaysQualify || rule.NeedsQualifier(value)
                 || (i == 0 && value.size() >= 2 && value[0].toUpper() == u'I' && value[1].toUpper() == u'D'));
         if (enclose) {
             line += FieldQualifier;

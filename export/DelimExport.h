@@ -6,17 +6,20 @@
 #include <QString>
 #include <QStringList>
 
+class TDelimQualifyRule;
+
 // Writes the exported cells as delimited text: an optional heading line, then
 // one line per row, each followed by RecordDelimiter.
 //
 // Qualifying (BuildDelimitedLine): with a qualifier, a value is enclosed in it
-// (every qualifier inside doubled) when AlwaysQualify is set, when it contains
-// FieldDelimiter, the qualifier or RecordDelimiter (each as a whole text, case
-// sensitive: with CR LF records a lone CR or LF does not count), or when it is
-// the first value of a line and begins with "ID" in any letter case (some
-// spreadsheet programs misread such a file). Without a qualifier (QChar(),
-// NUL) every value is written as it is. Values are joined by FieldDelimiter,
-// which never follows the last one. A null cell is an empty value.
+// (every qualifier inside doubled) when AlwaysQualify is set, when the reader
+// could not find its end otherwise (TDelimQualifyRule: it holds a delimiter or
+// the qualifier, a CR or LF while RecordDelimiter holds either, or touches a
+// delimiter of several characters with a part of it), or when it is the first
+// value of a line and begins with "ID" in any letter case (some spreadsheet
+// programs misread such a file). Without a qualifier (QChar(), NUL) every
+// value is written as it is. Values are joined by FieldDelimiter, which never
+// follows the last one. A null cell is an empty value.
 class TDelimExport : public TFileExport
 {
 public:
@@ -35,7 +38,8 @@ public:
     QString BuildDelimitedLine(const QStringList &values) const;
 
 private:
-    void AppendDelimitedLine(QString &line, const QStringList &values) const;
+    TDelimQualifyRule QualifyRule() const;
+    void AppendDelimitedLine(QString &line, const QStringList &values, const TDelimQualifyRule &rule) const;
 };
 
 // The comma-separated form: comma, CR LF, the double quote, qualifying only

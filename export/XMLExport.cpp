@@ -3,6 +3,8 @@
 #include "core/io/EncodingMngr.h"
 #include "grid/DataGridInterface.h"
 
+#include <utility>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -46,9 +48,124 @@ QString DeclarationEncoding(const TEncoding *encoding)
 
 } // namespace
 
+namespace {
+
+// Letters of Unicode 2.0 that the name tables of the first editions of XML
+// 1.0 leave out (most of the conjoining Hangul letters among them).
+constexpr std::pair<char16_t, char16_t> kLettersNotInNames[] = {
+    {0x0950, 0x0950}, {0x0AD0, 0x0AD0}, {0x0B83, 0x0B83}, {0x0E2F, 0x0E2F}, {0x0EAF, 0x0EAF}, {0x0F00, 0x0F00},
+    {0x0F88, 0x0F8B}, {0x1100, 0x11FF}, {0x2132, 0x2132}, {0x3006, 0x3006},
+};
+
+// The modifier letters those tables take: as any letter, or only after the
+// first character (the extenders).
+bool IsNameModifier(char32_t c, bool first)
+{
+    if (c >= 0x2BB && c <= 0x2C1)
+        return true;
+    const bool extender = c == 0x2D0 || c == 0x2D1 || c == 0x640 || c == 0xE46 || c == 0xEC6 || c == 0x3005
+        || (c >= 0x3031 && c <= 0x3035) || (c >= 0x309D && c <= 0x309E) || (c >= 0x30FC && c <= 0x30FE);
+    return extender && !first;
+}
+
+// Whether `c` may stand in an element name (at its start when `first`) for
+// every reader: the name characters of the first editions of XML 1.0, which
+// some readers still hold to (letters, digits, marks and extenders of
+// Unicode 2.0 without a compatibility decomposition; the later editions
+// allow more), never ":", which a reader that knows namespaces takes for a
+// prefix.
+bool IsNameChar(char32_t c, bool first)
+{
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_')
+        return true;
+    if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7 || c == 0x387)
+        return !first;
+    if (c < 0xC0 || c > 0xFFFF || (c >= 0xF900 && c < 0xFFFE) || (c >= 0x20DD && c <= 0x20E0))
+        return false;
+    const QChar::UnicodeVersion version = QChar::unicodeVersion(c);
+    if (version == QChar::Unicode_Unassigned || version > QChar::Unicode_2_1_2)
+        return false;
+    const QChar::Decomposition tag = QChar::decompositionTag(c);
+    if (tag != QChar::NoDecomposition && tag != QChar::Canonical)
+        return false;
+    for (const auto &[from, to] : kLettersNotInNames) {
+        if (c >= from && c <= to)
+            return false;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Other:
+    case QChar::Number_Letter:
+        return true;
+    case QChar::Letter_Modifier:
+        return IsNameModifier(c, first);
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+        return !first;
+    default:
+        return false;
+    }
+}
+
+bool IsHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// True when `text` holds at `i` what a reader takes for an escaped
+// character: "_x", four hexadecimal digits (or eight) and "_".
+bool LooksEscaped(QStringView text, qsizetype i)
+{
+    if (!text.sliced(i).startsWith(u"_x"))
+        return false;
+    for (const qsizetype digits : {4, 8}) {
+        const qsizetype end = i + 2 + digits;
+        if (end >= text.size() || text[end] != u'_')
+            continue;
+        bool hex = true;
+        for (qsizetype k = i + 2; k < end && hex; ++k)
+            hex = IsHexDigit(text[k]);
+        if (hex)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString XMLElementName(const QString &heading)
 {
-    return QString(heading).replace(u' ', u'_');
+    if (heading.isEmpty())
+        return QStringLiteral("_x0000_");
+    QString name;
+    name.reserve(heading.size());
+    for (qsizetype i = 0; i < heading.size();) {
+        const qsizetype start = i;
+        char32_t c = heading[i++].unicode();
+        if (QChar::isHighSurrogate(c) && i < heading.size() && heading[i].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), heading[i++].unicode());
+        const bool fits = IsNameChar(c, start == 0);
+        if (fits && !(c == u'_' && LooksEscaped(heading, start)))
+            name += QStringView(heading).sliced(start, i - start);
+        else
+            name += QStringLiteral("_x") + QString::number(uint(c), 16).toUpper().rightJustified(c > 0xFFFF ? 8 : 4, u'0')
+                + u'_';
+    }
+    return name;
+}
+
+QString XMLAttributeText(const QString &text)
+{
+    QString out = text.toHtmlEscaped();
+    // A reader turns a line end or tab of an attribute into a blank.
+    out.replace(u'\t', QStringLiteral("&#9;"));
+    out.replace(u'\n', QStringLiteral("&#10;"));
+    out.replace(u'\r', QStringLiteral("&#13;"));
+    return out;
 }
 
 QString XMLValueText(const QString &value)
@@ -66,7 +183,7 @@ void TXMLExport::Execute(const QString &Filename, const QString &RowSetName)
     WriteFile(Filename, [&] {
         const std::vector<int> cols = ExportColumns();
         WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\" ?>").arg(DeclarationEncoding(Encoding)) + CRLF);
-        WriteText(QStringLiteral("<ROWSET name=\"%1\">").arg(RowSetName) + CRLF);
+        WriteText(QStringLiteral("<ROWSET name=\"%1\">").arg(XMLAttributeText(RowSetName)) + CRLF);
         QStringList names;
         names.reserve(qsizetype(cols.size()));
         for (const int col : cols)

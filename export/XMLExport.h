@@ -6,9 +6,9 @@
 
 // Writes the exported rows as a ROWSET document, one line per row; every
 // line ends with CR LF. ExportHeaders has no effect: the headings are the
-// element names, each blank replaced by "_" and nothing else changed (a
-// heading that is no XML name gives a file that XML readers refuse). The row
-// set name goes into its attribute as it is.
+// element names (XMLElementName), so that any heading gives a document that
+// XML readers take, with names they can turn back into the headings. The row
+// set name is written as an attribute value (XMLAttributeText).
 //
 // The declaration names the encoding: "UTF-8" (with or without byte-order
 // mark), "UTF-16LE", "UTF-16BE", "windows-1252" for ANSI and the registered
@@ -24,7 +24,21 @@ public:
     void Execute(const QString &Filename, const QString &RowSetName);
 };
 
-// The element name of a heading: every blank becomes "_".
+// The element name of a heading, in the escaped form spreadsheet programs
+// read: a heading that is an XML name every reader takes stays as it is;
+// every character that cannot stand in such a name, or cannot begin one when
+// it comes first, becomes "_x" + its code point in four upper-case
+// hexadecimal digits (eight above U+FFFF) + "_" ("a&b" gives "a_x0026_b",
+// "1st" gives "_x0031_st", a blank "_x0020_", ":" "_x003A_"). Names keep to
+// the characters of the first editions of XML 1.0 (letters and digits of
+// Unicode 2.0 and the like), which all readers take; later additions are
+// escaped. A "_" that begins such a sequence in the heading itself is escaped
+// too ("_x0026_" gives "_x005F_x0026_"), so that different headings give
+// different names. An empty heading gives "_x0000_".
 QString XMLElementName(const QString &heading);
+// A text as a double-quoted attribute value holds it: "&", "<", ">" and the
+// double quote as entities; TAB, LF and CR as character references, which
+// readers keep (they turn bare ones into blanks).
+QString XMLAttributeText(const QString &text);
 // A value as the element holds it (see the class comment).
 QString XMLValueText(const QString &value);

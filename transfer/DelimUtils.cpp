@@ -195,6 +195,7 @@ bool TDelimRecordReader::readRecord(QString &record, int &startLine)
 
 void TDelimRecordReader::skipHeader()
 {
+    FHeaderRead = false;
     int line = 0;
     if (FFileReader->Peek(int(kDumpHeader.size())) == kDumpHeader) {
         // The dump tool ends its header line with a line end whatever the
@@ -202,6 +203,7 @@ void TDelimRecordReader::skipHeader()
         QByteArray bytes;
         if (!readPiece(bytes, line, true, false))
             return;
+        FHeaderRead = true;
         const bool ok = FEncoding->tryDecode(bytes, FHeader);
         FPendingCR = false;
         ++FLine;
@@ -211,7 +213,7 @@ void TDelimRecordReader::skipHeader()
                                        .arg(line).arg(encodingText(FEncoding)), line, true);
         }
     } else if (FIgnoreFirstLine) {
-        readRecord(FHeader, line);
+        FHeaderRead = readRecord(FHeader, line);
     }
 }
 
@@ -279,6 +281,17 @@ void TDelimRecordReader::NextRecord()
     ++FRecordIndex;
     FRecordLine = line;
     split(record, FFields);
+}
+
+QString TDelimRecordReader::NoRecordsMessage() const
+{
+    if (!FEOF || FRecordIndex > 0)
+        return QString();
+    if (FHeaderRead)
+        return QStringLiteral("The file %1 has a header line but no records.").arg(FFileName);
+    if (FIgnoreFirstLine)
+        return QStringLiteral("The file %1 is empty: it has no header line and no records.").arg(FFileName);
+    return QStringLiteral("The file %1 has no records.").arg(FFileName);
 }
 
 void TDelimRecordReader::fieldIndexError(int needed) const

@@ -110,6 +110,10 @@ public:
     // current record begins.
     int RecordLine() const noexcept { return FRecordLine; }
     const QString &Header() const noexcept { return FHeader; }
+    // Why there is nothing to import, for the user, when the file holds no
+    // record (empty, blank lines only, or a header line alone); empty when
+    // it holds one.
+    QString NoRecordsMessage() const;
     int FieldCount() const noexcept { return FFieldCount; }
 
     QString RecordDelimiter() const { return FRecordDelimiter; }
@@ -136,6 +140,7 @@ private:
     QByteArray FQualifierBytes;
     int FAlternateCodepage = 0;
     bool FIgnoreFirstLine = false;
+    bool FHeaderRead = false;       // the file had a header line to skip
 
     bool FEOF = false;
     int FRecordIndex = 0;

@@ -1,6 +1,7 @@
 #include "transfer/Tranvex.h"
 
 #include "core/format/NumberFormat.h"
+#include "core/io/DelimQualifyRule.h"
 #include "core/io/EncodingMngr.h"
 #include "core/io/StreamUtils.h"
 #include "core/log/LogFile.h"
@@ -18,7 +19,7 @@
 
 #include <QElapsedTimer>
 
-#include <bitset>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -173,54 +174,10 @@ QString TTranvex::BuildInsertStatement(const QString &ATableSqlName, const QList
         + QStringLiteral(") VALUES (") + binds.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-namespace {
-
-// The texts that make a value need its qualifier, found in one pass over
-// the value: only where a text's first character stands are they compared.
-class TSpecialTexts
-{
-public:
-    explicit TSpecialTexts(const QStringList &texts)
-    {
-        for (const QString &t : texts) {
-            if (t.isEmpty())
-                continue;
-            FTexts << t;
-            const char16_t first = t.front().unicode();
-            if (first < FLatin1Firsts.size())
-                FLatin1Firsts.set(first);
-            else if (!FOtherFirsts.contains(t.front()))
-                FOtherFirsts += t.front();
-        }
-    }
-
-    bool foundIn(QStringView value) const
-    {
-        const qsizetype n = value.size();
-        const char16_t *chars = value.utf16();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = chars[i];
-            if (c < FLatin1Firsts.size() ? !FLatin1Firsts.test(c) : !FOtherFirsts.contains(QChar(c)))
-                continue;
-            for (const QString &t : FTexts) {
-                if (value.sliced(i).startsWith(t))
-                    return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    QStringList FTexts;
-    std::bitset<256> FLatin1Firsts;
-    QString FOtherFirsts;
-};
-
-} // namespace
-
 bool ContainsAnySpecial(const QString &AValue, const QStringList &AList)
 {
-    return TSpecialTexts(AList).foundIn(AValue);
+    return std::any_of(AList.begin(), AList.end(),
+                       [&](const QString &text) { return !text.isEmpty() && AValue.contains(text); });
 }
 
 // --- import ------------------------------------------------------------------
@@ -544,6 +501,8 @@ bool TTranvex::RunImport(TZConnection &ASession, TTranvexOptions &AOptions)
                      fbInfo);
 
         reader = std::make_unique<TDelimRecordReader>(AOptions, kReaderBufferSize);
+        if (const QString empty = reader->NoRecordsMessage(); !empty.isEmpty())
+            throw Exception(empty);
 
         QList<TBindInfo> binds;
         if (AOptions.FColumnNameList.isEmpty()) {
@@ -933,7 +892,7 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
     const bool qualified = !FieldQualifierChr.isNull();
     const QString qualifier = qualified ? QString(FieldQualifierChr) : QString();
     const QString doubled = qualifier + qualifier;
-    const TSpecialTexts specials(qualified ? QStringList{FieldDelimStr, qualifier, RecDelimStr} : QStringList());
+    const TDelimQualifyRule rule(FieldDelimStr, FieldQualifierChr, RecDelimStr);
 
     SendFeedback(QString(), fbInfo);
     SendFeedback((FSpecFile.isEmpty() ? QStringLiteral("** Start Export **")
@@ -1038,11 +997,7 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
                 || AOptions.FExportFileHeader.compare(QLatin1String("FieldNames"), Qt::CaseInsensitive) == 0) {
                 for (int c = 0; c < columns; ++c) {
                     const QString name = query.field(c).fieldName();
-                    // Names are not tested for the record delimiter.
-                    const bool quote = qualified
-                        && (AOptions.FQualifyAllFields || (!FieldDelimStr.isEmpty() && name.contains(FieldDelimStr))
-                            || name.contains(qualifier));
-                    addValue(name, quote);
+                    addValue(name, qualified && (AOptions.FQualifyAllFields || rule.NeedsQualifier(name)));
                 }
                 writeLine(0);
             }
@@ -1058,7 +1013,7 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
                         text = HexText(cell.byteView());
                     else
                         text = texts.toText(cell, types[size_t(c)]);
-                    addValue(text, qualified && (AOptions.FQualifyAllFields || specials.foundIn(text)));
+                    addValue(text, qualified && (AOptions.FQualifyAllFields || rule.NeedsQualifier(text)));
                 }
                 writeLine(written + 1);
                 ++written;

@@ -31,7 +31,7 @@ TTranvexWorker::~TTranvexWorker()
 void TTranvexWorker::ForwardFeedback(std::unique_ptr<TFeedback> feedback)
 {
     if (FReceiver)
-        QCoreApplication::postEvent(FReceiver, new TFeedbackEvent(std::move(feedback)));
+        QCoreApplication::postEvent(FReceiver, new TFeedbackEvent(std::move(feedback), FTaskName));
 }
 
 void TTranvexWorker::Wire(TTranvex &engine)

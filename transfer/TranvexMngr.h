@@ -17,29 +17,39 @@ namespace Tranvex {
 class TTranvex;
 class TTranvexOptions;
 
-// One feedback of a transfer on its way to the window (message 0x81F5). The
-// event owns the feedback until the receiver takes it; a feedback still
-// queued when the receiver goes is freed with its event.
+// The task names of the window's transfers.
+inline const QString kImportTaskName = QStringLiteral("TranvexWorkTask");
+inline const QString kExportTaskName = QStringLiteral("ExportTask");
+
+// One feedback of a transfer on its way to the window (message 0x81F5), with
+// the name of the task that sent it, so that it reaches that transfer's page
+// whatever page shows when it arrives. The event owns the feedback until the
+// receiver takes it; a feedback still queued when the receiver goes is freed
+// with its event.
 class TFeedbackEvent : public QEvent
 {
 public:
     static constexpr QEvent::Type EventType = QEvent::Type(QEvent::User + 0x81F5);
 
-    explicit TFeedbackEvent(std::unique_ptr<TFeedback> feedback)
+    explicit TFeedbackEvent(std::unique_ptr<TFeedback> feedback, const QString &taskName = QString())
         : QEvent(EventType)
         , FFeedback(std::move(feedback))
+        , FTaskName(taskName)
     {
     }
     const TFeedback &Feedback() const { return *FFeedback; }
     // Hands the feedback over; the event holds none afterwards.
     std::unique_ptr<TFeedback> TakeFeedback() { return std::move(FFeedback); }
+    // Empty when the sender gave none.
+    const QString &TaskName() const { return FTaskName; }
 
 private:
     std::unique_ptr<TFeedback> FFeedback;
+    QString FTaskName;
 };
 
-// The background task of one transfer. "TranvexWorkTask" runs an import,
-// "ExportTask" an export; a command runs under any name (the kind always
+// The background task of one transfer. kImportTaskName runs an import,
+// kExportTaskName an export; a command runs under any name (the kind always
 // comes from the specification).
 //
 // The window makes the task with the session and the specification (whose

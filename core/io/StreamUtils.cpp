@@ -432,11 +432,18 @@ TOLBufferedWriter::~TOLBufferedWriter()
 
 void TOLBufferedWriter::writeThrough(QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return;
-    if (FileStream->write(bytes.data(), bytes.size()) != bytes.size()) {
-        FFailed = true;
-        throw EWriteError(FFilename, FileStream->errorString());
+    // A write that takes only part of the bytes (the disk filling up) sets no
+    // error: the rest is written again, and the write that fails says why.
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = FileStream->write(bytes.data() + done, bytes.size() - done);
+        if (written <= 0) {
+            FFailed = true;
+            throw EWriteError(FFilename, FileStream->error() != QFileDevice::NoError
+                                             ? FileStream->errorString()
+                                             : QStringLiteral("The file system took no more bytes."));
+        }
+        done += written;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/io/EncodingMngr.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"
+#include "tests/support/DelimitedRoundTrip.h"
 
 #include <QDir>
 
@@ -13,7 +14,7 @@ using namespace ExportTest;
 
 namespace {
 
-enum WriterKind { TabWriter, CsvWriter, SemicolonWriter, NoQualifierAlways, TabAlways, DoubleBar };
+enum WriterKind { TabWriter, CsvWriter, SemicolonWriter, NoQualifierAlways, TabAlways, DoubleBar, DoubleColon, LfRecords, TildeRecords };
 
 std::unique_ptr<TDelimExport> makeWriter(WriterKind kind)
 {
@@ -40,6 +41,21 @@ std::unique_ptr<TDelimExport> makeWriter(WriterKind kind)
         w = std::make_unique<TDelimExport>();
         w->FieldDelimiter = QStringLiteral("||");
         break;
+    case DoubleColon:
+        w = std::make_unique<TDelimExport>();
+        w->FieldDelimiter = QStringLiteral("::");
+        w->RecordDelimiter = QStringLiteral("<>");
+        break;
+    case TildeRecords:
+        w = std::make_unique<TDelimExport>();
+        w->FieldDelimiter = QStringLiteral("~");
+        w->RecordDelimiter = QStringLiteral("~~");
+        break;
+    case LfRecords:
+        w = std::make_unique<TDelimExport>();
+        w->FieldDelimiter = QStringLiteral("|");
+        w->RecordDelimiter = QStringLiteral("\n");
+        break;
     }
     return w;
 }
@@ -60,8 +76,12 @@ TEST(DelimExport, QualifyingRule)
         {"tab in value", TabWriter, {"x", "a\tb"}, "x\t\"a\tb\""},
         {"quote doubled", TabWriter, {"x", "say \"hi\""}, "x\t\"say \"\"hi\"\"\""},
         {"CR LF in value", TabWriter, {"x", "l1\r\nl2"}, "x\t\"l1\r\nl2\""},
-        {"lone CR stays bare", TabWriter, {"x", "a\rb"}, "x\ta\rb"},
-        {"lone LF stays bare", TabWriter, {"x", "a\nb"}, "x\ta\nb"},
+        // Readers end a record at any line end, so a lone CR or LF is qualified
+        // as the whole CR LF is.
+        {"lone CR quoted", TabWriter, {"x", "a\rb"}, "x\t\"a\rb\""},
+        {"lone LF quoted", TabWriter, {"x", "a\nb"}, "x\t\"a\nb\""},
+        {"CR with LF records", LfRecords, {"a\rb", "c"}, "\"a\rb\"|c"},
+        {"CSV lone LF", CsvWriter, {"a\nb", "c"}, "\"a\nb\",c"},
         {"comma is plain for TAB", TabWriter, {"x", "a,b"}, "x\ta,b"},
         {"first ID quoted", TabWriter, {"ID", "ID"}, "\"ID\"\tID"},
         {"first id in any case", TabWriter, {"iD_no", "id"}, "\"iD_no\"\tid"},
@@ -81,6 +101,15 @@ TEST(DelimExport, QualifyingRule)
         {"multi delimiter, empty last", DoubleBar, {"a", ""}, "a||"},
         {"part of delimiter bare", DoubleBar, {"a|b", "c"}, "a|b||c"},
         {"whole delimiter quoted", DoubleBar, {"a||b", "c"}, "\"a||b\"||c"},
+        // A value that would make the delimiter appear one place early or late.
+        {"ends with part of delimiter", DoubleColon, {"a:", "b"}, "\"a:\"::b"},
+        {"starts with part of delimiter", DoubleColon, {"a", ":b"}, "a::\":b\""},
+        {"part of delimiter inside bare", DoubleColon, {"a:b", "c"}, "a:b::c"},
+        {"ends with part of record delimiter", DoubleColon, {"a", "b<"}, "a::\"b<\""},
+        {"starts with part of record delimiter", DoubleColon, {">a", "b"}, "\">a\"::b"},
+        {"other end of record delimiter bare", DoubleColon, {"<a", "b>"}, "<a::b>"},
+        {"empty where delimiters would form a record end", TildeRecords, {"a", "", "b", ""}, "a~\"\"~b~\"\""},
+        {"empty stays bare otherwise", DoubleColon, {"", "b", ""}, "::b::"},
     };
     for (const LineCase &c : cases) {
         const auto w = makeWriter(c.writer);
@@ -269,5 +298,57 @@ TEST(DelimExport, CsvReadsBackAsTheSameCells)
         }
         reader->NextRecord();
         EXPECT_TRUE(reader->Eof());
+    }
+}
+
+// Every writer's file reads back as the cells written: with the project's
+// reader set to the writer's delimiters and, for the comma form, with an
+// independent CSV reader (as common CSV libraries read it).
+TEST(DelimExport, AwkwardValuesReadBackAsTheSameCells)
+{
+    struct Case
+    {
+        const char *name;
+        QString field;
+        QString record;
+        bool csv;   // TCSVExport
+    };
+    const Case cases[] = {
+        {"CSV", ",", "\r\n", true},
+        {"tab, CR LF", "\t", "\r\n", false},
+        {"semicolon, LF", ";", "\n", false},
+        {"comma, CR", ",", "\r", false},
+        {"double colon, CR LF", "::", "\r\n", false},
+        {"double bar, record <>", "||", "<>", false},
+        {"double colon, record ||", "::", "||", false},
+        {"tilde, record ~~", "~", "~~", false},
+    };
+    const QStringList headings = {"A", "B\nb", "C::"};
+    QList<QStringList> expected = {headings};
+    expected << OLTest::AwkwardDelimitedRows();
+    QList<QList<QVariant>> rows;
+    for (const QStringList &cells : expected.mid(1))
+        rows.append({cells[0], cells[1], cells[2]});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGrid grid({{headings[0]}, {headings[1]}, {headings[2]}}, rows);
+        std::unique_ptr<TDelimExport> w = c.csv ? std::make_unique<TCSVExport>() : std::make_unique<TDelimExport>();
+        w->FieldDelimiter = c.field;
+        w->RecordDelimiter = c.record;
+        w->Encoding = TEncoding::UTF8NoBOM();
+        const QByteArray bytes = runDelim(*w, grid);
+
+        const QString file = OLTest::makeTempDir() + QStringLiteral("/back.txt");
+        writeFile(file, bytes);
+        TDelimOptions options;
+        options.FldDelim = c.field;
+        options.RecDelim = c.record;
+        TDelimRecordReader reader(file, options, 4096);
+        QList<QStringList> read;
+        for (; !reader.Eof(); reader.NextRecord())
+            read << reader.GetRecAsArray();
+        OLTest::ExpectSameRecords(read, expected, "project's reader");
+        if (c.csv)
+            OLTest::ExpectSameRecords(OLTest::ReadStandardCsv(QString::fromUtf8(bytes)), expected, "standard CSV reader");
     }
 }

@@ -10,13 +10,14 @@
 #include "export/XMLExport.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <cerrno>
+#include <cstring>
 
 using namespace ExportTest;
 
@@ -98,30 +99,6 @@ FakeGrid textGrid(int rows)
     return grid;
 }
 
-// Files of this process may not grow past `bytes`: writes beyond fail as on
-// a full disk (EFBIG instead of the signal).
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FSaved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FSavedHandler);
-    }
-
-private:
-    rlimit FSaved{};
-    void (*FSavedHandler)(int) = nullptr;
-};
-
 } // namespace
 
 TEST(ExportFailure, GridFailingAtRowThree)
@@ -190,10 +167,13 @@ TEST(ExportFailure, FullDisk)
         grid.RowCount = 20000;
         QString message;
         {
-            const ScopedFileSizeLimit limit(100000);
+            const OLTest::ScopedFileSizeLimit limit(100000);
             message = failedExport(kind, grid, TEncoding::UTF8());
         }
+        // The system's own reason, also when the disk took part of a write.
         EXPECT_TRUE(message.startsWith("Cannot write file")) << kindName(kind) << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << kindName(kind) << ": " << message.toStdString();
         EXPECT_LT(grid.CellReads, 2 * 20000) << kindName(kind) << ": the export stops at the failing write";
     }
 }

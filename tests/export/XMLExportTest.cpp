@@ -3,6 +3,7 @@
 #include "core/io/EncodingMngr.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QXmlStreamReader>
 
@@ -76,6 +77,106 @@ TEST(XMLExport, DeclarationNamesTheEncoding)
     }
 }
 
+namespace {
+
+// The heading an element name stands for: every "_xHHHH_" (or eight digits)
+// turned back into its character, as spreadsheet programs read the names.
+QString headingOf(QStringView name)
+{
+    QString heading;
+    for (qsizetype i = 0; i < name.size();) {
+        bool decoded = false;
+        for (const qsizetype digits : {4, 8}) {
+            const qsizetype end = i + 2 + digits;
+            if (!name.sliced(i).startsWith(u"_x") || end >= name.size() || name[end] != u'_')
+                continue;
+            bool ok = false;
+            const uint code = name.sliced(i + 2, digits).toUInt(&ok, 16);
+            if (!ok)
+                continue;
+            heading += code == 0 ? QString() : QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+            i = end + 1;
+            decoded = true;
+            break;
+        }
+        if (!decoded)
+            heading += name[i++];
+    }
+    return heading;
+}
+
+} // namespace
+
+// Any heading gives a document that an XML reader takes, and its element
+// names turn back into the headings, each beside its own value.
+TEST(XMLExport, AnyHeadingReadsBack)
+{
+    const QStringList headings = {
+        "Name", "order", "select", "First Name", " ", "it's", "say \"hi\"", "a&b", "<tag>", "bbr>", "x:y", "1st",
+        "2", "Gr\u00f6\u00dfe", "\u540d\u524d", "_x0026_", "a_x0026_b", "_x005F_", "xmlData", "a.b-c", "\U0001F600 face",
+    };
+    QList<FakeGrid::Column> columns;
+    QList<QVariant> row;
+    for (qsizetype i = 0; i < headings.size(); ++i) {
+        columns.append({headings[i]});
+        row.append(QStringLiteral("v%1 <&>").arg(i));
+    }
+    FakeGrid grid(columns, {row});
+    TXMLExport w;
+    w.Encoding = TEncoding::UTF8();
+    const QByteArray doc = runXml(w, grid, "Set \"1\" & <2>\r\n");
+
+    QXmlStreamReader reader(doc);
+    QString rowSetName;
+    QStringList readHeadings;
+    QStringList readValues;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == u"ROWSET") {
+            rowSetName = reader.attributes().value(QStringLiteral("name")).toString();
+        } else if (reader.name() != u"ROW") {
+            readHeadings.append(headingOf(reader.name()));
+            readValues.append(reader.readElementText());
+        }
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << doc.toStdString();
+    EXPECT_EQ(rowSetName, "Set \"1\" & <2>\r\n");
+    EXPECT_EQ(readHeadings, headings);
+    QStringList values;
+    for (const QVariant &v : row)
+        values.append(v.toString());
+    EXPECT_EQ(readValues, values);
+}
+
+// Every character of the basic plane that a name keeps, first or later, is
+// taken by the XML reader: the rule never lets through what a reader refuses.
+TEST(XMLExport, EveryKeptCharacterIsTakenByTheReader)
+{
+    QStringList names;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString ch = QChar(char16_t(c));
+        if (XMLElementName(ch) == ch)
+            names << ch;
+        if (XMLElementName(u'a' + ch) == u'a' + ch)
+            names << u'a' + ch;
+    }
+    ASSERT_GT(names.size(), 20000);
+    QString doc = QStringLiteral("<r>");
+    for (const QString &name : names)
+        doc += u'<' + name + QStringLiteral("/>");
+    doc += QStringLiteral("</r>");
+    QXmlStreamReader reader(doc);
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << " at column "
+                                    << reader.columnNumber() << ": "
+                                    << doc.mid(int(reader.characterOffset()) - 20, 30).toStdString();
+}
+
 TEST(XMLExport, WholeDocument)
 {
     FakeGrid grid = sampleGrid();
@@ -105,9 +206,38 @@ TEST(XMLExport, ValuesReadBack)
 
 TEST(XMLExport, ElementNamesAndValues)
 {
-    EXPECT_EQ(XMLElementName("First Name"), "First_Name");
-    EXPECT_EQ(XMLElementName(" two  blanks"), "_two__blanks");
-    EXPECT_EQ(XMLElementName("Total (%)"), "Total_(%)");   // kept, though no XML name
+    const struct
+    {
+        QString heading;
+        QString name;
+    } names[] = {
+        {"Name", "Name"},
+        {"order", "order"},
+        {"r\u00e9sum\u00e9_2.v-1", "r\u00e9sum\u00e9_2.v-1"},
+        {"First Name", "First_x0020_Name"},
+        {" two  blanks", "_x0020_two_x0020__x0020_blanks"},
+        {"Total (%)", "Total_x0020__x0028__x0025__x0029_"},
+        {"a&b", "a_x0026_b"},
+        {"bbr>", "bbr_x003E_"},
+        {"x:y", "x_x003A_y"},
+        {"1st", "_x0031_st"},
+        {"-x", "_x002D_x"},
+        {"x1", "x1"},
+        {"_x0026_", "_x005F_x0026_"},
+        {"_x00e9_", "_x005F_x00e9_"},
+        {"_x12_", "_x12_"},
+        {"_X0026_", "_X0026_"},
+        {"\u00e9t\u00e9", "\u00e9t\u00e9"},
+        {"\U0001F600", "_x0001F600_"},
+        {"a\u0300", "a\u0300"},
+        {"\u0300", "_x0300_"},
+        {"\u01C4", "_x01C4_"},   // a compatibility character
+        {"\u00B5", "_x00B5_"},
+        {"", "_x0000_"},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(XMLElementName(n.heading), n.name) << n.heading.toStdString();
+    EXPECT_EQ(XMLAttributeText("a \"b\" & <c>\r\n\t"), "a &quot;b&quot; &amp; &lt;c&gt;&#13;&#10;&#9;");
     EXPECT_EQ(XMLValueText("say \"hi\""), "say \"hi\"");
     EXPECT_EQ(XMLValueText("a<b"), "<![CDATA[a<b]]>");
     EXPECT_EQ(XMLValueText("R&D"), "<![CDATA[R&D]]>");

@@ -3,7 +3,12 @@
 // replaces, and the command text rules.
 #include "tests/transfer/TransferFixture.h"
 
+#include "tests/support/DelimitedRoundTrip.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "transfer/DelimUtils.h"
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Tranvex;
 
@@ -75,8 +80,10 @@ TEST_F(ExportSqlite, QuotesOnlyWhatNeedsIt)
         QByteArray expected;
     };
     const Case cases[] = {
+        // A column name holding a line break is qualified as a value is: bare,
+        // it would end the header record early.
         {"double quote", QStringLiteral("<comma>"), QStringLiteral("<double quote>"), false,
-         "x,y,z,c\r\nd,\"e,f\"\r\n\"a,b\",\"say \"\"hi\"\"\",\"l1\r\nl2\",plain,\r\n"},
+         "x,y,z,\"c\r\nd\",\"e,f\"\r\n\"a,b\",\"say \"\"hi\"\"\",\"l1\r\nl2\",plain,\r\n"},
         {"always", QStringLiteral("<comma>"), QStringLiteral("\""), true,
          "\"x\",\"y\",\"z\",\"c\r\nd\",\"e,f\"\r\n\"a,b\",\"say \"\"hi\"\"\",\"l1\r\nl2\",\"plain\",\"\"\r\n"},
         {"no qualifier", QStringLiteral("<comma>"), QStringLiteral("<none>"), true,
@@ -94,6 +101,56 @@ TEST_F(ExportSqlite, QuotesOnlyWhatNeedsIt)
         EXPECT_EQ(output(), c.expected);
     }
     EXPECT_EQ(infosStarting(QStringLiteral("Wrote")), QStringList{QStringLiteral("Wrote: 1 Records")});
+}
+
+// What the export writes, the import's reader reads back as the same cells
+// (column names first), whatever the delimiters; the comma form reads back so
+// with an independent CSV reader too.
+TEST_F(ExportSqlite, AwkwardValuesReadBackAsTheSameCells)
+{
+    const QStringList names = {QStringLiteral("a"), QStringLiteral("b\nb"), QStringLiteral("c::")};
+    exec(QStringLiteral("create table t (a text, \"b\nb\" text, \"c::\" text)"));
+    const auto literal = [](QString v) { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
+    const QList<QStringList> rows = OLTest::AwkwardDelimitedRows();
+    for (const QStringList &row : rows)
+        exec(QStringLiteral("insert into t values (%1, %2, %3)").arg(literal(row[0]), literal(row[1]), literal(row[2])));
+    QList<QStringList> expected = {names};
+    expected << rows;
+
+    struct Case
+    {
+        const char *name;
+        QString field, record;
+        bool csv;
+    };
+    const Case cases[] = {
+        {"comma, CR LF", QStringLiteral("<comma>"), QStringLiteral("<crlf>"), true},
+        {"tab, LF", QStringLiteral("<tab>"), QStringLiteral("<lf>"), false},
+        {"semicolon, CR", QStringLiteral("<semicolon>"), QStringLiteral("<cr>"), false},
+        {"double colon, CR LF", QStringLiteral("::"), QStringLiteral("<crlf>"), false},
+        {"double colon, record <>", QStringLiteral("::"), QStringLiteral("<>"), false},
+        {"double bar, record ~~", QStringLiteral("||"), QStringLiteral("~~"), false},
+    };
+    options.FExportSQL = QStringLiteral("select * from t order by rowid");
+    options.FExportFileHeader = QStringLiteral("ColumnNames");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        options.FFieldDelimiter = c.field;
+        options.FRecordDelimiter = c.record;
+        ASSERT_TRUE(runExport()) << raised.toStdString();
+
+        TTranvexOptions back = options;
+        back.FImportFilename = options.FExportFilename;
+        back.FImportFilenameEncoding = QStringLiteral("UTF-8");
+        TDelimRecordReader reader(back, 4096);
+        QList<QStringList> read;
+        for (; !reader.Eof(); reader.NextRecord())
+            read << reader.Fields();
+        OLTest::ExpectSameRecords(read, expected, "import reader");
+        if (c.csv)
+            OLTest::ExpectSameRecords(OLTest::ReadStandardCsv(QString::fromUtf8(output())), expected,
+                                      "standard CSV reader");
+    }
 }
 
 TEST_F(ExportSqlite, WritesBinaryAsUpperCaseHexAndNullAsNothing)
@@ -180,6 +237,25 @@ TEST_F(ExportSqlite, FailuresLeaveTheTargetAsItWas)
         EXPECT_EQ(lines.last(), QStringLiteral("Export aborted after error."));
         EXPECT_TRUE(errors().isEmpty());
     }
+}
+
+// A disk that fills up: the system's reason reaches the report and the
+// raised error, and the target stays as it was.
+TEST_F(ExportSqlite, FullDiskGivesTheSystemsReason)
+{
+    exec(QStringLiteral("create table t (a text)"));
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                        "insert into t select printf('%040d', i) from n"));
+    writeTarget("old");
+    options.FExportSQL = QStringLiteral("select a from t");
+    {
+        const OLTest::ScopedFileSizeLimit limit(100000);
+        runExport();
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_EQ(raised, QStringLiteral("Cannot write file \"%1\". %2").arg(options.FExportFilename, reason));
+    EXPECT_EQ(infosStarting(QStringLiteral("Export error")), QStringList{QStringLiteral("Export error: ") + raised});
+    EXPECT_EQ(output(), QByteArray("old"));
 }
 
 TEST_F(ExportSqlite, OpenFailureKeepsTheServerMessage)

@@ -167,6 +167,41 @@ TEST_F(ImportSqlite, MappingErrorsStopBeforeAnyInsert)
     }
 }
 
+// A file with nothing to import says so, mapped columns or not, instead of
+// blaming the mapping.
+TEST_F(ImportSqlite, FileWithoutRecordsSaysSo)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        bool ignoreFirstLine;
+        QStringList map;
+        QString error;   // %1: the file name
+    };
+    const Case cases[] = {
+        {"empty", "", false, {}, QStringLiteral("The file %1 has no records.")},
+        {"empty, mapped", "", false, {QStringLiteral("a")}, QStringLiteral("The file %1 has no records.")},
+        {"blank lines", "\r\n\r\n", false, {}, QStringLiteral("The file %1 has no records.")},
+        {"header only", "a,b\r\n", true, {}, QStringLiteral("The file %1 has a header line but no records.")},
+        {"header only, no line end", "a,b", true, {QStringLiteral("a"), QStringLiteral("b")},
+         QStringLiteral("The file %1 has a header line but no records.")},
+        {"empty, header expected", "", true, {},
+         QStringLiteral("The file %1 is empty: it has no header line and no records.")},
+    };
+    exec(QStringLiteral("create table t (a text, b text)"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeInput(c.file);
+        options.FImportFileIgnoreFirstLine = c.ignoreFirstLine;
+        options.FColumnNameList = c.map;
+        feedback.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(errors(), QStringList{c.error.arg(options.FImportFilename)});
+        EXPECT_FALSE(conn->inTransaction());
+    }
+}
+
 TEST_F(ImportSqlite, NullRulesFollowTheColumnType)
 {
     exec(QStringLiteral("create table t (txt text, num integer, d date, r real)"));

@@ -15,9 +15,12 @@
 #include <QTest>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 
 using namespace Tranvex;
 
@@ -474,6 +477,7 @@ TEST_F(TransferPages, BadInputNamesTheLineAndEndsIdle)
     const Case cases[] = {
         {"unclosed qualifier", "1,\"open\r\n", QStringLiteral("Line 1: a field opened with \" is not closed."), QString()},
         {"another encoding", "1,caf\xE9\r\n", QStringLiteral("Line 1: the text is not valid UTF-8."), QString()},
+        {"no records", "\r\n", QStringLiteral("in.csv has no records."), QString()},
         {"short record", "1,a\r\n2\r\n", QString(), QStringLiteral("Import Error at record 2 (line 2)")},
         {"unconvertible value", "1,a\r\nx,b\r\n", QString(),
          QStringLiteral("Import Error at record 2 (line 2): Could not convert data.")},
@@ -590,6 +594,38 @@ TEST_F(TransferPages, FeedbackLinesInOneBatchAndErrorsAfterTheEvent)
     QCoreApplication::processEvents();
     EXPECT_EQ(form.ImportFrame()->ImportStatus->toPlainText(), QStringLiteral("one\ntwo\nthree"));
     EXPECT_EQ(dialogs.Asked().size(), 2);
+}
+
+// A flood of status lines from a transfer's task keeps every line on that
+// transfer's page, in order, also when another page comes up while the flood
+// is being taken in (the post-start-up step shows the options page).
+TEST_F(TransferPages, FloodOfStatusLinesKeepsEveryLine)
+{
+    TMainForm form;
+    form.PageControl()->setCurrentWidget(form.ImportPage());
+    QPlainTextEdit *status = form.ImportFrame()->ImportStatus;
+    constexpr int kLines = 60000;
+    QObject::connect(status, &QPlainTextEdit::blockCountChanged, &form, [&form](int blocks) {
+        if (blocks > kLines / 3)
+            form.PageControl()->setCurrentWidget(form.OptionsPage());
+    });
+    std::unique_ptr<QThread> worker(QThread::create([&form] {
+        for (int i = 1; i <= kLines; ++i)
+            QCoreApplication::postEvent(&form, new TFeedbackEvent(std::make_unique<TFeedback>(
+                                                   fbInfo, QStringLiteral("line %1").arg(i)), kImportTaskName));
+    }));
+    worker->start();
+    worker->wait();
+    QElapsedTimer timer;
+    timer.start();
+    while (status->blockCount() < kLines && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(form.PageControl()->currentWidget(), form.OptionsPage());
+    const QStringList lines = status->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), kLines);
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(lines[i], QStringLiteral("line %1").arg(i + 1));
+    EXPECT_TRUE(form.ExportFrame()->ExportStatus->toPlainText().isEmpty());
 }
 
 TEST_F(TransferPages, DefaultFormatButtonsUseTheFormatDialog)

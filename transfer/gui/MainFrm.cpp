@@ -320,10 +320,11 @@ bool TMainForm::event(QEvent *event)
         return true;
     }
     if (event->type() == TFeedbackEvent::EventType) {
-        const std::unique_ptr<TFeedback> feedback = static_cast<TFeedbackEvent *>(event)->TakeFeedback();
+        auto *feedbackEvent = static_cast<TFeedbackEvent *>(event);
+        const std::unique_ptr<TFeedback> feedback = feedbackEvent->TakeFeedback();
         if (feedback)
-            HandleFeedback(FRunPage ? FRunPage.data() : FPageControl->currentWidget(), feedback->FeedbackType,
-                           feedback->FeedbackString, feedback->FeedbackTag);
+            HandleFeedback(FeedbackPage(feedbackEvent->TaskName()), feedback->FeedbackType, feedback->FeedbackString,
+                           feedback->FeedbackTag);
         return true;
     }
     if (event->type() == TWindowMessageEvent::typeOf(WM_POSTSTARTUP)) {
@@ -685,6 +686,9 @@ void TMainForm::StartImportTask()
     bool mapped = false;
     {
         TDelimRecordReader reader(*options, kReaderBufferSize);
+        // Nothing to map: said before the mapping dialog opens empty.
+        if (const QString empty = reader.NoRecordsMessage(); !empty.isEmpty())
+            throw Exception(empty);
         TOlvarinAppManager *app = GetAppManager();
         mapped = MapImportColumns(conn->ZConn(), options->FImportTable, reader, *options, ColumnFormatCache, this,
                                   app ? app->Storage() : IOLStoragePtr(),
@@ -694,7 +698,7 @@ void TMainForm::StartImportTask()
         LeaveRunning();
         return;
     }
-    StartTask(QStringLiteral("TranvexWorkTask"), std::move(options));
+    StartTask(kImportTaskName, std::move(options));
 }
 
 void TMainForm::StartExport()
@@ -724,7 +728,7 @@ void TMainForm::StartExport()
             std::unique_ptr<TTranvexOptions> options = BuildExportOptions();
             options->FExportFileHeader = FExportFrame->ExpColumnHeadersCheckBox->isChecked() ? QStringLiteral("Fieldnames")
                                                                                             : QStringLiteral("None");
-            StartTask(QStringLiteral("ExportTask"), std::move(options));
+            StartTask(kExportTaskName, std::move(options));
         } catch (...) {
             FExportFrame->SetActive(false);
             LeaveRunning();
@@ -786,6 +790,17 @@ void TMainForm::TaskEnded()
     FlushStatus();
     FExportFrame->SetActive(false);
     LeaveRunning();
+}
+
+QWidget *TMainForm::FeedbackPage(const QString &taskName) const
+{
+    // A flood of feedback may still be arriving when the page changes (the
+    // post-start-up step shows the options page): the task's name decides.
+    if (taskName == kImportTaskName)
+        return FImportPage;
+    if (taskName == kExportTaskName)
+        return FExportPage;
+    return FRunPage ? FRunPage.data() : FPageControl->currentWidget();
 }
 
 void TMainForm::HandleFeedback(QWidget *page, int type, const QString &text, quint32 tag)

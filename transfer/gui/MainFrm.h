@@ -47,9 +47,10 @@ class TTranvexWorker;
 // session's date and time formats and runs the transfer on a worker
 // (TTranvexWorker); while it runs, the inputs are disabled, the page cannot
 // be changed and the window cannot be closed. Feedback arrives as posted
-// events: status lines are appended in one batch per event-loop turn (all
-// kept), progress moves the bar, and each error is shown after the event
-// that brought it, one box at a time.
+// events and goes to the page of the transfer that sent it: status lines are
+// appended in one batch per event-loop turn (all kept), progress moves the
+// bar, and each error is shown after the event that brought it, one box at a
+// time.
 //
 // Errors of handlers are offered to the connection manager (a lost connection
 // is reconnected) unless a transfer runs, and shown otherwise. UI thread only;
@@ -142,6 +143,9 @@ private:
     void EnterRunning(QWidget *page);
     void LeaveRunning();
     void TaskEnded();
+    // The page of the transfer that sent a feedback: by the sending task's
+    // name, else the running transfer's page, else the current page.
+    QWidget *FeedbackPage(const QString &taskName) const;
     void HandleFeedback(QWidget *page, int type, const QString &text, quint32 tag);
     void FlushStatus();
     void ShowPendingErrors();

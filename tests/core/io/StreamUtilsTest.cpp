@@ -4,6 +4,7 @@
 #include "core/io/FileErrors.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -276,6 +279,29 @@ TEST(TOLBufferedWriter, CloseReportsAFullDisk)
 
     TOLBufferedWriter direct("/dev/full", true, 4);
     EXPECT_THROW(direct.Write("larger than the buffer"), EWriteError);
+}
+
+// A disk that fills up during a write takes part of the bytes and then
+// refuses the rest: the message gives the system's reason for the refusal.
+TEST(TOLBufferedWriter, WriteFailureGivesTheSystemsReason)
+{
+    const QString path = OLTest::makeTempDir() + "/out.txt";
+    for (const int bufferSize : {4, 64}) {
+        TOLBufferedWriter w(path, false, bufferSize);
+        QString message;
+        {
+            const OLTest::ScopedFileSizeLimit limit(10);
+            try {
+                w.Write(QByteArray(20, 'x'));
+                w.Close();
+            } catch (const EWriteError &e) {
+                message = e.message();
+            }
+        }
+        EXPECT_EQ(message, QStringLiteral("Cannot write file \"%1\". %2")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << "buffer " << bufferSize;
+    }
 }
 
 TEST(TOLBufferedWriter, CreateErrors)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <bitset>
+
+// When a value of a delimited line must be enclosed in the qualifier, so that
+// a reader splitting the line at its delimiters (the project's delimited
+// readers, any CSV reader for the comma form) gives the value back whole.
+// A value needs the qualifier when it holds
+// - the field delimiter, the qualifier or the record delimiter (each as a
+//   whole text, case-sensitive);
+// - a CR or an LF while the record delimiter holds either: readers take any
+//   line end for the end of a record;
+// - at its end the first part of a delimiter of several characters, or at its
+//   start the last part of one: next to that delimiter the reader would find
+//   the delimiter at another place (with "::" the values "a:" and "b" written
+//   bare read back as "a" and ":b");
+// - nothing at all, when the delimiters around it would touch and show the
+//   record delimiter early (field delimiter "~", record delimiter "~~").
+// Empty delimiters and a NUL qualifier count for nothing. The writer decides
+// what else it qualifies (all values, a first value beginning with "ID").
+//
+// One pass over the value; the texts are compared only where one of their
+// first characters stands. Immutable after construction: any thread.
+class TDelimQualifyRule
+{
+public:
+    TDelimQualifyRule(const QString &fieldDelimiter, QChar qualifier, const QString &recordDelimiter);
+
+    bool NeedsQualifier(QStringView value) const;
+
+private:
+    void addText(const QString &text);
+    bool holdsText(QStringView value) const;
+    bool touchesDelimiter(QStringView value) const;
+
+    QStringList FTexts;                 // any of them inside a value
+    std::bitset<256> FLatin1Firsts;     // first characters of FTexts below 256
+    QString FOtherFirsts;               // the others
+    QStringList FHeads;                 // the first parts of multi-character delimiters
+    QStringList FTails;                 // their last parts
+    bool FQualifyEmpty = false;
+};

@@ -249,8 +249,12 @@ void TTabForm::PullOptions(bool FirstTime)
         const int total = qMax(100, TabSplitter->height());
         const int top = total * percent / 100;
         TabSplitter->setSizes({top, total - top});
-        applyCommandLineColors();
+    } else {
+        // Options applied again, as after a theme change: the editor takes
+        // the palette's colours; the command line's still win.
+        ApplyEditorStyleColors(*ScriptText);
     }
+    applyCommandLineColors();
     SetSyntaxHighlighting();
     applyReadOnlyHandling();
     UpdateTabIcon();

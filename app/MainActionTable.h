@@ -17,9 +17,9 @@ struct TMainActionEntry
     const char *Category;   // "File", "Edit", "Script", "DataGrid", "Results", "View", "Tools",
                             // "Favorites", "Help" or "Focus"
     const char *Caption;    // menu text with "&" markers
-    const char *Hint;       // status-bar hint; empty: none
+    const char *Hint;       // status-bar hint; empty: none (the tool tip is the caption)
     const char *Shortcut;   // default shortcut in QKeySequence::PortableText; empty: none
-    const char *Icon;       // icon theme name; empty: none
+    const char *Icon;       // icon name (core/gui/ProgramIcons.h); empty: none
     int Tag = 0;            // tells apart actions that share one handler
     bool Checkable = false;
     bool Checked = false;   // checked at start (checkable ones only)

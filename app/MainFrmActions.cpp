@@ -11,6 +11,7 @@
 #include "core/dialogs/Dialogs.h"
 #include "core/dialogs/FileDialogManager.h"
 #include "core/gui/ActionListHelper.h"
+#include "core/gui/ProgramIcons.h"
 #include "core/gui/ShortcutUtils.h"
 #include "core/log/Logger.h"
 #include "core/app/AppManager.h"
@@ -31,7 +32,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -87,44 +87,6 @@ void TMainForm::createActions()
 
 // ---------------------------------------------------------------- action table
 
-namespace {
-
-// Icons come from the desktop's theme; these fall back to Qt's own where the
-// theme has none, so the bars never show empty buttons for the common ones.
-QIcon actionIcon(const QString &themeName)
-{
-    if (themeName.isEmpty())
-        return {};
-    static const QHash<QString, QStyle::StandardPixmap> fallback = {
-        {QStringLiteral("document-new"), QStyle::SP_FileIcon},
-        {QStringLiteral("document-open"), QStyle::SP_DialogOpenButton},
-        {QStringLiteral("folder-open"), QStyle::SP_DirOpenIcon},
-        {QStringLiteral("folder"), QStyle::SP_DirIcon},
-        {QStringLiteral("document-save"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("document-save-as"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("window-close"), QStyle::SP_DialogCloseButton},
-        {QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton},
-        {QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton},
-        {QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay},
-        {QStringLiteral("media-skip-forward"), QStyle::SP_MediaSkipForward},
-        {QStringLiteral("media-playback-stop"), QStyle::SP_MediaStop},
-        {QStringLiteral("go-next"), QStyle::SP_ArrowForward},
-        {QStringLiteral("go-previous"), QStyle::SP_ArrowBack},
-        {QStringLiteral("go-jump"), QStyle::SP_ArrowRight},
-        {QStringLiteral("view-refresh"), QStyle::SP_BrowserReload},
-        {QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton},
-        {QStringLiteral("help-about"), QStyle::SP_MessageBoxInformation},
-        {QStringLiteral("view-sort-ascending"), QStyle::SP_ArrowUp},
-        {QStringLiteral("view-sort-descending"), QStyle::SP_ArrowDown},
-    };
-    const auto it = fallback.constFind(themeName);
-    if (it == fallback.constEnd() || !QApplication::style())
-        return QIcon::fromTheme(themeName);
-    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(*it));
-}
-
-} // namespace
-
 void TMainForm::buildActionTable()
 {
     FocusedWidget = [] { return QApplication::focusWidget(); };
@@ -135,15 +97,15 @@ void TMainForm::buildActionTable()
         auto *a = new QAction(QString::fromUtf8(e.Caption), this);
         a->setObjectName(name);
         SetActionCategory(a, QLatin1String(e.Category));
+        // The hint goes to the status bar; the tool tip stays the caption,
+        // which is all an icon-only toolbar button has to name it.
         const QString hint = QString::fromUtf8(e.Hint);
-        if (!hint.isEmpty()) {
+        if (!hint.isEmpty())
             a->setStatusTip(hint);
-            a->setToolTip(hint);
-        }
         if (e.Shortcut[0] != '\0')
             a->setShortcut(QKeySequence::fromString(QLatin1String(e.Shortcut), QKeySequence::PortableText));
         a->setShortcutContext(Qt::WindowShortcut);
-        a->setIcon(actionIcon(QLatin1String(e.Icon)));
+        a->setIcon(ProgramIcon(QLatin1String(e.Icon)));
         a->setData(e.Tag);
         if (e.Checkable) {
             a->setCheckable(true);

@@ -5,6 +5,7 @@
 
 #include "core/app/AppManager.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/ProgramIcons.h"
 #include "core/gui/TabMenuUtils.h"
 #include "core/gui/ToolBars.h"
 #include "core/log/Logger.h"
@@ -56,6 +57,8 @@ QToolBar *TMainForm::addNamedToolbar(const char *objectName, const QString &titl
     QToolBar *bar = addToolBar(title);
     bar->setObjectName(QLatin1String(objectName));
     bar->setIconSize(QSize(24, 24));
+    // Icons only: the captions are long, and the bars must fit a small window.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setProperty("Customizable", true);
     FToolbars.append(bar);
     return bar;
@@ -70,7 +73,7 @@ QAction *TMainForm::addDropDown(QToolBar *bar, const QString &caption, const cha
     menu->setObjectName(QLatin1String(objectName));
     addNamedItems(menu, names);
     QAction *a = menu->menuAction();
-    a->setIcon(QIcon::fromTheme(iconName));
+    a->setIcon(ProgramIcon(iconName));
     bar->addAction(a);
     if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a)))
         button->setPopupMode(QToolButton::InstantPopup);
@@ -194,7 +197,7 @@ void TMainForm::createMenus()
                                   "EditUndoAction", "-"});
     addDropDown(EditorToolbar, QStringLiteral("SQL Formatter"), "SQLFormatterDropDown",
                 {"EditReformatSQLAction", "EditSQLFormatCaseOnlyAction", "EditSQLFormatOptionsAction"},
-                QStringLiteral("format-text-direction-ltr"));
+                QStringLiteral("sql-reformat"));
     ScriptRunToolbar = addNamedToolbar("ScriptRunToolbar", QStringLiteral("Script"));
     addNamedItems(ScriptRunToolbar,
                   {"ScriptRunAction", "ScriptRunFromCaretAction", "ScriptRunSingleAction", "ScriptRunSelectionAction",

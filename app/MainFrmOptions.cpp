@@ -220,10 +220,9 @@ void TMainForm::FavRefresh()
 
 void TMainForm::fillStyleMenu()
 {
-    QMenu *menu = findChild<QMenu *>(QStringLiteral("ViewStyleChoicesSubmenuItem"));
-    if (!menu)
+    if (!ThemeChoicesMenu)
         return;
-    TOLStyleSimpleMenu::CreateStyleMenu(menu, [this](const QString &styleName, bool &changed) {
+    TOLStyleSimpleMenu::CreateStyleMenu(ThemeChoicesMenu, [this](const QString &styleName, bool &changed) {
         Guarded([&] { StyleClicked(styleName, changed); });
     });
 }

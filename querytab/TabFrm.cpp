@@ -65,9 +65,9 @@ QString textOption(const char *Name, const QString &Default = QString())
     return h && h->Exists(QLatin1String(Name)) ? h->GetOption(QLatin1String(Name)) : Default;
 }
 
-// An option font; a face the system lacks falls back to its fixed font, as
-// the stored defaults name Windows faces.
-QFont fontOption(const char *Name, const QFont &Current)
+// An option font; a face the system lacks falls back to the platform's fixed
+// or general font, as the stored defaults name Windows faces.
+QFont fontOption(const char *Name, const QFont &Current, QFontDatabase::SystemFont Fallback)
 {
     QFont font = Current;
     const TBaseOptionHandler *h = options();
@@ -76,14 +76,7 @@ QFont fontOption(const char *Name, const QFont &Current)
     TFontDesc desc = FontDescFromQFont(Current);
     h->SetFontFromOption(QLatin1String(Name), desc);
     ApplyFontDesc(desc, font);
-    if (!QFontDatabase::hasFamily(font.family())) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSize(font.pointSize() > 0 ? font.pointSize() : fixed.pointSize());
-        fixed.setBold(font.bold());
-        fixed.setItalic(font.italic());
-        font = fixed;
-    }
-    return font;
+    return InstalledFont(font, Fallback);
 }
 
 }  // namespace
@@ -256,8 +249,12 @@ void TTabForm::PullOptions(bool FirstTime)
         const int total = qMax(100, TabSplitter->height());
         const int top = total * percent / 100;
         TabSplitter->setSizes({top, total - top});
-        applyCommandLineColors();
+    } else {
+        // Options applied again, as after a theme change: the editor takes
+        // the palette's colours; the command line's still win.
+        ApplyEditorStyleColors(*ScriptText);
     }
+    applyCommandLineColors();
     SetSyntaxHighlighting();
     applyReadOnlyHandling();
     UpdateTabIcon();
@@ -295,14 +292,12 @@ void TTabForm::applyEditorOptions(bool FirstTime)
     e.setWhitespaceVisibility(special ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
     e.setEolVisibility(special);
 
-    e.SetEditorFont(fontOption("EditorFont2", e.EditorFont()));
-    LogMemo->setFont(fontOption("EditorFont2", LogMemo->font()));
-    applyGridFont(fontOption("SpreadFont2", font()));
+    e.SetEditorFont(fontOption("EditorFont2", e.EditorFont(), QFontDatabase::FixedFont));
+    LogMemo->setFont(fontOption("EditorFont2", LogMemo->font(), QFontDatabase::FixedFont));
+    applyGridFont(fontOption("SpreadFont2", font(), QFontDatabase::GeneralFont));
     // The text view lines up columns by blanks: always a fixed-pitch face.
-    QFont text = fontOption("EditorFont2", TextPageMemo->font());
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    text.setFamily(QFontDatabase::hasFamily(QStringLiteral("Courier New")) ? QStringLiteral("Courier New")
-                                                                             : fixed.family());
+    QFont text = fontOption("EditorFont2", TextPageMemo->font(), QFontDatabase::FixedFont);
+    text.setFamily(InstalledFamily(QStringLiteral("Courier New"), QFontDatabase::FixedFont));
     TextPageMemo->setFont(text);
 }
 

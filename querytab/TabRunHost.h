@@ -52,7 +52,7 @@ public:
     TZAbstractRODataset *GridDataSet() override;
     std::unique_ptr<TZAbstractRODataset> StartGridRunning(bool SaveDisplayState) override;
     void BindGridDataSet(TZAbstractRODataset *DataSet, int ForceRowCount) override;
-    void SetGridEmptyMode() override;
+    void SetGridEmptyMode(const QString &Text) override;
     void SetGridAutoFetching(bool Value) override;
     void AutoSizeGrid() override;
     void RepaintGrid() override;

@@ -52,7 +52,7 @@ void TTabRunHost::BindGridDataSet(TZAbstractRODataset *DataSet, int ForceRowCoun
     g.EndUpdate();
 }
 
-void TTabRunHost::SetGridEmptyMode() { Tab.GridManager->SetEmptyMode(); }
+void TTabRunHost::SetGridEmptyMode(const QString &Text) { Tab.GridManager->SetEmptyMode(Text); }
 
 void TTabRunHost::SetGridAutoFetching(bool Value) { Tab.GridManager->AutoFetching = Value; }
 

@@ -26,7 +26,7 @@ void TColorComboBox::addColor(TColor color)
     QPixmap swatch(14, 14);
     const QColor shown = TColorToQColor(color, palette());
     swatch.fill(shown.isValid() ? shown : QColor(Qt::transparent));
-    addItem(QIcon(swatch), ColorToString(color), QVariant(int(color)));
+    addItem(QIcon(swatch), ColorDisplayName(color), QVariant(int(color)));
 }
 
 TColor TColorComboBox::SelectedColor() const

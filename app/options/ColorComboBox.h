@@ -4,9 +4,11 @@
 
 #include <QComboBox>
 
-// A drop-down list of the class library's named colours, each with a swatch:
+// A drop-down list of the class library's named colours, each with a swatch
+// and the name a person reads ("Maroon", "Money green"; ColorDisplayName):
 // the sixteen standard colours, clMoneyGreen, clSkyBlue, clCream, clMedGray
-// and clWindowText (drawn in the palette's text colour). A colour that is no
+// and clWindowText (drawn in the palette's text colour). The selection is the
+// colour itself, so options keep storing the constants ("clMaroon"). A colour that is no
 // entry (a "$00BBGGRR" value, another system colour) is added as an entry of
 // its own when it is selected, so every colour read from an option is
 // written back unchanged. UI thread only.

@@ -43,10 +43,24 @@ void TRzFontButtonEdit::SetShowTextAsFont(bool value)
     UpdateFontText();
 }
 
+void TRzFontButtonEdit::SetFallback(QFontDatabase::SystemFont value)
+{
+    FFallback = value;
+    UpdateFontText();
+}
+
+QString TRzFontButtonEdit::ShownFamily() const
+{
+    return InstalledFamily(FSelectedFont.Name, FFallback);
+}
+
 void TRzFontButtonEdit::ChooseFont()
 {
+    // The dialog starts at the face really shown.
+    TFontDesc shown = FSelectedFont;
+    shown.Name = ShownFamily();
     TFontDialogRequest request;
-    request.FontText = SelectedFontString();
+    request.FontText = FontDescToText(shown);
     request.ShowEffects = ShowEffects;
     request.Owner = window();
     QString chosen;
@@ -59,10 +73,11 @@ void TRzFontButtonEdit::ChooseFont()
 
 void TRzFontButtonEdit::UpdateFontText()
 {
-    setText(QStringLiteral("%1 pt. %2").arg(FSelectedFont.Size).arg(FSelectedFont.Name));
+    setText(QStringLiteral("%1 pt. %2").arg(FSelectedFont.Size).arg(ShownFamily()));
     if (FShowTextAsFont) {
         QFont shown = font();
         TFontDesc face = FSelectedFont;
+        face.Name = ShownFamily();
         face.Size = 0;   // the edit keeps its own size
         ApplyFontDesc(face, shown);
         setFont(shown);

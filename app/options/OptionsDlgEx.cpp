@@ -214,7 +214,7 @@ TOptionsDlgEx::TOptionsDlgEx(QWidget *parent) : QDialog(parent)
     {
         TPageBuilder p(newPage(QStringLiteral("Editor"), QStringLiteral("Editor")), this);
         editorTopic = TopicTree->topLevelItem(TopicTree->topLevelItemCount() - 1);
-        p.font("EditorFont2", QStringLiteral("Editor font:"));
+        p.font("EditorFont2", QStringLiteral("Editor font:"))->SetFallback(QFontDatabase::FixedFont);
         p.spin("EditorPercent", QStringLiteral("Editor height (percent):"), 0, 100);
         p.check("UseSpaces", QStringLiteral("Insert spaces for tabs."));
         p.check("ScanOnOpen", QStringLiteral("Convert tabs to spaces when a file is opened."));
@@ -546,7 +546,7 @@ void TOptionsDlgEx::UpdateSyntaxSamples()
         desc.Style = StyleTextToFontStyle(styleList->currentText());
         QFont font = s.label->font();
         ApplyFontDesc(desc, font);
-        s.label->setFont(font);
+        s.label->setFont(InstalledFont(font, QFontDatabase::FixedFont));
         QPalette colours = s.label->palette();
         const QColor text = TColorToQColor(control<TColorComboBox>(s.colour)->SelectedColor(), palette());
         if (text.isValid())

@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
 
 QStringList TabTypeCaptions()
 {
@@ -15,14 +18,47 @@ QStringList TabTypeCaptions()
             QStringLiteral("Open into new private tab")};
 }
 
+namespace {
+
+QStringList maskList(const QString &masks)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    return masks.split(separators, Qt::SkipEmptyParts);
+}
+
+bool sameMasks(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// True when the caption already ends in "(<the masks>)", as stored filter
+// lists write it ("SQL Files (*.sql)|*.sql"); the dialog then takes its
+// patterns from the caption as it stands.
+bool namesItsMasks(const QString &name, const QStringList &masks)
+{
+    const QString trimmed = name.trimmed();
+    if (!trimmed.endsWith(u')'))
+        return false;
+    const qsizetype open = trimmed.lastIndexOf(u'(');
+    return open >= 0 && sameMasks(maskList(trimmed.mid(open + 1, trimmed.size() - open - 2)), masks);
+}
+
+} // namespace
+
 QStringList QtNameFilters(const QList<QPair<QString, QString>> &fileTypes)
 {
     QStringList filters;
     for (const auto &[name, masks] : fileTypes) {
-        QStringList parts = masks.split(u';', Qt::SkipEmptyParts);
-        for (QString &p : parts)
-            p = p.trimmed();
-        filters.append(QStringLiteral("%1 (%2)").arg(name, parts.join(u' ')));
+        const QStringList parts = maskList(masks);
+        if (namesItsMasks(name, parts))
+            filters.append(name.trimmed());
+        else
+            filters.append(QStringLiteral("%1 (%2)").arg(name, parts.join(u' ')));
     }
     return filters;
 }
@@ -52,6 +88,12 @@ TQtFileDialogState::TQtFileDialogState(TFileDialogKind kind)
         grid->addWidget(FTabTypeLabel, row, 0);
         grid->addWidget(FTabTypeCombo, row, 1);
     }
+    // Qt's own size cuts the size, type and date columns short; the user's
+    // later size stays while the dialog is kept.
+    QSize size = FDialog->sizeHint().expandedTo(QSize(820, 520));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    FDialog->resize(size);
 }
 
 TQtFileDialogState::~TQtFileDialogState()

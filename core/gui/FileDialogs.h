@@ -22,7 +22,8 @@ class QLabel;
 // The captions of the open-into-tab choice, by TabTypeIndex.
 QStringList TabTypeCaptions();
 
-// Qt name filters ("Text Files (*.txt)") of (display name, masks) pairs.
+// Qt name filters ("Text Files (*.txt)") of (display name, masks) pairs; a
+// display name that already ends in its masks in brackets is taken as it is.
 QStringList QtNameFilters(const QList<QPair<QString, QString>> &fileTypes);
 
 // A file dialog kept between uses by its manager.

@@ -1,5 +1,8 @@
 #include "core/gui/FontAdapter.h"
 
+#include <QFontInfo>
+#include <QStringList>
+
 void ApplyFontDesc(const TFontDesc &desc, QFont &font)
 {
     if (!desc.Name.isEmpty())
@@ -21,4 +24,23 @@ TFontDesc FontDescFromQFont(const QFont &font, TColor color)
                  | (font.underline() ? fsUnderline : 0u) | (font.strikeOut() ? fsStrikeOut : 0u);
     desc.Color = color;
     return desc;
+}
+
+QString InstalledFamily(const QString &family, QFontDatabase::SystemFont fallback)
+{
+    if (!family.isEmpty() && QFontDatabase::hasFamily(family))
+        return family;
+    // The face the platform font resolves to ("DejaVu Sans Mono"), not its
+    // alias ("monospace").
+    return QFontInfo(QFontDatabase::systemFont(fallback)).family();
+}
+
+QFont InstalledFont(const QFont &font, QFontDatabase::SystemFont fallback)
+{
+    const QString family = InstalledFamily(font.family(), fallback);
+    if (family == font.family())
+        return font;
+    QFont installed = font;
+    installed.setFamilies(QStringList{family});
+    return installed;
 }

@@ -2,6 +2,9 @@
 
 #include "core/options/ValConvert.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <iterator>
 
 namespace {
@@ -87,4 +90,37 @@ QString ColorToString(TColor color)
     if (ColorToIdent(color, ident))
         return ident;
     return QStringLiteral("$%1").arg(quint32(color), 8, 16, QChar(u'0')).toUpper();
+}
+
+QString ColorDisplayName(TColor color)
+{
+    QString ident;
+    if (!ColorToIdent(color, ident))
+        return ColorToString(color);
+    // "clGradientActiveCaption" -> "Gradient active caption": the words of
+    // the name after "cl", the short forms spelt out.
+    static const QHash<QString, QString> spelt = {
+        {QStringLiteral("Btn"), QStringLiteral("button")},
+        {QStringLiteral("Dk"), QStringLiteral("dark")},
+        {QStringLiteral("Bk"), QStringLiteral("background")},
+        {QStringLiteral("Med"), QStringLiteral("medium")},
+    };
+    const QString name = ident.mid(2);
+    QStringList words;
+    qsizetype start = 0;
+    for (qsizetype i = 1; i <= name.size(); ++i) {
+        const bool boundary = i == name.size()
+                              || (name[i].isUpper()
+                                  && (name[i - 1].isLower()
+                                      || (name[i - 1].isUpper() && i + 1 < name.size() && name[i + 1].isLower())));
+        if (!boundary)
+            continue;
+        const QString word = name.mid(start, i - start);
+        words.append(spelt.value(word, word.size() > 1 && word[1].isLower() ? word.toLower() : word));
+        start = i;
+    }
+    QString text = words.join(u' ');
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
 }

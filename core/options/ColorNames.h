@@ -33,3 +33,7 @@ bool TryStringToColor(const QString &text, TColor &color);
 
 // The colour's name, else "$" and eight hexadecimal digits.
 QString ColorToString(TColor color);
+
+// The name a person reads: "Maroon", "Money green", "Window text" for the
+// named colours; a colour without a name keeps its stored text ("$00112233").
+QString ColorDisplayName(TColor color);

@@ -24,6 +24,11 @@ namespace {
 const QString NoRecordsText = QStringLiteral("No records");
 const QString RunningText = QStringLiteral("Running...");
 
+QString placeholderText(const QString &emptyText)
+{
+    return emptyText.isEmpty() ? NoRecordsText : emptyText;
+}
+
 bool IsNumberType(TFieldType t)
 {
     switch (t) {
@@ -179,7 +184,7 @@ void TGridMgr::FitPlaceholder()
     if (!DataGrid || (FDisplayMode != dmRunning && FDisplayMode != dmEmpty))
         return;
     const int column = DataGrid->GetFixedCols();
-    const QString text = FDisplayMode == dmRunning ? RunningText : NoRecordsText;
+    const QString text = FDisplayMode == dmRunning ? RunningText : placeholderText(FEmptyText);
     const int needed = DataGrid->GetTextWidth(text);
     if (DataGrid->GetColWidths(column) < needed)
         DataGrid->SetColWidths(column, needed);
@@ -187,7 +192,11 @@ void TGridMgr::FitPlaceholder()
 
 void TGridMgr::SetRunningMode() { SetPlaceholderMode(dmRunning); }
 
-void TGridMgr::SetEmptyMode() { SetPlaceholderMode(dmEmpty); }
+void TGridMgr::SetEmptyMode(const QString &Text)
+{
+    FEmptyText = Text;
+    SetPlaceholderMode(dmEmpty);
+}
 
 void TGridMgr::SetDataSet(TZAbstractRODataset *value, int forceRowCount, bool forceBrowseMode)
 {
@@ -373,7 +382,7 @@ QVariant TGridMgr::GetGridCellData(int dataCol, int dataRow, bool formatted)
         return value;
     }
     if (FDisplayMode == dmEmpty)
-        return NoRecordsText;
+        return placeholderText(FEmptyText);
     if (FDisplayMode == dmRunning)
         return RunningText;
     return value;

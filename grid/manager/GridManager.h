@@ -84,7 +84,8 @@ public:
 
     // ---- modes and binding
     void SetRunningMode();
-    void SetEmptyMode();
+    // No rows: the single cell shows Text, or "No records" when Text is empty.
+    void SetEmptyMode(const QString &Text = QString());
     // In those modes, widens the column to the placeholder's text in the
     // grid's font (again after the font changed).
     void FitPlaceholder();
@@ -190,6 +191,7 @@ private:
     static void ApplyDateText(TZField &field, const QString &value, bool onUpdate);
 
     TGmDisplayMode FDisplayMode = dmEmpty;
+    QString FEmptyText;   // the empty mode's text; empty: "No records"
     TZAbstractRODataset *FDataSet = nullptr;
     std::vector<std::unique_ptr<TColumnCache>> FCacheList;
     QHash<int, TColumnCache *> FFieldCache;   // field index -> its CLOB cache

@@ -167,7 +167,7 @@ void TRunCycle::processVariableCommand(const QString &Text)
         if (const TBindObj *old = Vars.GetBindVarObjectByName(command.Name);
             old && old->FDataSet && old->FDataSet.get() == Host.GridDataSet()) {
             // The grid must not keep showing a result the new declaration replaces.
-            Host.SetGridEmptyMode();
+            Host.SetGridEmptyMode(QString());
             Host.AutoSizeGrid();
             Host.RepaintGrid();
         }

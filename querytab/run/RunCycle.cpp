@@ -575,10 +575,12 @@ void TRunCycle::FinishRunStatement(TTaskResult &Result)
         S.eStatementTime = now();
         if (!error)
             ++S.actuallyRun;
-        if (!Host.GridDataSet())
-            Host.SetGridEmptyMode();
-
         const bool local = Result.Action == taLocal;
+        // A statement stopped at the database leaves no rows: the result
+        // area says why.
+        if (!Host.GridDataSet())
+            Host.SetGridEmptyMode(cancelled && !local ? RunCancelledText() : QString());
+
         if (!local && Host.SpoolToTextView()) {
             Host.AddTextViewLine(QString());
             if (S.EchoFlag) {
@@ -721,7 +723,7 @@ void TRunCycle::FinishRunScript()
             RunEndLogLines(isSingle(), S.actuallyRun, S.numStatements, S.TotalScriptTime, cancelled);
         for (const QString &line : lines)
             Host.AddLogLine(line);
-        Host.SetStatusMessage(RunEndStatusText(isSingle(), S.actuallyRun, S.numStatements), false);
+        Host.SetStatusMessage(RunEndStatusText(isSingle(), S.actuallyRun, S.numStatements, cancelled), false);
         if (cancelled) {
             S.RefreshSQLBuilderFlag = false;
         } else if (S.ScriptOptions.testFlag(soEditMode)) {

@@ -86,7 +86,8 @@ public:
     // Binds a result (ForceRowCount 0: its rows) with drawing locked and
     // restores the saved display state.
     virtual void BindGridDataSet(TZAbstractRODataset *DataSet, int ForceRowCount) = 0;
-    virtual void SetGridEmptyMode() = 0;
+    // No rows: the grid shows Text, or "No records" when it is empty.
+    virtual void SetGridEmptyMode(const QString &Text) = 0;
     virtual void SetGridAutoFetching(bool Value) = 0;
     // Auto-sizes the grid as the option "AutoSize" says.
     virtual void AutoSizeGrid() = 0;

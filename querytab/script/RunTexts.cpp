@@ -75,18 +75,26 @@ QStringList RunEndLogLines(bool SingleStatement, int ActuallyRun, int StatementC
     else
         lines.append(QString());
     if (Cancelled)
-        lines.append(QStringLiteral("User Canceled script."));
+        lines.append(RunCancelledText());
     lines.append(QStringLiteral(" "));
     return lines;
 }
 
-QString RunEndStatusText(bool SingleStatement, int ActuallyRun, int StatementCount)
+QString RunCancelledText()
 {
+    return QStringLiteral("User Canceled script.");
+}
+
+QString RunEndStatusText(bool SingleStatement, int ActuallyRun, int StatementCount, bool Cancelled)
+{
+    QString text;
     if (!SingleStatement)
-        return QStringLiteral("Done, ran %1 of %2 statements.").arg(ActuallyRun).arg(StatementCount);
-    if (ActuallyRun > 0)
-        return QStringLiteral("Done, ran single statement.");
-    return QString();
+        text = QStringLiteral("Done, ran %1 of %2 statements.").arg(ActuallyRun).arg(StatementCount);
+    else if (ActuallyRun > 0)
+        text = QStringLiteral("Done, ran single statement.");
+    if (Cancelled)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + RunCancelledText();
+    return text;
 }
 
 QString ScriptErrorLine(const QString &Message, const QString &Statement)

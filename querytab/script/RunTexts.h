@@ -41,9 +41,13 @@ QString ScriptTimeText(quint64 TotalMs);
 QStringList RunEndLogLines(bool SingleStatement, int ActuallyRun, int StatementCount, quint64 TotalMs,
                            bool Cancelled);
 
+// What a stopped run says: "User Canceled script.".
+QString RunCancelledText();
+
 // The status message at the end: "Done, ran 2 of 3 statements.", "Done, ran
-// single statement." or empty.
-QString RunEndStatusText(bool SingleStatement, int ActuallyRun, int StatementCount);
+// single statement." or empty; a stopped run adds RunCancelledText ("Done, ran
+// 0 of 1 statements. User Canceled script.").
+QString RunEndStatusText(bool SingleStatement, int ActuallyRun, int StatementCount, bool Cancelled);
 
 // A script command's error as logged and shown: the message, a blank and the
 // statement in double quotes.

@@ -9,9 +9,14 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros,pch_defines}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
-# ol_build <build dir> <build type>
+# ol_build <build dir> <build type> [targets...]: every target when none is named.
 ol_build() {
   local dir="$1" type="$2"
+  shift 2
   cmake -S "$ol_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
-  cmake --build "$dir"
+  if [ $# -gt 0 ]; then
+    cmake --build "$dir" --target "$@"
+  else
+    cmake --build "$dir"
+  fi
 }

@@ -62,6 +62,37 @@ TEST(QtFileDialog, PrepareShowsOnlyTheChoicesAsked)
     EXPECT_FALSE(state.TabTypeCombo()->isVisibleTo(d));
 }
 
+TEST(QtFileDialog, NameFiltersNameEachPatternOnce)
+{
+    // Stored filter lists often name the pattern in the caption already.
+    struct Case
+    {
+        QString Name, Masks, Expected;
+    } cases[] = {
+        {"SQL Files", "*.sql; *.ddl", "SQL Files (*.sql *.ddl)"},
+        {"SQL Files (*.sql)", "*.sql", "SQL Files (*.sql)"},
+        {"Comma Delimited (CSV) (*.csv)", "*.csv", "Comma Delimited (CSV) (*.csv)"},
+        {"Comma Delimited (CSV)", "*.csv", "Comma Delimited (CSV) (*.csv)"},
+        {"All Files (*.*)", "*.*", "All Files (*.*)"},
+        {"Scripts (*.sql;*.ddl)", "*.sql;*.ddl", "Scripts (*.sql;*.ddl)"},
+        {"Scripts (*.SQL)", "*.sql", "Scripts (*.SQL)"},
+        // A caption naming other patterns than those that apply gets the real ones.
+        {"Scripts (*.sql)", "*.sql;*.ddl", "Scripts (*.sql) (*.sql *.ddl)"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QtNameFilters({{c.Name, c.Masks}}), QStringList{c.Expected}) << c.Name.toStdString();
+
+    // The dialog shows them so and maps the chosen one back to its index.
+    TQtFileDialogState state(TFileDialogKind::Save);
+    TFileDialogRequest r;
+    r.Kind = TFileDialogKind::Save;
+    r.FileTypes = {{"Comma Delimited (CSV) (*.csv)", "*.csv"}, {"All Files (*.*)", "*.*"}};
+    r.FileTypeIndex = 2;
+    state.Prepare(r);
+    EXPECT_EQ(state.Dialog()->nameFilters(), QStringList({"Comma Delimited (CSV) (*.csv)", "All Files (*.*)"}));
+    EXPECT_EQ(state.Result().FileTypeIndex, 2);
+}
+
 TEST_F(QtFileDialogTest, OpenManagerTakesTheFileAndTheChoicesOfTheDialog)
 {
     const QString dir = OLTest::makeTempDir();

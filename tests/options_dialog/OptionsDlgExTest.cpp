@@ -4,6 +4,7 @@
 #include "app/options/FontButtonEdit.h"
 #include "app/options/RadioGroup.h"
 #include "app/options/WordListEditorFrm.h"
+#include "core/gui/FontAdapter.h"
 #include "core/options/AppOptionHandler.h"
 #include "core/settings/RegistryStorage.h"
 #include "tests/core_gui/ModalHelper.h"
@@ -21,6 +22,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QAction>
 
@@ -137,7 +139,8 @@ TEST_F(OptionsDialogTest, EveryControlClassRoundTrips)
     };
     const QStringList shownExpected = {
         "2 Autosize Data and Titles", "1 Commit", "1 Lowercase", "0 Columns Only", "1", "0",
-        "A Files (*.a)|*.a\nB (*.b)|*.b", "1", "4", "clRed", "$00112233", "12 pt. Courier New", "<null>",
+        "A Files (*.a)|*.a\nB (*.b)|*.b", "1", "4", "Red", "$00112233",
+        "12 pt. " + InstalledFamily(QStringLiteral("Courier New"), QFontDatabase::FixedFont), "<null>",
         "https://example.org/v"};
     for (const Case &c : cases)
         options->SetOption(QLatin1String(c.option), c.value);
@@ -154,6 +157,57 @@ TEST_F(OptionsDialogTest, EveryControlClassRoundTrips)
     dialog.SetOptionListFromInterface();
     for (const Case &c : cases)
         EXPECT_EQ(options->GetOption(QLatin1String(c.option)), c.written) << c.option;
+}
+
+// Colour lists name the colours as a person reads them, with a swatch, and
+// store the constants; a font that is not installed shows the face used.
+TEST_F(OptionsDialogTest, ColoursAndFontsShowWhatTheUserSees)
+{
+    options->SetOption(QStringLiteral("SHCommentColor"), QStringLiteral("clMaroon"));
+    options->SetOption(QStringLiteral("EditorFont2"), QStringLiteral("\"No Such Mono Face\",11,[],clWindowText,0"));
+    options->SetOption(QStringLiteral("SpreadFont2"), QStringLiteral("\"No Such Sans Face\",9,[],clWindowText,0"));
+    dialog.SetInterfaceFromOptionList();
+
+    auto *box = control<TColorComboBox>("SHCommentColor");
+    EXPECT_EQ(box->currentText(), QStringLiteral("Maroon"));
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i) {
+        names.append(box->itemText(i));
+        EXPECT_FALSE(box->itemIcon(i).isNull()) << box->itemText(i).toStdString();
+    }
+    for (const char *name : {"Maroon", "Money green", "Cream", "Sky blue", "Medium gray", "Window text"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    for (const QString &name : std::as_const(names))
+        EXPECT_FALSE(name.startsWith(QLatin1String("cl"))) << name.toStdString();
+
+    // Chosen by typing, as a user picks from a list.
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("Money"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Money green"));
+    dialog.SetOptionListFromInterface();
+    EXPECT_EQ(options->GetOption(QStringLiteral("SHCommentColor")), QStringLiteral("clMoneyGreen"));
+
+    // The faces really used: installed ones, fixed-pitch for the editor.
+    struct Shown
+    {
+        const char *control;
+        const char *size;
+        bool fixedPitch;
+    } shown[] = {{"EditorFont2", "11 pt. ", true}, {"SpreadFont2", "9 pt. ", false}};
+    for (const Shown &s : shown) {
+        const QString text = control<TRzFontButtonEdit>(s.control)->text();
+        ASSERT_TRUE(text.startsWith(QLatin1String(s.size))) << text.toStdString();
+        const QString family = text.mid(int(strlen(s.size)));
+        EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+        if (s.fixedPitch) {
+            EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+        }
+    }
+    // Untouched, the stored names stay.
+    EXPECT_EQ(options->GetOption(QStringLiteral("EditorFont2")),
+              QStringLiteral("\"No Such Mono Face\",11,[],clWindowText,0"));
+    EXPECT_EQ(options->GetOption(QStringLiteral("SpreadFont2")),
+              QStringLiteral("\"No Such Sans Face\",9,[],clWindowText,0"));
 }
 
 // A digits-only text decides the combo's written form when it is written back.
@@ -479,14 +533,20 @@ TEST_F(OptionsDialogTest, RestoreAllDefaults)
     EXPECT_EQ(stored(QStringLiteral("MaxMRUFiles")), QStringLiteral("<none>"));
 }
 
+// A face that is not installed shows as the face that stands in for it.
+QString shownFace(const char *face)
+{
+    return InstalledFamily(QLatin1String(face), QFontDatabase::GeneralFont);
+}
+
 TEST(FontEdit, TextFormAndShownText)
 {
     TRzFontButtonEdit edit;
-    EXPECT_EQ(edit.text(), QStringLiteral("10 pt. Arial"));
+    EXPECT_EQ(edit.text(), QStringLiteral("10 pt. ") + shownFace("Arial"));
     EXPECT_TRUE(edit.isReadOnly());
     const QString courier = QStringLiteral("\"Courier New\",10,[fsBold],clBlack,1");
     edit.SetSelectedFontString(courier);
-    EXPECT_EQ(edit.text(), QStringLiteral("10 pt. Courier New"));
+    EXPECT_EQ(edit.text(), QStringLiteral("10 pt. ") + shownFace("Courier New"));
     EXPECT_EQ(edit.SelectedFontString(), courier);
     EXPECT_EQ(edit.SelectedFont().Charset, 1);
 
@@ -501,7 +561,7 @@ TEST(FontEdit, TextFormAndShownText)
     edit.SetSelectedFontString(QStringLiteral("Verdana,big,[],clRed,0"));
     EXPECT_EQ(edit.SelectedFont().Name, QStringLiteral("Verdana"));
     EXPECT_EQ(edit.SelectedFont().Size, 9);
-    EXPECT_EQ(edit.text(), QStringLiteral("9 pt. Arial"));
+    EXPECT_EQ(edit.text(), QStringLiteral("9 pt. ") + shownFace("Arial"));
 }
 
 TEST(FontEdit, TheButtonChoosesThroughTheDialogService)
@@ -516,7 +576,8 @@ TEST(FontEdit, TheButtonChoosesThroughTheDialogService)
     EXPECT_EQ(edit.SelectedFontString(), QStringLiteral("\"DejaVu Sans Mono\",14,[fsItalic],clRed,2"));
     edit.ButtonAction()->trigger();
     EXPECT_EQ(edit.text(), QStringLiteral("14 pt. DejaVu Sans Mono"));
-    EXPECT_EQ(dialogs.Asked()[0].Font().FontText, QStringLiteral("Arial,10,[],clRed,2"));
+    // The dialog starts at the face really shown.
+    EXPECT_EQ(dialogs.Asked()[0].Font().FontText, FontDescToText({shownFace("Arial"), 10, 0, clRed, 2}));
 }
 
 // The main window's command: the modified flags are cleared when it opens;

@@ -58,9 +58,12 @@ TEST(RunTexts, EndOfRun)
               QStringList({"Done, ran 1 of 3 statements in 5.250s.", "User Canceled script.", " "}));
     EXPECT_EQ(RunEndLogLines(true, 1, 1, 12, false), QStringList({"Done, ran single statement in 0.012s", " "}));
     EXPECT_EQ(RunEndLogLines(true, 0, 0, 0, false), QStringList({"", " "}));
-    EXPECT_EQ(RunEndStatusText(false, 2, 3), QStringLiteral("Done, ran 2 of 3 statements."));
-    EXPECT_EQ(RunEndStatusText(true, 1, 1), QStringLiteral("Done, ran single statement."));
-    EXPECT_EQ(RunEndStatusText(true, 0, 1), QString());
+    EXPECT_EQ(RunEndStatusText(false, 2, 3, false), QStringLiteral("Done, ran 2 of 3 statements."));
+    EXPECT_EQ(RunEndStatusText(true, 1, 1, false), QStringLiteral("Done, ran single statement."));
+    EXPECT_EQ(RunEndStatusText(true, 0, 1, false), QString());
+    // A stopped run says so.
+    EXPECT_EQ(RunEndStatusText(false, 0, 1, true), QStringLiteral("Done, ran 0 of 1 statements. User Canceled script."));
+    EXPECT_EQ(RunEndStatusText(true, 0, 1, true), QStringLiteral("User Canceled script."));
     EXPECT_EQ(ScriptErrorLine(QStringLiteral("Incomplete fetch command:"), QStringLiteral("FETCH")),
               QStringLiteral("Incomplete fetch command: \"FETCH\""));
 }

@@ -290,6 +290,13 @@ TEST_F(RunFixture, StopEndsALongStatement)
         u"select count(*) from c;\nselect 2;"_s);
     EXPECT_TRUE(log().contains(u"User Canceled script."_s)) << log().toStdString();
     EXPECT_TRUE(Forms->Errors.isEmpty()) << "a stopped statement shows no error dialog";
+    // The status bar and the result area say so, not only the log view.
+    EXPECT_EQ(messagePane(), u"Done, ran 0 of 2 statements. User Canceled script."_s);
+    EXPECT_EQ(gridFirstCellText(tab), u"User Canceled script."_s);
+    // The next run shows its rows again.
+    run(u"select 7 as seven;"_s);
+    EXPECT_EQ(messagePane(), u"Done, ran 1 of 1 statements."_s);
+    ASSERT_NE(gridDataSet(tab), nullptr);
 
     // Between rows: a large result walked without a fetch limit.
     tab.LogMemo->clear();

@@ -137,6 +137,7 @@ protected:
     QString log() const { return Tab->LogMemo->toPlainText(); }
     QString textView() const { return Tab->TextPageMemo->toPlainText(); }
     QString rowsPane() const { return Tab->ScriptRecordsAffectedPanel->text(); }
+    QString messagePane() const { return Tab->ScriptMessagePanel->text(); }
 
     // A value of the session database, as text.
     QString scalar(const QString &Sql)

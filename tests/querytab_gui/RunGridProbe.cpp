@@ -15,3 +15,8 @@ void gridSetEmpty(TTabForm &Tab) { Tab.GridManager->SetEmptyMode(); }
 
 QString gridHeading(TTabForm &Tab, int DisplayCol) { return Tab.GridManager->GetHeading(DisplayCol); }
 bool gridTransposed(TTabForm &Tab) { return Tab.GridManager->Transposed(); }
+
+QString gridFirstCellText(TTabForm &Tab)
+{
+    return Tab.ResultsGrid->GetCellText(Tab.ResultsGrid->GetFixedCols(), Tab.ResultsGrid->GetFixedRows(), false);
+}

@@ -14,3 +14,5 @@ class QString;
 // The heading of a display column of the grid (1: the first data column).
 QString gridHeading(TTabForm &Tab, int DisplayCol);
 bool gridTransposed(TTabForm &Tab);
+// The text of the first data cell (the placeholder's text when no rows are bound).
+QString gridFirstCellText(TTabForm &Tab);

@@ -70,6 +70,10 @@ TMainForm::TMainForm(QWidget *parent)
     , Arguments(QCoreApplication::arguments())
 {
     FormCreate();
+    // Enter on a focused button presses it, as in the desktop's dialogs (Qt
+    // does so by itself only inside a dialog).
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(true);
 }
 
 TMainForm::~TMainForm()

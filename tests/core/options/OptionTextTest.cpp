@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(ValConvert, ClassLibraryIntegerRules)
@@ -84,6 +86,26 @@ TEST(ColorNames, NamesNumbersAndTheirText)
     }
     EXPECT_EQ(ColorToString(clMaroon), QStringLiteral("clMaroon"));
     EXPECT_EQ(ColorToString(0xFF8040), QStringLiteral("$00FF8040"));
+}
+
+TEST(ColorNames, DisplayNamesAPersonReads)
+{
+    const std::pair<TColor, const char *> cases[] = {
+        {clMaroon, "Maroon"},
+        {0xC0DCC0, "Money green"},
+        {0xF0FBFF, "Cream"},
+        {0xF0CAA6, "Sky blue"},
+        {0xA4A0A0, "Medium gray"},
+        {clWindowText, "Window text"},
+        {clSystemColor | 15, "Button face"},
+        {clSystemColor | 21, "3D dark shadow"},
+        {clSystemColor | 27, "Gradient active caption"},
+        {clSystemColor | 24, "Info background"},
+        {clNone, "None"},
+        {0x112233, "$00112233"},
+    };
+    for (const auto &[color, name] : cases)
+        EXPECT_EQ(ColorDisplayName(color), QString::fromLatin1(name)) << name;
 }
 
 TEST(FontText, FieldsApplyUntilTheFirstBadOne)

@@ -41,11 +41,12 @@ void runSteps(const TAppRequiredParams &params)
     auto app = std::make_unique<TOlvarinAppManager>(params);
     TOlvarinAppManager *appManager = app.get();
     SetAppManager(std::move(app));
-    // Running on with a store that cannot keep what is written would lose
-    // every setting changed in this session.
-    const QString storageError = appManager->StorageError();
-    if (!storageError.isEmpty())
-        throw Exception(QStringLiteral("The settings cannot be opened: ") + storageError);
+    // Without the folder of its settings files the program does not start;
+    // a settings file that cannot be opened (a damaged one, left untouched)
+    // is told once, and the program goes on without keeping settings.
+    if (appManager->StorageFolderMissing())
+        throw Exception(QStringLiteral("The settings cannot be opened: ") + appManager->StorageError());
+    appManager->WarnOfStorageError();
 
     if (!GetConnManager())
         SetConnManager(std::make_unique<TZConnManager>());

@@ -88,10 +88,26 @@ QString HttpGetText(const QString &Url, int TimeoutMs, bool Resync)
     request.setRawHeader("Accept", "text/html; charset=UTF-8");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          Resync ? QNetworkRequest::PreferNetwork : QNetworkRequest::AlwaysNetwork);
+    // Redirects never leave https; the network layer follows none to a scheme
+    // other than http and https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(TimeoutMs > 0 ? TimeoutMs : kDefaultHttpTimeoutMs);
 
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    bool tooLarge = false;
+    QNetworkReply *watched = reply.get();
+    // A page larger than any version page is no answer; it is not read on.
+    const auto refuseAbove = [&tooLarge, watched](qint64 size) {
+        if (size > kMaxHttpPageBytes && !tooLarge) {
+            tooLarge = true;
+            watched->abort();
+        }
+    };
+    QObject::connect(watched, &QNetworkReply::metaDataChanged, watched, [refuseAbove, watched] {
+        refuseAbove(watched->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                     [refuseAbove](qint64 received, qint64) { refuseAbove(received); });
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -103,7 +119,12 @@ QString HttpGetText(const QString &Url, int TimeoutMs, bool Resync)
         reply->abort();
         raiseInternetError(QStringLiteral("INTERNET_CONNECTION_ABORTED"));
     }
+    if (tooLarge)
+        raiseInternetError(QStringLiteral("HTTP_PAGE_TOO_LARGE"));
     if (reply->error() != QNetworkReply::NoError)
         raiseInternetError(errorName(*reply));
-    return QString::fromUtf8(reply->readAll());
+    const QByteArray body = reply->readAll();
+    if (body.size() > kMaxHttpPageBytes)
+        raiseInternetError(QStringLiteral("HTTP_PAGE_TOO_LARGE"));
+    return QString::fromUtf8(body);
 }

@@ -24,6 +24,7 @@
 #include "db/LoginItem.h"
 #include "db/ZConnMngr.h"
 #include "db/access/ZConnection.h"
+#include "platform/PrivatePaths.h"
 #include "platform/WindowMessage.h"
 #include "querytab/TabFrm.h"
 #include "querytab/sqlbuilder/gui/SQLBuilder.h"
@@ -46,7 +47,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <unistd.h>
 
 namespace {
 
@@ -250,9 +250,9 @@ void TMainForm::deleteOldTempFiles()
     if (!app)
         return;
     const QString dir = ProgramTempFolder();
-    const QFileInfo info(dir);
-    // Only a folder of this user: never walk a folder someone else made there.
-    if (info.isDir() && info.ownerId() == getuid())
+    // Only a folder of this user alone: never walk a folder someone else made
+    // or can put files into.
+    if (PrivatePaths::isPrivateDir(dir))
         app->DeleteWithMask(dir, app->TempFilePrefix() + u'*', 7);
 }
 

@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 
 #include "app/FocusedEditCommand.h"
+#include "app/MainFrmOptionFlag.h"
 #include "core/app/AppManager.h"
 #include "core/app/EbookHelpViewer.h"
 #include "core/dialogs/Dialogs.h"
@@ -212,7 +213,7 @@ void TMainForm::bindCommandActions()
     bind("EditReformatSQLAction", [current] { current(false)->ReformatSQL(); });
     bind("EditSQLFormatCaseOnlyAction", [this] { SQLFormatCaseOnly(); });
     bind("EditSQLFormatOptionsAction", [this] {
-        if (FFormatterOptions)
+        if (FFormatterOptions && !boolOption("NoOptions", false))
             ShowSQLFormatterOptions(*FFormatterOptions, this);
     });
     bind("EditGotoLineNumberAction", [this] { GotoLineNumber(); });

@@ -184,7 +184,9 @@ bool TMainForm::AnyTabInEditMode() const
 void TMainForm::ShowOptionsPage(bool OnSQLBuilderPage)
 {
     TAppOptionHandler *options = GetAppOptionHandler();
-    if (!options)
+    // Every way into the dialog (the menus, the SQL builder) comes here, so
+    // the administrator's policy holds for all of them.
+    if (!options || options->GetBooleanOption(QStringLiteral("NoOptions")))
         return;
     RunOptionsDialog(*this, *options, this, OnSQLBuilderPage);
 }

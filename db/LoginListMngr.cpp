@@ -395,6 +395,12 @@ bool TLoginListManager::ExportToFile(const QString &AFileName) const
     return true;
 }
 
+bool TLoginListManager::HoldsSavedPassword() const
+{
+    return std::any_of(FItemList.begin(), FItemList.end(),
+                       [](const TEntry &e) { return !e.Item->EncryptedPassword().isEmpty(); });
+}
+
 int TLoginListManager::ImportFromFile(const QString &AFileName)
 {
     const auto reader = TDelimRecordReader::CreateCSV(AFileName, kImportBufferSize);

@@ -124,6 +124,8 @@ public:
     // (the passwords in it are only obfuscated). False, nothing written, when
     // there are no profiles. Raises EFCreateError / EWriteError.
     bool ExportToFile(const QString &AFileName) const;
+    // Whether a profile of the list keeps a password.
+    bool HoldsSavedPassword() const;
 
     // Adds the profiles of an export file (UTF-8 unless a UTF-16 byte-order
     // mark says otherwise); a first line beginning with "Version," is an old

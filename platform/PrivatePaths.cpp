@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
@@ -65,23 +70,64 @@ bool ensureFile(const QString &file, QString *error)
     return false;
 }
 
+bool isPrivateDir(const QString &dir, QString *error)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dir).constData(), &st) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot use folder \"%1\": %2").arg(dir, errnoText());
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        if (error)
+            *error = QStringLiteral("Cannot use folder \"%1\": it is not a folder of this user.").arg(dir);
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot use folder \"%1\": others have rights to it.").arg(dir);
+        return false;
+    }
+    return true;
+}
+
+bool makePrivateDir(const QString &dir, QString *error)
+{
+    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("Cannot create folder \"%1\": %2").arg(dir, errnoText());
+        return false;
+    }
+    return isPrivateDir(dir, error);
+}
+
 QString runtimeDir()
 {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString dir = !xdg.isEmpty() && QFileInfo(xdg).isDir()
                             ? xdg + QStringLiteral("/Olvarin")
                             : QDir::tempPath() + QStringLiteral("/Olvarin-%1").arg(::getuid());
-    const QByteArray native = QFile::encodeName(dir);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        throw Exception(QStringLiteral("Cannot create folder \"%1\": %2").arg(dir, errnoText()));
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
-        throw Exception(QStringLiteral("Cannot use folder \"%1\": %2").arg(dir, errnoText()));
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        throw Exception(QStringLiteral("Cannot use folder \"%1\": it is not a folder of this user.").arg(dir));
-    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        throw Exception(QStringLiteral("Cannot make folder \"%1\" private: %2").arg(dir, errnoText()));
+    QString error;
+    if (!makePrivateDir(dir, &error))
+        throw Exception(error);
     return dir;
+}
+
+QString tempDir(const QString &dir)
+{
+    if (makePrivateDir(dir))
+        return dir;
+    // Made user-only by QTemporaryDir and removed with it at the process's end.
+    static std::mutex lock;
+    static QHash<QString, std::shared_ptr<QTemporaryDir>> fresh;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::shared_ptr<QTemporaryDir> &own = fresh[dir];
+    if (!own || !own->isValid())
+        own = std::make_shared<QTemporaryDir>(dir + QStringLiteral("-XXXXXX"));
+    if (!own->isValid())
+        throw Exception(QStringLiteral("Cannot create a folder for temporary files beside \"%1\": %2")
+                            .arg(dir, own->errorString()));
+    return own->path();
 }
 
 } // namespace PrivatePaths

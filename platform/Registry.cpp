@@ -85,7 +85,15 @@ Registry::Path Registry::parse(const QString &key)
 
 bool Registry::fail(const QString &what, const Exception &e)
 {
-    return fail(what + QStringLiteral(": ") + e.message());
+    const QString text = what + QStringLiteral(": ") + e.message();
+    // A damaged file is left as it is for the rest of the session: nothing
+    // is written into it, not even by a later open.
+    if (const auto *sqlite = dynamic_cast<const SqliteError *>(&e); sqlite && sqlite->damagedFile()) {
+        FDb.close();
+        if (FDamage.isEmpty())
+            FDamage = text;
+    }
+    return fail(text);
 }
 
 bool Registry::fail(const QString &text)
@@ -98,10 +106,17 @@ bool Registry::fail(const QString &text)
     return false;
 }
 
+bool Registry::open()
+{
+    return ensureOpen();
+}
+
 bool Registry::ensureOpen()
 {
     if (FDb.isOpen())
         return true;
+    if (!FDamage.isEmpty())
+        return fail(FDamage);
     FMissing = false;
     try {
         if (FAccess == Access::ReadOnly) {
@@ -119,6 +134,13 @@ bool Registry::ensureOpen()
             || !PrivatePaths::ensureFile(FFile, &error))
             throw Exception(error);
         FDb.open(FFile, SqliteDb::Access::ReadWrite, kBusyTimeoutMs);
+        // The first read proves the file is a database; until then nothing is
+        // written to it (a damaged file stays as it is).
+        bool haveSchema = false;
+        {
+            SqliteQuery q(FDb, "SELECT count(*) FROM sqlite_master WHERE name IN ('RegKeys', 'RegValues')");
+            haveSchema = q.next() && q.integer(0) == 2;
+        }
         // The user's hive: readers never wait for the writer, and a commit
         // costs no disk flush (the log is flushed at checkpoints), so a whole
         // options save stays cheap. A crash loses at most the last commits,
@@ -134,11 +156,6 @@ bool Registry::ensureOpen()
                 FDb.exec("PRAGMA journal_mode=DELETE");
             }
         } catch (const SqliteError &) {
-        }
-        bool haveSchema = false;
-        {
-            SqliteQuery q(FDb, "SELECT count(*) FROM sqlite_master WHERE name IN ('RegKeys', 'RegValues')");
-            haveSchema = q.next() && q.integer(0) == 2;
         }
         if (!haveSchema) {
             SqliteTransaction tx(FDb, SqliteTransaction::Kind::Immediate);

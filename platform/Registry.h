@@ -33,7 +33,7 @@
 //
 // Failures never raise: reads report "missing", writes return false, and
 // lastError() says why (the hive could not be opened, the disk is full, the
-// hive is read-only ...).
+// hive is read-only ...). A damaged file is left untouched: see open().
 //
 // Thread rules: an object and its connection belong to one thread at a time;
 // open one object per thread that needs the registry.
@@ -80,6 +80,12 @@ public:
 
     const QString &fileName() const { return FFile; }
     const QString &lastError() const { return FLastError; }
+
+    // Opens the hive now (every call opens it when needed). False when it
+    // cannot; lastError() says why. A file found damaged (not a database, or a
+    // broken one) is never opened again by this object, so nothing is written
+    // into it.
+    bool open();
 
     bool keyExists(const QString &key);
     // Creates the key and its missing parents. True when the key exists afterwards.
@@ -130,6 +136,7 @@ private:
     bool FOpenTried = false;
     bool FMissing = false;  // a read-only hive whose file does not exist
     QString FLastError;
+    QString FDamage;  // why the file was found damaged; empty while it was not
 };
 
 // Raised by callers that read a value as a string when it holds another type;

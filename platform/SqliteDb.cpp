@@ -10,6 +10,12 @@ SqliteError::SqliteError(const QString &message, int code)
 {
 }
 
+bool SqliteError::damagedFile() const noexcept
+{
+    const int primary = FCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 SqliteDb::~SqliteDb()
 {
     close();

@@ -17,6 +17,8 @@ class SqliteError : public Exception
 public:
     SqliteError(const QString &message, int code);
     int code() const noexcept { return FCode; }
+    // The file is not a database, or a damaged one.
+    bool damagedFile() const noexcept;
 
 private:
     int FCode;

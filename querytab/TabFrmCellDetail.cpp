@@ -242,10 +242,8 @@ void TTabForm::ShowCellDetailAt(int ACol, int ARow)
 
 void TTabForm::launchBlobDocument(const QByteArray &Bytes, const QString &Ext)
 {
-    const QString folder = ProgramTempFolder();
-    QString error;
-    if (!PrivatePaths::makePath(folder, &error))
-        throw Exception(QStringLiteral("Cannot create the folder for temporary files %1: %2").arg(folder, error));
+    // Never a folder somebody else made or can look into.
+    const QString folder = PrivatePaths::tempDir(ProgramTempFolder());
     const TOlvarinAppManager *app = GetAppManager();
     const QString fileName =
         MakeUniqueFileName(folder, app ? app->TempFilePrefix() : QStringLiteral("OlvarinTemp"), Ext);

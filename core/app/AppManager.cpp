@@ -1,6 +1,7 @@
 #include "core/app/AppManager.h"
 
 #include "core/app/CmdLineUtils.h"
+#include "core/dialogs/Dialogs.h"
 #include "core/text/ConvertUtils.h"
 #include "core/io/EncodingMngr.h"
 #include "core/io/FileUtils.h"
@@ -119,9 +120,33 @@ QString TOlvarinAppManager::StorageError() const
         if (const auto *sqlite = dynamic_cast<const TSQLiteStorage *>(store.get())) {
             if (!sqlite->OpenError().isEmpty())
                 return sqlite->FileName() + QStringLiteral(": ") + sqlite->OpenError();
+        } else if (auto *registry = dynamic_cast<TRegStorage *>(store.get())) {
+            if (const QString error = registry->OpenError(); !error.isEmpty())
+                return registry->FileName() + QStringLiteral(": ") + error;
         }
     }
     return QString();
+}
+
+bool TOlvarinAppManager::StorageFolderMissing() const
+{
+    const auto *sqlite = dynamic_cast<const TSQLiteStorage *>(FStorage.get());
+    return sqlite && !QFileInfo(FStorageDir).isDir();
+}
+
+void TOlvarinAppManager::WarnOfStorageError() const
+{
+    const QString error = StorageError();
+    if (error.isEmpty())
+        return;
+    const QString message = QStringLiteral("The settings cannot be opened: ") + error;
+    Log(QStringLiteral("Application Startup Error: ") + message);
+    try {
+        ShowMessageDialog(message + QStringLiteral("\n\nSettings will not be saved in this session."), mtWarning,
+                          {mbOK}, mbOK);
+    } catch (const std::exception &) {
+        // No dialog service: the log still tells.
+    }
 }
 
 QString TOlvarinAppManager::AppDisplayName() const

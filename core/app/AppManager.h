@@ -81,8 +81,15 @@ public:
     // The registry store itself in registry mode; null in portable mode
     // without CommonRegKey.
     const IOLStoragePtr &CommonStorage() const { return FCommonStorage; }
-    // Why a settings file could not be opened; empty when all are open.
+    // Why a settings file could not be opened (a damaged file, which stays
+    // untouched); empty when all are open.
     QString StorageError() const;
+    // Whether the folder of the settings files is missing (it could not be made).
+    bool StorageFolderMissing() const;
+    // Start-up of either program: when StorageError() is not empty, logs it
+    // and warns the user once, naming the file and the error, that settings
+    // will not be saved in this session.
+    void WarnOfStorageError() const;
 
     const QString &RegKey() const { return FRegKey; }
     const QString &CommonRegKey() const { return FCommonRegKey; }

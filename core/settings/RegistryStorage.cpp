@@ -19,6 +19,11 @@ TRegStorage::TRegStorage()
 {
 }
 
+QString TRegStorage::OpenError()
+{
+    return FReg.open() ? QString() : FReg.lastError();
+}
+
 bool TRegStorage::KeyExists(const QString &key)
 {
     CheckAbsoluteKeyPath(key);

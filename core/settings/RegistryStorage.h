@@ -22,6 +22,11 @@ class TRegStorage : public IOLStorage
 public:
     TRegStorage();
 
+    const QString &FileName() const { return FReg.fileName(); }
+    // Why the hive cannot be opened (a damaged file: it is then left
+    // untouched, and every write of the store is lost); empty when it opens.
+    QString OpenError();
+
     TStorageSource GetSource() const override { return TStorageSource::rsWinRegistry; }
     bool KeyExists(const QString &key) override;
     bool ValueExists(const QString &key, const QString &name) override;

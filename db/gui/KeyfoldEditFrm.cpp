@@ -90,6 +90,10 @@ TKeyfoldEditForm::TKeyfoldEditForm(TZConnManager &AConnManager, QWidget *AOwner)
     PasswordEdit->setToolTip(
         QStringLiteral("Enter only if you want the password saved (may be disabled by administrator)"));
     PasswordComment = commentLabel(QString(), loginGroup);
+    PasswordNote = commentLabel(QStringLiteral("A saved password can be read by anyone who can read the settings."),
+                                loginGroup);
+    PasswordNote->setObjectName(QStringLiteral("PasswordNote"));
+    PasswordNote->setWordWrap(true);
     DatabaseEdit = new TEditWithButton(loginGroup);
     DatabaseEdit->setObjectName(QStringLiteral("DatabaseEdit"));
     DBPropsEdit = new TEditWithButton(loginGroup);
@@ -111,6 +115,7 @@ TKeyfoldEditForm::TKeyfoldEditForm(TZConnManager &AConnManager, QWidget *AOwner)
     loginLayout->addRow(ProtocolLabel, ProtocolComboBox);
     loginLayout->addRow(QStringLiteral("&Username:"), UsernameEdit);
     loginLayout->addRow(PasswordLabel, withComment(PasswordEdit, PasswordComment, loginGroup));
+    loginLayout->addRow(QString(), PasswordNote);
     loginLayout->addRow(QStringLiteral("&Database:"),
                         withComment(DatabaseEdit, commentLabel(QStringLiteral("Name/connection string"), loginGroup),
                                     loginGroup));
@@ -213,6 +218,7 @@ void TKeyfoldEditForm::DisablePassword()
     PasswordEdit->clear();
     PasswordEdit->setEnabled(false);
     PasswordComment->setText(QStringLiteral("(Disabled)"));
+    PasswordNote->hide();
 }
 
 void TKeyfoldEditForm::FillFromItem(const TLoginItem &AItem, bool APasswordAllowed)

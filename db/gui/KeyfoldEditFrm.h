@@ -76,6 +76,9 @@ public:
     QLabel *ProtocolLabel;
     QLabel *PasswordLabel;
     QLabel *PasswordComment;
+    // Under the password: a saved one is only obfuscated. Hidden while no
+    // password can be saved.
+    QLabel *PasswordNote;
     QLabel *NameLabel;
     QLabel *NameComment;
     QLabel *IsolationLabel;

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -977,6 +978,7 @@ void TKeyfoldFormEx::EditMultipleLoginItems(const QList<int> &AIndexes)
         editor->PasswordEdit->hide();
         editor->PasswordLabel->hide();
         editor->PasswordComment->hide();
+        editor->PasswordNote->hide();
     }
     const bool ok = RunEditor(*editor) && editor;
     if (!ok) {
@@ -1087,8 +1089,11 @@ void TKeyfoldFormEx::ExportLoginList()
     dialog.FileTypeList = QStringLiteral("CSV Files|*.csv|All Files|*.*");
     dialog.DefaultExtension = QStringLiteral("csv");
     dialog.FileName = QStringLiteral("LoginListExport.csv");
-    if (dialog.Execute(this))
-        FList.ExportToFile(dialog.FileName);
+    if (!dialog.Execute(this) || !FList.ExportToFile(dialog.FileName) || !FList.HoldsSavedPassword())
+        return;
+    ShowMessageDialog(QStringLiteral("The file holds saved passwords: they can be read by anyone who can read the "
+                                     "file.\r\n%1").arg(QDir::toNativeSeparators(dialog.FileName)),
+                      mtInformation, mbOK, mbOK, this);
 }
 
 void TKeyfoldFormEx::ImportLoginList()

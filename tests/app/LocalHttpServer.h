@@ -21,6 +21,8 @@ public:
         QByteArray Reason = "OK";
         QByteArray Body;
         bool Silent = false;
+        QByteArray Headers;   // more header lines, each ending in CR LF
+        bool Unsized = false; // no Content-Length: the body ends with the connection
     };
 
     LocalHttpServer()
@@ -61,7 +63,9 @@ private:
             return;
         QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.Status) + ' ' + reply.Reason + "\r\n";
         response += "Content-Type: text/html; charset=UTF-8\r\n";
-        response += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
+        if (!reply.Unsized)
+            response += "Content-Length: " + QByteArray::number(reply.Body.size()) + "\r\n";
+        response += reply.Headers;
         response += "Connection: close\r\n\r\n";
         response += reply.Body;
         socket->write(response);

@@ -89,6 +89,33 @@ TEST_F(WebTest, HttpGetTextRaisesForEveryFailure)
     EXPECT_EQ(httpError(QString()), u"Internet error: INTERNET_INVALID_URL"_s);
 }
 
+TEST_F(WebTest, HttpGetTextReadsABoundedPage)
+{
+    const QByteArray limit(kMaxHttpPageBytes, 'v');
+    FServer.setPage(u"/limit"_s, limit);
+    FServer.setPage(u"/large"_s, limit + 'v');
+    // Without a length, the page is cut off while it comes.
+    FServer.set(u"/unsized"_s, LocalHttpServer::Reply{200, "OK", QByteArray(4 * kMaxHttpPageBytes, 'v'), false, {}, true});
+    EXPECT_EQ(HttpGetText(FServer.url(u"/limit"_s), 5000, false), QString::fromLatin1(limit));
+    EXPECT_EQ(httpError(FServer.url(u"/large"_s)), u"Internet error: HTTP_PAGE_TOO_LARGE"_s);
+    EXPECT_EQ(httpError(FServer.url(u"/unsized"_s)), u"Internet error: HTTP_PAGE_TOO_LARGE"_s);
+}
+
+TEST_F(WebTest, HttpGetTextFollowsRedirectsOnlyToTheWeb)
+{
+    FServer.setPage(u"/page"_s, "fversion=\"1.2\"\n");
+    const auto redirect = [this](const QString &path, const QString &to) {
+        FServer.set(path, LocalHttpServer::Reply{302, "Found", {}, false, "Location: " + to.toUtf8() + "\r\n"});
+    };
+    redirect(u"/moved"_s, FServer.url(u"/page"_s));
+    redirect(u"/file"_s, u"file:///etc/passwd"_s);
+    redirect(u"/ftp"_s, u"ftp://127.0.0.1/x"_s);
+    redirect(u"/data"_s, u"data:text/plain,fversion=9"_s);
+    EXPECT_EQ(HttpGetText(FServer.url(u"/moved"_s), 5000, false), u"fversion=\"1.2\"\n"_s);
+    for (const QString path : {u"/file"_s, u"/ftp"_s, u"/data"_s})
+        EXPECT_EQ(httpError(FServer.url(path)), u"Internet error: INTERNET_UNRECOGNIZED_SCHEME"_s) << path.toStdString();
+}
+
 TEST(WebCheckPage, ValueFollowsTheKeyAndOneCharacter)
 {
     const QStringList page = {

@@ -6,6 +6,7 @@
 #include "core/options/AppOptionHandler.h"
 #include "db/AliasManager.h"
 #include "db/ZConnMngr.h"
+#include "platform/Registry.h"
 #include "sql/editor/LangCopyOptionHand.h"
 
 #include "tests/support/ScriptedDialogs.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPalette>
 #include <QRegularExpression>
@@ -164,6 +166,57 @@ TEST_F(StartupTest, FailingStepIsShownLoggedAndStopsTheStartup)
     EXPECT_TRUE(lines.at(error).contains(QStringLiteral("The settings cannot be opened")));
     EXPECT_EQ(lines.at(error - 1), QString());
     EXPECT_EQ(lines.value(error + 1, QStringLiteral("missing")), QString());
+}
+
+// A settings file that is damaged: a database whose first page is broken
+// behind a sound header, in the rollback-journal mode that a first write
+// would change.
+QByteArray writeDamagedSettingsFile(const QString &file)
+{
+    {
+        Registry hive(file, Registry::Access::ReadWrite);
+        EXPECT_TRUE(hive.writeString(QStringLiteral("\\Software\\Olvarin\\Skarvel2\\Options"),
+                                     QStringLiteral("MaxMRUFiles"), QStringLiteral("7")));
+    }
+    QByteArray bytes = OLTest::readFileBytes(file);
+    EXPECT_GE(bytes.size(), 4096);
+    bytes.replace(100, 400, QByteArray(400, '\xA5'));
+    OLTest::writeFileBytes(file, bytes);
+    return bytes;
+}
+
+// A damaged settings file, in the registry or in portable mode: the program
+// starts, says once which file and what is wrong and that settings will not
+// be saved, and leaves the file as it was, whatever is written meanwhile.
+TEST_F(StartupTest, DamagedSettingsFileIsToldOnceAndLeftUntouched)
+{
+    for (const bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "registry");
+        const QString config = OLTest::makeTempDir();
+        OLTest::ScopedEnv home("XDG_CONFIG_HOME", config);
+        const QString file = portable ? config + QStringLiteral("/Olvarin Software/OlvarinSkarvel2.db")
+                                      : config + QStringLiteral("/hkcu.db");
+        OLTest::ScopedEnv hive("OLVARIN_HKCU", portable ? qEnvironmentVariable("OLVARIN_HKCU") : file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QByteArray damaged = writeDamagedSettingsFile(file);
+        useArguments(portable ? QStringList{QStringLiteral("-Portable")} : QStringList{});
+
+        {
+            OLTest::ScriptedDialogs dialogs;
+            dialogs.AnswerMessage(mrOk, QStringLiteral("The settings cannot be opened: ") + file + u':');
+            ASSERT_TRUE(InitializeApplication());
+            ASSERT_EQ(dialogs.Asked().size(), 1);
+            const TMessageDialogRequest &warning = dialogs.Asked().at(0).Message();
+            EXPECT_EQ(warning.DlgType, mtWarning);
+            EXPECT_TRUE(warning.Message.endsWith(QStringLiteral("\n\nSettings will not be saved in this session.")))
+                << warning.Message.toStdString();
+        }
+        GetAppManager()->WriteString(QStringLiteral("LocalSettings"), QStringLiteral("ThemeName"),
+                                     QStringLiteral("Charcoal Dark Slate"));
+        GetAppOptionHandler()->SetOption(QStringLiteral("MaxMRUFiles"), QStringLiteral("12"), false, true);
+        FinalizeApplication();
+        EXPECT_EQ(OLTest::readFileBytes(file), damaged);
+    }
 }
 
 TEST_F(StartupTest, ThemeIsAppliedUnlessWindowsOrSwitchedOff)

@@ -105,7 +105,8 @@ TEST(CalcExport, FileUrls)
         EXPECT_EQ(TLiveOpenCalcExport::FileUrl(c.name), c.url) << c.name.toStdString();
 }
 
-// Nothing answers and there is nothing to start: the Part's message, soon.
+// Nothing answers and there is nothing to start: the export says the office
+// is not found, and says it soon.
 TEST(CalcExport, NotFoundWithoutAnOffice)
 {
     const QString emptyBin = OLTest::makeTempDir();

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -605,6 +606,33 @@ TEST_F(LoginDialog, PoliciesDisableOptionsImportExportAndTheReadOnlyBox)
     EXPECT_FALSE(form.ReadOnlyCheckbox->isEnabled());
     form.ShowLoginItem(item);   // a profile without read-only leaves the box
     EXPECT_TRUE(form.ReadOnlyCheckbox->isChecked());
+}
+
+// An exported list that holds a saved password says who can read it; one
+// without passwords says nothing.
+TEST_F(LoginDialog, ExportOfSavedPasswordsSaysWhoCanReadThem)
+{
+    const QString dir = OLTest::makeTempDir();
+    TLoginItem *item = addProfile(QStringLiteral("p"), QStringLiteral("SQLite"), QStringLiteral("u"), QStringLiteral("/p.db"));
+    TKeyfoldFormEx &form = openDialog();
+    QMenu *listIO = entry(form.LoadSaveButton->menu(), QStringLiteral("Login List Import/Export"))->menu();
+    QAction *exportList = entry(listIO, QStringLiteral("Export Login List to File..."));
+    ASSERT_NE(exportList, nullptr);
+    {
+        OLTest::ScriptedDialogs dialogs;
+        dialogs.AnswerSaveFile(dir + QStringLiteral("/plain.csv"));
+        exportList->trigger();
+    }
+    item->SetPassword(QStringLiteral("pw"));
+    list().SaveModifiedItem(item->KeyName(), item);
+    {
+        OLTest::ScriptedDialogs dialogs;
+        dialogs.AnswerSaveFile(dir + QStringLiteral("/withpw.csv"));
+        dialogs.AnswerMessage(mrOk, QStringLiteral("The file holds saved passwords: they can be read by anyone who "
+                                                   "can read the file.\r\n") + dir + QStringLiteral("/withpw.csv"));
+        exportList->trigger();
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/withpw.csv")));
 }
 
 TEST_F(LoginDialog, OptionsAreWrittenToTheCommonKeyAndReadOnEveryShow)

@@ -65,6 +65,9 @@ TEST_F(ProfileEditor, FieldsRoundTripThroughAProfileWithIsolationByPosition)
     source.DBProps = QStringLiteral("a=1\r\nb=2");
     form.FillFromItem(source, true);
     EXPECT_EQ(form.IsolationLevelComboBox->currentText(), "Serializable");
+    // Where a password is saved, the editor says it is only obfuscated.
+    EXPECT_FALSE(form.PasswordNote->isHidden());
+    EXPECT_EQ(form.PasswordNote->text(), "A saved password can be read by anyone who can read the settings.");
 
     TLoginItem copy;
     form.ReadIntoItem(copy);
@@ -81,6 +84,7 @@ TEST_F(ProfileEditor, FieldsRoundTripThroughAProfileWithIsolationByPosition)
     noPw.FillFromItem(source, false);
     EXPECT_FALSE(noPw.PasswordEdit->isEnabled());
     EXPECT_EQ(noPw.PasswordComment->text(), "(Disabled)");
+    EXPECT_TRUE(noPw.PasswordNote->isHidden());
     TLoginItem withoutPw;
     noPw.ReadIntoItem(withoutPw);
     EXPECT_EQ(withoutPw.EncryptedPassword(), QString());

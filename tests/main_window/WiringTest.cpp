@@ -8,12 +8,14 @@
 #include "sql/editor/TypingPopupFrm.h"
 #include "tests/core_gui/ModalHelper.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QThread>
 #include <QToolBar>
 
@@ -137,6 +139,57 @@ TEST_F(MainWindowTest, ThemeChangesAreRefusedWhileATabRuns)
 // and fills it for the session; hiding keeps it; a running tab refuses the
 // showing. Its state is stored at exit and restored at the next start (not
 // with "-x", not without "RememberSQLBuilderOpen").
+namespace {
+
+// Whether `call` opens a modal window; one that opens is closed at once.
+bool opensModal(const std::function<void()> &call)
+{
+    bool opened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            opened = true;
+            w->close();
+        }
+    });
+    watch.start(1);
+    call();
+    return opened;
+}
+
+} // namespace
+
+// The administrator's "NoOptions" closes every way into the options dialogs:
+// both actions (whatever menu, toolbar button or shortcut triggers them, and
+// their handlers even when reached without the disabled action), the SQL
+// builder's "Options..." item, and the window's call behind them.
+TEST_F(MainWindowTest, NoOptionsPolicyClosesEveryWayIntoTheOptions)
+{
+    setOption(QStringLiteral("NoOptions"), QStringLiteral("1"));
+    GetConnManager()->Login(QStringLiteral("LocalSQLite"));
+    ASSERT_TRUE(GetConnManager()->Connected());
+    auto form = makeWindow();
+    form->show();
+    form->CreateTab();
+    form->ViewSQLBuilder();
+    TSQLBuilder *builder = form->SQLBuilder();
+    ASSERT_NE(builder, nullptr);
+    EXPECT_FALSE(builder->OptionsItem->isEnabled());
+
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"options action", [&] { form->ToolsAppOptionsAction->trigger(); }},
+        {"options handler", [&] { emit form->ToolsAppOptionsAction->triggered(false); }},
+        {"formatter action", [&] { form->EditSQLFormatOptionsAction->trigger(); }},
+        {"formatter handler", [&] { emit form->EditSQLFormatOptionsAction->triggered(false); }},
+        {"builder item", [&] { builder->OptionsItem->trigger(); }},
+        {"builder handler", [&] { emit builder->OptionsItem->triggered(false); }},
+        {"window call", [&] { form->ShowOptionsPage(false); }},
+    };
+    for (const auto &[way, call] : ways)
+        EXPECT_FALSE(opensModal(call)) << way;
+    form->close();
+}
+
 TEST_F(MainWindowTest, TheSQLBuilderPaneShowsHidesAndComesBack)
 {
     GetConnManager()->Login(QStringLiteral("LocalSQLite"));

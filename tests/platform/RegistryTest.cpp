@@ -252,6 +252,37 @@ TEST(Registry, AHiveThatCannotBeCreatedFailsWithoutRaising)
     EXPECT_FALSE(reg.keyExists(QStringLiteral("K")));
 }
 
+// A damaged user hive is reported and never written, however often the
+// program tries: not by the opening, not by later writes.
+TEST(Registry, ADamagedUserHiveIsLeftAsItIs)
+{
+    const QString sound = freshHive();
+    {
+        Registry filler(sound, Registry::Access::ReadWrite);   // rollback journal, as a first write would change
+        ASSERT_TRUE(filler.writeString(QStringLiteral("K"), QStringLiteral("n"), QStringLiteral("v")));
+    }
+    QByteArray brokenPage = OLTest::readFileBytes(sound);
+    ASSERT_GE(brokenPage.size(), 4096);
+    brokenPage.replace(100, 400, QByteArray(400, '\xA5'));
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"not a database", QByteArray(8192, 'x')},
+        {"broken first page", brokenPage},
+    };
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const QString file = freshHive();
+        OLTest::writeFileBytes(file, bytes);
+        ScopedEnv hive("OLVARIN_HKCU", file);
+        Registry reg(Registry::Hive::CurrentUser);
+        EXPECT_FALSE(reg.open());
+        EXPECT_FALSE(reg.lastError().isEmpty());
+        EXPECT_FALSE(reg.writeString(QStringLiteral("K2"), QStringLiteral("n"), QStringLiteral("v")));
+        EXPECT_FALSE(reg.createKey(QStringLiteral("K3")));
+        EXPECT_FALSE(reg.open());
+        EXPECT_EQ(OLTest::readFileBytes(file), bytes);
+    }
+}
+
 TEST(Registry, ProcessesWritingAtOnceLoseNothing)
 {
     constexpr int kPerWriter = 300;

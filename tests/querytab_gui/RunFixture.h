@@ -78,17 +78,27 @@ protected:
         Dir = OLTest::makeTempDir();
         addProfile(QStringLiteral("RunTest"), QStringLiteral("SQLite"), QDir(Dir).filePath(QStringLiteral("run.db")));
     }
+    // The case's profiles leave the stored list and its database goes, so
+    // that the next case of the program logs on to its own.
     ~RunFixture() override
     {
         Tab.reset();
         QCoreApplication::processEvents();
+        TZConnManager *conn = GetConnManager();
+        conn->Logout(false);
+        for (TLoginItem *item : std::as_const(FProfiles))
+            conn->LoginListManager().Delete(item, true);
         SetConnManager(std::move(FSavedConn));
+        QDir(Dir).removeRecursively();
     }
 
     void addProfile(const QString &Key, const QString &Protocol, const QString &Database,
                     const QString &User = QString(), const QString &Password = QString())
     {
-        GetConnManager()->LoginListManager().AddLoginItem(OLTest::MakeLoginItem(Key, Protocol, Database, User, Password));
+        TLoginItem *item = GetConnManager()->LoginListManager().AddLoginItem(
+            OLTest::MakeLoginItem(Key, Protocol, Database, User, Password));
+        ASSERT_EQ(item->KeyName(), Key) << "a profile of an earlier case is left";
+        FProfiles.append(item);
     }
 
     void login(const QString &Key = QStringLiteral("RunTest"))
@@ -155,4 +165,5 @@ protected:
 
 private:
     std::unique_ptr<TZConnManager> FSavedConn;
+    QList<TLoginItem *> FProfiles;
 };

@@ -234,8 +234,6 @@ TEST_F(TranvexLogin, AFailedLoginLeavesTheWindowDisconnectedWithItsPages)
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 
@@ -263,7 +261,7 @@ TEST_F(TranvexLogin, CommandLinePasswordPlainOrEnciphered)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("LocalSqlite - TranvexVuntal2"));
 }
 
-TEST(TranvexAbout, VersionLineAndSupportMailLink)
+TEST(TranvexAbout, VersionLineAndNoSupportAddress)
 {
     TAboutBox box(nullptr);
     box.show();
@@ -272,14 +270,11 @@ TEST(TranvexAbout, VersionLineAndSupportMailLink)
                     .match(box.VersionField()->text())
                     .hasMatch())
         << box.VersionField()->text().toStdString();
-    const QRegularExpressionMatch href =
-        QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(box.SupportLink()->text());
-    ASSERT_TRUE(href.hasMatch()) << box.SupportLink()->text().toStdString();
-    const QUrl mail(href.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
-    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
-    EXPECT_FALSE(mail.path().isEmpty());
-    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-              QStringLiteral("TranvexVuntal Support Question"));
+    // The program has no support address, so the box shows none and no mail link.
+    for (const QLabel *label : box.findChildren<QLabel *>()) {
+        EXPECT_FALSE(label->text().contains(u'@')) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("mailto:"), Qt::CaseInsensitive)) << label->text().toStdString();
+    }
     box.close();
 }
 

@@ -2,21 +2,11 @@
 
 #include "core/app/InfVer.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-// The maker's support address; the subject names this program.
-const QString kSupportAddress = QStringLiteral("support@olvarin.com");
-const QString kSupportSubject = QStringLiteral("TranvexVuntal Support Question");
-
-} // namespace
 
 TAboutBox::TAboutBox(QWidget *owner)
     : QDialog(owner)
@@ -41,17 +31,14 @@ TAboutBox::TAboutBox(QWidget *owner)
     FReleaseDate = new QLabel(page);
     FWebLink = new QLabel(page);
     FWebLink->setOpenExternalLinks(true);
-    FSupport = new QLabel(page);
-    FSupport->setObjectName(QStringLiteral("lblSupport"));
     FLegal = new QLabel(page);
     FLegal->setWordWrap(true);
+    // No support address: the program has none to give, so it invents none.
     for (QWidget *w : {static_cast<QWidget *>(FVersion), static_cast<QWidget *>(FReleaseDate),
-                       static_cast<QWidget *>(FWebLink), static_cast<QWidget *>(FSupport),
-                       static_cast<QWidget *>(FLegal)})
+                       static_cast<QWidget *>(FWebLink), static_cast<QWidget *>(FLegal)})
         pageLayout->addWidget(w);
     pages->addTab(page, QStringLiteral("About"));
     layout->addWidget(pages);
-    connect(FSupport, &QLabel::linkActivated, this, [](const QString &link) { QDesktopServices::openUrl(QUrl(link)); });
 
     auto *close = new QPushButton(QStringLiteral("&Close"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -66,9 +53,6 @@ void TAboutBox::showEvent(QShowEvent *event)
                       + QStringLiteral(" 64bit"));
     FReleaseDate->setText(info.ReleaseDate());
     FLegal->setText(info.LegalCopyright());
-    QUrl mail(QStringLiteral("mailto:") + kSupportAddress);
-    mail.setQuery(QStringLiteral("subject=") + kSupportSubject);
-    FSupport->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(mail.toString().toHtmlEscaped(), kSupportAddress));
     QDialog::showEvent(event);
 }
 

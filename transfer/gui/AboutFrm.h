@@ -7,8 +7,8 @@ class QLineEdit;
 
 // The import/export program's about box: the program's label, a read-only
 // version line ("Version: <major.minor>  Build: <build> 64bit"), the release
-// date and the legal notice of the version block, the web link and the
-// support mail link. UI thread only.
+// date and the legal notice of the version block, and the web link; no
+// support address. UI thread only.
 class TAboutBox : public QDialog
 {
     Q_OBJECT
@@ -17,7 +17,6 @@ public:
     explicit TAboutBox(QWidget *owner);
 
     QLineEdit *VersionField() const { return FVersion; }
-    QLabel *SupportLink() const { return FSupport; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -26,7 +25,6 @@ private:
     QLineEdit *FVersion = nullptr;
     QLabel *FReleaseDate = nullptr;
     QLabel *FWebLink = nullptr;
-    QLabel *FSupport = nullptr;
     QLabel *FLegal = nullptr;
 };
 

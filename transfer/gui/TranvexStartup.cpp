@@ -69,11 +69,7 @@ void InitializeTranvexApplication()
         TOlvarinAppManager &app = *GetAppManager();
         // The program can still log on and transfer, but nothing changed in
         // this session would be kept: say so, and go on.
-        if (const QString storageError = app.StorageError(); !storageError.isEmpty()) {
-            const QString message = QStringLiteral("The settings cannot be opened: ") + storageError;
-            Log(QStringLiteral("Application Startup Error: ") + message);
-            ShowMessageDialog(message, mtWarning, {mbOK}, mbOK);
-        }
+        app.WarnOfStorageError();
 
         theHandler() = std::make_unique<TTranvexLiteOptionHandler>(app.Storage(), app.RegKey(),
                                                                    QStringLiteral("Options"));

@@ -98,6 +98,8 @@ TSQLBuilder::TSQLBuilder(TZConnManager *AConnManager, ITabInfoInterface *ATabInf
     });
     if (!ShowSQLCheckBox->isChecked())
         setShare(*UpperSBSplitter, 0);
+    // The administrator's policy closes the options dialog here too.
+    OptionsItem->setEnabled(!boolOption("NoOptions"));
     setOptionsButtonImage();
     fillKeywordGrid();
 }

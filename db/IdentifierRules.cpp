@@ -43,6 +43,18 @@ bool IsReservedIdentifier(const QString &AWord)
     return std::binary_search(words.cbegin(), words.cend(), key);
 }
 
+TIdentifierRules TIdentifierRules::FromDatabaseInfo(const TZDatabaseInfo &AInfo)
+{
+    TIdentifierRules rules;
+    rules.CaseSensitive = AInfo.supportsMixedCaseIdentifiers;
+    rules.StoresUpper = AInfo.storesUpperCaseIdentifiers;
+    rules.StoresLower = AInfo.storesLowerCaseIdentifiers;
+    rules.StoresMixed = AInfo.storesMixedCaseIdentifiers;
+    rules.QuoteDelim = AInfo.identifierQuoteString;
+    rules.EngineReservedWords = AInfo.reservedWords;
+    return rules;
+}
+
 int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
 {
     if (AText.isEmpty())
@@ -61,7 +73,9 @@ int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
     }
     if (!lower && !upper)
         return 0;
-    if (IsReservedIdentifier(AText))
+    if (IsReservedIdentifier(AText)
+        || std::binary_search(EngineReservedWords.cbegin(), EngineReservedWords.cend(),
+                              ApplyCaseChange(ccUpper, AText)))
         return 4;
     return lower && upper ? 3 : (lower ? 1 : 2);
 }

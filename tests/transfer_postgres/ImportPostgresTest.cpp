@@ -176,6 +176,32 @@ TEST_F(ImportPostgres, NamesAreResolvedAndQuotedByTheServersRules)
     EXPECT_EQ(committedCount(), 1);
 }
 
+TEST_F(ImportPostgres, ColumnsNamedByReservedWordsAreQuoted)
+{
+    other->executeDirect(
+        QStringLiteral("create table %1 (\"limit\" integer, \"end\" integer, \"key\" integer, \"interval\" text)")
+            .arg(table));
+    writeInput("1,2,3,x\n");
+    EXPECT_TRUE(runImport(*session)) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select * from %1").arg(table)), QStringList{QStringLiteral("1|2|3|x")});
+}
+
+// The server's text cannot hold a NUL: the record is refused with a clear
+// error, never stored cut at the NUL.
+TEST_F(ImportPostgres, ATextHoldingANulIsRefusedNotCut)
+{
+    other->executeDirect(QStringLiteral("create table %1 (n integer, t text)").arg(table));
+    writeInput(QByteArray("1,a\n2,a\0b\n3,c\n", 14));
+    EXPECT_FALSE(runImport(*session));
+    const QStringList errorLines = errors();
+    ASSERT_FALSE(errorLines.isEmpty());
+    EXPECT_TRUE(errorLines.at(0).contains(QLatin1String("record 2")) &&
+                errorLines.at(0).contains(QLatin1String("contains a NUL character, which PostgreSQL text cannot hold")))
+        << errorLines.join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*) from %1 where n = 2").arg(table)),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_F(ImportPostgres, FailedStartRollsBackTheDeletion)
 {
     other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));

@@ -52,4 +52,5 @@ public:
 
 private:
     std::shared_ptr<TZPostgresDb> FDb;
+    QStringList FReservedWords;   // read at connect
 };

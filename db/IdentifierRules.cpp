@@ -115,6 +115,33 @@ bool TIdentifierRules::IsQuotedIdentifier(const QString &AText) const
            && AText.back() == QuoteDelim.back();
 }
 
+QString TIdentifierRules::QuoteWrittenName(const QString &AWritten) const
+{
+    const QChar open = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.front();
+    const QChar close = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.back();
+    QStringList parts;
+    QString part;
+    bool inQuotes = false;
+    for (QChar c : AWritten) {
+        // A doubled closing quote leaves and enters again.
+        if (inQuotes ? c == close : c == open)
+            inQuotes = !inQuotes;
+        if (c == u'.' && !inQuotes) {
+            parts.append(part);
+            part.clear();
+        } else {
+            part.append(c);
+        }
+    }
+    parts.append(part);
+    for (QString &p : parts) {
+        p = p.trimmed();
+        if (!(p.size() >= 2 && IsQuotedIdentifier(p)) && ClassifyIdentifier(p) == 4)
+            p = QuoteIdentifierIfNeeded(p);
+    }
+    return parts.join(u'.');
+}
+
 QString TIdentifierRules::IdentQuote(const QString &AInput, TCaseChange ACaseChange) const
 {
     QString result = IsQuotedIdentifier(AInput) ? AInput : QuoteIdentifierIfNeeded(AInput);

@@ -44,6 +44,12 @@ struct TIdentifierRules
     // Not empty, begins with the delimiter's first character and ends with
     // its last.
     bool IsQuotedIdentifier(const QString &AText) const;
+    // A table name as the user typed it, its parts separated by "." outside
+    // quotes: a part the user quoted stays as typed; any other part (blanks
+    // around it trimmed) is quoted when it is no plain identifier or is a
+    // reserved word (class 4), never for its case, which the server folds
+    // as the user expects.
+    QString QuoteWrittenName(const QString &AWritten) const;
     // A name as it is pasted into SQL: quoted when needed (a quoted input is
     // kept), then, when still unquoted, cased by ACaseChange.
     QString IdentQuote(const QString &AInput, TCaseChange ACaseChange) const;

@@ -192,13 +192,11 @@ TEST_F(ImportPostgres, ATextHoldingANulIsRefusedNotCut)
 {
     other->executeDirect(QStringLiteral("create table %1 (n integer, t text)").arg(table));
     writeInput(QByteArray("1,a\n2,a\0b\n3,c\n", 14));
-    EXPECT_FALSE(runImport(*session));
-    const QStringList errorLines = errors();
-    ASSERT_FALSE(errorLines.isEmpty());
-    EXPECT_TRUE(errorLines.at(0).contains(QLatin1String("record 2")) &&
-                errorLines.at(0).contains(QLatin1String("contains a NUL character, which PostgreSQL text cannot hold")))
-        << errorLines.join(u'\n').toStdString();
-    EXPECT_EQ(committedRows(QStringLiteral("select count(*) from %1 where n = 2").arg(table)),
+    runImport(*session);
+    EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
+              QStringList{QStringLiteral("  Import Error at record 2 (line 2): Parameter 2 contains a NUL character, "
+                                         "which PostgreSQL text cannot hold.")});
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*) from %1 where n = 2 or t = 'a' and n <> 1").arg(table)),
               QStringList{QStringLiteral("0")});
 }
 

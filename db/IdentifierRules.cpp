@@ -9,6 +9,28 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The parts of a written name between the dots outside quotes (opened by
+// `open`, closed by `close`; a doubled closing quote leaves and enters
+// again), the quotes kept.
+QStringList splitAtDots(const QString &text, QChar open, QChar close)
+{
+    QStringList parts;
+    QString part;
+    bool inQuotes = false;
+    for (QChar c : text) {
+        if (inQuotes ? c == close : c == open)
+            inQuotes = !inQuotes;
+        if (c == u'.' && !inQuotes) {
+            parts.append(part);
+            part.clear();
+        } else {
+            part.append(c);
+        }
+    }
+    parts.append(part);
+    return parts;
+}
+
 } // namespace
 
 const QStringList &ReservedIdentifierWords()
@@ -119,21 +141,7 @@ QString TIdentifierRules::QuoteWrittenName(const QString &AWritten) const
 {
     const QChar open = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.front();
     const QChar close = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.back();
-    QStringList parts;
-    QString part;
-    bool inQuotes = false;
-    for (QChar c : AWritten) {
-        // A doubled closing quote leaves and enters again.
-        if (inQuotes ? c == close : c == open)
-            inQuotes = !inQuotes;
-        if (c == u'.' && !inQuotes) {
-            parts.append(part);
-            part.clear();
-        } else {
-            part.append(c);
-        }
-    }
-    parts.append(part);
+    QStringList parts = splitAtDots(AWritten, open, close);
     for (QString &p : parts) {
         p = p.trimmed();
         if (!(p.size() >= 2 && IsQuotedIdentifier(p)) && ClassifyIdentifier(p) == 4)
@@ -157,20 +165,7 @@ void ParseIdentName(const QString &AInput, QString &ASchema, QString &ATable)
     const QString text = AInput.trimmed();
     if (text.isEmpty())
         return;
-    QStringList parts;
-    QString part;
-    bool inQuotes = false;
-    for (QChar c : text) {
-        if (c == u'"')
-            inQuotes = !inQuotes;
-        if (c == u'.' && !inQuotes) {
-            parts.append(part);
-            part.clear();
-        } else {
-            part.append(c);
-        }
-    }
-    parts.append(part);
+    const QStringList parts = splitAtDots(text, u'"', u'"');
     ATable = parts.last().trimmed();
     if (parts.size() >= 2)
         ASchema = parts.at(parts.size() - 2).trimmed();

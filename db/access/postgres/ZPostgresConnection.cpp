@@ -150,6 +150,8 @@ TZPostgresConnection::TZPostgresConnection(std::shared_ptr<const TZPostgresApi> 
         TZPgResultPtr words = FDb->run("SELECT upper(word) FROM pg_catalog.pg_get_keywords() WHERE catcode <> 'U'");
         for (int r = 0; words && r < a.ntuples(words.get()); ++r)
             FReservedWords.append(QString::fromUtf8(a.getvalue(words.get(), r, 0)));
+    } catch (const EZSQLConnectionLost &) {
+        throw;
     } catch (const EZSQLException &) {
     }
 }

@@ -9,6 +9,28 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The parts of a written name between the dots outside quotes (opened by
+// `open`, closed by `close`; a doubled closing quote leaves and enters
+// again), the quotes kept.
+QStringList splitAtDots(const QString &text, QChar open, QChar close)
+{
+    QStringList parts;
+    QString part;
+    bool inQuotes = false;
+    for (QChar c : text) {
+        if (inQuotes ? c == close : c == open)
+            inQuotes = !inQuotes;
+        if (c == u'.' && !inQuotes) {
+            parts.append(part);
+            part.clear();
+        } else {
+            part.append(c);
+        }
+    }
+    parts.append(part);
+    return parts;
+}
+
 } // namespace
 
 const QStringList &ReservedIdentifierWords()
@@ -43,6 +65,18 @@ bool IsReservedIdentifier(const QString &AWord)
     return std::binary_search(words.cbegin(), words.cend(), key);
 }
 
+TIdentifierRules TIdentifierRules::FromDatabaseInfo(const TZDatabaseInfo &AInfo)
+{
+    TIdentifierRules rules;
+    rules.CaseSensitive = AInfo.supportsMixedCaseIdentifiers;
+    rules.StoresUpper = AInfo.storesUpperCaseIdentifiers;
+    rules.StoresLower = AInfo.storesLowerCaseIdentifiers;
+    rules.StoresMixed = AInfo.storesMixedCaseIdentifiers;
+    rules.QuoteDelim = AInfo.identifierQuoteString;
+    rules.EngineReservedWords = AInfo.reservedWords;
+    return rules;
+}
+
 int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
 {
     if (AText.isEmpty())
@@ -61,7 +95,9 @@ int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
     }
     if (!lower && !upper)
         return 0;
-    if (IsReservedIdentifier(AText))
+    if (IsReservedIdentifier(AText)
+        || std::binary_search(EngineReservedWords.cbegin(), EngineReservedWords.cend(),
+                              ApplyCaseChange(ccUpper, AText)))
         return 4;
     return lower && upper ? 3 : (lower ? 1 : 2);
 }
@@ -101,6 +137,19 @@ bool TIdentifierRules::IsQuotedIdentifier(const QString &AText) const
            && AText.back() == QuoteDelim.back();
 }
 
+QString TIdentifierRules::QuoteWrittenName(const QString &AWritten) const
+{
+    const QChar open = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.front();
+    const QChar close = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.back();
+    QStringList parts = splitAtDots(AWritten, open, close);
+    for (QString &p : parts) {
+        p = p.trimmed();
+        if (!(p.size() >= 2 && IsQuotedIdentifier(p)) && ClassifyIdentifier(p) == 4)
+            p = QuoteIdentifierIfNeeded(p);
+    }
+    return parts.join(u'.');
+}
+
 QString TIdentifierRules::IdentQuote(const QString &AInput, TCaseChange ACaseChange) const
 {
     QString result = IsQuotedIdentifier(AInput) ? AInput : QuoteIdentifierIfNeeded(AInput);
@@ -116,20 +165,7 @@ void ParseIdentName(const QString &AInput, QString &ASchema, QString &ATable)
     const QString text = AInput.trimmed();
     if (text.isEmpty())
         return;
-    QStringList parts;
-    QString part;
-    bool inQuotes = false;
-    for (QChar c : text) {
-        if (c == u'"')
-            inQuotes = !inQuotes;
-        if (c == u'.' && !inQuotes) {
-            parts.append(part);
-            part.clear();
-        } else {
-            part.append(c);
-        }
-    }
-    parts.append(part);
+    const QStringList parts = splitAtDots(text, u'"', u'"');
     ATable = parts.last().trimmed();
     if (parts.size() >= 2)
         ASchema = parts.at(parts.size() - 2).trimmed();

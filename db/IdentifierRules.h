@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/CaseUtils.h"
+#include "db/access/ZDatabaseInfo.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,8 @@
 //
 // Quoting keeps a name's meaning on the server: a name is put in quotes when
 // the server would otherwise read it differently (another case, a digit
-// first, a character outside A-Z a-z 0-9 _ $, or a reserved word).
+// first, a character outside A-Z a-z 0-9 _ $, or a reserved word: one of
+// the words below or of the engine's own list).
 struct TIdentifierRules
 {
     bool CaseSensitive = false;   // supports mixed-case identifiers
@@ -20,12 +22,18 @@ struct TIdentifierRules
     bool StoresLower = false;
     bool StoresMixed = false;
     QString QuoteDelim = QStringLiteral("\"");
+    // The engine's reserved words (TZDatabaseInfo::reservedWords: upper
+    // case, sorted); empty when unknown.
+    QStringList EngineReservedWords;
+
+    // The rules of the server a connection reports.
+    static TIdentifierRules FromDatabaseInfo(const TZDatabaseInfo &AInfo);
 
     // 0: empty, or no letter at all ("_1", "$"); never quoted.
     // 1: lower-case letters only; 2: upper-case only; 3: both.
     // 4: must be quoted: a digit first, a character other than an ASCII
     //    letter, digit, "_" or "$" (any blank or non-ASCII letter), or a
-    //    reserved word.
+    //    reserved word (of the list below or of the engine's).
     int ClassifyIdentifier(const QString &AText) const;
     bool IdentifierNeedsQuotes(const QString &AText) const;
     // The text in the delimiter when it needs quotes, else unchanged. Inside,
@@ -36,6 +44,12 @@ struct TIdentifierRules
     // Not empty, begins with the delimiter's first character and ends with
     // its last.
     bool IsQuotedIdentifier(const QString &AText) const;
+    // A table name as the user typed it, its parts separated by "." outside
+    // quotes: a part the user quoted stays as typed; any other part (blanks
+    // around it trimmed) is quoted when it is no plain identifier or is a
+    // reserved word (class 4), never for its case, which the server folds
+    // as the user expects.
+    QString QuoteWrittenName(const QString &AWritten) const;
     // A name as it is pasted into SQL: quoted when needed (a quoted input is
     // kept), then, when still unquoted, cased by ACaseChange.
     QString IdentQuote(const QString &AInput, TCaseChange ACaseChange) const;

@@ -526,12 +526,7 @@ void TZConnManager::ReadSessionInfo()
     }
     if (!ZConn().connected())
         return;
-    const TZDatabaseInfo info = ZConn().databaseInfo();
-    FIdentRules.CaseSensitive = info.supportsMixedCaseIdentifiers;
-    FIdentRules.StoresUpper = info.storesUpperCaseIdentifiers;
-    FIdentRules.StoresLower = info.storesLowerCaseIdentifiers;
-    FIdentRules.StoresMixed = info.storesMixedCaseIdentifiers;
-    FIdentRules.QuoteDelim = info.identifierQuoteString;
+    FIdentRules = TIdentifierRules::FromDatabaseInfo(ZConn().databaseInfo());
 }
 
 void TZConnManager::SetupMetaManager()

@@ -19,11 +19,12 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
         QStringList names;
         std::vector<bool> numberCol;
         for (const int col : cols) {
-            names.append(Grid()->GetFieldName(col));
+            const QString name = Grid()->GetFieldName(col);
+            names.append(QuoteColumnName ? QuoteColumnName(name) : name);
             numberCol.push_back(Grid()->GetColDataType(col) == idtNumber);
         }
         // The part before the values is the same on every line.
-        const QString head = insertInto + TableName + QStringLiteral(" (") + names.join(u',') + values;
+        const QString head = insertInto + (QuoteTableName ? QuoteTableName(TableName) : TableName) + QStringLiteral(" (") + names.join(u',') + values;
         QStringList texts;
         texts.reserve(qsizetype(cols.size()));
         QString line;

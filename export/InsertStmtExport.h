@@ -4,12 +4,15 @@
 
 #include <QString>
 
+#include <functional>
+
 // Writes one INSERT statement per exported row, each followed by CR LF:
 // "insert into <table> (<names>) values (<values>);" (keywords in capitals
 // with UppercaseKeywords). There is never a heading line.
 //
-// The table name is written as given and the column names are the grid's
-// field names (its headings) joined by ",", unquoted. Each value comes from
+// The table name goes through QuoteTableName and the column names, the
+// grid's field names (its headings), through QuoteColumnName, joined by ",".
+// Each value comes from
 // the grid's GetInsertStmtText, which also says whether to quote it: null is
 // "null" (or "default" with UseDefaultForNullFields); in a number column,
 // where the program's decimal separator is a comma, the value's first comma
@@ -22,6 +25,11 @@ public:
 
     bool UppercaseKeywords = false;
     bool UseDefaultForNullFields = false;
+    // The quoting rule of the connection the grid came from: a column name
+    // as it stands in SQL, and a table name as the user typed it. Unset,
+    // names are written as they are.
+    std::function<QString(const QString &)> QuoteColumnName;
+    std::function<QString(const QString &)> QuoteTableName;
 
     // Writes the whole file (see TFileExport for replacing and failures).
     void Execute(const QString &Filename, const QString &TableName);

@@ -7,6 +7,7 @@
 #include "core/gui/ScreenUtils.h"
 #include "core/io/EncodingMngr.h"
 #include "core/options/AppOptionHandler.h"
+#include "db/ZConnMngr.h"
 #include "db/access/ZAbstractRODataset.h"
 #include "export/DelimExport.h"
 #include "export/HTMLExport.h"
@@ -182,6 +183,13 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
         writer.Encoding = ExpOptions.RequestedEncoding;
         writer.UppercaseKeywords = ExpOptions.InsertUppercaseKeywords;
         writer.UseDefaultForNullFields = ExpOptions.InsertUseDefaultForNull;
+        // Names are quoted by the rules of the session the grid's rows came
+        // from (kept after it disconnects).
+        if (const TZConnManager *cm = GetConnManager()) {
+            const TIdentifierRules rules = cm->IdentifierRules();
+            writer.QuoteColumnName = [rules](const QString &name) { return rules.QuoteIdentifierIfNeeded(name); };
+            writer.QuoteTableName = [rules](const QString &name) { return rules.QuoteWrittenName(name); };
+        }
         writer.Execute(ExpOptions.Filename, ExpOptions.InsertTableName);
         break;
     }

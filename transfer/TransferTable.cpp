@@ -6,18 +6,6 @@
 
 namespace Tranvex {
 
-TIdentifierRules IdentifierRulesOf(TZConnection &conn)
-{
-    const TZDatabaseInfo info = conn.databaseInfo();
-    TIdentifierRules rules;
-    rules.CaseSensitive = info.supportsMixedCaseIdentifiers;
-    rules.StoresUpper = info.storesUpperCaseIdentifiers;
-    rules.StoresLower = info.storesLowerCaseIdentifiers;
-    rules.StoresMixed = info.storesMixedCaseIdentifiers;
-    rules.QuoteDelim = info.identifierQuoteString;
-    return rules;
-}
-
 QString StoredNamePart(const QString &part, const TIdentifierRules &rules)
 {
     if (part.size() >= 2 && rules.IsQuotedIdentifier(part)) {
@@ -36,7 +24,7 @@ QString StoredNamePart(const QString &part, const TIdentifierRules &rules)
 TTransferTable LoadTransferTable(TZConnection &conn, const QString &written)
 {
     TTransferTable dest;
-    dest.Rules = IdentifierRulesOf(conn);
+    dest.Rules = TIdentifierRules::FromDatabaseInfo(conn.databaseInfo());
     QString schema, table;
     ParseIdentName(written, schema, table);
     if (table.isEmpty())

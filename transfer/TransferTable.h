@@ -11,9 +11,6 @@ class TZConnection;
 
 namespace Tranvex {
 
-// The identifier rules the connection's server reports.
-TIdentifierRules IdentifierRulesOf(TZConnection &conn);
-
 // A part of a written name as the server stores it: a quoted part without
 // its quotes (a doubled closing quote giving one), an unquoted one in the
 // case the server folds it to.

@@ -21,3 +21,10 @@ EZNotAvailableError::EZNotAvailableError(const QString &protocol)
     : EZDatabaseError(QStringLiteral("The protocol \"%1\" is not available on this platform.").arg(protocol))
 {
 }
+
+EZSQLException ZNulInTextError(int parameter, const QString &holder)
+{
+    return EZSQLException(
+        QStringLiteral("Parameter %1 contains a NUL character, which %2 cannot hold.").arg(parameter).arg(holder),
+        QStringLiteral("22021"));
+}

@@ -74,3 +74,10 @@ class EZConversionError : public EZDatabaseError
 public:
     using EZDatabaseError::EZDatabaseError;
 };
+
+// The error of a text value that holds a NUL character where `holder` would
+// keep only the part before it: "Parameter 2 contains a NUL character,
+// which PostgreSQL text cannot hold." (`parameter` 1-based; SQL state 22021,
+// the standard's "character not in repertoire"). Raised before the value is
+// sent, so nothing of the statement ran.
+EZSQLException ZNulInTextError(int parameter, const QString &holder);

@@ -278,7 +278,7 @@ QString TZStoredProc::callName() const
     const QString close = quotes.isEmpty() ? QStringLiteral("\"") : quotes.right(1);
     QStringList parts;
     for (const NamePart &part : nameParts()) {
-        if (!part.quoted && isPlainNamePart(part.text)) {
+        if (!part.quoted && isPlainNamePart(part.text) && !info.isReservedWord(part.text)) {
             parts.append(part.text);
         } else {
             // Quoted as the server stores it, so that the call reaches the

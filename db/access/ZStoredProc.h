@@ -30,8 +30,8 @@ class TZConnection;
 // procedureCall), else "SELECT name(inputs)" for a function and
 // "CALL name(arguments)" for a procedure. The name's parts keep their quotes
 // (in the connection's identifier quotes); a part that is no plain
-// identifier (letters, digits, "_", "$") is quoted in the form prepare()
-// looked up. Output parameters (ptOutput, ptInputOutput, ptResult) get their
+// identifier (letters, digits, "_", "$") or is a reserved word of the engine
+// is quoted in the form prepare() looked up. Output parameters (ptOutput, ptInputOutput, ptResult) get their
 // values after execProc() and after open(): from the first row of the call's
 // result (by column label where every label names one, else in order) or
 // from the values the client library gives, as the call form says; after

@@ -108,6 +108,55 @@ TEST(IdentifierRules, CaseSensitiveServerQuotesOnlyWhatItMust)
     EXPECT_EQ(rules.QuoteIdentifierIfNeeded(QStringLiteral("order")), QStringLiteral("\"order\""));
 }
 
+TEST(IdentifierRules, TheEnginesReservedWordsAreQuotedToo)
+{
+    TZDatabaseInfo info;
+    info.storesLowerCaseIdentifiers = true;
+    info.storesMixedCaseIdentifiers = false;
+    info.identifierQuoteString = QStringLiteral("`");
+    info.setReservedWords({QStringLiteral("limit"), QStringLiteral("END"), QStringLiteral("Interval")});
+    const TIdentifierRules rules = TIdentifierRules::FromDatabaseInfo(info);
+    EXPECT_TRUE(rules.StoresLower);
+    EXPECT_EQ(rules.QuoteDelim, QStringLiteral("`"));
+    for (const char *w : {"limit", "end", "interval", "order"})
+        EXPECT_EQ(rules.QuoteIdentifierIfNeeded(QString::fromLatin1(w)), u'`' + QString::fromLatin1(w) + u'`') << w;
+    for (const char *w : {"limits", "amount", "key"})
+        EXPECT_EQ(rules.QuoteIdentifierIfNeeded(QString::fromLatin1(w)), QString::fromLatin1(w)) << w;
+}
+
+// A table name as the user typed it: what the user quoted stays, the rest
+// is quoted only where it is no plain identifier or is a reserved word,
+// never for its case.
+TEST(IdentifierRules, QuoteWrittenNameKeepsTheUsersQuotes)
+{
+    struct Case { const char *rules, *input, *expected; };
+    const Case cases[] = {
+        {"upper", "emp", "emp"},
+        {"upper", "Emp", "Emp"},
+        {"upper", "order", "\"order\""},
+        {"upper", "my table", "\"my table\""},
+        {"upper", "\"my table\"", "\"my table\""},
+        {"upper", "scott.order", "scott.\"order\""},
+        {"upper", " scott . emp ", "scott.emp"},
+        {"upper", "\"my.schema\".\"a\"\"b\"", "\"my.schema\".\"a\"\"b\""},
+        {"upper", "1st", "\"1st\""},
+        {"upper", "a\"b", "\"a\"\"b\""},
+        {"backtick", "`my table`", "`my table`"},
+        {"backtick", "db.`a.b`", "db.`a.b`"},
+        {"backtick", "a b", "`a b`"},
+        {"brackets", "[dbo].[My Table]", "[dbo].[My Table]"},
+        {"brackets", "dbo.My Table", "dbo.[My Table]"},
+    };
+    for (const Case &c : cases) {
+        TIdentifierRules rules = upperStoring();
+        if (QString::fromLatin1(c.rules) == u"backtick")
+            rules.QuoteDelim = QStringLiteral("`");
+        if (QString::fromLatin1(c.rules) == u"brackets")
+            rules.QuoteDelim = QStringLiteral("[]");
+        EXPECT_EQ(rules.QuoteWrittenName(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+    }
+}
+
 TEST(IdentifierRules, IdentQuoteKeepsQuotedNamesAndCasesTheRest)
 {
     const TIdentifierRules rules = upperStoring();

@@ -266,6 +266,20 @@ TEST_F(MySQLDriver, AProcedureReturningTwoResultsGivesBothAndItsOutputs)
     EXPECT_EQ(scalar(QStringLiteral("select 6")), QVariant(6));
 }
 
+// A procedure named by a reserved word is called by its quoted name.
+TEST_F(MySQLDriver, AProcedureNamedByAReservedWordIsCalled)
+{
+    exec(QStringLiteral("create procedure `interval`(inout acc int) begin set acc = acc * 10; end"));
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(QStringLiteral("interval"));
+    proc.prepare();
+    ASSERT_EQ(proc.params().count(), 1);
+    proc.params()[0].setValue(7);
+    proc.execProc();
+    EXPECT_EQ(proc.params()[0].value(), QVariant(70));
+}
+
 TEST_F(MySQLDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
 {
     exec(QStringLiteral("create table big (n int primary key)"));

@@ -177,6 +177,30 @@ TEST_F(ImportPostgres, NamesAreResolvedAndQuotedByTheServersRules)
     EXPECT_EQ(committedCount(), 1);
 }
 
+TEST_F(ImportPostgres, ColumnsNamedByReservedWordsAreQuoted)
+{
+    other->executeDirect(
+        QStringLiteral("create table %1 (\"limit\" integer, \"end\" integer, \"key\" integer, \"interval\" text)")
+            .arg(table));
+    writeInput("1,2,3,x\n");
+    EXPECT_TRUE(runImport(*session)) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select * from %1").arg(table)), QStringList{QStringLiteral("1|2|3|x")});
+}
+
+// The server's text cannot hold a NUL: the record is refused with a clear
+// error, never stored cut at the NUL.
+TEST_F(ImportPostgres, ATextHoldingANulIsRefusedNotCut)
+{
+    other->executeDirect(QStringLiteral("create table %1 (n integer, t text)").arg(table));
+    writeInput(QByteArray("1,a\n2,a\0b\n3,c\n", 14));
+    runImport(*session);
+    EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
+              QStringList{QStringLiteral("  Import Error at record 2 (line 2): Parameter 2 contains a NUL character, "
+                                         "which PostgreSQL text cannot hold.")});
+    EXPECT_EQ(committedRows(QStringLiteral("select count(*) from %1 where n = 2 or t = 'a' and n <> 1").arg(table)),
+              QStringList{QStringLiteral("0")});
+}
+
 TEST_F(ImportPostgres, FailedStartRollsBackTheDeletion)
 {
     other->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));

@@ -354,6 +354,16 @@ TZDatabaseInfo TZDuckDBConnection::databaseInfo()
     info.storesUpperCaseIdentifiers = false;
     info.identifierQuoteString = QStringLiteral("\"");
     info.productName = QStringLiteral("DuckDB");
+    // Every keyword but the unreserved ones (as PostgreSQL's, whose grammar
+    // DuckDB's follows).
+    try {
+        QStringList words;
+        for (const QVariantList &row : rows(QStringLiteral(
+                 "SELECT upper(keyword_name) FROM duckdb_keywords() WHERE keyword_category <> 'unreserved'")))
+            words.append(row.value(0).toString());
+        info.setReservedWords(words);
+    } catch (const EZSQLException &) {
+    }
     info.productVersion = clientVersion();
     info.serverVersion = info.productVersion;
     return info;

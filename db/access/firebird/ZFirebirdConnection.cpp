@@ -1,6 +1,7 @@
 #include "db/access/firebird/ZFirebirdConnection.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZReservedWords.h"
 #include "db/access/ZRowWriters.h"
 #include "db/access/firebird/ZFirebirdMetadata.h"
 #include "db/access/firebird/ZFirebirdStatement.h"
@@ -158,6 +159,7 @@ TZDatabaseInfo TZFirebirdConnection::databaseInfo()
     info.storesMixedCaseIdentifiers = false;
     info.identifierQuoteString = QStringLiteral("\"");
     info.productName = QStringLiteral("Firebird");
+    info.setReservedWords(ZKnownReservedWords(spFirebird));
     info.productVersion = FServerVersion;
     info.serverVersion = FServerVersion;
     return info;

@@ -1,6 +1,7 @@
 #include "db/access/mysql/ZMySQLConnection.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZReservedWords.h"
 #include "db/access/mysql/ZMySQLMetadata.h"
 #include "db/access/mysql/ZMySQLStatement.h"
 
@@ -108,6 +109,7 @@ TZMySQLConnection::TZMySQLConnection(std::shared_ptr<const TZMySQLApi> api, cons
     FInfo.productName = FInfo.productVersion.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)
         ? QStringLiteral("MariaDB") : QStringLiteral("MySQL");
     FInfo.serverVersion = FInfo.productVersion;
+    FInfo.setReservedWords(ZKnownReservedWords(spMySQL));
 }
 
 TZDriverCapabilities TZMySQLConnection::capabilities() const

@@ -1,6 +1,7 @@
 #include "db/access/odbc/ZOdbcConnection.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZReservedWords.h"
 #include "db/access/odbc/ZOdbcConnectString.h"
 #include "db/access/odbc/ZOdbcMetadata.h"
 #include "db/access/odbc/ZOdbcStatement.h"
@@ -111,6 +112,10 @@ TZOdbcConnection::TZOdbcConnection(std::shared_ptr<const TZOdbcApi> api, const T
     const QString quote = FDb->infoText(SQL_IDENTIFIER_QUOTE_CHAR);
     FInfo.identifierQuoteString = quote.trimmed().isEmpty() ? QString() : quote.trimmed();
     FProvider = providerOfProduct(FInfo.productName);
+    // ODBC's own words, those the driver names as the data source's, and
+    // the layer's list of the engine behind it (drivers seldom name them all).
+    FInfo.setReservedWords(ZOdbcReservedWords() + FDb->infoText(SQL_KEYWORDS).split(u',')
+                           + ZKnownReservedWords(FProvider));
     if (connectInfo.readOnly)
         setReadOnly();
     const QString driverName = FDb->infoText(SQL_DRIVER_NAME);

@@ -1,5 +1,6 @@
 #include "db/access/odbc/ZOdbcStatement.h"
 
+#include "db/access/ZExceptions.h"
 #include "db/access/ZTemporal.h"
 #include "db/access/odbc/ZOdbcTypes.h"
 
@@ -8,6 +9,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -248,8 +250,19 @@ void TZOdbcStatement::bind(const QList<TZBindValue> &values)
     api.freeStmt(h, SQL_RESET_PARAMS);
     FBindings.clear();
     FBindings.reserve(size_t(values.size()));
-    for (const TZBindValue &value : values)
+    for (const TZBindValue &value : values) {
         FBindings.push_back(bindingOf(value));
+        // Drivers cut a text at its first NUL whatever its length says (the
+        // SQLite and PostgreSQL drivers both do), so such a text is refused
+        // rather than stored cut.
+        const Binding &b = FBindings.back();
+        if (b.cType == SQL_C_WCHAR && b.io != SQL_PARAM_OUTPUT && b.indicator > 0) {
+            const auto *units = reinterpret_cast<const SQLWCHAR *>(b.data.data());
+            const SQLWCHAR *end = units + b.indicator / SQLLEN(sizeof(SQLWCHAR));
+            if (std::find(units, end, SQLWCHAR(0)) != end)
+                throw ZNulInTextError(int(FBindings.size()), QStringLiteral("text sent through ODBC"));
+        }
+    }
     for (size_t i = 0; i < FBindings.size(); ++i) {
         Binding &b = FBindings[i];
         const SQLRETURN ret = api.bindParameter(h, SQLUSMALLINT(i + 1), b.io, b.cType, b.sqlType, b.columnSize,

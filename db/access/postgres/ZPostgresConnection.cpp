@@ -141,6 +141,19 @@ TZPostgresConnection::TZPostgresConnection(std::shared_ptr<const TZPostgresApi> 
         if (scale >= 0)
             FDb->moneyScale = scale;
     }
+    // Every keyword but the unreserved ones: the reserved ones (some of
+    // which may name a function or type) and those that may name a column
+    // but no function or type. A server without the list leaves the
+    // layer's own words in force.
+    FReservedWords.clear();
+    try {
+        TZPgResultPtr words = FDb->run("SELECT upper(word) FROM pg_catalog.pg_get_keywords() WHERE catcode <> 'U'");
+        for (int r = 0; words && r < a.ntuples(words.get()); ++r)
+            FReservedWords.append(QString::fromUtf8(a.getvalue(words.get(), r, 0)));
+    } catch (const EZSQLConnectionLost &) {
+        throw;
+    } catch (const EZSQLException &) {
+    }
 }
 
 TZDriverCapabilities TZPostgresConnection::capabilities() const
@@ -215,6 +228,7 @@ TZDatabaseInfo TZPostgresConnection::databaseInfo()
     info.storesMixedCaseIdentifiers = false;
     info.identifierQuoteString = QStringLiteral("\"");
     info.productName = QStringLiteral("PostgreSQL");
+    info.setReservedWords(FReservedWords);
     info.productVersion = serverVersion();
     info.serverVersion = info.productVersion;
     return info;

@@ -53,4 +53,5 @@ public:
 
 private:
     std::shared_ptr<TZPostgresDb> FDb;
+    QStringList FReservedWords;   // read at connect
 };

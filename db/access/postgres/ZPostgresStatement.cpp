@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace {
 // protocol counts them in 16 bits).
 constexpr int kGroupRows = 100;
 constexpr int kMaxGroupValues = 32767;
+
+const QString kTextHolder = QStringLiteral("PostgreSQL text");
 
 // Type OIDs of the parameters the driver types itself.
 constexpr unsigned oidBool = 16, oidBytea = 17, oidInt8 = 20, oidInt4 = 23, oidFloat8 = 701, oidDate = 1082,
@@ -49,6 +52,11 @@ struct EncodedParams
     std::vector<const char *> values;
     std::vector<int> lengths;
     std::vector<int> formats;
+    // The first parameter (1-based) whose text holds a NUL, 0 when none:
+    // libpq sends a text value up to its first NUL whatever its length
+    // says, and no text type of the server holds one, so such a value is
+    // refused rather than stored cut.
+    int nulParameter = 0;
 
     explicit EncodedParams(const QList<TZBindValue> &binds)
     {
@@ -127,6 +135,8 @@ struct EncodedParams
                 text = v.toString().toUtf8();
                 break;
             }
+            if (formats[i] == 0 && nulParameter == 0 && text.contains('\0'))
+                nulParameter = int(i) + 1;
             values[i] = text.constData();
             lengths[i] = int(text.size());
         }
@@ -151,6 +161,8 @@ TZDriverResult TZPostgresStatement::execute(const QList<TZBindValue> &values)
         FDb->send(FUtf8, 0, nullptr, nullptr, nullptr, nullptr, FStreamed);
     } else {
         const EncodedParams params(values);
+        if (params.nulParameter)
+            throw ZNulInTextError(params.nulParameter, kTextHolder);
         FDb->send(FUtf8, int(values.size()), params.types.data(), params.values.data(), params.lengths.data(),
                   params.formats.data(), FStreamed);
     }
@@ -212,6 +224,9 @@ TZBatchResult TZPostgresStatement::executeBatch(const QList<QList<TZBindValue>> 
         for (const QList<TZBindValue> &values : rows) {
             encoded.emplace_back(values);
             const EncodedParams &e = encoded.back();
+            // Row by row, the rows before it run and its own is refused.
+            if (e.nulParameter)
+                return IZDriverStatement::executeBatch(rows);
             params.push_back(TZPgRowParams{e.values.data(), e.lengths.data(), e.formats.data()});
         }
         TZPgResultPtr failure = FDb->wrap(nullptr);
@@ -366,6 +381,10 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
                         FBatchBytes.append(cell.utf16().toUtf8());
                     else
                         FBatchBytes.append(cell.utf8());
+                    // A text with a NUL is refused (see EncodedParams): row
+                    // by row, the rows before it run and its own fails.
+                    if (std::memchr(FBatchBytes.constData() + start, 0, size_t(FBatchBytes.size() - start)))
+                        return IZDriverStatement::executeBatchRows(rows);
                     break;
                 case TZCellKind::Bytes:
                     FBatchBytes.append(cell.byteView());

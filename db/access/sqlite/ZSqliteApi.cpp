@@ -38,6 +38,8 @@ std::shared_ptr<const TZSqliteApi> TZSqliteApi::load(const QString &location)
     lib.resolve(api->errmsg, "sqlite3_errmsg");
     lib.resolve(api->extended_errcode, "sqlite3_extended_errcode");
     optional(lib, api->error_offset, "sqlite3_error_offset");
+    optional(lib, api->keyword_count, "sqlite3_keyword_count");
+    optional(lib, api->keyword_name, "sqlite3_keyword_name");
     lib.resolve(api->progress_handler, "sqlite3_progress_handler");
     lib.resolve(api->get_autocommit, "sqlite3_get_autocommit");
     lib.resolve(api->changes64, "sqlite3_changes64");

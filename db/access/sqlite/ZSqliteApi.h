@@ -28,6 +28,8 @@ struct TZSqliteApi
     decltype(&::sqlite3_errmsg) errmsg;
     decltype(&::sqlite3_extended_errcode) extended_errcode;
     decltype(&::sqlite3_error_offset) error_offset;   // nullptr before 3.38
+    decltype(&::sqlite3_keyword_count) keyword_count;   // nullptr before 3.24
+    decltype(&::sqlite3_keyword_name) keyword_name;     // nullptr before 3.24
     decltype(&::sqlite3_progress_handler) progress_handler;
     decltype(&::sqlite3_get_autocommit) get_autocommit;
     decltype(&::sqlite3_changes64) changes64;

@@ -97,6 +97,19 @@ TZDatabaseInfo TZSqliteConnection::databaseInfo()
     info.storesUpperCaseIdentifiers = false;
     info.identifierQuoteString = QStringLiteral("\"");
     info.productName = QStringLiteral("SQLite");
+    // SQLite takes many of its keywords as names where it can tell, but not
+    // all of them and not everywhere: every keyword counts as reserved.
+    const TZSqliteApi &a = *FDb->api;
+    if (a.keyword_count && a.keyword_name) {
+        QStringList words;
+        for (int i = 0, n = a.keyword_count(); i < n; ++i) {
+            const char *name = nullptr;
+            int length = 0;
+            if (a.keyword_name(i, &name, &length) == SQLITE_OK && name)
+                words.append(QString::fromLatin1(name, length));
+        }
+        info.setReservedWords(words);
+    }
     info.productVersion = clientVersion();
     info.serverVersion = info.productVersion;
     return info;

@@ -254,7 +254,7 @@ void TMainForm::RenameCurrentTab()
 void TMainForm::ExploreFile()
 {
     QString fileName;
-    if (TTabForm *tab = GetCurrentTabForm(false); tab && tab->FileInfo)
+    if (TTabForm *tab = TabFormAt(MainPageControl->currentIndex()); tab && tab->FileInfo)
         fileName = tab->FileInfo->Filename();
     if (fileName.isEmpty())
         fileName = GetWorkspaceFileName();

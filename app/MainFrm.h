@@ -118,6 +118,9 @@ public:
     // mrNoToAll or mrCancel; unless Cancel the tab is emptied.
     int PromptSaveAndResetTab(TTabForm *Tab, bool ShowAllButtons, bool NoToAll);
     void RenameCurrentTab();
+    // Shows the current tab's file (else the workspace file) in the
+    // desktop's file manager; raises when there is neither.
+    void ExploreFile();
     void SelectTab(int Index);
     void SelectNextTab(bool Forward);
 

@@ -302,6 +302,7 @@ void TMainForm::bindBuiltInActions()
     });
     BindAction(QStringLiteral("FocusCloseOtherTabsAction"), [this] { CloseOtherTabs(); });
     BindAction(QStringLiteral("ViewRenameTabAction"), [this] { RenameCurrentTab(); });
+    BindAction(QStringLiteral("FocusExploreFileAction"), [this] { ExploreFile(); });
     BindAction(QStringLiteral("ViewPrevTabAction"), [this] { SelectNextTab(false); });
     BindAction(QStringLiteral("ViewNextTabAction"), [this] { SelectNextTab(true); });
     for (int i = 1; i <= 10; ++i)

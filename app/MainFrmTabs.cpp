@@ -9,10 +9,12 @@
 #include "core/dialogs/Dialogs.h"
 #include "core/gui/ColorAdapter.h"
 #include "core/gui/ScreenUtils.h"
+#include "core/gui/ShellExecute.h"
 #include "core/gui/StyleMenu.h"
 #include "core/options/AppOptionHandler.h"
 #include "db/TabColors.h"
 #include "db/ZConnMngr.h"
+#include "platform/Exception.h"
 #include "platform/WindowMessage.h"
 #include "querytab/TabFrm.h"
 #include "sql/SQLFormatter.h"
@@ -246,6 +248,22 @@ void TMainForm::RenameCurrentTab()
         MainPageControl->setTabText(index, name);
         if (!GetWorkspaceFileName().isEmpty())
             WorkspaceDirty = true;
+    }
+}
+
+void TMainForm::ExploreFile()
+{
+    QString fileName;
+    if (TTabForm *tab = TabFormAt(MainPageControl->currentIndex()); tab && tab->FileInfo)
+        fileName = tab->FileInfo->Filename();
+    if (fileName.isEmpty())
+        fileName = GetWorkspaceFileName();
+    if (fileName.isEmpty())
+        throw Exception(QStringLiteral("No tab filename or workspace filename to explore."));
+    try {
+        ShellShowFileInFolder(fileName);
+    } catch (const Exception &e) {
+        ShowMessageDialog(e.message(), mtCustom, mbOK, mbOK, this);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/gui/ShellExecute.h"
 
 #include "core/app/WinUtils.h"
+#include "platform/DesktopBus.h"
 #include "platform/Exception.h"
 
 #include <QDesktopServices>
@@ -38,6 +39,11 @@ bool startProgram(const QString &program, const QStringList &parameters, const Q
     return false;
 }
 
+[[noreturn]] void raiseStartError(const QString &target, const QString &reason)
+{
+    throw Exception(QStringLiteral("Error starting: %1\r\n%2.").arg(target, reason));
+}
+
 } // namespace
 
 bool ShellExecuteChecked(const QString &fileName, const QStringList &parameters, const QString &directory,
@@ -61,7 +67,7 @@ bool ShellExecuteChecked(const QString &fileName, const QStringList &parameters,
             reason = QStringLiteral("The file does not exist");
     }
     if (!started && raiseOnError)
-        throw Exception(QStringLiteral("Error starting: %1\r\n%2.").arg(directory + fileName, reason));
+        raiseStartError(directory + fileName, reason);
     return started;
 }
 
@@ -71,6 +77,17 @@ void ShellOpenFromOutside(const QString &text)
     if (!IsSafeToOpenFromOutside(text, &reason))
         throw Exception(reason);
     ShellExecuteChecked(text, {}, QString(), true);
+}
+
+void ShellShowFileInFolder(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (DesktopBus::ShowItemInFileManager(info.absoluteFilePath()))
+        return;
+    QString reason;
+    const QString folder = info.absolutePath();
+    if (!openWithDesktop(QUrl::fromLocalFile(folder), reason))
+        raiseStartError(folder, reason);
 }
 
 void SetDesktopOpener(TDesktopOpener opener)

@@ -27,6 +27,12 @@ bool ShellExecuteChecked(const QString &fileName, const QStringList &parameters,
 // the desktop cannot open an allowed target.
 void ShellOpenFromOutside(const QString &text);
 
+// Shows the file `fileName` selected in the desktop's file manager, where
+// one answers on the session bus; otherwise opens the folder that holds it
+// with the desktop's opener. Raises the ShellExecuteChecked error when
+// neither works.
+void ShellShowFileInFolder(const QString &fileName);
+
 // The desktop's opener (QDesktopServices::openUrl). Tests replace it so that
 // nothing really opens; an empty function restores the real one.
 using TDesktopOpener = std::function<bool(const QUrl &url)>;

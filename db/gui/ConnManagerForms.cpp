@@ -14,6 +14,7 @@
 #include "db/gui/KeyfoldDBEditFrm.h"
 #include "db/gui/KeyfoldFrmEx.h"
 #include "db/gui/OdbcPromptFrm.h"
+#include "platform/DesktopBus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,6 +97,11 @@ bool TConnManagerForms::ControlKeyHeld()
 void TConnManagerForms::Beep()
 {
     QApplication::beep();
+}
+
+void TConnManagerForms::SystemInUse()
+{
+    DesktopBus::SimulateUserActivity();
 }
 
 TKeyfoldFormEx &TConnManagerForms::EnsureKeyfoldForm(TZConnManager &AManager)

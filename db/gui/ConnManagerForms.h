@@ -12,7 +12,7 @@ class TOlvarinAppManager;
 
 // The connection manager's user interface with forms: the client-library
 // form, the server-details form, the ODBC data-source form, the Ctrl key,
-// the beep, and the dialog path of a login through the login dialog.
+// the beep, the desktop's idle timer, and the dialog path of a login through the login dialog.
 //
 // The login dialog is made on the first dialog login and kept (one per
 // object), owned by the program's main window when there is one, else by
@@ -39,6 +39,9 @@ public:
                                  const QList<TOdbcSource> &ADrivers, QString &AConnString) override;
     bool ControlKeyHeld() override;
     void Beep() override;
+    // Resets the desktop's idle timer through its screen-saver service;
+    // nothing where the desktop has none.
+    void SystemInUse() override;
 
     // The login dialog once made; null before the first dialog login.
     TKeyfoldFormEx *KeyfoldForm() const { return FKeyfoldForm.data(); }

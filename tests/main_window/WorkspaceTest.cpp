@@ -4,6 +4,7 @@
 #include "app/WorkspaceFile.h"
 #include "core/io/EncodingMngr.h"
 #include "core/gui/MenuUtils.h"
+#include "core/gui/ShellExecute.h"
 
 #include <QFile>
 #include <QMenu>
@@ -257,4 +258,50 @@ TEST_F(WorkspaceTest, RecentListsOfTheFileMenu)
     form->Action(QStringLiteral("FileClearRecentFilesAction"))->trigger();
     EXPECT_TRUE(form->RecentFilesList->Items().isEmpty());
     MRUMenuHandler().Initialize(nullptr, nullptr, {}, {}, {});
+}
+
+TEST_F(WorkspaceTest, ExploreFileShowsTheTabsFileElseTheWorkspaceFile)
+{
+    // The tests have no session bus, so no file manager answers: the folder
+    // goes to the desktop's opener.
+    QList<QUrl> opened;
+    bool opens = true;
+    SetDesktopOpener([&](const QUrl &url) {
+        opened.append(url);
+        return opens;
+    });
+    const QString scripts = FDir + QStringLiteral("/scripts");
+    QDir().mkpath(scripts);
+    const QString script = writeFile(scripts + QStringLiteral("/one.sql"), "SELECT 1;");
+    const QString ws = writeFile(FDir + QStringLiteral("/work.kwf"), "\"REM WORKSPACETAB0\",Alpha,,1\r\nSELECT 1;\r\n");
+    auto form = makeWindow();
+    QAction *explore = form->Action(QStringLiteral("FocusExploreFileAction"));
+    ASSERT_TRUE(form->IsActionBound(QStringLiteral("FocusExploreFileAction")));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrOk, QStringLiteral("No tab filename or workspace filename to explore."));
+        explore->trigger();
+    }
+    EXPECT_TRUE(opened.isEmpty());
+
+    form->WorkspaceFileInfo->SetFilename(ws);
+    explore->trigger();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(FDir).absoluteFilePath())});
+
+    form->DropFiles({script});
+    opened.clear();
+    explore->trigger();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(scripts).absoluteFilePath())});
+
+    // A folder the desktop cannot open: a plain message says why.
+    opens = false;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrOk);
+        explore->trigger();
+        ASSERT_EQ(dialogs.Asked().size(), 1);
+        EXPECT_TRUE(dialogs.Asked().first().Text.startsWith(QStringLiteral("Error starting: ")))
+            << dialogs.Asked().first().Text.toStdString();
+    }
+    SetDesktopOpener({});
 }

@@ -44,6 +44,9 @@ void initEnvironment()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(makeSub("cache", priv)));
     qputenv("XDG_STATE_HOME", QFile::encodeName(makeSub("state", priv)));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(makeSub("runtime", priv)));
+    // No test talks to the desktop's session bus: this address has no
+    // listener. Tests of the desktop services start a bus of their own.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + rootDir()->filePath("no-session-bus")));
 }
 
 QString tempRoot()

@@ -5,7 +5,8 @@
 
 // Test processes never touch the user's own settings or files: before any test
 // runs, the settings hives, the XDG folders and the runtime folder are pointed
-// into one private temporary folder that is removed when the process ends.
+// into one private temporary folder that is removed when the process ends, and
+// the session bus address at a socket that does not exist.
 namespace OLTest {
 
 // Sets up the private folders and environment; call once, before QCoreApplication.

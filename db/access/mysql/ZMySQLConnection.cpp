@@ -110,6 +110,14 @@ TZMySQLConnection::TZMySQLConnection(std::shared_ptr<const TZMySQLApi> api, cons
     FInfo.serverVersion = FInfo.productVersion;
 }
 
+std::optional<qint64> TZMySQLConnection::lastInsertId()
+{
+    const quint64 id = FDb->api->insertId(FDb->conn);
+    if (id == 0)
+        return std::nullopt;
+    return qint64(id);
+}
+
 TZDriverCapabilities TZMySQLConnection::capabilities() const
 {
     TZDriverCapabilities caps;

@@ -27,6 +27,8 @@ const QString readOnly = QStringLiteral("Cannot modify a read-only dataset.");
 const std::map<std::pair<std::string, std::string>, const char *> cannot = {
     {{"firebird", "TimeStampsFindTheirRowToTheMicrosecond"},
      "Firebird keeps time stamps to a tenth of a millisecond."},
+    {{"duckdb", "RowChangedOrDeletedBySomeoneElseIsReported"},
+     "A DuckDB file is open in one instance per process: no other session can change it."},
 };
 
 // A held value as text: NULL, bytes in hex, time stamps with microseconds.
@@ -66,7 +68,8 @@ protected:
             if (HasFatalFailure())
                 return;
             conn = engine->connect();
-            other = engine->connect();
+            if (engine->secondSession())
+                other = engine->connect();
         } catch (const EZDatabaseError &e) {
             FAIL() << "cannot set up " << GetParam().name << ": " << e.message().toStdString();
         }
@@ -86,6 +89,7 @@ protected:
     }
 
     void exec(const QString &sql) { conn->executeDirect(sql); }
+    TZConnection *second() const { return other ? other.get() : conn.get(); }
     void exec(const QStringList &sqls)
     {
         for (const QString &sql : sqls)
@@ -96,7 +100,7 @@ protected:
     QStringList serverRows(const QString &sql)
     {
         TZReadOnlyQuery q;
-        q.setConnection(other.get());
+        q.setConnection(second());
         q.setSQL(sql);
         q.open();
         QStringList rows;
@@ -153,7 +157,7 @@ TEST_P(Editing, EditsOnlyTheChangedColumnOfTheKeyedRow)
     ASSERT_TRUE(q->canModify());
     EXPECT_FALSE(q->fieldByName(QStringLiteral("name")).readOnly());
     // Another session's change of another column stays.
-    other->executeDirect(QStringLiteral("update item set note = 'elsewhere' where id = 1"));
+    second()->executeDirect(QStringLiteral("update item set note = 'elsewhere' where id = 1"));
     q->edit();
     q->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("first"));
     q->post();
@@ -206,8 +210,8 @@ TEST_P(Editing, RowChangedOrDeletedBySomeoneElseIsReported)
     makeItems();
     auto q = openAll(QStringLiteral("select id, name from item order by id"));
     ASSERT_TRUE(q->canModify());
-    other->executeDirect(QStringLiteral("delete from item where id = 1"));
-    other->executeDirect(QStringLiteral("update item set id = 20 where id = 2"));
+    second()->executeDirect(QStringLiteral("delete from item where id = 1"));
+    second()->executeDirect(QStringLiteral("update item set id = 20 where id = 2"));
     for (int row : {1, 2}) {
         q->setRecNo(row);
         q->edit();

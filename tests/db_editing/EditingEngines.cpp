@@ -179,6 +179,8 @@ public:
                 QStringLiteral("create table %1 (id integer primary key default nextval('%1_ids'), %2)").arg(name, rest)};
     }
     QString binary() const override { return QStringLiteral("blob"); }
+    // A second instance on the same file in one process works on a copy of its own.
+    bool secondSession() const override { return false; }
 
 protected:
     QString path;

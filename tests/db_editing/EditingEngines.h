@@ -24,6 +24,9 @@ public:
     virtual void tearDown() {}
     // A new session, connected and working in the test's place.
     virtual std::unique_ptr<TZConnection> connect() = 0;
+    // False when a second session cannot see the first one's changes; the
+    // cases then read back through the first.
+    virtual bool secondSession() const { return true; }
 
     // Statements that make a table `name` with an integer key `id` the server
     // makes, then the columns `rest` (a column list).

@@ -2,6 +2,7 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZReadOnlyQuery.h"
+#include "tests/db_access/EditingHelpers.h"
 #include "db/access/ZStoredProc.h"
 
 namespace {
@@ -32,23 +33,12 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<TZQuery> openAll(const QString &sql)
-    {
-        auto q = open(sql);
-        q->fetchUpTo(-1);
-        return q;
-    }
+    std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
 
-    // The message of the EZDatabaseError `f` raises.
     template <typename F>
     QString errorOf(F f)
     {
-        try {
-            f();
-        } catch (const EZDatabaseError &e) {
-            return e.message();
-        }
-        return QStringLiteral("no error");
+        return OLTest::databaseErrorOf(f);
     }
 
     void createKeyedTable()

@@ -1,6 +1,7 @@
 #include "tests/db_access_postgres/PostgresFixture.h"
 
 #include "db/access/ZReadOnlyQuery.h"
+#include "tests/db_access/EditingHelpers.h"
 
 #include <QCoreApplication>
 
@@ -50,22 +51,12 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<TZQuery> openAll(const QString &sql)
-    {
-        auto q = open(sql);
-        q->fetchUpTo(-1);
-        return q;
-    }
+    std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
 
     template <typename F>
     QString errorOf(F f)
     {
-        try {
-            f();
-        } catch (const EZDatabaseError &e) {
-            return e.message();
-        }
-        return QStringLiteral("no error");
+        return OLTest::databaseErrorOf(f);
     }
 
     QString schema;

@@ -8,6 +8,7 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
+#include "tests/db_access/EditingHelpers.h"
 #include "tests/db_access/QtPrinters.h"
 
 #include <QDate>
@@ -113,25 +114,12 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<TZQuery> openAll(const QString &sql)
-    {
-        auto q = std::make_unique<TZQuery>();
-        q->setConnection(conn.get());
-        q->setSQL(sql);
-        q->open();
-        q->fetchUpTo(-1);
-        return q;
-    }
+    std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
 
     template <typename F>
     QString errorOf(F f)
     {
-        try {
-            f();
-        } catch (const EZDatabaseError &e) {
-            return e.message();
-        }
-        return QStringLiteral("no error");
+        return OLTest::databaseErrorOf(f);
     }
 
     // item: a server-made key, a name, a note with a default; rows 1 "one" and 2 "two".

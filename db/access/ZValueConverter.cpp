@@ -2,12 +2,15 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZRowCache.h"
+#include "db/access/ZTemporal.h"
 #include "core/format/ConvertError.h"
 #include "core/text/ConvertUtils.h"
 #include "core/format/DateTimeFormat.h"
 #include "core/format/DateTimeParse.h"
 #include "core/format/NumberFormat.h"
 #include "core/format/NumberParse.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -316,8 +319,18 @@ QVariant TZValueConverter::fromText(const QString &text, TFieldType type, const 
         return parseWith(t, formats.editDate, type).date();
     case ftTime:
         return parseWith(t, formats.editTime, type).time();
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
-        return parseWith(t, formats.editTimestamp, type);
+    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset: {
+        // A fraction finer than milliseconds, which the edit format does not
+        // read: the rest is read without it, and the value keeps it whole.
+        static const QRegularExpression fine(QStringLiteral("(\\d:\\d\\d)[.,](\\d{4,6})$"));
+        const QRegularExpressionMatch m = fine.match(t);
+        if (!m.hasMatch())
+            return parseWith(t, formats.editTimestamp, type);
+        TZTimestamp ts = TZTimestamp::fromDateTime(
+            parseWith(t.left(m.capturedEnd(1)), formats.editTimestamp, type));
+        ts.microsecondsOfDay += m.captured(2).leftJustified(6, u'0').toLongLong();
+        return QVariant::fromValue(ts);
+    }
     case ftBytes: case ftVarBytes: case ftBlob: case ftOraBlob: case ftGraphic: case ftTypedBinary:
         return text.toUtf8();
     default:

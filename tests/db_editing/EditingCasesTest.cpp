@@ -291,6 +291,15 @@ TEST_P(Editing, TimeStampsFindTheirRowToTheMicrosecond)
     EXPECT_EQ(serverRows(QStringLiteral("select ts, name from moment order by name")),
               (QStringList{QStringLiteral("2024-02-29 13:14:15.123456|ax"),
                            QStringLiteral("2024-02-29 13:14:15.123457|bx")}));
+
+    // A typed time stamp keeps its microseconds.
+    q->formats().editTimestamp.format = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    q->first();
+    q->edit();
+    q->field(0).setAsString(QStringLiteral("2024-03-01 01:02:03.654321"));
+    q->post();
+    EXPECT_EQ(serverRows(QStringLiteral("select ts from moment where name = 'ax'")),
+              QStringList{QStringLiteral("2024-03-01 01:02:03.654321")});
 }
 
 TEST_P(Editing, FloatingPointValuesFindOnlyTheirOwnRow)

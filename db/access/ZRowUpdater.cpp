@@ -126,9 +126,12 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
     std::vector<TZColumnDesc> descs;
     for (const auto &f : fields)
         descs.push_back(f->columnDesc());
-    if (std::all_of(descs.begin(), descs.end(), [](const TZColumnDesc &d) { return d.tableName.isEmpty(); })
-        && !originsFromStatement(sql, descs))
-        return;
+    if (std::all_of(descs.begin(), descs.end(), [](const TZColumnDesc &d) { return d.tableName.isEmpty(); })) {
+        if (!originsFromStatement(sql, descs))
+            return;
+    } else {
+        checkOrigins(sql, descs);
+    }
     bool found = false;
     for (const TZColumnDesc &d : descs) {
         if (d.tableName.isEmpty() || d.columnName.isEmpty())
@@ -248,7 +251,8 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
     }
 }
 
-bool TZRowUpdater::originsFromStatement(const QString &sql, std::vector<TZColumnDesc> &descs) const
+bool TZRowUpdater::originsFromStatement(const QString &sql, std::vector<TZColumnDesc> &descs,
+                                        const TZColumnDesc *driverTable) const
 {
     if (sql.isEmpty() || FOpenQuote.size() != 1 || FCloseQuote.size() != 1)
         return false;
@@ -264,6 +268,10 @@ bool TZRowUpdater::originsFromStatement(const QString &sql, std::vector<TZColumn
     };
     IZDatabaseMetadata &meta = FConnection.metadata();
     TZResultTablePtr columns;
+    if (driverTable
+        && (plain->table.quoted ? plain->table.text == driverTable->tableName
+                                : plain->table.text.compare(driverTable->tableName, Qt::CaseInsensitive) == 0))
+        columns = meta.getColumns(driverTable->catalogName, driverTable->schemaName, driverTable->tableName);
     for (const QString &catalog : spellings(plain->catalog)) {
         for (const QString &schema : spellings(plain->schema)) {
             for (const QString &table : spellings(plain->table)) {
@@ -314,6 +322,42 @@ bool TZRowUpdater::originsFromStatement(const QString &sql, std::vector<TZColumn
         descs[i].columnName = columns->text(rows[i], QStringLiteral("COLUMN_NAME"));
     }
     return true;
+}
+
+void TZRowUpdater::checkOrigins(const QString &sql, std::vector<TZColumnDesc> &descs) const
+{
+    const TZColumnDesc &first =
+        *std::find_if(descs.begin(), descs.end(), [](const TZColumnDesc &d) { return !d.tableName.isEmpty(); });
+    QSet<QString> names;
+    try {
+        const TZResultTablePtr columns = FConnection.metadata().getColumns(first.catalogName, first.schemaName,
+                                                                           first.tableName);
+        for (int r = 0; r < columns->rowCount(); ++r)
+            names.insert(columns->text(r, QStringLiteral("COLUMN_NAME")));
+    } catch (const EZSQLConnectionLost &) {
+        throw;
+    } catch (const EZDatabaseError &) {
+        return;   // nothing to check against
+    }
+    if (names.isEmpty())
+        return;
+    auto unknown = [&](const TZColumnDesc &d) {
+        return !d.tableName.isEmpty() && d.tableName == first.tableName && d.schemaName == first.schemaName
+            && d.catalogName == first.catalogName && !names.contains(d.columnName);
+    };
+    if (std::none_of(descs.begin(), descs.end(), unknown))
+        return;
+    std::vector<TZColumnDesc> read = descs;
+    for (TZColumnDesc &d : read)
+        d.catalogName = d.schemaName = d.tableName = d.columnName = QString();
+    if (originsFromStatement(sql, read, &first)) {
+        descs = std::move(read);
+        return;
+    }
+    for (TZColumnDesc &d : descs) {
+        if (unknown(d))
+            d.tableName = d.columnName = QString();
+    }
 }
 
 bool TZRowUpdater::editable(int column) const

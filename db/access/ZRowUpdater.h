@@ -74,7 +74,13 @@ private:
     QString quote(const QString &identifier) const;
     // Fills the origins of `descs` from `sql`; false (nothing changed) when
     // the statement is not a plain single-table SELECT of a known table.
-    bool originsFromStatement(const QString &sql, std::vector<TZColumnDesc> &descs) const;
+    // `driverTable`: the table the driver named, looked up as it named it.
+    bool originsFromStatement(const QString &sql, std::vector<TZColumnDesc> &descs,
+                              const TZColumnDesc *driverTable = nullptr) const;
+    // A driver may give a column's label as its base column (ODBC over
+    // SQLite does for an alias): origins naming no column of the table are
+    // read from the statement instead, else dropped.
+    void checkOrigins(const QString &sql, std::vector<TZColumnDesc> &descs) const;
     // "<key> = :pN AND …" over `rows`' row `row`; adds the values to `statement`.
     QString whereClause(const TZRowCache &rows, int row, Statement &statement) const;
     QString selectList() const;

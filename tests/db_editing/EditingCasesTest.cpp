@@ -182,6 +182,31 @@ TEST_P(Editing, InsertedRowGetsTheServersValuesAndEditsAgain)
               (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
 }
 
+TEST_P(Editing, QuotedNamesPlacesAndAliasesAreFollowed)
+{
+    const QString table = engine->place() + engine->quote(QStringLiteral("Odd Name"));
+    const QString label = engine->quote(QStringLiteral("Label x"));
+    exec(engine->keyedTable(table, QStringLiteral("%1 %2").arg(label, engine->text(20))));
+    exec(QStringLiteral("insert into %1 (%2) values ('one')").arg(table, label));
+    auto q = openAll(QStringLiteral("select t.id, t.%1 as lbl, 'k' as k from %2 as t order by t.id").arg(label, table));
+    ASSERT_TRUE(q->canModify());
+    EXPECT_TRUE(q->fieldByName(QStringLiteral("k")).readOnly());
+    q->edit();
+    q->fieldByName(QStringLiteral("lbl")).setValue(QStringLiteral("first"));
+    q->post();
+    q->append();
+    q->fieldByName(QStringLiteral("lbl")).setValue(QStringLiteral("second"));
+    q->post();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("id")).value().toInt(), 2);
+    EXPECT_EQ(serverRows(QStringLiteral("select id, %1 from %2 order by id").arg(label, table)),
+              (QStringList{QStringLiteral("1|first"), QStringLiteral("2|second")}));
+
+    auto all = openAll(QStringLiteral("select * from %1").arg(table));
+    ASSERT_TRUE(all->canModify());
+    all->deleteRecord();
+    EXPECT_EQ(serverRows(QStringLiteral("select count(*) from %1").arg(table)), QStringList{QStringLiteral("1")});
+}
+
 TEST_P(Editing, DeletesTheKeyedRow)
 {
     makeItems();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ public:
         return {QStringLiteral("create table %1 (id integer primary key, %2)").arg(name, rest)};
     }
     QString binary() const override { return QStringLiteral("blob"); }
+    QString place() const override { return QStringLiteral("main."); }
     // A column declared decimal holds floating-point numbers; only text keeps every digit.
     QString decimal() const override { return QStringLiteral("text"); }
 
@@ -87,6 +89,7 @@ public:
         return {QStringLiteral("create table %1 (id serial primary key, %2)").arg(name, rest)};
     }
     QString binary() const override { return QStringLiteral("bytea"); }
+    QString place() const override { return schema + u'.'; }
     QString timestamp() const override { return QStringLiteral("timestamp(6)"); }
 
 protected:
@@ -129,6 +132,8 @@ public:
     QString binary() const override { return QStringLiteral("varbinary(16)"); }
     QString timestamp() const override { return QStringLiteral("datetime(6)"); }
     QString real() const override { return QStringLiteral("float"); }
+    QString quote(const QString &name) const override { return u'`' + name + u'`'; }
+    QString place() const override { return own + u'.'; }
 
 protected:
     MySQLServer server;
@@ -157,6 +162,7 @@ public:
     }
     QString binary() const override { return QStringLiteral("varchar(16) character set octets"); }
     QString real() const override { return QStringLiteral("float"); }
+    QString place() const override { return QString(); }
 
 protected:
     QString path;
@@ -175,10 +181,13 @@ public:
     }
     QStringList keyedTable(const QString &name, const QString &rest) const override
     {
-        return {QStringLiteral("create sequence %1_ids").arg(name),
-                QStringLiteral("create table %1 (id integer primary key default nextval('%1_ids'), %2)").arg(name, rest)};
+        const QString sequence = QString(name).remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]"))) + QStringLiteral("_ids");
+        return {QStringLiteral("create sequence %1").arg(sequence),
+                QStringLiteral("create table %1 (id integer primary key default nextval('%2'), %3)")
+                    .arg(name, sequence, rest)};
     }
     QString binary() const override { return QStringLiteral("blob"); }
+    QString place() const override { return QStringLiteral("main."); }
     // A second instance on the same file in one process works on a copy of its own.
     bool secondSession() const override { return false; }
 

@@ -38,6 +38,11 @@ public:
     virtual QString decimal() const { return QStringLiteral("decimal(18, 6)"); }
     virtual QString binary() const = 0;
     virtual QString real() const { return QStringLiteral("real"); }
+    // An identifier in the engine's quotes.
+    virtual QString quote(const QString &name) const { return u'"' + name + u'"'; }
+    // The test's place as a qualifier of a table name ("schema."), empty
+    // where the engine has none.
+    virtual QString place() const = 0;
 };
 
 // Every engine the editing cases run on, by name ("sqlite", "postgres",

@@ -350,14 +350,10 @@ void TZRowUpdater::checkOrigins(const QString &sql, std::vector<TZColumnDesc> &d
     std::vector<TZColumnDesc> read = descs;
     for (TZColumnDesc &d : read)
         d.catalogName = d.schemaName = d.tableName = d.columnName = QString();
-    if (originsFromStatement(sql, read, &first)) {
+    // Else the driver's word stands (a catalog may leave some columns out,
+    // generated ones say); a wrong column fails at the server, changing nothing.
+    if (originsFromStatement(sql, read, &first))
         descs = std::move(read);
-        return;
-    }
-    for (TZColumnDesc &d : descs) {
-        if (unknown(d))
-            d.tableName = d.columnName = QString();
-    }
 }
 
 bool TZRowUpdater::editable(int column) const

@@ -78,8 +78,8 @@ private:
     bool originsFromStatement(const QString &sql, std::vector<TZColumnDesc> &descs,
                               const TZColumnDesc *driverTable = nullptr) const;
     // A driver may give a column's label as its base column (ODBC over
-    // SQLite does for an alias): origins naming no column of the table are
-    // read from the statement instead, else dropped.
+    // SQLite does for an alias): when an origin names no column of the
+    // table, a plain statement's reading replaces the driver's origins.
     void checkOrigins(const QString &sql, std::vector<TZColumnDesc> &descs) const;
     // "<key> = :pN AND …" over `rows`' row `row`; adds the values to `statement`.
     QString whereClause(const TZRowCache &rows, int row, Statement &statement) const;

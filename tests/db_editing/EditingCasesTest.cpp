@@ -207,6 +207,35 @@ TEST_P(Editing, QuotedNamesPlacesAndAliasesAreFollowed)
     EXPECT_EQ(serverRows(QStringLiteral("select count(*) from %1").arg(table)), QStringList{QStringLiteral("1")});
 }
 
+TEST_P(Editing, InsertedRowGetsItsComputedValues)
+{
+    exec(engine->keyedTable(QStringLiteral("made"), QStringLiteral("name %1, qty integer default 3, %2, note %3 default 'none'")
+                                                        .arg(engine->text(10),
+                                                             engine->generated(QStringLiteral("twice"),
+                                                                               QStringLiteral("qty * 2")),
+                                                             engine->text(10))));
+    exec(QStringLiteral("insert into made (name) values ('one')"));
+    auto q = openAll(QStringLiteral("select * from made"));
+    ASSERT_TRUE(q->canModify());
+    for (const char *name : {"two", "three"}) {
+        q->append();
+        q->fieldByName(QStringLiteral("name")).setValue(QString::fromLatin1(name));
+        q->post();
+    }
+    EXPECT_EQ(q->fieldByName(QStringLiteral("id")).value().toInt(), 3);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("qty")).value().toInt(), 3);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("twice")).value().toInt(), 6);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("note")).value().toString(), QStringLiteral("none"));
+    q->edit();
+    q->fieldByName(QStringLiteral("qty")).setValue(4);
+    q->post();
+    q->refreshCurrentRow();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("twice")).value().toInt(), 8);
+    EXPECT_EQ(serverRows(QStringLiteral("select id, name, qty, twice, note from made order by id")),
+              (QStringList{QStringLiteral("1|one|3|6|none"), QStringLiteral("2|two|3|6|none"),
+                           QStringLiteral("3|three|4|8|none")}));
+}
+
 TEST_P(Editing, DeletesTheKeyedRow)
 {
     makeItems();

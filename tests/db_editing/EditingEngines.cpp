@@ -163,6 +163,10 @@ public:
     QString binary() const override { return QStringLiteral("varchar(16) character set octets"); }
     QString real() const override { return QStringLiteral("float"); }
     QString place() const override { return QString(); }
+    QString generated(const QString &name, const QString &expression) const override
+    {
+        return QStringLiteral("%1 computed by (%2)").arg(name, expression);
+    }
 
 protected:
     QString path;
@@ -188,6 +192,11 @@ public:
     }
     QString binary() const override { return QStringLiteral("blob"); }
     QString place() const override { return QStringLiteral("main."); }
+    // DuckDB computes generated columns when read; it stores none.
+    QString generated(const QString &name, const QString &expression) const override
+    {
+        return QStringLiteral("%1 integer generated always as (%2) virtual").arg(name, expression);
+    }
     // A second instance on the same file in one process works on a copy of its own.
     bool secondSession() const override { return false; }
 

@@ -38,6 +38,11 @@ public:
     virtual QString decimal() const { return QStringLiteral("decimal(18, 6)"); }
     virtual QString binary() const = 0;
     virtual QString real() const { return QStringLiteral("real"); }
+    // A column `name` the server computes as `expression` (an integer) and stores.
+    virtual QString generated(const QString &name, const QString &expression) const
+    {
+        return QStringLiteral("%1 integer generated always as (%2) stored").arg(name, expression);
+    }
     // An identifier in the engine's quotes.
     virtual QString quote(const QString &name) const { return u'"' + name + u'"'; }
     // The test's place as a qualifier of a table name ("schema."), empty

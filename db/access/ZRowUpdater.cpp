@@ -245,6 +245,24 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
         throw;
     } catch (const EZDatabaseError &) {
     }
+    // SQLite names a row's own identity "rowid" as its origin (when no
+    // column of the table has that name): it tells the rows apart.
+    if (const int rowid = fieldOf(QStringLiteral("rowid")); rowid >= 0 && connection.isProtocol(QStringLiteral("sqlite"))) {
+        try {
+            const TZResultTablePtr cols = meta.getColumns(FCatalog, FSchema, FTable);
+            bool named = false;
+            for (int r = 0; r < cols->rowCount(); ++r)
+                named = named || cols->text(r, QStringLiteral("COLUMN_NAME")).compare(u"rowid", Qt::CaseInsensitive) == 0;
+            if (!named) {
+                FKey = {rowid};
+                FUniqueKey = true;
+                return;
+            }
+        } catch (const EZSQLConnectionLost &) {
+            throw;
+        } catch (const EZDatabaseError &) {
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
         if (!FBaseColumns[i].isEmpty() && !FLob[i])
             FKey.push_back(int(i));
@@ -326,7 +344,7 @@ bool TZRowUpdater::originsFromStatement(const QString &sql, std::vector<TZColumn
 
 void TZRowUpdater::checkOrigins(const QString &sql, std::vector<TZColumnDesc> &descs) const
 {
-    const TZColumnDesc &first =
+    const TZColumnDesc first =
         *std::find_if(descs.begin(), descs.end(), [](const TZColumnDesc &d) { return !d.tableName.isEmpty(); });
     QSet<QString> names;
     try {
@@ -350,10 +368,27 @@ void TZRowUpdater::checkOrigins(const QString &sql, std::vector<TZColumnDesc> &d
     std::vector<TZColumnDesc> read = descs;
     for (TZColumnDesc &d : read)
         d.catalogName = d.schemaName = d.tableName = d.columnName = QString();
-    // Else the driver's word stands (a catalog may leave some columns out,
-    // generated ones say); a wrong column fails at the server, changing nothing.
-    if (originsFromStatement(sql, read, &first))
-        descs = std::move(read);
+    // A column the statement places takes that place; the driver's word on
+    // the rest stands (a catalog may leave some columns out, SQLite's rowid
+    // say), under the table's names as the metadata gives them. A wrong
+    // column fails at the server, changing nothing.
+    if (!originsFromStatement(sql, read, &first))
+        return;
+    const auto placed = std::find_if(read.begin(), read.end(), [](const TZColumnDesc &d) { return !d.tableName.isEmpty(); });
+    if (placed == read.end())
+        return;
+    const TZColumnDesc table = *placed;
+    for (size_t i = 0; i < descs.size(); ++i) {
+        TZColumnDesc &d = descs[i];
+        if (!read[i].tableName.isEmpty()) {
+            d = read[i];
+        } else if (d.tableName == first.tableName && d.schemaName == first.schemaName
+                   && d.catalogName == first.catalogName && !d.tableName.isEmpty()) {
+            d.catalogName = table.catalogName;
+            d.schemaName = table.schemaName;
+            d.tableName = table.tableName;
+        }
+    }
 }
 
 bool TZRowUpdater::editable(int column) const

@@ -23,8 +23,10 @@ class TZField;
 // checked against the table's columns in the metadata); fields without one, from another table, or naming a
 // column or label a field before them already names are not editable. Key:
 // the primary key when all its columns are in the result, else a unique index
-// over NOT NULL columns likewise, else every non-LOB editable column compared
-// with its old value (NULL as IS NULL).
+// over NOT NULL columns likewise, else SQLite's rowid when it is in the
+// result, else every non-LOB editable column compared with its old value (NULL
+// as IS NULL). PostgreSQL's ctid is no key (it moves with every change): the
+// driver gives system columns no origin, so they are neither edited nor compared.
 //
 // Every change is made so that it is made whole or not at all: inside a
 // transaction it runs under a savepoint (where the driver has them), so a
@@ -79,7 +81,7 @@ private:
                               const TZColumnDesc *driverTable = nullptr) const;
     // A driver may give a column's label as its base column (ODBC over
     // SQLite does for an alias): when an origin names no column of the
-    // table, a plain statement's reading replaces the driver's origins.
+    // table, a plain statement's reading replaces it where it places the field.
     void checkOrigins(const QString &sql, std::vector<TZColumnDesc> &descs) const;
     // "<key> = :pN AND …" over `rows`' row `row`; adds the values to `statement`.
     QString whereClause(const TZRowCache &rows, int row, Statement &statement) const;

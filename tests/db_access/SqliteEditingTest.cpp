@@ -285,3 +285,18 @@ TEST_F(SqliteEditing, InsertAndCancelKeepTheRowsInPlace)
     EXPECT_EQ(names, (QStringList{QStringLiteral("zzz"), QStringLiteral("three"), QStringLiteral("one"),
                                   QStringLiteral("new")}));
 }
+
+TEST_F(SqliteEditing, RowidIsTheRowsOwnKey)
+{
+    exec(QStringLiteral("create table loose (a integer, b text)"));
+    exec(QStringLiteral("insert into loose values (1, 'x'), (1, 'x')"));
+    auto q = openAll(QStringLiteral("select rowid, a, b from loose order by rowid"));
+    ASSERT_TRUE(q->canModify());
+    q->setRecNo(2);
+    q->edit();
+    q->field(2).setValue(QStringLiteral("y"));
+    q->post();
+    q->first();
+    q->deleteRecord();
+    EXPECT_EQ(serverRows(QStringLiteral("select rowid, a, b from loose")), QStringList{QStringLiteral("2|1|y")});
+}

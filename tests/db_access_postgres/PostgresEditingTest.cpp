@@ -150,3 +150,23 @@ TEST_F(PostgresEditing, UniqueIndexAndValueMatchedRows)
               (QStringList{QStringLiteral("1|x|1.50"), QStringLiteral("1|x|1.50"), QStringLiteral("2|z|2.25"),
                            QStringLiteral("7|kept|NULL")}));
 }
+
+TEST_F(PostgresEditing, RowAddressIsNoKey)
+{
+    exec(QStringLiteral("create table loose (a int, b text)"));
+    exec(QStringLiteral("insert into loose values (1, 'x'), (1, 'x'), (2, 'y')"));
+    auto q = openAll(QStringLiteral("select ctid, a, b from loose order by a"));
+    ASSERT_TRUE(q->canModify());
+    // The address moves with every change and may be taken by another row.
+    EXPECT_TRUE(q->field(0).readOnly());
+    q->edit();
+    q->field(2).setValue(QStringLiteral("z"));
+    EXPECT_EQ(errorOf([&] { q->post(); }), notUnique);
+    q->cancel();
+    q->setRecNo(3);
+    q->edit();
+    q->field(2).setValue(QStringLiteral("w"));
+    q->post();
+    EXPECT_EQ(serverRows(QStringLiteral("select a, b from loose order by a, b")),
+              (QStringList{QStringLiteral("1|x"), QStringLiteral("1|x"), QStringLiteral("2|w")}));
+}

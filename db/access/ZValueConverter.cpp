@@ -319,23 +319,34 @@ QVariant TZValueConverter::fromText(const QString &text, TFieldType type, const 
         return parseWith(t, formats.editDate, type).date();
     case ftTime:
         return parseWith(t, formats.editTime, type).time();
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset: {
-        // A fraction finer than milliseconds, which the edit format does not
-        // read: the rest is read without it, and the value keeps it whole.
-        static const QRegularExpression fine(QStringLiteral("(\\d:\\d\\d)[.,](\\d{4,6})$"));
-        const QRegularExpressionMatch m = fine.match(t);
-        if (!m.hasMatch())
-            return parseWith(t, formats.editTimestamp, type);
-        TZTimestamp ts = TZTimestamp::fromDateTime(
-            parseWith(t.left(m.capturedEnd(1)), formats.editTimestamp, type));
-        ts.microsecondsOfDay += m.captured(2).leftJustified(6, u'0').toLongLong();
-        return QVariant::fromValue(ts);
-    }
+    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
+        return parseWith(t, formats.editTimestamp, type);
     case ftBytes: case ftVarBytes: case ftBlob: case ftOraBlob: case ftGraphic: case ftTypedBinary:
         return text.toUtf8();
     default:
         return text;
     }
+}
+
+QVariant TZValueConverter::cellValueFromText(const QString &text, TFieldType type, const TZFormats &formats)
+{
+    switch (type) {
+    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset: {
+        // A fraction finer than milliseconds, which the edit format does not
+        // read: the rest is read without it, and the value keeps it whole.
+        static const QRegularExpression fine(QStringLiteral("(\\d:\\d\\d)[.,](\\d{4,6})$"));
+        const QString t = text.trimmed();
+        const QRegularExpressionMatch m = fine.match(t);
+        if (!m.hasMatch())
+            break;
+        TZTimestamp ts = TZTimestamp::fromDateTime(parseWith(t.left(m.capturedEnd(1)), formats.editTimestamp, type));
+        ts.microsecondsOfDay += m.captured(2).leftJustified(6, u'0').toLongLong();
+        return QVariant::fromValue(ts);
+    }
+    default:
+        break;
+    }
+    return fromText(text, type, formats);
 }
 
 // --- TZTextParser ------------------------------------------------------------

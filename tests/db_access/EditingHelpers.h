@@ -3,9 +3,12 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
+#include "db/access/ZReadOnlyQuery.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace OLTest {
@@ -19,6 +22,25 @@ inline std::unique_ptr<TZQuery> openAllRows(TZConnection &connection, const QStr
     q->open();
     q->fetchUpTo(-1);
     return q;
+}
+
+// Every row of `sql` read on `connection`, each as its cells' texts (by
+// `cellText`) joined by "|".
+inline QStringList readRows(TZConnection &connection, const QString &sql,
+                            const std::function<QString(const TZField &)> &cellText)
+{
+    TZReadOnlyQuery q;
+    q.setConnection(&connection);
+    q.setSQL(sql);
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            cells.append(cellText(q.field(c)));
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
 }
 
 // The message of the EZDatabaseError `f` raises; "no error" when none.

@@ -15,22 +15,11 @@ protected:
     // Every row of `sql` as the server holds it now, values as texts ("NULL" for NULL).
     QStringList serverRows(const QString &sql)
     {
-        TZReadOnlyQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        q.open();
-        QStringList rows;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c) {
-                const TZField &f = q.field(c);
-                cells.append(f.isNull() ? QStringLiteral("NULL")
-                             : f.dataType() == ftBlob ? QString::fromLatin1(f.asBytes().toHex())
-                                                      : f.value().toString());
-            }
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
+        return OLTest::readRows(*conn, sql, [](const TZField &f) {
+            return f.isNull()                ? QStringLiteral("NULL")
+                   : f.dataType() == ftBlob ? QString::fromLatin1(f.asBytes().toHex())
+                                            : f.value().toString();
+        });
     }
 
     std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }

@@ -37,18 +37,9 @@ protected:
     // Every row of `sql` as the server holds it, cells as texts ("NULL" for NULL).
     QStringList serverRows(const QString &sql)
     {
-        TZReadOnlyQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        q.open();
-        QStringList rows;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells.append(q.field(c).isNull() ? QStringLiteral("NULL") : q.field(c).asString());
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
+        return OLTest::readRows(*conn, sql, [](const TZField &f) {
+            return f.isNull() ? QStringLiteral("NULL") : f.asString();
+        });
     }
 
     std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }

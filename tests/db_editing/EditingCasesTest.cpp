@@ -100,18 +100,7 @@ protected:
     // Every row of `sql` as the other session reads it, cells joined by "|".
     QStringList serverRows(const QString &sql)
     {
-        TZReadOnlyQuery q;
-        q.setConnection(second());
-        q.setSQL(sql);
-        q.open();
-        QStringList rows;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells.append(cellText(q.field(c).cell()));
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
+        return OLTest::readRows(*second(), sql, [](const TZField &f) { return cellText(f.cell()); });
     }
 
     std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }

@@ -753,7 +753,7 @@ TZRowUpdater *TZAbstractRODataset::updater() const
             return nullptr;
         FUpdaterResolved = true;
         try {
-            FUpdater = std::make_unique<TZRowUpdater>(*conn, FFields);
+            FUpdater = std::make_unique<TZRowUpdater>(*conn, FFields, statementText());
         } catch (const EZDatabaseError &) {
             // Unreachable metadata: the rows stay readable, not editable.
             FUpdater.reset();

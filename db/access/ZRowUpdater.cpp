@@ -3,6 +3,7 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZField.h"
+#include "db/access/ZPlainSelect.h"
 #include "db/access/ZRowWriters.h"
 
 #include <QDate>
@@ -110,7 +111,8 @@ struct TZRowUpdater::Statement
     }
 };
 
-TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::unique_ptr<TZField>> &fields)
+TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::unique_ptr<TZField>> &fields,
+                           const QString &sql)
     : FConnection(connection)
 {
     const QString quotes = connection.databaseInfo().identifierQuoteString;
@@ -121,9 +123,17 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
     FBaseColumns.resize(n);
     FLob.resize(n);
     FSqlTypes.resize(n);
+    std::vector<TZColumnDesc> descs;
+    for (const auto &f : fields)
+        descs.push_back(f->columnDesc());
+    if (std::all_of(descs.begin(), descs.end(), [](const TZColumnDesc &d) { return d.tableName.isEmpty(); })) {
+        if (!originsFromStatement(sql, descs))
+            return;
+    } else {
+        checkOrigins(sql, descs);
+    }
     bool found = false;
-    for (const auto &f : fields) {
-        const TZColumnDesc &d = f->columnDesc();
+    for (const TZColumnDesc &d : descs) {
         if (d.tableName.isEmpty() || d.columnName.isEmpty())
             continue;
         if (!found) {
@@ -141,7 +151,7 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
     QSet<QString> labels;
     QSet<QString> columns;
     for (size_t i = 0; i < n; ++i) {
-        const TZColumnDesc &d = fields[i]->columnDesc();
+        const TZColumnDesc &d = descs[i];
         FLob[i] = isBlobField(d.fieldType) || isMemoField(d.fieldType);
         FSqlTypes[i] = d.sqlType;
         const QString label = d.label.toLower();
@@ -235,9 +245,149 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
         throw;
     } catch (const EZDatabaseError &) {
     }
+    // SQLite names a row's own identity "rowid" as its origin (when no
+    // column of the table has that name): it tells the rows apart.
+    if (const int rowid = fieldOf(QStringLiteral("rowid")); rowid >= 0 && connection.isProtocol(QStringLiteral("sqlite"))) {
+        try {
+            const TZResultTablePtr cols = meta.getColumns(FCatalog, FSchema, FTable);
+            bool named = false;
+            for (int r = 0; r < cols->rowCount(); ++r)
+                named = named || cols->text(r, QStringLiteral("COLUMN_NAME")).compare(u"rowid", Qt::CaseInsensitive) == 0;
+            if (!named) {
+                FKey = {rowid};
+                FUniqueKey = true;
+                return;
+            }
+        } catch (const EZSQLConnectionLost &) {
+            throw;
+        } catch (const EZDatabaseError &) {
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
         if (!FBaseColumns[i].isEmpty() && !FLob[i])
             FKey.push_back(int(i));
+    }
+}
+
+bool TZRowUpdater::originsFromStatement(const QString &sql, std::vector<TZColumnDesc> &descs,
+                                        const TZColumnDesc *driverTable) const
+{
+    if (sql.isEmpty() || FOpenQuote.size() != 1 || FCloseQuote.size() != 1)
+        return false;
+    const std::optional<TZPlainSelect> plain = ZReadPlainSelect(sql, FOpenQuote[0], FCloseQuote[0]);
+    if (!plain)
+        return false;
+    // The table's columns in order; a plain name as written, else folded
+    // either way, as the engine may keep it.
+    auto spellings = [](const TZPlainSelect::Name &name) {
+        if (name.quoted || name.text.isEmpty())
+            return QStringList{name.text};
+        return QStringList{name.text, name.text.toLower(), name.text.toUpper()};
+    };
+    IZDatabaseMetadata &meta = FConnection.metadata();
+    TZResultTablePtr columns;
+    if (driverTable
+        && (plain->table.quoted ? plain->table.text == driverTable->tableName
+                                : plain->table.text.compare(driverTable->tableName, Qt::CaseInsensitive) == 0))
+        columns = meta.getColumns(driverTable->catalogName, driverTable->schemaName, driverTable->tableName);
+    for (const QString &catalog : spellings(plain->catalog)) {
+        for (const QString &schema : spellings(plain->schema)) {
+            for (const QString &table : spellings(plain->table)) {
+                if (columns && columns->rowCount() > 0)
+                    break;
+                columns = meta.getColumns(catalog, schema, table);
+            }
+        }
+    }
+    if (!columns || columns->rowCount() == 0)
+        return false;
+    std::map<int, int> ordered;   // ordinal position -> metadata row
+    for (int r = 0; r < columns->rowCount(); ++r) {
+        // The same name in several schemas: which table is meant is the server's choice.
+        if (columns->text(r, QStringLiteral("TABLE_SCHEM")) != columns->text(0, QStringLiteral("TABLE_SCHEM"))
+            || columns->text(r, QStringLiteral("TABLE_CAT")) != columns->text(0, QStringLiteral("TABLE_CAT")))
+            return false;
+        ordered.emplace(columns->intValue(r, QStringLiteral("ORDINAL_POSITION")), r);
+    }
+    auto rowOf = [&](const TZPlainSelect::Name &name) {
+        int found = -1;
+        for (int r = 0; r < columns->rowCount(); ++r) {
+            const QString column = columns->text(r, QStringLiteral("COLUMN_NAME"));
+            if (column == name.text)
+                return r;
+            if (!name.quoted && column.compare(name.text, Qt::CaseInsensitive) == 0)
+                found = found < 0 ? r : -2;   // -2: more than one spelling matches
+        }
+        return found;
+    };
+    std::vector<int> rows;   // per field: metadata row, or -1 for an expression
+    for (const TZPlainSelect::Item &item : plain->items) {
+        if (item.star) {
+            for (const auto &[position, r] : ordered)
+                rows.push_back(r);
+        } else {
+            rows.push_back(item.column.text.isEmpty() ? -1 : std::max(rowOf(item.column), -1));
+        }
+    }
+    if (rows.size() != descs.size())
+        return false;
+    for (size_t i = 0; i < descs.size(); ++i) {
+        if (rows[i] < 0)
+            continue;
+        descs[i].catalogName = columns->text(rows[i], QStringLiteral("TABLE_CAT"));
+        descs[i].schemaName = columns->text(rows[i], QStringLiteral("TABLE_SCHEM"));
+        descs[i].tableName = columns->text(rows[i], QStringLiteral("TABLE_NAME"));
+        descs[i].columnName = columns->text(rows[i], QStringLiteral("COLUMN_NAME"));
+    }
+    return true;
+}
+
+void TZRowUpdater::checkOrigins(const QString &sql, std::vector<TZColumnDesc> &descs) const
+{
+    const TZColumnDesc first =
+        *std::find_if(descs.begin(), descs.end(), [](const TZColumnDesc &d) { return !d.tableName.isEmpty(); });
+    QSet<QString> names;
+    try {
+        const TZResultTablePtr columns = FConnection.metadata().getColumns(first.catalogName, first.schemaName,
+                                                                           first.tableName);
+        for (int r = 0; r < columns->rowCount(); ++r)
+            names.insert(columns->text(r, QStringLiteral("COLUMN_NAME")));
+    } catch (const EZSQLConnectionLost &) {
+        throw;
+    } catch (const EZDatabaseError &) {
+        return;   // nothing to check against
+    }
+    if (names.isEmpty())
+        return;
+    auto unknown = [&](const TZColumnDesc &d) {
+        return !d.tableName.isEmpty() && d.tableName == first.tableName && d.schemaName == first.schemaName
+            && d.catalogName == first.catalogName && !names.contains(d.columnName);
+    };
+    if (std::none_of(descs.begin(), descs.end(), unknown))
+        return;
+    std::vector<TZColumnDesc> read = descs;
+    for (TZColumnDesc &d : read)
+        d.catalogName = d.schemaName = d.tableName = d.columnName = QString();
+    // A column the statement places takes that place; the driver's word on
+    // the rest stands (a catalog may leave some columns out, SQLite's rowid
+    // say), under the table's names as the metadata gives them. A wrong
+    // column fails at the server, changing nothing.
+    if (!originsFromStatement(sql, read, &first))
+        return;
+    const auto placed = std::find_if(read.begin(), read.end(), [](const TZColumnDesc &d) { return !d.tableName.isEmpty(); });
+    if (placed == read.end())
+        return;
+    const TZColumnDesc table = *placed;
+    for (size_t i = 0; i < descs.size(); ++i) {
+        TZColumnDesc &d = descs[i];
+        if (!read[i].tableName.isEmpty()) {
+            d = read[i];
+        } else if (d.tableName == first.tableName && d.schemaName == first.schemaName
+                   && d.catalogName == first.catalogName && !d.tableName.isEmpty()) {
+            d.catalogName = table.catalogName;
+            d.schemaName = table.schemaName;
+            d.tableName = table.tableName;
+        }
     }
 }
 

@@ -18,11 +18,15 @@ class TZField;
 // Internal to the data sets.
 //
 // Base table: the table every field with an origin comes from (as the driver
-// reports origins); fields without one, from another table, or naming a
+// reports origins; a driver that reports none has them read from the
+// statement when it is a plain single-table SELECT, see TZPlainSelect, and
+// checked against the table's columns in the metadata); fields without one, from another table, or naming a
 // column or label a field before them already names are not editable. Key:
 // the primary key when all its columns are in the result, else a unique index
-// over NOT NULL columns likewise, else every non-LOB editable column compared
-// with its old value (NULL as IS NULL).
+// over NOT NULL columns likewise, else SQLite's rowid when it is in the
+// result, else every non-LOB editable column compared with its old value (NULL
+// as IS NULL). PostgreSQL's ctid is no key (it moves with every change): the
+// driver gives system columns no origin, so they are neither edited nor compared.
 //
 // Every change is made so that it is made whole or not at all: inside a
 // transaction it runs under a savepoint (where the driver has them), so a
@@ -41,7 +45,9 @@ class TZRowUpdater
 public:
     // Reads the base table's keys and columns from the connection's metadata.
     // A metadata request the driver cannot answer leaves the key unknown.
-    TZRowUpdater(TZConnection &connection, const std::vector<std::unique_ptr<TZField>> &fields);
+    // `sql` is the statement the fields are the result of.
+    TZRowUpdater(TZConnection &connection, const std::vector<std::unique_ptr<TZField>> &fields,
+                 const QString &sql = QString());
 
     // One base table and at least one editable field.
     bool modifiable() const noexcept { return FModifiable; }
@@ -68,6 +74,15 @@ private:
     struct Statement;
 
     QString quote(const QString &identifier) const;
+    // Fills the origins of `descs` from `sql`; false (nothing changed) when
+    // the statement is not a plain single-table SELECT of a known table.
+    // `driverTable`: the table the driver named, looked up as it named it.
+    bool originsFromStatement(const QString &sql, std::vector<TZColumnDesc> &descs,
+                              const TZColumnDesc *driverTable = nullptr) const;
+    // A driver may give a column's label as its base column (ODBC over
+    // SQLite does for an alias): when an origin names no column of the
+    // table, a plain statement's reading replaces it where it places the field.
+    void checkOrigins(const QString &sql, std::vector<TZColumnDesc> &descs) const;
     // "<key> = :pN AND …" over `rows`' row `row`; adds the values to `statement`.
     QString whereClause(const TZRowCache &rows, int row, Statement &statement) const;
     QString selectList() const;

@@ -143,6 +143,11 @@ void writeVariant(IZRowWriter &writer, int column, const QVariant &value)
         return;
     }
     default: {
+        if (value.metaType() == QMetaType::fromType<TZTimestamp>()) {
+            const TZTimestamp ts = value.value<TZTimestamp>();
+            writer.setTimestamp(column, ts.julianDay, ts.microsecondsOfDay);
+            return;
+        }
         const QString text = value.toString();
         writer.setUtf16(column, reinterpret_cast<const char16_t *>(text.utf16()), text.size());
         return;

@@ -2,6 +2,7 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZReadOnlyQuery.h"
+#include "tests/db_access/EditingHelpers.h"
 #include "db/access/ZStoredProc.h"
 
 namespace {
@@ -14,41 +15,19 @@ protected:
     // Every row of `sql` as the server holds it now, values as texts ("NULL" for NULL).
     QStringList serverRows(const QString &sql)
     {
-        TZReadOnlyQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        q.open();
-        QStringList rows;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c) {
-                const TZField &f = q.field(c);
-                cells.append(f.isNull() ? QStringLiteral("NULL")
-                             : f.dataType() == ftBlob ? QString::fromLatin1(f.asBytes().toHex())
-                                                      : f.value().toString());
-            }
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
+        return OLTest::readRows(*conn, sql, [](const TZField &f) {
+            return f.isNull()                ? QStringLiteral("NULL")
+                   : f.dataType() == ftBlob ? QString::fromLatin1(f.asBytes().toHex())
+                                            : f.value().toString();
+        });
     }
 
-    std::unique_ptr<TZQuery> openAll(const QString &sql)
-    {
-        auto q = open(sql);
-        q->fetchUpTo(-1);
-        return q;
-    }
+    std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
 
-    // The message of the EZDatabaseError `f` raises.
     template <typename F>
     QString errorOf(F f)
     {
-        try {
-            f();
-        } catch (const EZDatabaseError &e) {
-            return e.message();
-        }
-        return QStringLiteral("no error");
+        return OLTest::databaseErrorOf(f);
     }
 
     void createKeyedTable()
@@ -294,4 +273,19 @@ TEST_F(SqliteEditing, InsertAndCancelKeepTheRowsInPlace)
         names.append(q->field(1).value().toString());
     EXPECT_EQ(names, (QStringList{QStringLiteral("zzz"), QStringLiteral("three"), QStringLiteral("one"),
                                   QStringLiteral("new")}));
+}
+
+TEST_F(SqliteEditing, RowidIsTheRowsOwnKey)
+{
+    exec(QStringLiteral("create table loose (a integer, b text)"));
+    exec(QStringLiteral("insert into loose values (1, 'x'), (1, 'x')"));
+    auto q = openAll(QStringLiteral("select rowid, a, b from loose order by rowid"));
+    ASSERT_TRUE(q->canModify());
+    q->setRecNo(2);
+    q->edit();
+    q->field(2).setValue(QStringLiteral("y"));
+    q->post();
+    q->first();
+    q->deleteRecord();
+    EXPECT_EQ(serverRows(QStringLiteral("select rowid, a, b from loose")), QStringList{QStringLiteral("2|1|y")});
 }

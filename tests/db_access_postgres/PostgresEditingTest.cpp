@@ -1,6 +1,7 @@
 #include "tests/db_access_postgres/PostgresFixture.h"
 
 #include "db/access/ZReadOnlyQuery.h"
+#include "tests/db_access/EditingHelpers.h"
 
 #include <QCoreApplication>
 
@@ -36,36 +37,17 @@ protected:
     // Every row of `sql` as the server holds it, cells as texts ("NULL" for NULL).
     QStringList serverRows(const QString &sql)
     {
-        TZReadOnlyQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        q.open();
-        QStringList rows;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells.append(q.field(c).isNull() ? QStringLiteral("NULL") : q.field(c).asString());
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
+        return OLTest::readRows(*conn, sql, [](const TZField &f) {
+            return f.isNull() ? QStringLiteral("NULL") : f.asString();
+        });
     }
 
-    std::unique_ptr<TZQuery> openAll(const QString &sql)
-    {
-        auto q = open(sql);
-        q->fetchUpTo(-1);
-        return q;
-    }
+    std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
 
     template <typename F>
     QString errorOf(F f)
     {
-        try {
-            f();
-        } catch (const EZDatabaseError &e) {
-            return e.message();
-        }
-        return QStringLiteral("no error");
+        return OLTest::databaseErrorOf(f);
     }
 
     QString schema;
@@ -158,4 +140,24 @@ TEST_F(PostgresEditing, UniqueIndexAndValueMatchedRows)
     EXPECT_EQ(serverRows(QStringLiteral("select a, b, c from loose order by a, b")),
               (QStringList{QStringLiteral("1|x|1.50"), QStringLiteral("1|x|1.50"), QStringLiteral("2|z|2.25"),
                            QStringLiteral("7|kept|NULL")}));
+}
+
+TEST_F(PostgresEditing, RowAddressIsNoKey)
+{
+    exec(QStringLiteral("create table loose (a int, b text)"));
+    exec(QStringLiteral("insert into loose values (1, 'x'), (1, 'x'), (2, 'y')"));
+    auto q = openAll(QStringLiteral("select ctid, a, b from loose order by a"));
+    ASSERT_TRUE(q->canModify());
+    // The address moves with every change and may be taken by another row.
+    EXPECT_TRUE(q->field(0).readOnly());
+    q->edit();
+    q->field(2).setValue(QStringLiteral("z"));
+    EXPECT_EQ(errorOf([&] { q->post(); }), notUnique);
+    q->cancel();
+    q->setRecNo(3);
+    q->edit();
+    q->field(2).setValue(QStringLiteral("w"));
+    q->post();
+    EXPECT_EQ(serverRows(QStringLiteral("select a, b from loose order by a, b")),
+              (QStringList{QStringLiteral("1|x"), QStringLiteral("1|x"), QStringLiteral("2|w")}));
 }

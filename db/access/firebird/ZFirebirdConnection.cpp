@@ -107,6 +107,7 @@ TZDriverCapabilities TZFirebirdConnection::capabilities() const
     caps.multipleActiveCursors = true;
     caps.nextResultSets = false;
     caps.serverTransactionStatus = true;
+    caps.insertReturning = true;
     return caps;
 }
 

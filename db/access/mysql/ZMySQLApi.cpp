@@ -35,6 +35,7 @@ std::shared_ptr<const TZMySQLApi> TZMySQLApi::load(const QString &location)
     lib.resolve(api->moreResults, "mysql_more_results");
     lib.resolve(api->fieldCount, "mysql_field_count");
     lib.resolve(api->affectedRows, "mysql_affected_rows");
+    lib.resolve(api->insertId, "mysql_insert_id");
     lib.resolve(api->numFields, "mysql_num_fields");
     lib.resolve(api->fetchFields, "mysql_fetch_fields");
     lib.resolve(api->fetchRow, "mysql_fetch_row");

@@ -36,6 +36,7 @@ struct TZMySQLApi
     decltype(&::mysql_more_results) moreResults;
     decltype(&::mysql_field_count) fieldCount;
     decltype(&::mysql_affected_rows) affectedRows;
+    decltype(&::mysql_insert_id) insertId;
     decltype(&::mysql_num_fields) numFields;
     decltype(&::mysql_fetch_fields) fetchFields;
     decltype(&::mysql_fetch_row) fetchRow;

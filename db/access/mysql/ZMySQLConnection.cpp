@@ -112,6 +112,14 @@ TZMySQLConnection::TZMySQLConnection(std::shared_ptr<const TZMySQLApi> api, cons
     FInfo.setReservedWords(ZKnownReservedWords(spMySQL));
 }
 
+std::optional<qint64> TZMySQLConnection::lastInsertId()
+{
+    const quint64 id = FDb->api->insertId(FDb->conn);
+    if (id == 0)
+        return std::nullopt;
+    return qint64(id);
+}
+
 TZDriverCapabilities TZMySQLConnection::capabilities() const
 {
     TZDriverCapabilities caps;

@@ -37,6 +37,9 @@ public:
     void rollback() override;
     // From the server's status flags (MariaDB's client library only).
     std::optional<bool> serverInTransaction() override;
+    // LAST_INSERT_ID() of the connection: none when the last INSERT made no
+    // AUTO_INCREMENT value.
+    std::optional<qint64> lastInsertId() override;
     bool cancel() override;
     void ping() override;
     TZDatabaseInfo databaseInfo() override { return FInfo; }

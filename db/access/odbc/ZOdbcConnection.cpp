@@ -1,5 +1,7 @@
 #include "db/access/odbc/ZOdbcConnection.h"
 
+#include "db/access/ZRowWriters.h"
+
 #include "db/access/ZExceptions.h"
 #include "db/access/ZReservedWords.h"
 #include "db/access/odbc/ZOdbcConnectString.h"
@@ -157,6 +159,25 @@ TZDriverCapabilities TZOdbcConnection::capabilities() const
     caps.savepoints = FProvider == spPostgreSQL || FProvider == spSQLite || FProvider == spMySQL
         || FProvider == spFirebird;
     return caps;
+}
+
+std::optional<qint64> TZOdbcConnection::lastInsertId()
+{
+    TZRewrittenSql text;
+    if (FProvider == spSQLite)
+        text.sql = QStringLiteral("SELECT last_insert_rowid()");
+    else if (FProvider == spMySQL)
+        text.sql = QStringLiteral("SELECT LAST_INSERT_ID()");
+    else
+        return std::nullopt;
+    const TZDriverResult result = prepare(text, TZProperties())->execute({});
+    if (!result.cursor)
+        return std::nullopt;
+    TZVariantRowWriter row;
+    row.start(1);
+    if (!result.cursor->fetch(row) || row.row().value(0).isNull() || row.row().value(0).toLongLong() == 0)
+        return std::nullopt;
+    return row.row().value(0).toLongLong();
 }
 
 std::unique_ptr<IZDriverStatement> TZOdbcConnection::prepare(const TZRewrittenSql &sql, const TZProperties &options)

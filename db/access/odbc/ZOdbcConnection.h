@@ -39,6 +39,8 @@ public:
     TZOdbcConnection(std::shared_ptr<const TZOdbcApi> api, const TZConnectInfo &connectInfo);
 
     TZDriverCapabilities capabilities() const override;
+    // The key the last INSERT made, asked of a SQLite or MySQL server; none elsewhere.
+    std::optional<qint64> lastInsertId() override;
     std::unique_ptr<IZDriverStatement> prepare(const TZRewrittenSql &sql, const TZProperties &options) override;
     void begin(TZTransactIsolationLevel level, bool readOnly) override;
     void commit() override;

@@ -201,6 +201,11 @@ TZOdbcStatement::Binding TZOdbcStatement::bindingOf(const TZBindValue &value)
             b.columnSize = 8;
             store(b.data, s);
         }
+    } else if (type == stTimestamp && !output && !null && v.typeId() == QMetaType::QString) {
+        // A time stamp as text keeps the microseconds the structure's
+        // millisecond fraction here would cut.
+        asText(v.toString(), SQL_TYPE_TIMESTAMP);
+        b.digits = 6;
     } else if (type == stTimestamp && (null || v.toDateTime().isValid())) {
         SQL_TIMESTAMP_STRUCT s{};
         if (!null) {

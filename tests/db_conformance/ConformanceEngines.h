@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/access/ZConnection.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// The kinds of column the conformance cases store and read back.
+enum class ColumnKind { Integer, BigInteger, Decimal, Timestamp, Time, Date, Text, Binary };
+
+// An engine the conformance cases run on: a place of the test's own on it (a
+// database file, a schema or a database), sessions in that place, and the
+// spelling of each column kind. A server-backed engine whose server is not
+// running fails the test with the way to start it.
+class ConformanceEngine
+{
+public:
+    virtual ~ConformanceEngine() = default;
+
+    // Makes the test's place. Raises EZDatabaseError, or fails the test.
+    virtual void setUp() = 0;
+    // Drops what setUp made; the sessions are closed by then.
+    virtual void tearDown() {}
+    // A new session, connected and working in the test's place.
+    virtual std::unique_ptr<TZConnection> connect() = 0;
+
+    // The column type that holds `kind` whole: a decimal of 18 digits with 6
+    // after the point, time stamps and times with microseconds, texts and
+    // binary values of any length.
+    virtual QString columnType(ColumnKind kind) const = 0;
+};
+
+// Every engine the cases run on, by name ("sqlite", "postgres", "mysql",
+// "firebird", "duckdb", "odbc_postgres", "odbc_sqlite").
+struct ConformanceEngineEntry
+{
+    const char *name;
+    std::function<std::unique_ptr<ConformanceEngine>()> make;
+};
+const std::vector<ConformanceEngineEntry> &conformanceEngines();
+
+inline void PrintTo(const ConformanceEngineEntry &engine, std::ostream *os) { *os << engine.name; }

@@ -11,12 +11,15 @@
 #include "tests/db_access/QtPrinters.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -25,6 +28,21 @@ namespace {
 const std::map<std::pair<std::string, std::string>, const char *> capabilities = {
     {{"firebird", "TimestampMicroseconds"}, "Firebird keeps time stamps to a tenth of a millisecond."},
     {{"firebird", "TimeMicroseconds"}, "Firebird keeps times to a tenth of a millisecond."},
+    {{"sqlite", "DecimalColumns"},
+     "SQLite has no exact decimals: a column declared decimal holds floating-point numbers, so decimals are "
+     "kept in a text column and read back as text."},
+    {{"odbc_sqlite", "DecimalColumns"}, "As on SQLite."},
+    {{"mysql", "ErrorPosition"}, "MariaDB's errors name a line at most, never a column."},
+    {{"odbc_postgres", "ErrorPosition"},
+     "ODBC has no field for a position, and the PostgreSQL ODBC driver leaves the server's position out of its "
+     "message."},
+    {{"odbc_sqlite", "ErrorPosition"}, "ODBC has no field for a position, and the SQLite ODBC driver names none."},
+    {{"duckdb", "ErrorPosition"},
+     "Known fault: the library's C interface gives no position; the driver does not read the caret under "
+     "\"LINE n:\" of the message either."},
+    {{"odbc_sqlite", "StatementTextBeyondTheBasicPlane"},
+     "Known fault: the SQLite ODBC driver cuts a statement's text at a character beyond the basic plane "
+     "(\"unrecognized token\"); such values bound as parameters are kept whole."},
 };
 
 const char *cannot(const char *engine, const std::string &name)
@@ -119,6 +137,29 @@ std::vector<ValueCase> valueCases()
     };
 }
 
+// The kind a value of a column kind is held as.
+TZCellKind heldKind(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer:
+    case ColumnKind::BigInteger:
+        return TZCellKind::Int64;
+    case ColumnKind::Decimal:
+        return TZCellKind::Decimal;
+    case ColumnKind::Timestamp:
+        return TZCellKind::Timestamp;
+    case ColumnKind::Time:
+        return TZCellKind::Time;
+    case ColumnKind::Date:
+        return TZCellKind::Date;
+    case ColumnKind::Text:
+        return TZCellKind::Text;
+    case ColumnKind::Binary:
+        return TZCellKind::Bytes;
+    }
+    return TZCellKind::Null;
+}
+
 class Conformance : public ::testing::TestWithParam<ConformanceEngineEntry>
 {
 protected:
@@ -183,8 +224,15 @@ TEST_P(Conformance, ValuesOfEveryKindReadBackExactly)
             insert.setSQL(QStringLiteral("insert into %1 (v) values (:v)").arg(table));
             insert.params().paramByName(QStringLiteral("v")).setValue(c.bound);
             EXPECT_EQ(insert.execSQL(), 1);
-            const QStringList back = column(QStringLiteral("select v from %1").arg(table));
-            ASSERT_EQ(back.size(), 1);
+            TZReadOnlyQuery q;
+            q.setConnection(conn.get());
+            q.setSQL(QStringLiteral("select v from %1").arg(table));
+            q.open();
+            ASSERT_FALSE(q.eof());
+            const TZCell cell = q.field(0).cell();
+            if (!cell.isNull() && !(c.kind == ColumnKind::Decimal && cannot(GetParam().name, "DecimalColumns")))
+                EXPECT_EQ(int(cell.kind()), int(heldKind(c.kind))) << "held as another kind";
+            const QStringList back = {cellText(cell)};
             if (back[0].size() > 200 || c.readBack.size() > 200) {
                 EXPECT_EQ(back[0].size(), c.readBack.size());
                 EXPECT_TRUE(back[0] == c.readBack) << "long value differs";
@@ -195,6 +243,128 @@ TEST_P(Conformance, ValuesOfEveryKindReadBackExactly)
             ADD_FAILURE() << e.message().toStdString();
         }
     }
+}
+
+// What each engine says for the same fault, and a statement that runs long
+// enough to be stopped. A code of 0 or an empty state: the engine gives none.
+struct EngineFacts
+{
+    QString longStatement;
+    QString noColumnState;
+    int noColumnCode;
+    QString cancelState;
+    int cancelCode;
+};
+
+const EngineFacts &facts(const std::string &engine)
+{
+    const QString pgSleep = QStringLiteral("select pg_sleep(60)");
+    const QString endlessSqlite = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                                 "where x < 100000000000) select count(*) from c");
+    static const std::map<std::string, EngineFacts> all = {
+        {"sqlite", {endlessSqlite, QStringLiteral("1"), 1, QStringLiteral("9"), 9}},
+        {"postgres", {pgSleep, QStringLiteral("42703"), 0, QStringLiteral("57014"), 0}},
+        // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
+        {"mysql", {QStringLiteral("select count(*) from information_schema.columns a, information_schema.columns b, "
+                                  "information_schema.columns c"),
+                   QStringLiteral("42S22"), 1054, QStringLiteral("70100"), 1317}},
+        {"firebird", {QStringLiteral("execute block as declare i bigint = 0; begin while (i < 100000000000) do "
+                                     "i = i + 1; end"),
+                      QStringLiteral("42S22"), 335544569, QStringLiteral("HY008"), 335544794}},
+        {"duckdb", {QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
+                    QStringLiteral("BINDER"), 0, QStringLiteral("INTERRUPT"), 0}},
+        {"odbc_postgres", {pgSleep, QStringLiteral("42703"), 1, QStringLiteral("57014"), 1}},
+        {"odbc_sqlite", {endlessSqlite, QStringLiteral("HY000"), 1, QStringLiteral("HY000"), 9}},
+    };
+    return all.at(engine);
+}
+
+TEST_P(Conformance, AnErrorCarriesItsStateCodeAndPosition)
+{
+    const EngineFacts &f = facts(GetParam().name);
+    exec(QStringLiteral("create table t (v %1)").arg(engine->columnType(ColumnKind::Integer)));
+    const QString sql = cannot(GetParam().name, "StatementTextBeyondTheBasicPlane")
+        ? QStringLiteral("select 'Grüße', no_such_column from t")
+        : QStringLiteral("select 'Grüße 😀', no_such_column from t");
+    try {
+        exec(sql);
+        FAIL() << "no error";
+    } catch (const EZSQLException &e) {
+        SCOPED_TRACE(e.message().toStdString());
+        EXPECT_EQ(e.sqlState(), f.noColumnState);
+        EXPECT_EQ(e.errorCode(), f.noColumnCode);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_column"), Qt::CaseInsensitive))
+            << e.message().toStdString();
+        // The position counts UTF-16 units of the caller's text.
+        if (const char *reason = cannot(GetParam().name, "ErrorPosition"))
+            std::cout << "[ cannot   ] ErrorPosition: " << reason << "\n";
+        else
+            EXPECT_EQ(e.position(), sql.indexOf(QStringLiteral("no_such_column")));
+    }
+    // The session goes on.
+    exec(QStringLiteral("insert into t (v) values (7)"));
+    EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("7")});
+}
+
+TEST_P(Conformance, CommitKeepsAndRollbackUndoes)
+{
+    exec(QStringLiteral("create table t (v %1)").arg(engine->columnType(ColumnKind::Integer)));
+    conn->startTransaction();
+    exec(QStringLiteral("insert into t (v) values (1)"));
+    EXPECT_TRUE(conn->inTransaction());
+    conn->rollback();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList());
+
+    conn->setAutoCommit(false);
+    exec(QStringLiteral("insert into t (v) values (2)"));
+    EXPECT_TRUE(conn->inTransaction());
+    conn->commit();
+    EXPECT_FALSE(conn->inTransaction());
+    exec(QStringLiteral("insert into t (v) values (3)"));
+    conn->rollback();
+    conn->setAutoCommit(true);
+    // What was committed is there for a new session.
+    conn.reset();
+    conn = engine->connect();
+    EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("2")});
+}
+
+TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
+{
+    const EngineFacts &f = facts(GetParam().name);
+    EXPECT_FALSE(conn->abortOperation());   // nothing runs
+    exec(QStringLiteral("create table t (v %1)").arg(engine->columnType(ColumnKind::Integer)));
+    TZQuery q;
+    q.setConnection(conn.get());
+    q.setSQL(f.longStatement);
+    QString state = QStringLiteral("not run");
+    int code = 0;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread worker([&] {
+        try {
+            q.execSQL();
+            state = QStringLiteral("finished");
+        } catch (const EZSQLException &e) {
+            state = e.sqlState();
+            code = e.errorCode();
+        }
+    });
+    // Abort does nothing until the statement runs; then it stops it.
+    bool sent = false;
+    for (int i = 0; i < 2000 && !sent; ++i) {
+        QThread::msleep(5);
+        sent = i > 20 && conn->abortOperation();
+    }
+    worker.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(state, f.cancelState);
+    EXPECT_EQ(code, f.cancelCode);
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(conn->abortOperation());
+    exec(QStringLiteral("insert into t (v) values (5)"));
+    EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("5")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Conformance, ::testing::ValuesIn(conformanceEngines()),

@@ -5,11 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTime>
-
-#include <thread>
 
 namespace {
 
@@ -250,34 +246,6 @@ TEST_F(DuckDBDriver, StatementsOfOtherKindsOpenAsQueries)
     }
     auto q = open(QStringLiteral("select current_schema() as CURRENT_SCHEMA"));
     EXPECT_EQ(q->fieldByName(QStringLiteral("current_schema")).value(), QVariant(QStringLiteral("main")));
-}
-
-TEST_F(DuckDBDriver, AbortStopsALongQueryFromAnotherThread)
-{
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("SELECT count(*) FROM range(1000000000000) t(a) WHERE a % 7 = 3"));
-    QString state = QStringLiteral("not run");
-    QElapsedTimer timer;
-    timer.start();
-    std::thread worker([&] {
-        try {
-            q.open();
-            state = QStringLiteral("finished");
-        } catch (const EZSQLException &e) {
-            state = e.sqlState();
-        }
-    });
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(state, QStringLiteral("INTERRUPT"));
-    EXPECT_LT(timer.elapsed(), 20000);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 3")).toLongLong(), 3);
 }
 
 TEST_F(DuckDBDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)

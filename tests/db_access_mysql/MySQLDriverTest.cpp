@@ -292,7 +292,9 @@ TEST_F(MySQLDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
     EXPECT_EQ(scalar(QStringLiteral("select 8")), QVariant(8));
 }
 
-TEST_F(MySQLDriver, AbortStopsALongStatementFromAnotherThreadAndOnlyThen)
+// That an aborted statement other than SLEEP ends with error 1317 is a case
+// of the conformance suite; an interrupted SLEEP is MariaDB's own.
+TEST_F(MySQLDriver, AnAbortedSleepEndsAndTheConnectionGoesOn)
 {
     EXPECT_FALSE(conn->abortOperation());   // nothing runs
     TZQuery q;
@@ -322,29 +324,6 @@ TEST_F(MySQLDriver, AbortStopsALongStatementFromAnotherThreadAndOnlyThen)
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_FALSE(conn->abortOperation());
     EXPECT_EQ(scalar(QStringLiteral("select 3")), QVariant(3));
-
-    // A statement that is no sleep ends with the interruption error.
-    TZQuery heavy;
-    heavy.setConnection(conn.get());
-    heavy.setSQL(QStringLiteral("select count(*) from information_schema.columns a, information_schema.columns b, "
-                                "information_schema.columns c"));
-    int code = 0;
-    std::thread second([&] {
-        try {
-            heavy.open();
-        } catch (const EZSQLException &e) {
-            code = e.errorCode();
-        }
-    });
-    sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    second.join();
-    if (sent)
-        EXPECT_EQ(code, 1317);
-    EXPECT_EQ(scalar(QStringLiteral("select 4")), QVariant(4));
 }
 
 TEST_F(MySQLDriver, AConnectionTheServerKillsIsReportedLostOnceAndReconnects)

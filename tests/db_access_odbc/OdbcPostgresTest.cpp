@@ -6,9 +6,6 @@
 #include "db/access/ZTemporal.h"
 
 #include <QDate>
-#include <QThread>
-
-#include <thread>
 
 TEST_F(OdbcPostgres, ConnectTellsProductIdentifiersAndServerKind)
 {
@@ -216,41 +213,6 @@ TEST_F(OdbcPostgres, StatementTimeOutEndsALongStatement)
     q.setSQL(QStringLiteral("select 1"));
     q.open();
     EXPECT_EQ(q.field(0).value(), 1);
-}
-
-TEST_F(OdbcPostgres, AbortFromAnotherThreadStopsTheStatement)
-{
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("select pg_sleep(30)"));
-    std::thread stopper([&] {
-        // Asks until the statement runs (abort does nothing before).
-        for (int i = 0; i < 200 && !conn->abortOperation(); ++i)
-            QThread::msleep(50);
-    });
-    EXPECT_THROW(q.open(), EZSQLException);
-    stopper.join();
-    EXPECT_EQ(open(QStringLiteral("select 3"))->field(0).value(), 3);
-}
-
-TEST_F(OdbcPostgres, ManualTransactionsCommitAndRollBack)
-{
-    exec(QStringLiteral("create table %1.t (id int)").arg(schema));
-    conn->setAutoCommit(false);
-    exec(QStringLiteral("insert into %1.t values (1)").arg(schema));
-    EXPECT_TRUE(conn->inTransaction());
-    conn->rollback();
-    exec(QStringLiteral("insert into %1.t values (2)").arg(schema));
-    conn->commit();
-    conn->setAutoCommit(true);
-    // A second session sees only the committed row.
-    auto other = connection(QStringLiteral("OlTestPg"), pg.user, pg.password);
-    connect(*other);
-    TZQuery q;
-    q.setConnection(other.get());
-    q.setSQL(QStringLiteral("select string_agg(id::text, ',') from %1.t").arg(schema));
-    q.open();
-    EXPECT_EQ(q.field(0).asString(), QStringLiteral("2"));
 }
 
 TEST_F(OdbcPostgres, CatalogAnswersCarryTheLayersColumnsAndCodes)

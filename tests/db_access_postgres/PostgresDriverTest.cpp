@@ -7,10 +7,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTime>
-
-#include <thread>
 
 namespace {
 
@@ -284,38 +281,6 @@ TEST_F(PostgresDriver, AReadOnlyConnectionRefusesWrites)
     } catch (const EZSQLException &e) {
         EXPECT_EQ(e.sqlState(), QStringLiteral("25006"));
     }
-}
-
-TEST_F(PostgresDriver, AbortStopsALongStatementFromAnotherThreadAndOnlyThen)
-{
-    EXPECT_FALSE(conn->abortOperation());   // nothing runs
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("select pg_sleep(30)"));
-    QString state = QStringLiteral("not run");
-    QElapsedTimer timer;
-    timer.start();
-    std::thread worker([&] {
-        try {
-            q.open();
-            state = QStringLiteral("finished");
-        } catch (const EZSQLException &e) {
-            state = e.sqlState();
-        }
-    });
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        // Give the statement time to reach the server.
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(state, QStringLiteral("57014"));
-    EXPECT_LT(timer.elapsed(), 20000);
-    // The connection goes on, and a stop when idle reaches nothing.
-    EXPECT_FALSE(conn->abortOperation());
-    EXPECT_EQ(scalar(QStringLiteral("select 3")), QVariant(3));
 }
 
 TEST_F(PostgresDriver, AConnectionTheServerKillsIsReportedLostOnceAndReconnects)

@@ -230,14 +230,15 @@ TEST_P(Conformance, ValuesOfEveryKindReadBackExactly)
             q.open();
             ASSERT_FALSE(q.eof());
             const TZCell cell = q.field(0).cell();
-            if (!cell.isNull() && !(c.kind == ColumnKind::Decimal && cannot(GetParam().name, "DecimalColumns")))
+            if (!cell.isNull() && !(c.kind == ColumnKind::Decimal && cannot(GetParam().name, "DecimalColumns"))) {
                 EXPECT_EQ(int(cell.kind()), int(heldKind(c.kind))) << "held as another kind";
-            const QStringList back = {cellText(cell)};
-            if (back[0].size() > 200 || c.readBack.size() > 200) {
-                EXPECT_EQ(back[0].size(), c.readBack.size());
-                EXPECT_TRUE(back[0] == c.readBack) << "long value differs";
+            }
+            const QString back = cellText(cell);
+            if (back.size() > 200 || c.readBack.size() > 200) {
+                EXPECT_EQ(back.size(), c.readBack.size());
+                EXPECT_TRUE(back == c.readBack) << "long value differs";
             } else {
-                EXPECT_EQ(back[0], c.readBack);
+                EXPECT_EQ(back, c.readBack);
             }
         } catch (const EZDatabaseError &e) {
             ADD_FAILURE() << e.message().toStdString();
@@ -362,7 +363,10 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
     EXPECT_EQ(state, f.cancelState);
     EXPECT_EQ(code, f.cancelCode);
     EXPECT_LT(timer.elapsed(), 20000);
+    // The connection goes on, and a stop when idle reaches nothing.
+    EXPECT_TRUE(conn->connected());
     EXPECT_FALSE(conn->abortOperation());
+    conn->ping();
     exec(QStringLiteral("insert into t (v) values (5)"));
     EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("5")});
 }

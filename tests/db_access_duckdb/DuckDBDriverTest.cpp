@@ -271,25 +271,9 @@ TEST_F(DuckDBDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 8")).toLongLong(), 8);
 }
 
-TEST_F(DuckDBDriver, ReadOnlyMemoryAndTransactions)
+// Read-only sessions and transactions are cases of the conformance suite.
+TEST_F(DuckDBDriver, AnInMemoryDatabaseNeedsNoFile)
 {
-    exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
-    conn->startTransaction();
-    exec(QStringLiteral("INSERT INTO t VALUES (1)"));
-    conn->rollback();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 0);
-    conn->startTransaction();
-    exec(QStringLiteral("INSERT INTO t VALUES (2)"));
-    conn->commit();
-    conn->disconnect();
-
-    auto readOnly = connection(file);
-    readOnly->setReadOnly(true);
-    readOnly->connect();
-    readOnly->executeDirect(QStringLiteral("SELECT 1"));
-    EXPECT_THROW(readOnly->executeDirect(QStringLiteral("INSERT INTO t VALUES (3)")), EZSQLException);
-    readOnly.reset();
-
     auto memory = connection(QString());
     memory->connect();
     memory->executeDirect(QStringLiteral("CREATE TABLE only_here (x INTEGER)"));

@@ -279,7 +279,7 @@ TEST_F(FirebirdDriver, ManualTransactionsCommitAfterReadingPartlyFetchedCursorsA
     EXPECT_EQ(open(QStringLiteral("SELECT COUNT(*) FROM m"))->field(0).value(), 200);
 }
 
-TEST_F(FirebirdDriver, IsolationLevelsAndReadOnlyConnections)
+TEST_F(FirebirdDriver, ASnapshotDoesNotSeeWhatAnotherSessionCommitsMeanwhile)
 {
     exec(QStringLiteral("CREATE TABLE r (id INTEGER)"));
     exec(QStringLiteral("INSERT INTO r VALUES (1)"));
@@ -295,16 +295,6 @@ TEST_F(FirebirdDriver, IsolationLevelsAndReadOnlyConnections)
     conn->commit();
     EXPECT_EQ(open(QStringLiteral("SELECT COUNT(*) FROM r"))->field(0).value(), 2);
     conn->rollback();
-
-    auto reader = connection();
-    reader->setReadOnly(true);
-    reader->connect();
-    EXPECT_THROW(reader->executeDirect(QStringLiteral("INSERT INTO r VALUES (3)")), EZSQLException);
-    TZQuery q;
-    q.setConnection(reader.get());
-    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM r"));
-    q.open();
-    EXPECT_EQ(q.field(0).value(), 2);
 }
 
 TEST_F(FirebirdDriver, ProceduresFunctionsAndExecuteBlocks)

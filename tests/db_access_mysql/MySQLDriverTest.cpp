@@ -373,15 +373,6 @@ TEST_F(MySQLDriver, TransactionsBegunAndEndedByTypedStatementsAreFollowed)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from tx")), QVariant(1));
 }
 
-TEST_F(MySQLDriver, AReadOnlyConnectionRefusesWrites)
-{
-    exec(QStringLiteral("create table ro (x int) engine=InnoDB"));
-    auto reader = server.connection(own);
-    reader->setReadOnly(true);
-    reader->connect();
-    EXPECT_THROW(reader->executeDirect(QStringLiteral("insert into ro values (1)")), EZSQLException);
-}
-
 TEST_F(MySQLDriver, VersionsEncodingCatalogAndPingComeFromTheLibraryAndServer)
 {
     EXPECT_TRUE(conn->serverVersion().contains(QLatin1String("MariaDB"))) << conn->serverVersion().toStdString();

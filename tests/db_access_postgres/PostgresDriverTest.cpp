@@ -270,19 +270,6 @@ TEST_F(PostgresDriver, ManualModeBeginsWithTheIsolationLevelAtTheFirstStatement)
     EXPECT_FALSE(conn->inTransaction());
 }
 
-TEST_F(PostgresDriver, AReadOnlyConnectionRefusesWrites)
-{
-    auto ro = server.connection();
-    ro->setReadOnly(true);
-    ro->connect();
-    try {
-        ro->executeDirect(QStringLiteral("create temp table w (a int)"));
-        FAIL() << "write accepted";
-    } catch (const EZSQLException &e) {
-        EXPECT_EQ(e.sqlState(), QStringLiteral("25006"));
-    }
-}
-
 TEST_F(PostgresDriver, AConnectionTheServerKillsIsReportedLostOnceAndReconnects)
 {
     int lost = 0;

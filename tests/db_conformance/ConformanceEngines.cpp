@@ -34,9 +34,10 @@ class SqliteEngine : public ConformanceEngine
 {
 public:
     void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.db")); }
-    std::unique_ptr<TZConnection> connect() override
+    std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = connection(QStringLiteral("sqlite"), path);
+        c->setReadOnly(readOnly);
         c->connect();
         c->executeDirect(QStringLiteral("PRAGMA synchronous = OFF"));
         return c;
@@ -90,9 +91,10 @@ public:
         c->connect();
         c->executeDirect(QStringLiteral("drop schema %1 cascade").arg(schema));
     }
-    std::unique_ptr<TZConnection> connect() override
+    std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = server.connection();
+        c->setReadOnly(readOnly);
         c->connect();
         c->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
         return c;
@@ -147,9 +149,10 @@ public:
         c->connect();
         c->executeDirect(QStringLiteral("drop database if exists %1").arg(own));
     }
-    std::unique_ptr<TZConnection> connect() override
+    std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = server.connection(own);
+        c->setReadOnly(readOnly);
         c->connect();
         return c;
     }
@@ -189,10 +192,11 @@ public:
         path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.fdb"));
         ZCreateFirebirdDatabase(QString(), path, QStringLiteral("SYSDBA"));
     }
-    std::unique_ptr<TZConnection> connect() override
+    std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = connection(QStringLiteral("firebird"), path);
         c->setUser(QStringLiteral("SYSDBA"));
+        c->setReadOnly(readOnly);
         c->connect();
         return c;
     }
@@ -227,10 +231,11 @@ class DuckDBEngine : public ConformanceEngine
 {
 public:
     void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.duckdb")); }
-    std::unique_ptr<TZConnection> connect() override
+    std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = connection(QStringLiteral("duckdb"), path);
         c->setLibraryLocation(QStringLiteral(OL_DUCKDB_TEST_LIBRARY));
+        c->setReadOnly(readOnly);
         c->connect();
         return c;
     }
@@ -297,7 +302,7 @@ public:
             return;
         configure(QStringLiteral("[OlPg]\nDriver=psqlodbcw.so\n"));
     }
-    std::unique_ptr<TZConnection> connect() override
+    std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = odbc(QStringLiteral("Driver=OlPg;Servername=%1;Port=%2;Database=%3;BoolsAsChar=0")
                           .arg(server.host)
@@ -305,6 +310,7 @@ public:
                           .arg(server.database));
         c->setUser(server.user);
         c->setPassword(server.password);
+        c->setReadOnly(readOnly);
         c->connect();
         c->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
         return c;
@@ -319,10 +325,11 @@ public:
         SqliteEngine::setUp();
         configure(QStringLiteral("[OlSqlite]\nDriver=libsqlite3odbc.so\n"));
     }
-    std::unique_ptr<TZConnection> connect() override
+    std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         // A connection string: the driver manager reads a data source's file once.
         auto c = odbc(QStringLiteral("Driver=OlSqlite;Database=%1").arg(path));
+        c->setReadOnly(readOnly);
         c->connect();
         return c;
     }

@@ -26,12 +26,17 @@ public:
     // Drops what setUp made; the sessions are closed by then.
     virtual void tearDown() {}
     // A new session, connected and working in the test's place.
-    virtual std::unique_ptr<TZConnection> connect() = 0;
+    std::unique_ptr<TZConnection> connect() { return session(false); }
+    // The same, opened read-only.
+    std::unique_ptr<TZConnection> connectReadOnly() { return session(true); }
 
     // The column type that holds `kind` whole: a decimal of 18 digits with 6
     // after the point, time stamps and times with microseconds, texts and
     // binary values of any length.
     virtual QString columnType(ColumnKind kind) const = 0;
+
+protected:
+    virtual std::unique_ptr<TZConnection> session(bool readOnly) = 0;
 };
 
 // Every engine the cases run on, by name ("sqlite", "postgres", "mysql",

@@ -246,8 +246,8 @@ TEST_P(Conformance, ValuesOfEveryKindReadBackExactly)
     }
 }
 
-// What each engine says for the same fault, and a statement that runs long
-// enough to be stopped. A code of 0 or an empty state: the engine gives none.
+// What each engine says for the same faults, and a statement that runs long
+// enough to be stopped. A code of 0: the engine gives none.
 struct EngineFacts
 {
     QString longStatement;
@@ -255,6 +255,8 @@ struct EngineFacts
     int noColumnCode;
     QString cancelState;
     int cancelCode;
+    QString readOnlyState;
+    int readOnlyCode;
 };
 
 const EngineFacts &facts(const std::string &engine)
@@ -263,19 +265,44 @@ const EngineFacts &facts(const std::string &engine)
     const QString endlessSqlite = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
                                                  "where x < 100000000000) select count(*) from c");
     static const std::map<std::string, EngineFacts> all = {
-        {"sqlite", {endlessSqlite, QStringLiteral("1"), 1, QStringLiteral("9"), 9}},
-        {"postgres", {pgSleep, QStringLiteral("42703"), 0, QStringLiteral("57014"), 0}},
+        {"sqlite",
+         {.longStatement = endlessSqlite,
+          .noColumnState = QStringLiteral("1"), .noColumnCode = 1,
+          .cancelState = QStringLiteral("9"), .cancelCode = 9,
+          .readOnlyState = QStringLiteral("8"), .readOnlyCode = 8}},
+        {"postgres",
+         {.longStatement = pgSleep,
+          .noColumnState = QStringLiteral("42703"), .noColumnCode = 0,
+          .cancelState = QStringLiteral("57014"), .cancelCode = 0,
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 0}},
         // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
-        {"mysql", {QStringLiteral("select count(*) from information_schema.columns a, information_schema.columns b, "
-                                  "information_schema.columns c"),
-                   QStringLiteral("42S22"), 1054, QStringLiteral("70100"), 1317}},
-        {"firebird", {QStringLiteral("execute block as declare i bigint = 0; begin while (i < 100000000000) do "
-                                     "i = i + 1; end"),
-                      QStringLiteral("42S22"), 335544569, QStringLiteral("HY008"), 335544794}},
-        {"duckdb", {QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
-                    QStringLiteral("BINDER"), 0, QStringLiteral("INTERRUPT"), 0}},
-        {"odbc_postgres", {pgSleep, QStringLiteral("42703"), 1, QStringLiteral("57014"), 1}},
-        {"odbc_sqlite", {endlessSqlite, QStringLiteral("HY000"), 1, QStringLiteral("HY000"), 9}},
+        {"mysql",
+         {.longStatement = QStringLiteral("select count(*) from information_schema.columns a, "
+                                          "information_schema.columns b, information_schema.columns c"),
+          .noColumnState = QStringLiteral("42S22"), .noColumnCode = 1054,
+          .cancelState = QStringLiteral("70100"), .cancelCode = 1317,
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1792}},
+        {"firebird",
+         {.longStatement = QStringLiteral("execute block as declare i bigint = 0; begin "
+                                          "while (i < 100000000000) do i = i + 1; end"),
+          .noColumnState = QStringLiteral("42S22"), .noColumnCode = 335544569,
+          .cancelState = QStringLiteral("HY008"), .cancelCode = 335544794,
+          .readOnlyState = QStringLiteral("42000"), .readOnlyCode = 335544361}},
+        {"duckdb",
+         {.longStatement = QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
+          .noColumnState = QStringLiteral("BINDER"), .noColumnCode = 0,
+          .cancelState = QStringLiteral("INTERRUPT"), .cancelCode = 0,
+          .readOnlyState = QStringLiteral("INVALID_INPUT"), .readOnlyCode = 0}},
+        {"odbc_postgres",
+         {.longStatement = pgSleep,
+          .noColumnState = QStringLiteral("42703"), .noColumnCode = 1,
+          .cancelState = QStringLiteral("57014"), .cancelCode = 1,
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1}},
+        {"odbc_sqlite",
+         {.longStatement = endlessSqlite,
+          .noColumnState = QStringLiteral("HY000"), .noColumnCode = 1,
+          .cancelState = QStringLiteral("HY000"), .cancelCode = 9,
+          .readOnlyState = QStringLiteral("HY000"), .readOnlyCode = 8}},
     };
     return all.at(engine);
 }
@@ -329,6 +356,23 @@ TEST_P(Conformance, CommitKeepsAndRollbackUndoes)
     conn.reset();
     conn = engine->connect();
     EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("2")});
+}
+
+TEST_P(Conformance, AReadOnlySessionReadsAndRefusesWrites)
+{
+    exec(QStringLiteral("create table t (v %1)").arg(engine->columnType(ColumnKind::Integer)));
+    exec(QStringLiteral("insert into t (v) values (1)"));
+    conn.reset();
+    conn = engine->connectReadOnly();
+    try {
+        exec(QStringLiteral("insert into t (v) values (2)"));
+        ADD_FAILURE() << "write accepted";
+    } catch (const EZSQLException &e) {
+        SCOPED_TRACE(e.message().toStdString());
+        EXPECT_EQ(e.sqlState(), facts(GetParam().name).readOnlyState);
+        EXPECT_EQ(e.errorCode(), facts(GetParam().name).readOnlyCode);
+    }
+    EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("1")});
 }
 
 TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)

@@ -88,14 +88,6 @@ TEST_F(OdbcPostgres, ValuesOfEachTypeKeepTheirKindAndPrecision)
     EXPECT_EQ(q->field(0).asString(), longText);
 }
 
-TEST_F(OdbcPostgres, MicrosecondsOfATimestampSurvive)
-{
-    auto q = open(QStringLiteral("select '2024-01-02 03:04:05.123456'::timestamp as v"));
-    const TZTimestamp value = q->field(0).cell().timestamp();
-    EXPECT_EQ(value.date(), QDate(2024, 1, 2));
-    EXPECT_EQ(value.microsecondsOfDay, ((3 * 60 + 4) * 60 + 5) * 1'000'000LL + 123456);
-}
-
 TEST_F(OdbcPostgres, ParametersOfEachKindReachTheServerAsValues)
 {
     exec(QStringLiteral("create table %1.t (id int primary key, name text, amount numeric(20,4), day date, "

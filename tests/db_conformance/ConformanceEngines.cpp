@@ -49,6 +49,8 @@ public:
         case ColumnKind::BigInteger:
             return QStringLiteral("integer");
         // A column declared decimal holds floating-point numbers; only text keeps every digit.
+        case ColumnKind::Double:
+            return QStringLiteral("real");
         case ColumnKind::Decimal:
             return QStringLiteral("text");
         case ColumnKind::Timestamp:
@@ -106,6 +108,8 @@ public:
             return QStringLiteral("integer");
         case ColumnKind::BigInteger:
             return QStringLiteral("bigint");
+        case ColumnKind::Double:
+            return QStringLiteral("double precision");
         case ColumnKind::Decimal:
             return QStringLiteral("numeric(18, 6)");
         case ColumnKind::Timestamp:
@@ -163,6 +167,8 @@ public:
             return QStringLiteral("int");
         case ColumnKind::BigInteger:
             return QStringLiteral("bigint");
+        case ColumnKind::Double:
+            return QStringLiteral("double");
         case ColumnKind::Decimal:
             return QStringLiteral("decimal(18, 6)");
         case ColumnKind::Timestamp:
@@ -207,6 +213,8 @@ public:
             return QStringLiteral("integer");
         case ColumnKind::BigInteger:
             return QStringLiteral("bigint");
+        case ColumnKind::Double:
+            return QStringLiteral("double precision");
         case ColumnKind::Decimal:
             return QStringLiteral("numeric(18, 6)");
         case ColumnKind::Timestamp:
@@ -246,6 +254,8 @@ public:
             return QStringLiteral("integer");
         case ColumnKind::BigInteger:
             return QStringLiteral("bigint");
+        case ColumnKind::Double:
+            return QStringLiteral("double");
         case ColumnKind::Decimal:
             return QStringLiteral("decimal(18, 6)");
         case ColumnKind::Timestamp:

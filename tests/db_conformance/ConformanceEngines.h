@@ -10,7 +10,7 @@
 #include <vector>
 
 // The kinds of column the conformance cases store and read back.
-enum class ColumnKind { Integer, BigInteger, Decimal, Timestamp, Time, Date, Text, Binary };
+enum class ColumnKind { Integer, BigInteger, Double, Decimal, Timestamp, Time, Date, Text, Binary };
 
 // An engine the conformance cases run on: a place of the test's own on it (a
 // database file, a schema or a database), sessions in that place, and the
@@ -30,7 +30,7 @@ public:
     // The same, opened read-only.
     std::unique_ptr<TZConnection> connectReadOnly() { return session(true); }
 
-    // The column type that holds `kind` whole: a decimal of 18 digits with 6
+    // The column type that holds `kind` whole: an 8-byte floating-point number, a decimal of 18 digits with 6
     // after the point, time stamps and times with microseconds, texts and
     // binary values of any length.
     virtual QString columnType(ColumnKind kind) const = 0;

@@ -40,6 +40,12 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"duckdb", "ErrorPosition"},
      "Known fault: the library's C interface gives no position; the driver does not read the caret under "
      "\"LINE n:\" of the message either."},
+    {{"odbc_sqlite", "DoubleLargest"},
+     "Known fault: the SQLite ODBC driver does not keep every digit of a double; the largest comes back as "
+     "infinity."},
+    {{"odbc_sqlite", "DoubleSmallestNormal"},
+     "Known fault: the SQLite ODBC driver does not keep every digit of a double (-2.2250738585072014e-308 "
+     "comes back as -2.2250738585071999e-308)."},
     {{"odbc_sqlite", "StatementTextBeyondTheBasicPlane"},
      "Known fault: the SQLite ODBC driver cuts a statement's text at a character beyond the basic plane "
      "(\"unrecognized token\"); such values bound as parameters are kept whole."},
@@ -75,6 +81,8 @@ QString cellText(const TZCell &cell)
             + timeText(cell.microsecondsOfDay());
     case TZCellKind::Int64:
         return QString::number(cell.toInt64());
+    case TZCellKind::Double:
+        return QString::number(cell.toDouble(), 'g', 17);
     default:
         return cell.toVariant().toString();
     }
@@ -117,11 +125,18 @@ std::vector<ValueCase> valueCases()
         {"NullInteger", ColumnKind::Integer, QVariant(), QStringLiteral("NULL")},
         {"NullText", ColumnKind::Text, QVariant(), QStringLiteral("NULL")},
         {"NullTimestamp", ColumnKind::Timestamp, QVariant(), QStringLiteral("NULL")},
+        {"NullBinary", ColumnKind::Binary, QVariant(), QStringLiteral("NULL")},
+        {"NullDouble", ColumnKind::Double, QVariant(), QStringLiteral("NULL")},
         {"EmptyTextIsNotNull", ColumnKind::Text, QString(u""_qs), QString(u""_qs)},
         {"IntegerMinimum", ColumnKind::Integer, qlonglong(std::numeric_limits<qint32>::min()), QStringLiteral("-2147483648")},
         {"IntegerMaximum", ColumnKind::Integer, qlonglong(std::numeric_limits<qint32>::max()), QStringLiteral("2147483647")},
         {"BigIntegerMinimum", ColumnKind::BigInteger, qlonglong(min64), QString::number(min64)},
         {"BigIntegerMaximum", ColumnKind::BigInteger, qlonglong(max64), QString::number(max64)},
+        {"DoubleTenth", ColumnKind::Double, 0.1, QString::number(0.1, 'g', 17)},
+        {"DoubleLargest", ColumnKind::Double, std::numeric_limits<double>::max(),
+         QString::number(std::numeric_limits<double>::max(), 'g', 17)},
+        {"DoubleSmallestNormal", ColumnKind::Double, -std::numeric_limits<double>::min(),
+         QString::number(-std::numeric_limits<double>::min(), 'g', 17)},
         {"DecimalEveryDigit", ColumnKind::Decimal, QStringLiteral("123456789012.345678"), QStringLiteral("123456789012.345678")},
         {"DecimalSmallestStep", ColumnKind::Decimal, QStringLiteral("-0.000001"), QStringLiteral("-0.000001")},
         {"Date", ColumnKind::Date, QDate(2024, 2, 29), QStringLiteral("2024-02-29")},
@@ -144,6 +159,8 @@ TZCellKind heldKind(ColumnKind kind)
     case ColumnKind::Integer:
     case ColumnKind::BigInteger:
         return TZCellKind::Int64;
+    case ColumnKind::Double:
+        return TZCellKind::Double;
     case ColumnKind::Decimal:
         return TZCellKind::Decimal;
     case ColumnKind::Timestamp:

@@ -42,29 +42,12 @@ public:
         c->executeDirect(QStringLiteral("PRAGMA synchronous = OFF"));
         return c;
     }
-    QString columnType(ColumnKind kind) const override
+    const ColumnTypes &columnTypes() const override
     {
-        switch (kind) {
-        case ColumnKind::Integer:
-        case ColumnKind::BigInteger:
-            return QStringLiteral("integer");
         // A column declared decimal holds floating-point numbers; only text keeps every digit.
-        case ColumnKind::Double:
-            return QStringLiteral("real");
-        case ColumnKind::Decimal:
-            return QStringLiteral("text");
-        case ColumnKind::Timestamp:
-            return QStringLiteral("timestamp");
-        case ColumnKind::Time:
-            return QStringLiteral("time");
-        case ColumnKind::Date:
-            return QStringLiteral("date");
-        case ColumnKind::Text:
-            return QStringLiteral("text");
-        case ColumnKind::Binary:
-            return QStringLiteral("blob");
-        }
-        return {};
+        static const ColumnTypes types = {"integer", "integer", "real", "text", "timestamp", "time", "date", "text",
+                                          "blob"};
+        return types;
     }
 
 protected:
@@ -101,29 +84,11 @@ public:
         c->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
         return c;
     }
-    QString columnType(ColumnKind kind) const override
+    const ColumnTypes &columnTypes() const override
     {
-        switch (kind) {
-        case ColumnKind::Integer:
-            return QStringLiteral("integer");
-        case ColumnKind::BigInteger:
-            return QStringLiteral("bigint");
-        case ColumnKind::Double:
-            return QStringLiteral("double precision");
-        case ColumnKind::Decimal:
-            return QStringLiteral("numeric(18, 6)");
-        case ColumnKind::Timestamp:
-            return QStringLiteral("timestamp(6)");
-        case ColumnKind::Time:
-            return QStringLiteral("time(6)");
-        case ColumnKind::Date:
-            return QStringLiteral("date");
-        case ColumnKind::Text:
-            return QStringLiteral("text");
-        case ColumnKind::Binary:
-            return QStringLiteral("bytea");
-        }
-        return {};
+        static const ColumnTypes types = {"integer", "bigint", "double precision", "numeric(18, 6)", "timestamp(6)",
+                                          "time(6)", "date", "text", "bytea"};
+        return types;
     }
 
 protected:
@@ -160,29 +125,11 @@ public:
         c->connect();
         return c;
     }
-    QString columnType(ColumnKind kind) const override
+    const ColumnTypes &columnTypes() const override
     {
-        switch (kind) {
-        case ColumnKind::Integer:
-            return QStringLiteral("int");
-        case ColumnKind::BigInteger:
-            return QStringLiteral("bigint");
-        case ColumnKind::Double:
-            return QStringLiteral("double");
-        case ColumnKind::Decimal:
-            return QStringLiteral("decimal(18, 6)");
-        case ColumnKind::Timestamp:
-            return QStringLiteral("datetime(6)");
-        case ColumnKind::Time:
-            return QStringLiteral("time(6)");
-        case ColumnKind::Date:
-            return QStringLiteral("date");
-        case ColumnKind::Text:
-            return QStringLiteral("longtext");
-        case ColumnKind::Binary:
-            return QStringLiteral("longblob");
-        }
-        return {};
+        static const ColumnTypes types = {"int", "bigint", "double", "decimal(18, 6)", "datetime(6)", "time(6)",
+                                          "date", "longtext", "longblob"};
+        return types;
     }
 
 protected:
@@ -206,29 +153,12 @@ public:
         c->connect();
         return c;
     }
-    QString columnType(ColumnKind kind) const override
+    const ColumnTypes &columnTypes() const override
     {
-        switch (kind) {
-        case ColumnKind::Integer:
-            return QStringLiteral("integer");
-        case ColumnKind::BigInteger:
-            return QStringLiteral("bigint");
-        case ColumnKind::Double:
-            return QStringLiteral("double precision");
-        case ColumnKind::Decimal:
-            return QStringLiteral("numeric(18, 6)");
-        case ColumnKind::Timestamp:
-            return QStringLiteral("timestamp");
-        case ColumnKind::Time:
-            return QStringLiteral("time");
-        case ColumnKind::Date:
-            return QStringLiteral("date");
-        case ColumnKind::Text:
-            return QStringLiteral("blob sub_type text character set utf8");
-        case ColumnKind::Binary:
-            return QStringLiteral("blob sub_type binary");
-        }
-        return {};
+        static const ColumnTypes types = {"integer", "bigint", "double precision", "numeric(18, 6)", "timestamp",
+                                          "time", "date", "blob sub_type text character set utf8",
+                                          "blob sub_type binary"};
+        return types;
     }
 
 protected:
@@ -247,29 +177,11 @@ public:
         c->connect();
         return c;
     }
-    QString columnType(ColumnKind kind) const override
+    const ColumnTypes &columnTypes() const override
     {
-        switch (kind) {
-        case ColumnKind::Integer:
-            return QStringLiteral("integer");
-        case ColumnKind::BigInteger:
-            return QStringLiteral("bigint");
-        case ColumnKind::Double:
-            return QStringLiteral("double");
-        case ColumnKind::Decimal:
-            return QStringLiteral("decimal(18, 6)");
-        case ColumnKind::Timestamp:
-            return QStringLiteral("timestamp");
-        case ColumnKind::Time:
-            return QStringLiteral("time");
-        case ColumnKind::Date:
-            return QStringLiteral("date");
-        case ColumnKind::Text:
-            return QStringLiteral("varchar");
-        case ColumnKind::Binary:
-            return QStringLiteral("blob");
-        }
-        return {};
+        static const ColumnTypes types = {"integer", "bigint", "double", "decimal(18, 6)", "timestamp", "time",
+                                          "date", "varchar", "blob"};
+        return types;
     }
 
 protected:

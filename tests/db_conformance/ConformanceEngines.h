@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -30,12 +31,15 @@ public:
     // The same, opened read-only.
     std::unique_ptr<TZConnection> connectReadOnly() { return session(true); }
 
-    // The column type that holds `kind` whole: an 8-byte floating-point number, a decimal of 18 digits with 6
-    // after the point, time stamps and times with microseconds, texts and
-    // binary values of any length.
-    virtual QString columnType(ColumnKind kind) const = 0;
+    // The column type that holds `kind` whole: an 8-byte floating-point
+    // number, a decimal of 18 digits with 6 after the point, time stamps and
+    // times with microseconds, texts and binary values of any length.
+    QString columnType(ColumnKind kind) const { return QString::fromLatin1(columnTypes()[size_t(kind)]); }
 
 protected:
+    // The spellings of the column kinds, in the order of ColumnKind.
+    using ColumnTypes = std::array<const char *, size_t(ColumnKind::Binary) + 1>;
+    virtual const ColumnTypes &columnTypes() const = 0;
     virtual std::unique_ptr<TZConnection> session(bool readOnly) = 0;
 };
 

@@ -326,36 +326,6 @@ TEST_F(MySQLDriver, AnAbortedSleepEndsAndTheConnectionGoesOn)
     EXPECT_EQ(scalar(QStringLiteral("select 3")), QVariant(3));
 }
 
-TEST_F(MySQLDriver, AConnectionTheServerKillsIsReportedLostOnceAndReconnects)
-{
-    int lost = 0;
-    conn->events().connectionLost = [&] { ++lost; };
-    const QVariant id = scalar(QStringLiteral("select connection_id()"));
-    auto held = open(QStringLiteral("select 1 as n union all select 2 union all select 3"));
-    held->setKeepDataOnDisconnect(true);
-
-    auto killer = server.connection();
-    killer->connect();
-    TZQuery kill;
-    kill.setConnection(killer.get());
-    kill.setSQL(QStringLiteral("kill :id"));
-    kill.params()[0].setValue(id);
-    kill.execSQL();
-
-    EXPECT_THROW(exec(QStringLiteral("select 1")), EZSQLConnectionLost);
-    EXPECT_EQ(lost, 1);
-    EXPECT_FALSE(conn->connected());
-    // The rows held stay readable; the rest is gone with the connection.
-    EXPECT_TRUE(held->lastRowFetched());
-    EXPECT_EQ(held->field(0).value(), QVariant(1));
-    EXPECT_THROW(exec(QStringLiteral("select 1")), EZDatabaseError);
-    EXPECT_EQ(lost, 1);
-    conn->reconnect();
-    EXPECT_TRUE(conn->connected());
-    EXPECT_NE(scalar(QStringLiteral("select connection_id()")), id);
-    EXPECT_EQ(scalar(QStringLiteral("select 7")), QVariant(7));
-}
-
 TEST_F(MySQLDriver, TransactionsBegunAndEndedByTypedStatementsAreFollowed)
 {
     exec(QStringLiteral("create table tx (x int) engine=InnoDB"));

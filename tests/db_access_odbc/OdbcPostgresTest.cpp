@@ -263,21 +263,6 @@ TEST_F(OdbcPostgres, CatalogAnswersCarryTheLayersColumnsAndCodes)
     EXPECT_EQ(args->intValue(2, QStringLiteral("DATA_TYPE")), int(stUnicodeStream));
 }
 
-TEST_F(OdbcPostgres, ASessionTheServerEndedIsReportedLost)
-{
-    const QVariant pid = open(QStringLiteral("select pg_backend_pid()"))->field(0).value();
-    auto admin = pg.connection();
-    connect(*admin);
-    admin->executeDirect(QStringLiteral("select pg_terminate_backend(%1)").arg(pid.toLongLong()));
-    int lostEvents = 0;
-    conn->events().connectionLost = [&] { ++lostEvents; };
-    EXPECT_THROW(open(QStringLiteral("select 1")), EZSQLConnectionLost);
-    EXPECT_FALSE(conn->connected());
-    EXPECT_EQ(lostEvents, 1);
-    conn->reconnect();
-    EXPECT_EQ(open(QStringLiteral("select 2"))->field(0).value(), 2);
-}
-
 TEST_F(OdbcPostgres, AReadOnlyConnectionIsReadOnlyAtTheServer)
 {
     exec(QStringLiteral("create table %1.kept (a int)").arg(schema));

@@ -270,34 +270,6 @@ TEST_F(PostgresDriver, ManualModeBeginsWithTheIsolationLevelAtTheFirstStatement)
     EXPECT_FALSE(conn->inTransaction());
 }
 
-TEST_F(PostgresDriver, AConnectionTheServerKillsIsReportedLostOnceAndReconnects)
-{
-    int lost = 0;
-    conn->events().connectionLost = [&] { ++lost; };
-    const QVariant pid = scalar(QStringLiteral("select pg_backend_pid()"));
-    auto held = open(QStringLiteral("select generate_series(1, 3) as n"));
-    held->setKeepDataOnDisconnect(true);
-
-    auto killer = server.connection();
-    killer->connect();
-    TZQuery kill;
-    kill.setConnection(killer.get());
-    kill.setSQL(QStringLiteral("select pg_terminate_backend(:pid, 5000)"));
-    kill.params().paramByName(QStringLiteral("pid")).setValue(pid);
-    kill.open();
-    ASSERT_EQ(kill.field(0).value(), QVariant(true));
-
-    EXPECT_THROW(exec(QStringLiteral("select 1")), EZSQLConnectionLost);
-    EXPECT_EQ(lost, 1);
-    EXPECT_FALSE(conn->connected());
-    EXPECT_THROW(exec(QStringLiteral("select 1")), EZDatabaseError);
-    EXPECT_EQ(lost, 1);
-
-    conn->reconnect();
-    EXPECT_TRUE(conn->connected());
-    EXPECT_NE(scalar(QStringLiteral("select pg_backend_pid()")), pid);
-}
-
 TEST_F(PostgresDriver, BufferedResultsLeaveTheConnectionFreeWhileTheyAreRead)
 {
     auto q = open(QStringLiteral("select n, 'row ' || n as t from generate_series(1, 100000) n"));

@@ -40,6 +40,10 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"duckdb", "ErrorPosition"},
      "Known fault: the library's C interface gives no position; the driver does not read the caret under "
      "\"LINE n:\" of the message either."},
+    {{"sqlite", "LostConnection"}, "An embedded engine has no server that could end the session."},
+    {{"firebird", "LostConnection"}, "The cases reach Firebird embedded: no server could end the session."},
+    {{"duckdb", "LostConnection"}, "An embedded engine has no server that could end the session."},
+    {{"odbc_sqlite", "LostConnection"}, "An embedded engine has no server that could end the session."},
     {{"odbc_sqlite", "DoubleLargest"},
      "Known fault: the SQLite ODBC driver does not keep every digit of a double; the largest comes back as "
      "infinity."},
@@ -277,6 +281,9 @@ struct EngineFacts
     int cancelCode;
     QString readOnlyState;
     int readOnlyCode;
+    // The session's number, and a statement of another session that ends it (%1).
+    QString sessionId = {};
+    QString endSession = {};
 };
 
 const EngineFacts &facts(const std::string &engine)
@@ -294,14 +301,18 @@ const EngineFacts &facts(const std::string &engine)
          {.longStatement = pgSleep,
           .noColumnState = QStringLiteral("42703"), .noColumnCode = 0,
           .cancelState = QStringLiteral("57014"), .cancelCode = 0,
-          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 0}},
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 0,
+          .sessionId = QStringLiteral("select pg_backend_pid()"),
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)")}},
         // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
         {"mysql",
          {.longStatement = QStringLiteral("select count(*) from information_schema.columns a, "
                                           "information_schema.columns b, information_schema.columns c"),
           .noColumnState = QStringLiteral("42S22"), .noColumnCode = 1054,
           .cancelState = QStringLiteral("70100"), .cancelCode = 1317,
-          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1792}},
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1792,
+          .sessionId = QStringLiteral("select connection_id()"),
+          .endSession = QStringLiteral("kill %1")}},
         {"firebird",
          {.longStatement = QStringLiteral("execute block as declare i bigint = 0; begin "
                                           "while (i < 100000000000) do i = i + 1; end"),
@@ -317,7 +328,9 @@ const EngineFacts &facts(const std::string &engine)
          {.longStatement = pgSleep,
           .noColumnState = QStringLiteral("42703"), .noColumnCode = 1,
           .cancelState = QStringLiteral("57014"), .cancelCode = 1,
-          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1}},
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1,
+          .sessionId = QStringLiteral("select pg_backend_pid()"),
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)")}},
         {"odbc_sqlite",
          {.longStatement = endlessSqlite,
           .noColumnState = QStringLiteral("HY000"), .noColumnCode = 1,
@@ -393,6 +406,38 @@ TEST_P(Conformance, AReadOnlySessionReadsAndRefusesWrites)
         EXPECT_EQ(e.errorCode(), facts(GetParam().name).readOnlyCode);
     }
     EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("1")});
+}
+
+TEST_P(Conformance, ASessionTheServerEndsIsReportedLostOnceAndReconnects)
+{
+    if (const char *reason = cannot(GetParam().name, "LostConnection"))
+        GTEST_SKIP() << reason;
+    const EngineFacts &f = facts(GetParam().name);
+    int lost = 0;
+    conn->events().connectionLost = [&] { ++lost; };
+    exec(QStringLiteral("create table t (v %1)").arg(engine->columnType(ColumnKind::Integer)));
+    exec(QStringLiteral("insert into t (v) values (1)"));
+    const QStringList id = column(f.sessionId);
+    ASSERT_EQ(id.size(), 1);
+    TZQuery held;
+    held.setConnection(conn.get());
+    held.setKeepDataOnDisconnect(true);
+    held.setSQL(QStringLiteral("select v from t"));
+    held.open();
+
+    engine->connect()->executeDirect(f.endSession.arg(id[0]));
+
+    EXPECT_THROW(exec(QStringLiteral("insert into t (v) values (2)")), EZSQLConnectionLost);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(conn->connected());
+    // The rows held stay readable.
+    EXPECT_TRUE(held.lastRowFetched());
+    EXPECT_EQ(cellText(held.field(0).cell()), QStringLiteral("1"));
+    EXPECT_THROW(exec(QStringLiteral("insert into t (v) values (3)")), EZDatabaseError);
+    EXPECT_EQ(lost, 1);
+    conn->reconnect();
+    EXPECT_TRUE(conn->connected());
+    EXPECT_NE(column(f.sessionId), id);
 }
 
 TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)

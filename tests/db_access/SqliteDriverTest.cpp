@@ -108,14 +108,6 @@ TEST_F(SqliteDriver, ErrorsNameTheirPositionInTheCallersText)
     EXPECT_EQ(constraint.position(), -1);
 }
 
-TEST_F(SqliteDriver, AbortStopsALongQueryFromAnotherThread)
-{
-    EXPECT_EQ(abortEndlessQueryOnWorker(), QStringLiteral("9"));   // SQLITE_INTERRUPT
-    EXPECT_TRUE(conn->connected());
-    auto after = open(QStringLiteral("select 5"));
-    EXPECT_EQ(after->field(0).value().toInt(), 5);
-}
-
 TEST_F(SqliteDriver, AbortLeavesOtherOpenQueriesAndTheConnectionUsable)
 {
     fillBig();

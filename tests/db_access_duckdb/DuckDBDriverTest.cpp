@@ -5,11 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTime>
-
-#include <thread>
 
 namespace {
 
@@ -252,34 +248,6 @@ TEST_F(DuckDBDriver, StatementsOfOtherKindsOpenAsQueries)
     EXPECT_EQ(q->fieldByName(QStringLiteral("current_schema")).value(), QVariant(QStringLiteral("main")));
 }
 
-TEST_F(DuckDBDriver, AbortStopsALongQueryFromAnotherThread)
-{
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("SELECT count(*) FROM range(1000000000000) t(a) WHERE a % 7 = 3"));
-    QString state = QStringLiteral("not run");
-    QElapsedTimer timer;
-    timer.start();
-    std::thread worker([&] {
-        try {
-            q.open();
-            state = QStringLiteral("finished");
-        } catch (const EZSQLException &e) {
-            state = e.sqlState();
-        }
-    });
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(state, QStringLiteral("INTERRUPT"));
-    EXPECT_LT(timer.elapsed(), 20000);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 3")).toLongLong(), 3);
-}
-
 TEST_F(DuckDBDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
 {
     TZQuery streamed;
@@ -303,25 +271,9 @@ TEST_F(DuckDBDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 8")).toLongLong(), 8);
 }
 
-TEST_F(DuckDBDriver, ReadOnlyMemoryAndTransactions)
+// Read-only sessions and transactions are cases of the conformance suite.
+TEST_F(DuckDBDriver, AnInMemoryDatabaseNeedsNoFile)
 {
-    exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
-    conn->startTransaction();
-    exec(QStringLiteral("INSERT INTO t VALUES (1)"));
-    conn->rollback();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 0);
-    conn->startTransaction();
-    exec(QStringLiteral("INSERT INTO t VALUES (2)"));
-    conn->commit();
-    conn->disconnect();
-
-    auto readOnly = connection(file);
-    readOnly->setReadOnly(true);
-    readOnly->connect();
-    readOnly->executeDirect(QStringLiteral("SELECT 1"));
-    EXPECT_THROW(readOnly->executeDirect(QStringLiteral("INSERT INTO t VALUES (3)")), EZSQLException);
-    readOnly.reset();
-
     auto memory = connection(QString());
     memory->connect();
     memory->executeDirect(QStringLiteral("CREATE TABLE only_here (x INTEGER)"));

@@ -9,12 +9,7 @@
 #include <QTime>
 #include <QTimeZone>
 
-#include <QElapsedTimer>
-
-#include <atomic>
-#include <chrono>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -284,7 +279,7 @@ TEST_F(FirebirdDriver, ManualTransactionsCommitAfterReadingPartlyFetchedCursorsA
     EXPECT_EQ(open(QStringLiteral("SELECT COUNT(*) FROM m"))->field(0).value(), 200);
 }
 
-TEST_F(FirebirdDriver, IsolationLevelsAndReadOnlyConnections)
+TEST_F(FirebirdDriver, ASnapshotDoesNotSeeWhatAnotherSessionCommitsMeanwhile)
 {
     exec(QStringLiteral("CREATE TABLE r (id INTEGER)"));
     exec(QStringLiteral("INSERT INTO r VALUES (1)"));
@@ -300,16 +295,6 @@ TEST_F(FirebirdDriver, IsolationLevelsAndReadOnlyConnections)
     conn->commit();
     EXPECT_EQ(open(QStringLiteral("SELECT COUNT(*) FROM r"))->field(0).value(), 2);
     conn->rollback();
-
-    auto reader = connection();
-    reader->setReadOnly(true);
-    reader->connect();
-    EXPECT_THROW(reader->executeDirect(QStringLiteral("INSERT INTO r VALUES (3)")), EZSQLException);
-    TZQuery q;
-    q.setConnection(reader.get());
-    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM r"));
-    q.open();
-    EXPECT_EQ(q.field(0).value(), 2);
 }
 
 TEST_F(FirebirdDriver, ProceduresFunctionsAndExecuteBlocks)
@@ -382,42 +367,6 @@ TEST_F(FirebirdDriver, AMissingFileFailsWithTheEnginesMessage)
 } // namespace
 
 namespace {
-
-TEST_F(FirebirdDriver, AbortStopsALongStatementAndTheConnectionGoesOn)
-{
-    std::atomic<bool> done{false};
-    std::exception_ptr error;
-    std::thread worker([&] {
-        try {
-            conn->executeDirect(QStringLiteral("EXECUTE BLOCK AS DECLARE i BIGINT = 0; "
-                                               "BEGIN WHILE (i < 4000000000) DO i = i + 1; END"));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    // Abort acts only once the statement runs.
-    bool aborted = false;
-    while (!done && !aborted && timer.elapsed() < 30000) {
-        aborted = conn->abortOperation();
-        if (!aborted)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    worker.join();
-    EXPECT_TRUE(aborted);
-    ASSERT_TRUE(error);
-    try {
-        std::rethrow_exception(error);
-    } catch (const EZSQLException &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("cancelled"))) << e.message().toStdString();
-    }
-    EXPECT_FALSE(conn->abortOperation());
-    conn->ping();
-    EXPECT_EQ(open(QStringLiteral("SELECT 1 FROM RDB$DATABASE"))->field(0).value(), 1);
-}
-
 TEST_F(FirebirdDriver, StoredProcedureCallsOfEveryKind)
 {
     exec(QStringLiteral("CREATE PROCEDURE add_mul (a INTEGER, b INTEGER) RETURNS (s INTEGER, p INTEGER) AS "

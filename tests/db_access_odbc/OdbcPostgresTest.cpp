@@ -6,9 +6,6 @@
 #include "db/access/ZTemporal.h"
 
 #include <QDate>
-#include <QThread>
-
-#include <thread>
 
 TEST_F(OdbcPostgres, ConnectTellsProductIdentifiersAndServerKind)
 {
@@ -89,14 +86,6 @@ TEST_F(OdbcPostgres, ValuesOfEachTypeKeepTheirKindAndPrecision)
     auto q = open(QStringLiteral("select repeat('ä', 100000) as v"));
     EXPECT_EQ(q->field(0).dataType(), ftWideMemo);
     EXPECT_EQ(q->field(0).asString(), longText);
-}
-
-TEST_F(OdbcPostgres, MicrosecondsOfATimestampSurvive)
-{
-    auto q = open(QStringLiteral("select '2024-01-02 03:04:05.123456'::timestamp as v"));
-    const TZTimestamp value = q->field(0).cell().timestamp();
-    EXPECT_EQ(value.date(), QDate(2024, 1, 2));
-    EXPECT_EQ(value.microsecondsOfDay, ((3 * 60 + 4) * 60 + 5) * 1'000'000LL + 123456);
 }
 
 TEST_F(OdbcPostgres, ParametersOfEachKindReachTheServerAsValues)
@@ -218,41 +207,6 @@ TEST_F(OdbcPostgres, StatementTimeOutEndsALongStatement)
     EXPECT_EQ(q.field(0).value(), 1);
 }
 
-TEST_F(OdbcPostgres, AbortFromAnotherThreadStopsTheStatement)
-{
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("select pg_sleep(30)"));
-    std::thread stopper([&] {
-        // Asks until the statement runs (abort does nothing before).
-        for (int i = 0; i < 200 && !conn->abortOperation(); ++i)
-            QThread::msleep(50);
-    });
-    EXPECT_THROW(q.open(), EZSQLException);
-    stopper.join();
-    EXPECT_EQ(open(QStringLiteral("select 3"))->field(0).value(), 3);
-}
-
-TEST_F(OdbcPostgres, ManualTransactionsCommitAndRollBack)
-{
-    exec(QStringLiteral("create table %1.t (id int)").arg(schema));
-    conn->setAutoCommit(false);
-    exec(QStringLiteral("insert into %1.t values (1)").arg(schema));
-    EXPECT_TRUE(conn->inTransaction());
-    conn->rollback();
-    exec(QStringLiteral("insert into %1.t values (2)").arg(schema));
-    conn->commit();
-    conn->setAutoCommit(true);
-    // A second session sees only the committed row.
-    auto other = connection(QStringLiteral("OlTestPg"), pg.user, pg.password);
-    connect(*other);
-    TZQuery q;
-    q.setConnection(other.get());
-    q.setSQL(QStringLiteral("select string_agg(id::text, ',') from %1.t").arg(schema));
-    q.open();
-    EXPECT_EQ(q.field(0).asString(), QStringLiteral("2"));
-}
-
 TEST_F(OdbcPostgres, CatalogAnswersCarryTheLayersColumnsAndCodes)
 {
     exec(QStringLiteral("create table %1.emp_1 (id int primary key, amount numeric(12,3) not null, note text)")
@@ -307,21 +261,6 @@ TEST_F(OdbcPostgres, CatalogAnswersCarryTheLayersColumnsAndCodes)
     EXPECT_EQ(args->intValue(1, QStringLiteral("RADIX")), 10);
     EXPECT_EQ(args->intValue(2, QStringLiteral("COLUMN_TYPE")), int(pctOut));
     EXPECT_EQ(args->intValue(2, QStringLiteral("DATA_TYPE")), int(stUnicodeStream));
-}
-
-TEST_F(OdbcPostgres, ASessionTheServerEndedIsReportedLost)
-{
-    const QVariant pid = open(QStringLiteral("select pg_backend_pid()"))->field(0).value();
-    auto admin = pg.connection();
-    connect(*admin);
-    admin->executeDirect(QStringLiteral("select pg_terminate_backend(%1)").arg(pid.toLongLong()));
-    int lostEvents = 0;
-    conn->events().connectionLost = [&] { ++lostEvents; };
-    EXPECT_THROW(open(QStringLiteral("select 1")), EZSQLConnectionLost);
-    EXPECT_FALSE(conn->connected());
-    EXPECT_EQ(lostEvents, 1);
-    conn->reconnect();
-    EXPECT_EQ(open(QStringLiteral("select 2"))->field(0).value(), 2);
 }
 
 TEST_F(OdbcPostgres, AReadOnlyConnectionIsReadOnlyAtTheServer)

@@ -7,10 +7,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTime>
-
-#include <thread>
 
 namespace {
 
@@ -271,79 +268,6 @@ TEST_F(PostgresDriver, ManualModeBeginsWithTheIsolationLevelAtTheFirstStatement)
     EXPECT_TRUE(conn->inTransaction());
     conn->rollback();
     EXPECT_FALSE(conn->inTransaction());
-}
-
-TEST_F(PostgresDriver, AReadOnlyConnectionRefusesWrites)
-{
-    auto ro = server.connection();
-    ro->setReadOnly(true);
-    ro->connect();
-    try {
-        ro->executeDirect(QStringLiteral("create temp table w (a int)"));
-        FAIL() << "write accepted";
-    } catch (const EZSQLException &e) {
-        EXPECT_EQ(e.sqlState(), QStringLiteral("25006"));
-    }
-}
-
-TEST_F(PostgresDriver, AbortStopsALongStatementFromAnotherThreadAndOnlyThen)
-{
-    EXPECT_FALSE(conn->abortOperation());   // nothing runs
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("select pg_sleep(30)"));
-    QString state = QStringLiteral("not run");
-    QElapsedTimer timer;
-    timer.start();
-    std::thread worker([&] {
-        try {
-            q.open();
-            state = QStringLiteral("finished");
-        } catch (const EZSQLException &e) {
-            state = e.sqlState();
-        }
-    });
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        // Give the statement time to reach the server.
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(state, QStringLiteral("57014"));
-    EXPECT_LT(timer.elapsed(), 20000);
-    // The connection goes on, and a stop when idle reaches nothing.
-    EXPECT_FALSE(conn->abortOperation());
-    EXPECT_EQ(scalar(QStringLiteral("select 3")), QVariant(3));
-}
-
-TEST_F(PostgresDriver, AConnectionTheServerKillsIsReportedLostOnceAndReconnects)
-{
-    int lost = 0;
-    conn->events().connectionLost = [&] { ++lost; };
-    const QVariant pid = scalar(QStringLiteral("select pg_backend_pid()"));
-    auto held = open(QStringLiteral("select generate_series(1, 3) as n"));
-    held->setKeepDataOnDisconnect(true);
-
-    auto killer = server.connection();
-    killer->connect();
-    TZQuery kill;
-    kill.setConnection(killer.get());
-    kill.setSQL(QStringLiteral("select pg_terminate_backend(:pid, 5000)"));
-    kill.params().paramByName(QStringLiteral("pid")).setValue(pid);
-    kill.open();
-    ASSERT_EQ(kill.field(0).value(), QVariant(true));
-
-    EXPECT_THROW(exec(QStringLiteral("select 1")), EZSQLConnectionLost);
-    EXPECT_EQ(lost, 1);
-    EXPECT_FALSE(conn->connected());
-    EXPECT_THROW(exec(QStringLiteral("select 1")), EZDatabaseError);
-    EXPECT_EQ(lost, 1);
-
-    conn->reconnect();
-    EXPECT_TRUE(conn->connected());
-    EXPECT_NE(scalar(QStringLiteral("select pg_backend_pid()")), pid);
 }
 
 TEST_F(PostgresDriver, BufferedResultsLeaveTheConnectionFreeWhileTheyAreRead)

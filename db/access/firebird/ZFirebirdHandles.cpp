@@ -92,7 +92,14 @@ QString mapPositions(const QString &message, const TZRewrittenSql &sql, int &ind
         }
         if (lineStart < 0 || line < 1 || column < 1)
             continue;
-        const int rewritten = lineStart + column - 1;
+        // The server counts the column in bytes of the UTF-8 text.
+        qsizetype lineEnd = sql.sql.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = sql.sql.size();
+        const QByteArray lineBytes = sql.sql.mid(lineStart, lineEnd - lineStart).toUtf8();
+        if (column - 1 > lineBytes.size())
+            continue;
+        const int rewritten = lineStart + int(QString::fromUtf8(lineBytes.left(column - 1)).size());
         const int originalLineStart = sql.positionMap.toOriginal(lineStart);
         const int original = sql.positionMap.toOriginal(rewritten);
         index = original;

@@ -81,7 +81,8 @@ namespace TZFirebirdErrors {
 // The status vector's messages, one a line (fb_interpret).
 QString messageOf(const TZFirebirdApi &api, const ISC_STATUS *status);
 // Rewrites every "line N, column M" of `message` (positions in `sql.sql`,
-// both 1-based) into positions of the caller's text; `index` gets the
-// 0-based UTF-16 index of the last one there, -1 when the message names none.
+// both 1-based, the column counted in UTF-8 bytes) into positions of the
+// caller's text; `index` gets the 0-based UTF-16 index of the last one
+// there, -1 when the message names none.
 QString mapPositions(const QString &message, const TZRewrittenSql &sql, int &index);
 }

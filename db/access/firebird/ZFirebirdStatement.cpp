@@ -462,6 +462,17 @@ void TZFirebirdStatement::bind(TZFirebirdTx &tx, const QList<TZBindValue> &value
             *v.sqlind = 0;
             continue;
         }
+        // A double for a double goes as it is: the server's text conversion
+        // refuses the smallest normal numbers.
+        if (described == SQL_DOUBLE && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
+            const double d = value.toDouble();
+            v.sqldata = in.buffer(i, sizeof d);
+            std::memcpy(v.sqldata, &d, sizeof d);
+            v.sqllen = sizeof d;
+            v.sqltype = SQL_DOUBLE | 1;
+            *v.sqlind = 0;
+            continue;
+        }
         // Every other value goes as text; the server converts it to the
         // parameter's type as it would a literal.
         QByteArray text;

@@ -1,0 +1,277 @@
+#include "tests/db_conformance/ConformanceEngines.h"
+
+#include "db/access/ZExceptions.h"
+#include "db/access/firebird/ZFirebirdDriver.h"
+#include "tests/db_access_mysql/MySQLFixture.h"
+#include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A place of the test's own, numbered within the process (tests of one
+// program share a server with other programs).
+QString ownName(const char *prefix)
+{
+    static int count = 0;
+    return QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix)).arg(QCoreApplication::applicationPid()).arg(++count);
+}
+
+std::unique_ptr<TZConnection> connection(const QString &protocol, const QString &database)
+{
+    auto c = std::make_unique<TZConnection>();
+    c->setProtocol(protocol);
+    c->setDatabase(database);
+    return c;
+}
+
+class SqliteEngine : public ConformanceEngine
+{
+public:
+    void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.db")); }
+    std::unique_ptr<TZConnection> session(bool readOnly) override
+    {
+        auto c = connection(QStringLiteral("sqlite"), path);
+        c->setReadOnly(readOnly);
+        c->connect();
+        c->executeDirect(QStringLiteral("PRAGMA synchronous = OFF"));
+        return c;
+    }
+    const ColumnTypes &columnTypes() const override
+    {
+        // A column declared decimal holds floating-point numbers; only text keeps every digit.
+        static const ColumnTypes types = {"integer", "integer", "real", "text", "timestamp", "time", "date", "text",
+                                          "blob"};
+        return types;
+    }
+
+protected:
+    QString path;
+};
+
+class PostgresEngine : public ConformanceEngine
+{
+public:
+    void setUp() override
+    {
+        server = PostgresServer::fromEnvironment();
+        ASSERT_FALSE(server.host.isEmpty())
+            << "The PostgreSQL test server is not running: run the tests through scripts/test "
+               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        schema = ownName("conform");
+        auto c = server.connection();
+        c->connect();
+        c->executeDirect(QStringLiteral("create schema %1").arg(schema));
+    }
+    void tearDown() override
+    {
+        if (schema.isEmpty())
+            return;
+        auto c = server.connection();
+        c->connect();
+        c->executeDirect(QStringLiteral("drop schema %1 cascade").arg(schema));
+    }
+    std::unique_ptr<TZConnection> session(bool readOnly) override
+    {
+        auto c = server.connection();
+        c->setReadOnly(readOnly);
+        c->connect();
+        c->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
+        return c;
+    }
+    const ColumnTypes &columnTypes() const override
+    {
+        static const ColumnTypes types = {"integer", "bigint", "double precision", "numeric(18, 6)", "timestamp(6)",
+                                          "time(6)", "date", "text", "bytea"};
+        return types;
+    }
+
+protected:
+    PostgresServer server;
+    QString schema;
+};
+
+class MySQLEngine : public ConformanceEngine
+{
+public:
+    void setUp() override
+    {
+        server = MySQLServer::fromEnvironment();
+        ASSERT_FALSE(server.host.isEmpty())
+            << "The MariaDB test server is not running: run the tests through scripts/test "
+               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
+        own = server.database + QStringLiteral("_") + ownName("conform");
+        auto c = server.connection();
+        c->connect();
+        c->executeDirect(QStringLiteral("create database %1 character set utf8mb4").arg(own));
+    }
+    void tearDown() override
+    {
+        if (own.isEmpty())
+            return;
+        auto c = server.connection();
+        c->connect();
+        c->executeDirect(QStringLiteral("drop database if exists %1").arg(own));
+    }
+    std::unique_ptr<TZConnection> session(bool readOnly) override
+    {
+        auto c = server.connection(own);
+        c->setReadOnly(readOnly);
+        c->connect();
+        return c;
+    }
+    const ColumnTypes &columnTypes() const override
+    {
+        static const ColumnTypes types = {"int", "bigint", "double", "decimal(18, 6)", "datetime(6)", "time(6)",
+                                          "date", "longtext", "longblob"};
+        return types;
+    }
+
+protected:
+    MySQLServer server;
+    QString own;
+};
+
+class FirebirdEngine : public ConformanceEngine
+{
+public:
+    void setUp() override
+    {
+        path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.fdb"));
+        ZCreateFirebirdDatabase(QString(), path, QStringLiteral("SYSDBA"));
+    }
+    std::unique_ptr<TZConnection> session(bool readOnly) override
+    {
+        auto c = connection(QStringLiteral("firebird"), path);
+        c->setUser(QStringLiteral("SYSDBA"));
+        c->setReadOnly(readOnly);
+        c->connect();
+        return c;
+    }
+    const ColumnTypes &columnTypes() const override
+    {
+        static const ColumnTypes types = {"integer", "bigint", "double precision", "numeric(18, 6)", "timestamp",
+                                          "time", "date", "blob sub_type text character set utf8",
+                                          "blob sub_type binary"};
+        return types;
+    }
+
+protected:
+    QString path;
+};
+
+class DuckDBEngine : public ConformanceEngine
+{
+public:
+    void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.duckdb")); }
+    std::unique_ptr<TZConnection> session(bool readOnly) override
+    {
+        auto c = connection(QStringLiteral("duckdb"), path);
+        c->setLibraryLocation(QStringLiteral(OL_DUCKDB_TEST_LIBRARY));
+        c->setReadOnly(readOnly);
+        c->connect();
+        return c;
+    }
+    const ColumnTypes &columnTypes() const override
+    {
+        static const ColumnTypes types = {"integer", "bigint", "double", "decimal(18, 6)", "timestamp", "time",
+                                          "date", "varchar", "blob"};
+        return types;
+    }
+
+protected:
+    QString path;
+};
+
+// The driver manager's configuration in a folder of the test's own, so
+// nothing of the machine's configuration is read or changed.
+class OdbcEngine
+{
+protected:
+    void configure(const QString &drivers)
+    {
+        dir = OLTest::makeTempDir();
+        auto write = [&](const QString &name, const QString &text) {
+            QFile f(QDir(dir).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        };
+        write(QStringLiteral("odbcinst.ini"), drivers);
+        write(QStringLiteral("odbc.ini"), QString());
+        qputenv("ODBCSYSINI", dir.toUtf8());
+        qputenv("ODBCINI", QDir(dir).filePath(QStringLiteral("odbc.ini")).toUtf8());
+    }
+    static std::unique_ptr<TZConnection> odbc(const QString &source)
+    {
+        return connection(QStringLiteral("odbc_w"), source);
+    }
+
+    QString dir;
+};
+
+class OdbcPostgresEngine : public PostgresEngine, OdbcEngine
+{
+public:
+    void setUp() override
+    {
+        PostgresEngine::setUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        configure(QStringLiteral("[OlPg]\nDriver=psqlodbcw.so\n"));
+    }
+    std::unique_ptr<TZConnection> session(bool readOnly) override
+    {
+        auto c = odbc(QStringLiteral("Driver=OlPg;Servername=%1;Port=%2;Database=%3;BoolsAsChar=0")
+                          .arg(server.host)
+                          .arg(server.port)
+                          .arg(server.database));
+        c->setUser(server.user);
+        c->setPassword(server.password);
+        c->setReadOnly(readOnly);
+        c->connect();
+        c->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
+        return c;
+    }
+};
+
+class OdbcSqliteEngine : public SqliteEngine, OdbcEngine
+{
+public:
+    void setUp() override
+    {
+        SqliteEngine::setUp();
+        configure(QStringLiteral("[OlSqlite]\nDriver=libsqlite3odbc.so\n"));
+    }
+    std::unique_ptr<TZConnection> session(bool readOnly) override
+    {
+        // A connection string: the driver manager reads a data source's file once.
+        auto c = odbc(QStringLiteral("Driver=OlSqlite;Database=%1").arg(path));
+        c->setReadOnly(readOnly);
+        c->connect();
+        return c;
+    }
+};
+
+template <typename E>
+ConformanceEngineEntry entry(const char *name)
+{
+    return {name, [] { return std::unique_ptr<ConformanceEngine>(new E); }};
+}
+
+} // namespace
+
+const std::vector<ConformanceEngineEntry> &conformanceEngines()
+{
+    static const std::vector<ConformanceEngineEntry> engines = {
+        entry<SqliteEngine>("sqlite"),          entry<PostgresEngine>("postgres"),
+        entry<MySQLEngine>("mysql"),            entry<FirebirdEngine>("firebird"),
+        entry<DuckDBEngine>("duckdb"),          entry<OdbcPostgresEngine>("odbc_postgres"),
+        entry<OdbcSqliteEngine>("odbc_sqlite"),
+    };
+    return engines;
+}

@@ -180,6 +180,7 @@ void TNativeExcelExport::Execute()
             return;
     }
 
+    CheckSheetLimits(R, C, MaxSheetRows, MaxSheetCols);
     const std::vector<int> cols = ExportColumns();
     const int K = int(cols.size());
     const int N = ExportRowCount();
@@ -189,11 +190,6 @@ void TNativeExcelExport::Execute()
     const bool below = IncludeSQL == isBelowData && L > 0;
     const bool nextSheet = IncludeSQL == isNextSheet && L > 0;
     const qint64 dataTop = qint64(R) + (above ? L + 1 : 0);
-    const qint64 lastRow = below ? dataTop + N + H + L : dataTop + N + H - 1;
-    if (qint64(C) + K - 1 > MaxSheetCols)
-        throw EExportError(QStringLiteral("Your Excel workbook format can only handle %1 columns.").arg(MaxSheetCols));
-    if (lastRow > MaxSheetRows || L > MaxSheetRows)
-        throw EExportError(QStringLiteral("Your Excel workbook format can only handle %1 rows.").arg(MaxSheetRows));
 
     const TFormatSettings &settings = FormatSettings();
     const QByteArray dateTimeFormat =

@@ -142,6 +142,34 @@ QString TLiveOpenCalcExport::FileUrl(const QString &name)
     return QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
+uno::Reference<XSpreadsheet>
+TLiveOpenCalcExport::ChooseSheet(const uno::Reference<css::sheet::XSpreadsheetDocument> &document) const
+{
+    const uno::Reference<css::sheet::XSpreadsheets> sheets = document->getSheets();
+    const uno::Reference<css::container::XIndexAccess> sheetList(sheets, uno::UNO_QUERY_THROW);
+    uno::Reference<XSpreadsheet> sheet;
+    if (WorksheetName.isEmpty())
+        return uno::Reference<XSpreadsheet>(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
+    const OUString name = ToOUString(WorksheetName);
+    try {
+        sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
+    } catch (const css::container::NoSuchElementException &) {
+        if (!TemplateFilename.isEmpty()) {
+            sheets->insertNewByName(name, 0);
+            sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
+        } else {
+            sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
+        }
+    }
+    uno::Reference<css::container::XNamed>(sheet, uno::UNO_QUERY_THROW)->setName(name);
+    return sheet;
+}
+
+OUString TLiveOpenCalcExport::SaveFilter(const QString &target) const
+{
+    return FilterFor(target);
+}
+
 void TLiveOpenCalcExport::Execute()
 {
     CheckReady();
@@ -214,24 +242,7 @@ void TLiveOpenCalcExport::Execute()
         }
 
         const uno::Reference<css::sheet::XSpreadsheets> sheets = spreadsheet->getSheets();
-        const uno::Reference<css::container::XIndexAccess> sheetList(sheets, uno::UNO_QUERY_THROW);
-        uno::Reference<XSpreadsheet> sheet;
-        if (!WorksheetName.isEmpty()) {
-            const OUString name = ToOUString(WorksheetName);
-            try {
-                sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
-            } catch (const css::container::NoSuchElementException &) {
-                if (!TemplateFilename.isEmpty()) {
-                    sheets->insertNewByName(name, 0);
-                    sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
-                } else {
-                    sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
-                }
-            }
-            uno::Reference<css::container::XNamed>(sheet, uno::UNO_QUERY_THROW)->setName(name);
-        } else {
-            sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
-        }
+        const uno::Reference<XSpreadsheet> sheet = ChooseSheet(spreadsheet);
 
         const QStringList &lines = SQLLines();
         const int L = int(lines.size());
@@ -318,7 +329,7 @@ void TLiveOpenCalcExport::Execute()
             if (!temp.open())
                 throw EExportError(SaveMessage());
             temp.close();
-            const OUString filter = FilterFor(target);
+            const OUString filter = SaveFilter(target);
             const PropertyValue storeArgList[] = {Property("Overwrite", uno::Any(true)),
                                                   Property("FilterName", uno::Any(filter))};
             const uno::Sequence<PropertyValue> storeArgs(storeArgList, filter.isEmpty() ? 1 : 2);

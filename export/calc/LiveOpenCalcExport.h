@@ -2,6 +2,10 @@
 
 #include "export/LiveSpreadExport.h"
 
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <rtl/ustring.hxx>
+
 #include <QString>
 
 // Exports into a Calc document of the office suite, driven through its UNO
@@ -56,4 +60,12 @@ public:
     // (any case) as it stands, others as absolute file URLs with every
     // character that needs it percent-encoded.
     static QString FileUrl(const QString &name);
+
+protected:
+    // The sheet that receives the data, by the rule above; may insert it.
+    virtual css::uno::Reference<css::sheet::XSpreadsheet>
+    ChooseSheet(const css::uno::Reference<css::sheet::XSpreadsheetDocument> &document) const;
+    // The office's filter for the saved file, by its extension as above;
+    // empty for the document's own format.
+    virtual rtl::OUString SaveFilter(const QString &target) const;
 };

@@ -170,6 +170,11 @@ OUString TLiveOpenCalcExport::SaveFilter(const QString &target) const
     return FilterFor(target);
 }
 
+int TLiveOpenCalcExport::QuerySheetPosition(const uno::Reference<XSpreadsheet> &) const
+{
+    return 1;
+}
+
 void TLiveOpenCalcExport::Execute()
 {
     CheckReady();
@@ -310,7 +315,7 @@ void TLiveOpenCalcExport::Execute()
             for (int i = 0; i < L; ++i)
                 SetString(sheet, C - 1, R + N + 1 + i, lines[i]);
         } else if (IncludeSQL == isNextSheet && L > 0) {
-            sheets->insertNewByName(OUString("SQL"), 1);
+            sheets->insertNewByName(OUString("SQL"), sal_Int16(QuerySheetPosition(sheet)));
             const uno::Reference<XSpreadsheet> sqlSheet(sheets->getByName(OUString("SQL")), uno::UNO_QUERY_THROW);
             for (int i = 0; i < L; ++i)
                 SetString(sqlSheet, 0, i, lines[i]);

@@ -68,4 +68,6 @@ protected:
     // The office's filter for the saved file, by its extension as above;
     // empty for the document's own format.
     virtual rtl::OUString SaveFilter(const QString &target) const;
+    // Where the sheet "SQL" of isNextSheet is inserted: 1, the second sheet.
+    virtual int QuerySheetPosition(const css::uno::Reference<css::sheet::XSpreadsheet> &dataSheet) const;
 };

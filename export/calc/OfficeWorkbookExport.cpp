@@ -21,6 +21,11 @@ bool IsXlsTarget(const QString &fileName)
     return fileName.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
 }
 
+int SheetIndex(const uno::Reference<XSpreadsheet> &sheet)
+{
+    return uno::Reference<css::sheet::XCellRangeAddressable>(sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+}
+
 // The sheet the document shows first: its view's active sheet, else the
 // first sheet.
 uno::Reference<XSpreadsheet> ActiveSheet(const uno::Reference<css::sheet::XSpreadsheetDocument> &document)
@@ -86,9 +91,7 @@ TOfficeWorkbookExport::ChooseSheet(const uno::Reference<css::sheet::XSpreadsheet
         }
     }
     if (!sheet.is() && !TemplateFilename.isEmpty()) {
-        const sal_Int16 before =
-            uno::Reference<css::sheet::XCellRangeAddressable>(active, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
-        sheets->insertNewByName(name, before);
+        sheets->insertNewByName(name, sal_Int16(SheetIndex(active)));
         sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
     }
     if (!sheet.is())
@@ -100,4 +103,9 @@ TOfficeWorkbookExport::ChooseSheet(const uno::Reference<css::sheet::XSpreadsheet
 OUString TOfficeWorkbookExport::SaveFilter(const QString &target) const
 {
     return OUString::createFromAscii(IsXlsTarget(target) ? "MS Excel 97" : "Calc MS Excel 2007 XML");
+}
+
+int TOfficeWorkbookExport::QuerySheetPosition(const uno::Reference<XSpreadsheet> &dataSheet) const
+{
+    return SheetIndex(dataSheet) + 1;
 }

@@ -188,11 +188,13 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
         QString sheetName;
         QString target;
         QString dataSheet;
+        TIncludeSQLOption sql;
         QStringList sheets;
     } cases[] = {
-        {"second", dir + "/into-second.xlsx", "second", {"First", "second"}},
-        {"Fresh", dir + "/into-fresh.xls", "Fresh", {"Fresh", "First", "Second"}},
-        {"", dir + "/into-active.xlsx", "First", {"First", "Second"}},
+        {"second", dir + "/into-second.xlsx", "second", isNone, {"First", "second"}},
+        {"Fresh", dir + "/into-fresh.xls", "Fresh", isNone, {"Fresh", "First", "Second"}},
+        {"", dir + "/into-active.xlsx", "First", isNextSheet, {"First", "SQL", "Second"}},
+        {"SECOND", dir + "/query-after-data.xlsx", "SECOND", isNextSheet, {"First", "SECOND", "SQL"}},
     };
     for (const auto &c : cases) {
         const std::string what = c.target.toStdString();
@@ -201,21 +203,25 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
         w.TemplateFilename = templateFile;
         w.WorksheetName = c.sheetName;
         w.StartCell = QStringLiteral("C3");
+        w.IncludeSQL = c.sql;
+        w.SetSQLText(QStringLiteral("select * from people"));
         w.SaveToFilename = c.target;
         ASSERT_EQ(exportMessage(w), "") << what;
         const QByteArray bytes = fileBytes(c.target);
-        if (c.target.endsWith(".xls"))
-            EXPECT_TRUE(bytes.startsWith(Excel97Signature)) << what;
-        else
-            EXPECT_TRUE(bytes.startsWith("PK") && bytes.contains("xl/workbook.xml")) << what;
+        const bool excel97 = c.target.endsWith(".xls");
+        EXPECT_EQ(bytes.startsWith(Excel97Signature), excel97) << what;
+        EXPECT_EQ(bytes.startsWith("PK") && bytes.contains("xl/workbook.xml"), !excel97) << what;
 
         LoadedDocument doc(c.target);
         EXPECT_EQ(doc.sheetNames(), c.sheets) << what;
         expectSample(doc.sheet(c.dataSheet), 2, 2, what);
-        const QString second = c.sheets.contains("second") ? "second" : "Second";
+        const QString second = c.sheets.filter("second", Qt::CaseInsensitive).value(0);
         const auto formulaCell = doc.sheet(second)->getCellByPosition(1, 0);
         EXPECT_EQ(FromOUString(formulaCell->getFormula()), "=A1*2") << what;
         EXPECT_EQ(formulaCell->getValue(), 42) << what;
+        if (c.sql == isNextSheet) {
+            EXPECT_EQ(cellText(doc.sheet("SQL"), 0, 0), "t:select * from people") << what;
+        }
     }
     EXPECT_EQ(fileBytes(templateFile), templateBytes);
 

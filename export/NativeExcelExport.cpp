@@ -4,16 +4,13 @@
 #include "core/io/FileErrors.h"
 #include "core/format/FormatSettings.h"
 #include "export/ExcelUtils.h"
+#include "export/TargetTempFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -64,39 +61,6 @@ public:
 
 private:
     lxw_workbook *FWorkbook;
-};
-
-// A file name beside the target that is removed unless it was renamed.
-class TempFileScope
-{
-public:
-    explicit TempFileScope(const QString &target)
-    {
-        const QFileInfo info(target);
-        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw EFCreateError(target, file.errorString());
-        FName = file.fileName();
-    }
-    ~TempFileScope()
-    {
-        if (!FName.isEmpty())
-            QFile::remove(FName);
-    }
-    TempFileScope(const TempFileScope &) = delete;
-    TempFileScope &operator=(const TempFileScope &) = delete;
-    const QString &name() const { return FName; }
-    void renameTo(const QString &target)
-    {
-        // rename() replaces an existing target in one step.
-        if (std::rename(QFile::encodeName(FName).constData(), QFile::encodeName(target).constData()) != 0)
-            throw EWriteError(target, QString::fromLocal8Bit(std::strerror(errno)));
-        FName.clear();
-    }
-
-private:
-    QString FName;
 };
 
 class SheetWriter
@@ -197,7 +161,7 @@ void TNativeExcelExport::Execute()
     const QByteArray dateFormat = ToSpreadsheetDateFormat(settings.ShortDateFormat).toUtf8();
     const QDate firstDate(1900, 1, 1);
 
-    TempFileScope temp(target);
+    TTargetTempFile temp(target);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray tempName = QFile::encodeName(temp.name());
@@ -317,7 +281,7 @@ void TNativeExcelExport::Execute()
     const lxw_error closed = workbook.close();
     if (closed != LXW_NO_ERROR)
         throw EWriteError(target, QString::fromUtf8(lxw_strerror(closed)));
-    temp.renameTo(target);
+    temp.renameToTarget();
 
     if (!TemplateFilename.isEmpty())
         ShowMessageDialog(

@@ -1,5 +1,7 @@
 #include "export/calc/LiveOpenCalcExport.h"
 
+#include "core/io/FileErrors.h"
+#include "export/TargetTempFile.h"
 #include "export/calc/CalcOffice.h"
 #include "grid/DataGridInterface.h"
 
@@ -30,11 +32,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstdio>
 
 namespace uno = css::uno;
 using css::beans::PropertyValue;
@@ -329,22 +328,16 @@ void TLiveOpenCalcExport::Execute()
         try {
             // A temporary file beside the target takes its name only when the
             // office has written it whole.
-            const QFileInfo info(target);
-            QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-            if (!temp.open())
-                throw EExportError(SaveMessage());
-            temp.close();
+            TTargetTempFile temp(target);
             const OUString filter = SaveFilter(target);
             const PropertyValue storeArgList[] = {Property("Overwrite", uno::Any(true)),
                                                   Property("FilterName", uno::Any(filter))};
             const uno::Sequence<PropertyValue> storeArgs(storeArgList, filter.isEmpty() ? 1 : 2);
             uno::Reference<css::frame::XStorable>(document, uno::UNO_QUERY_THROW)
-                ->storeToURL(ToOUString(FileUrl(temp.fileName())), storeArgs);
+                ->storeToURL(ToOUString(FileUrl(temp.name())), storeArgs);
             if (!NoSaveOverwriteWarning && QFileInfo::exists(target))
                 throw EExportError(SaveMessage());
-            if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-                throw EExportError(SaveMessage());
-            temp.setAutoRemove(false);
+            temp.renameToTarget();
             if (CloseAfterSave) {
                 hidden.release();
                 uno::Reference<css::util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(false);
@@ -352,6 +345,10 @@ void TLiveOpenCalcExport::Execute()
                     office.Desktop()->terminate();
             }
         } catch (const uno::Exception &) {
+            throw EExportError(SaveMessage());
+        } catch (const EFCreateError &) {
+            throw EExportError(SaveMessage());
+        } catch (const EWriteError &) {
             throw EExportError(SaveMessage());
         }
     }

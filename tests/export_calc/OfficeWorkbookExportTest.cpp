@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace uno = css::uno;
@@ -56,6 +57,13 @@ std::string exportMessage(TOfficeWorkbookExport &w)
         return e.message().toStdString();
     }
     return {};
+}
+
+mode_t fileMode(const QString &name)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(name).constData(), &info);
+    return info.st_mode & 07777;
 }
 
 // The cells of the sample grid from 0-based (col, row), headings first.
@@ -157,6 +165,7 @@ TEST(OfficeWorkbookExport, XlsTargetIsAnExcel97Workbook)
     const QString dir = OLTest::makeTempDir();
     const QString target = dir + "/people.xls";
     writeFile(target, "an older export");
+    ::chmod(QFile::encodeName(target).constData(), 0640);
     FakeGrid grid = sampleGrid();
     TOfficeWorkbookExport w;
     attach(w, grid);
@@ -166,6 +175,7 @@ TEST(OfficeWorkbookExport, XlsTargetIsAnExcel97Workbook)
     ASSERT_EQ(exportMessage(w), "");
     EXPECT_TRUE(fileBytes(target).startsWith(Excel97Signature)) << fileBytes(target).left(8).toHex().toStdString();
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"people.xls"}));
+    EXPECT_EQ(fileMode(target), 0640u);
 
     LoadedDocument doc(target);
     EXPECT_EQ(doc.sheetNames(), QStringList({"People"}));
@@ -182,6 +192,8 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
     const QString templateFile = dir + "/my template.xlsx";
     writeTemplate(templateFile);
     const QByteArray templateBytes = fileBytes(templateFile);
+    const mode_t umaskNow = ::umask(022);
+    ::umask(umaskNow);
     FakeGrid grid = sampleGrid();
     const struct
     {
@@ -208,6 +220,8 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
         w.SaveToFilename = c.target;
         ASSERT_EQ(exportMessage(w), "") << what;
         const QByteArray bytes = fileBytes(c.target);
+        // Made as any new file is, not private to its owner.
+        EXPECT_EQ(fileMode(c.target), 0666u & ~umaskNow) << what;
         const bool excel97 = c.target.endsWith(".xls");
         EXPECT_EQ(bytes.startsWith(Excel97Signature), excel97) << what;
         EXPECT_EQ(bytes.startsWith("PK") && bytes.contains("xl/workbook.xml"), !excel97) << what;

@@ -101,19 +101,21 @@ double DayNumber(const QDate &nullDate, const QDate &date, const QTime &time)
     return double(nullDate.daysTo(date)) + (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
 }
 
-// The hidden document of a run that did not close it itself: closed, so that
-// nothing is left in the office that no one can see.
+// The hidden work of a run that did not finish it itself: its document is
+// closed and the office ended when the run started it (headless), so that
+// nothing is left running that no one can see.
 class HiddenDocumentScope
 {
 public:
-    // `office` is terminated too when the run started it.
-    explicit HiddenDocumentScope(const TCalcOffice &office) : FOffice(office) {}
+    // Does nothing unless `hidden`.
+    HiddenDocumentScope(const TCalcOffice &office, bool hidden) : FOffice(office), FArmed(hidden) {}
     ~HiddenDocumentScope()
     {
-        if (!FDocument.is())
+        if (!FArmed)
             return;
         try {
-            uno::Reference<css::util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
+            if (FDocument.is())
+                uno::Reference<css::util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
             if (FOffice.StartedOffice())
                 FOffice.Desktop()->terminate();
         } catch (const uno::Exception &) {
@@ -123,10 +125,11 @@ public:
     HiddenDocumentScope(const HiddenDocumentScope &) = delete;
     HiddenDocumentScope &operator=(const HiddenDocumentScope &) = delete;
     void hold(const uno::Reference<css::lang::XComponent> &document) { FDocument = document; }
-    void release() { FDocument.clear(); }
+    void release() { FArmed = false; }
 
 private:
     const TCalcOffice &FOffice;
+    bool FArmed;
     uno::Reference<css::lang::XComponent> FDocument;
 };
 
@@ -205,7 +208,7 @@ void TLiveOpenCalcExport::Execute()
     access.StartWaitMs = OfficeStartWaitMs;
     TCalcOffice office(access);
 
-    HiddenDocumentScope hidden(office);
+    HiddenDocumentScope hidden(office, CloseAfterSave);
     uno::Reference<css::lang::XComponent> document;
     try {
         const PropertyValue hiddenArg = Property("Hidden", uno::Any(CloseAfterSave));
@@ -222,8 +225,7 @@ void TLiveOpenCalcExport::Execute()
         } else {
             document = office.Desktop()->loadComponentFromURL(OUString("private:factory/scalc"), OUString("_blank"), 0, loadArgs);
         }
-        if (CloseAfterSave)
-            hidden.hold(document);
+        hidden.hold(document);
         const uno::Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY);
         if (!spreadsheet.is())
             throw EExportError(QStringLiteral("The document is no spreadsheet."));

@@ -18,10 +18,8 @@
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -328,16 +326,7 @@ TEST(CalcExport, StartsAnOfficeWhenNoneAnswers)
     w.SetGrid(&grid);
     const std::string message = exportMessage(w);
     // The office the writer started ends with the export.
-    bool stillThere = true;
-    const QDeadlineTimer deadline(20000);
-    while (stillThere && !deadline.hasExpired()) {
-        stillThere = QFileInfo::exists(TCalcOffice::PipeSocketPath(pipe));
-        if (stillThere)
-            QThread::msleep(200);
-    }
-    if (stillThere)
-        terminateOfficeOn(pipe);
+    EXPECT_TRUE(officeEnds(pipe)) << "the started office is still running";
     EXPECT_EQ(message, "");
-    EXPECT_FALSE(stillThere) << "the started office is still running";
     EXPECT_TRUE(fileBytes(w.SaveToFilename).startsWith("PK"));
 }

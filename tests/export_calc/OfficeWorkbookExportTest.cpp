@@ -246,3 +246,22 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
     EXPECT_EQ(exportMessage(w), ("Template file not found: " + w.TemplateFilename).toStdString());
     EXPECT_FALSE(QFileInfo::exists(w.SaveToFilename));
 }
+
+// The office a failed export started (headless, with nothing to show) ends
+// with it.
+TEST(OfficeWorkbookExport, AFailedExportEndsTheOfficeItStarted)
+{
+    const QString dir = OLTest::makeTempDir();
+    const QString pipe = QStringLiteral("oltest_failed_%1").arg(::getpid());
+    FakeGrid grid = sampleGrid();
+    TOfficeWorkbookExport w;
+    w.OfficePipeName = pipe;
+    w.OfficeStartWaitMs = 90000;
+    w.SetGrid(&grid);
+    w.TemplateFilename = dir + "/missing.xlsx";
+    w.SaveToFilename = dir + "/never.xls";
+    const std::string message = exportMessage(w);
+    EXPECT_TRUE(officeEnds(pipe)) << "the started office is still running";
+    EXPECT_EQ(message, ("Template file not found: " + w.TemplateFilename).toStdString());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+}

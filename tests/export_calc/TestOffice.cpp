@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -154,6 +155,19 @@ bool terminateOfficeOn(const QString &pipe)
     try {
         office->Desktop()->terminate();
     } catch (const uno::Exception &) {
+    }
+    return true;
+}
+
+bool officeEnds(const QString &pipe)
+{
+    const QDeadlineTimer deadline(20000);
+    while (QFileInfo::exists(TCalcOffice::PipeSocketPath(pipe))) {
+        if (deadline.hasExpired()) {
+            terminateOfficeOn(pipe);
+            return false;
+        }
+        QThread::msleep(200);
     }
     return true;
 }

@@ -43,6 +43,10 @@ private:
 // start); true when one answered.
 bool terminateOfficeOn(const QString &pipe);
 
+// Waits up to 20 s for the office on `pipe` to end (its pipe socket to go);
+// true when it ended. One still there is ended with terminateOfficeOn.
+bool officeEnds(const QString &pipe);
+
 // A document of the test office, loaded hidden; closed when this ends.
 class LoadedDocument
 {

@@ -128,12 +128,9 @@ TNativeExcelExport::TNativeExcelExport() = default;
 
 void TNativeExcelExport::Execute()
 {
-    CheckReady();
     int R = 1;
     int C = 1;
-    ParseStartCell(R, C);
-    if (SaveToFilename.isEmpty())
-        throw EExportError(QStringLiteral("No file was given to save the workbook to."));
+    StartWorkbookFile(R, C);
 
     QString target = SaveToFilename;
     const bool xls = target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);

@@ -23,6 +23,14 @@ void TSpreadExport::ParseStartCell(int &row, int &col) const
     col = std::max(col, 1);
 }
 
+void TSpreadExport::StartWorkbookFile(int &row, int &col) const
+{
+    CheckReady();
+    ParseStartCell(row, col);
+    if (SaveToFilename.isEmpty())
+        throw EExportError(QStringLiteral("No file was given to save the workbook to."));
+}
+
 void TSpreadExport::CheckSheetLimits(int row, int col, int maxRows, int maxCols) const
 {
     const qint64 K = qint64(ExportColumns().size());

@@ -41,6 +41,11 @@ protected:
     // EExportError with InvalidCellReferenceMessage for a bad reference.
     void ParseStartCell(int &row, int &col) const;
 
+    // The first steps of a writer of workbook files: CheckReady, the start
+    // cell (ParseStartCell) and a target: EExportError "No file was given to
+    // save the workbook to." without SaveToFilename.
+    void StartWorkbookFile(int &row, int &col) const;
+
     // Raises EExportError "Your Excel workbook format can only handle <n>
     // columns." (or "rows.") when the export from the 1-based start cell
     // (row, col), with the query text above or below the data, would pass

@@ -56,12 +56,9 @@ bool TOfficeWorkbookExport::OfficeInstalled() const
 
 void TOfficeWorkbookExport::Execute()
 {
-    CheckReady();
     int R = 1;
     int C = 1;
-    ParseStartCell(R, C);
-    if (SaveToFilename.isEmpty())
-        throw EExportError(QStringLiteral("No file was given to save the workbook to."));
+    StartWorkbookFile(R, C);
     if (IsXlsTarget(SaveToFilename))
         CheckSheetLimits(R, C, 65536, 256);
     else

@@ -309,13 +309,8 @@ TEST(NativeExcelExport, TargetPermissions)
         w.Execute();
     }
     ::umask(oldMask);
-    const auto mode = [&](const QString &name) {
-        struct stat info {};
-        ::stat(QFile::encodeName(dir + "/" + name).constData(), &info);
-        return info.st_mode & 07777;
-    };
-    EXPECT_EQ(mode("new.xlsx"), 0644u);
-    EXPECT_EQ(mode("old.xlsx"), 0640u);
+    EXPECT_EQ(ExportTest::fileMode(dir + "/new.xlsx"), 0644u);
+    EXPECT_EQ(ExportTest::fileMode(dir + "/old.xlsx"), 0640u);
     EXPECT_EQ(readWorkbook(dir + "/old.xlsx").value("A2"), "a1");
 }
 

@@ -22,12 +22,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace uno = css::uno;
 using namespace CalcTest;
 using ExportTest::fileBytes;
+using ExportTest::fileMode;
 using ExportTest::writeFile;
 using rtl::OUString;
 
@@ -39,31 +39,6 @@ FakeGrid sampleGrid()
 {
     return FakeGrid({{"Name"}, {"Amount", taRightJustify, idtNumber}},
                     {{"Ann", 12.5}, {"Bob", QVariant()}, {"Cleo", -3}});
-}
-
-// A writer on the test office's pipe that never starts an office of its own.
-void attach(TOfficeWorkbookExport &w, FakeGrid &grid)
-{
-    w.OfficePipeName = TestOffice::instance().pipeName();
-    w.OfficeProgram.clear();
-    w.SetGrid(&grid);
-}
-
-std::string exportMessage(TOfficeWorkbookExport &w)
-{
-    try {
-        w.Execute();
-    } catch (const Exception &e) {
-        return e.message().toStdString();
-    }
-    return {};
-}
-
-mode_t fileMode(const QString &name)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(name).constData(), &info);
-    return info.st_mode & 07777;
 }
 
 // The cells of the sample grid from 0-based (col, row), headings first.
@@ -81,23 +56,12 @@ void expectSample(const uno::Reference<css::sheet::XSpreadsheet> &sheet, int col
 // "Second", whose B1 holds a formula on A1.
 void writeTemplate(const QString &fileName)
 {
-    TCalcOffice &office = TestOffice::instance().bridge();
-    const css::beans::PropertyValue hidden(OUString("Hidden"), 0, uno::Any(true), css::beans::PropertyState_DIRECT_VALUE);
-    const uno::Reference<css::lang::XComponent> doc = office.Desktop()->loadComponentFromURL(
-        OUString("private:factory/scalc"), OUString("_blank"), 0, uno::Sequence<css::beans::PropertyValue>(&hidden, 1));
-    const uno::Reference<css::sheet::XSpreadsheetDocument> sheets(doc, uno::UNO_QUERY_THROW);
-    const uno::Reference<css::container::XIndexAccess> list(sheets->getSheets(), uno::UNO_QUERY_THROW);
-    uno::Reference<css::container::XNamed>(list->getByIndex(0), uno::UNO_QUERY_THROW)->setName(OUString("First"));
-    sheets->getSheets()->insertNewByName(OUString("Second"), 1);
-    const uno::Reference<css::sheet::XSpreadsheet> second(sheets->getSheets()->getByName(OUString("Second")),
-                                                          uno::UNO_QUERY_THROW);
-    second->getCellByPosition(0, 0)->setValue(21);
-    second->getCellByPosition(1, 0)->setFormula(OUString("=A1*2"));
-    const css::beans::PropertyValue filter(OUString("FilterName"), 0, uno::Any(OUString("Calc MS Excel 2007 XML")),
-                                           css::beans::PropertyState_DIRECT_VALUE);
-    uno::Reference<css::frame::XStorable>(doc, uno::UNO_QUERY_THROW)
-        ->storeToURL(ToOUString(TLiveOpenCalcExport::FileUrl(fileName)), uno::Sequence<css::beans::PropertyValue>(&filter, 1));
-    uno::Reference<css::util::XCloseable>(doc, uno::UNO_QUERY_THROW)->close(true);
+    writeTwoSheetTemplate(fileName, "Calc MS Excel 2007 XML", [](const uno::Reference<css::sheet::XSpreadsheetDocument> &doc) {
+        const uno::Reference<css::sheet::XSpreadsheet> second(doc->getSheets()->getByName(OUString("Second")),
+                                                              uno::UNO_QUERY_THROW);
+        second->getCellByPosition(0, 0)->setValue(21);
+        second->getCellByPosition(1, 0)->setFormula(OUString("=A1*2"));
+    });
 }
 
 } // namespace
@@ -168,7 +132,7 @@ TEST(OfficeWorkbookExport, XlsTargetIsAnExcel97Workbook)
     ::chmod(QFile::encodeName(target).constData(), 0640);
     FakeGrid grid = sampleGrid();
     TOfficeWorkbookExport w;
-    attach(w, grid);
+    attach(w, &grid);
     w.WorksheetName = QStringLiteral("People");
     w.StartCell = QStringLiteral("B2");
     w.SaveToFilename = target;
@@ -211,7 +175,7 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
     for (const auto &c : cases) {
         const std::string what = c.target.toStdString();
         TOfficeWorkbookExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.TemplateFilename = templateFile;
         w.WorksheetName = c.sheetName;
         w.StartCell = QStringLiteral("C3");
@@ -240,7 +204,7 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
     EXPECT_EQ(fileBytes(templateFile), templateBytes);
 
     TOfficeWorkbookExport w;
-    attach(w, grid);
+    attach(w, &grid);
     w.TemplateFilename = dir + "/missing.xlsx";
     w.SaveToFilename = dir + "/never.xlsx";
     EXPECT_EQ(exportMessage(w), ("Template file not found: " + w.TemplateFilename).toStdString());

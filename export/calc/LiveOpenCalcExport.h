@@ -40,8 +40,9 @@
 // when the template does not load, "Couldn't save file or file already
 // exists and NOOVERWRITEWARNING not used." when saving fails or is refused,
 // the invalid start cell message, and the office's own message for any other
-// failure; a hidden document is closed on failure. Exceptions of the grid
-// reach the caller. UI thread only; the calls block while the office works.
+// failure; a hidden document is closed on failure, and the office too when
+// this export started it. Exceptions of the grid reach the caller. UI thread
+// only; the calls block while the office works.
 class TLiveOpenCalcExport : public TLiveSpreadExport
 {
 public:

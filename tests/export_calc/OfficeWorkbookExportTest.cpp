@@ -209,6 +209,16 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
     w.SaveToFilename = dir + "/never.xlsx";
     EXPECT_EQ(exportMessage(w), ("Template file not found: " + w.TemplateFilename).toStdString());
     EXPECT_FALSE(QFileInfo::exists(w.SaveToFilename));
+
+    // The personal macro workbook is never a template: a new workbook is used.
+    TOfficeWorkbookExport personal;
+    attach(personal, &grid);
+    personal.TemplateFilename = dir + "/PERSONAL.XLSB";
+    personal.SaveToFilename = dir + "/from-personal.xls";
+    ASSERT_EQ(exportMessage(personal), "");
+    LoadedDocument doc(personal.SaveToFilename);
+    ASSERT_EQ(doc.sheetNames().size(), 1);
+    expectSample(doc.sheet(doc.sheetNames()[0]), 0, 0, "personal");
 }
 
 // The office a failed export started (headless, with nothing to show) ends

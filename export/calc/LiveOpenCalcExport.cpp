@@ -34,7 +34,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-
 namespace uno = css::uno;
 using css::beans::PropertyValue;
 using css::sheet::XSpreadsheet;

@@ -4,16 +4,13 @@
 #include "core/io/FileErrors.h"
 #include "core/format/FormatSettings.h"
 #include "export/ExcelUtils.h"
+#include "export/TargetTempFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -64,39 +61,6 @@ public:
 
 private:
     lxw_workbook *FWorkbook;
-};
-
-// A file name beside the target that is removed unless it was renamed.
-class TempFileScope
-{
-public:
-    explicit TempFileScope(const QString &target)
-    {
-        const QFileInfo info(target);
-        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw EFCreateError(target, file.errorString());
-        FName = file.fileName();
-    }
-    ~TempFileScope()
-    {
-        if (!FName.isEmpty())
-            QFile::remove(FName);
-    }
-    TempFileScope(const TempFileScope &) = delete;
-    TempFileScope &operator=(const TempFileScope &) = delete;
-    const QString &name() const { return FName; }
-    void renameTo(const QString &target)
-    {
-        // rename() replaces an existing target in one step.
-        if (std::rename(QFile::encodeName(FName).constData(), QFile::encodeName(target).constData()) != 0)
-            throw EWriteError(target, QString::fromLocal8Bit(std::strerror(errno)));
-        FName.clear();
-    }
-
-private:
-    QString FName;
 };
 
 class SheetWriter
@@ -164,12 +128,9 @@ TNativeExcelExport::TNativeExcelExport() = default;
 
 void TNativeExcelExport::Execute()
 {
-    CheckReady();
     int R = 1;
     int C = 1;
-    ParseStartCell(R, C);
-    if (SaveToFilename.isEmpty())
-        throw EExportError(QStringLiteral("No file was given to save the workbook to."));
+    StartWorkbookFile(R, C);
 
     QString target = SaveToFilename;
     const bool xls = target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
@@ -180,6 +141,7 @@ void TNativeExcelExport::Execute()
             return;
     }
 
+    CheckSheetLimits(R, C, MaxSheetRows, MaxSheetCols);
     const std::vector<int> cols = ExportColumns();
     const int K = int(cols.size());
     const int N = ExportRowCount();
@@ -189,11 +151,6 @@ void TNativeExcelExport::Execute()
     const bool below = IncludeSQL == isBelowData && L > 0;
     const bool nextSheet = IncludeSQL == isNextSheet && L > 0;
     const qint64 dataTop = qint64(R) + (above ? L + 1 : 0);
-    const qint64 lastRow = below ? dataTop + N + H + L : dataTop + N + H - 1;
-    if (qint64(C) + K - 1 > MaxSheetCols)
-        throw EExportError(QStringLiteral("Your Excel workbook format can only handle %1 columns.").arg(MaxSheetCols));
-    if (lastRow > MaxSheetRows || L > MaxSheetRows)
-        throw EExportError(QStringLiteral("Your Excel workbook format can only handle %1 rows.").arg(MaxSheetRows));
 
     const TFormatSettings &settings = FormatSettings();
     const QByteArray dateTimeFormat =
@@ -201,7 +158,7 @@ void TNativeExcelExport::Execute()
     const QByteArray dateFormat = ToSpreadsheetDateFormat(settings.ShortDateFormat).toUtf8();
     const QDate firstDate(1900, 1, 1);
 
-    TempFileScope temp(target);
+    TTargetTempFile temp(target);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray tempName = QFile::encodeName(temp.name());
@@ -321,7 +278,7 @@ void TNativeExcelExport::Execute()
     const lxw_error closed = workbook.close();
     if (closed != LXW_NO_ERROR)
         throw EWriteError(target, QString::fromUtf8(lxw_strerror(closed)));
-    temp.renameTo(target);
+    temp.renameToTarget();
 
     if (!TemplateFilename.isEmpty())
         ShowMessageDialog(

@@ -22,9 +22,10 @@
 // NoSaveOverwriteWarning or after Yes to "%s exists. Replace it?" (No writes
 // nothing); the dialog service then tells the new name. A template cannot be
 // opened on this platform: the data goes into a new workbook and the dialog
-// service says so. The workbook is written under a temporary name beside the
-// target and takes its name only when complete: a failure leaves an old file
-// as it was.
+// service says so (the export routine gives such exports to the office suite
+// where it is installed: TOfficeWorkbookExport). The workbook is written under
+// a temporary name beside the target (TTargetTempFile) and takes its name only
+// when complete: a failure leaves an old file as it was.
 //
 // Raises EExportError without a target file, for a start cell or sheet name
 // that cannot be used, for an export past 1,048,576 rows or 16,384 columns

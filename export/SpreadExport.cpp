@@ -23,6 +23,30 @@ void TSpreadExport::ParseStartCell(int &row, int &col) const
     col = std::max(col, 1);
 }
 
+void TSpreadExport::StartWorkbookFile(int &row, int &col) const
+{
+    CheckReady();
+    ParseStartCell(row, col);
+    if (SaveToFilename.isEmpty())
+        throw EExportError(QStringLiteral("No file was given to save the workbook to."));
+}
+
+void TSpreadExport::CheckSheetLimits(int row, int col, int maxRows, int maxCols) const
+{
+    const qint64 K = qint64(ExportColumns().size());
+    const qint64 N = ExportRowCount();
+    const qint64 H = ExportHeaders ? 1 : 0;
+    const qint64 L = FSQLLines.size();
+    const bool above = IncludeSQL == isAboveData && L > 0;
+    const bool below = IncludeSQL == isBelowData && L > 0;
+    const qint64 dataTop = qint64(row) + (above ? L + 1 : 0);
+    const qint64 lastRow = below ? dataTop + N + H + L : dataTop + N + H - 1;
+    if (qint64(col) + K - 1 > maxCols)
+        throw EExportError(QStringLiteral("Your Excel workbook format can only handle %1 columns.").arg(maxCols));
+    if (lastRow > maxRows || L > maxRows)
+        throw EExportError(QStringLiteral("Your Excel workbook format can only handle %1 rows.").arg(maxRows));
+}
+
 QVariant TSpreadExport::CellValue(int col, int row, TOLInterfaceDataType kind) const
 {
     try {

@@ -41,6 +41,17 @@ protected:
     // EExportError with InvalidCellReferenceMessage for a bad reference.
     void ParseStartCell(int &row, int &col) const;
 
+    // The first steps of a writer of workbook files: CheckReady, the start
+    // cell (ParseStartCell) and a target: EExportError "No file was given to
+    // save the workbook to." without SaveToFilename.
+    void StartWorkbookFile(int &row, int &col) const;
+
+    // Raises EExportError "Your Excel workbook format can only handle <n>
+    // columns." (or "rows.") when the export from the 1-based start cell
+    // (row, col), with the query text above or below the data, would pass
+    // the last column or row of a sheet holding maxRows by maxCols cells.
+    void CheckSheetLimits(int row, int col, int maxRows, int maxCols) const;
+
     // The value of a cell as a spreadsheet takes it, by the column's kind:
     // text: the formatted text with every CR LF made LF (an empty one null
     //   with ExportEmptyStringsAsNulls);

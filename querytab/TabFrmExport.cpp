@@ -16,6 +16,7 @@
 #include "export/NativeExcelExport.h"
 #include "export/XMLExport.h"
 #include "export/calc/LiveOpenCalcExport.h"
+#include "export/calc/OfficeWorkbookExport.h"
 #include "export/gui/AdvExportOptionsFrm.h"
 #include "grid/DataGrid.h"
 #include "grid/DataGridUtils.h"
@@ -171,6 +172,13 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
         break;
     }
     case TExportOptions::efDirectExcel: {
+        // A template or an .xls target needs the office suite where there is one.
+        TOfficeWorkbookExport viaOffice;
+        setupSpreadWriter(viaOffice, manager, ExpOptions, "DefaultExcelTemplate");
+        if (viaOffice.NeedsOffice() && viaOffice.OfficeInstalled()) {
+            viaOffice.Execute();
+            break;
+        }
         TNativeExcelExport writer;
         setupSpreadWriter(writer, manager, ExpOptions, "DefaultExcelTemplate");
         writer.Execute();

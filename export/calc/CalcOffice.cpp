@@ -104,6 +104,14 @@ QString TCalcOffice::PipeSocketPath(const QString &pipeName)
     return QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::geteuid()).arg(pipeName);
 }
 
+QString TCalcOffice::FindProgram(const QString &program)
+{
+    const QString path = program.isEmpty() ? QString()
+        : program.contains(u'/')           ? program
+                                           : QStandardPaths::findExecutable(program);
+    return !path.isEmpty() && QFileInfo(path).isExecutable() ? path : QString();
+}
+
 TCalcOffice::TCalcOffice(const TCalcOfficeAccess &access)
 {
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
@@ -129,10 +137,8 @@ void TCalcOffice::Connect(const TCalcOfficeAccess &access)
 {
     FRemote = Resolve(FLocal, access.PipeName);
     if (!FRemote.is()) {
-        const QString program = access.Program.isEmpty() ? QString()
-            : access.Program.contains(u'/')                ? access.Program
-                                                           : QStandardPaths::findExecutable(access.Program);
-        if (program.isEmpty() || !QFileInfo(program).isExecutable())
+        const QString program = FindProgram(access.Program);
+        if (program.isEmpty())
             throw EExportError(NotFoundMessage());
         QStringList args{QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(access.PipeName),
                          QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--nodefault")};

@@ -45,6 +45,9 @@ public:
     static QString DefaultPipeName();
     // The socket the office's runtime makes for a pipe name of this user.
     static QString PipeSocketPath(const QString &pipeName);
+    // The office program that would be started for `program` (as in
+    // TCalcOfficeAccess::Program): its path, or empty when there is none.
+    static QString FindProgram(const QString &program);
     // The office's desktop and component context, on the office's side.
     const css::uno::Reference<css::frame::XDesktop2> &Desktop() const { return FDesktop; }
     const css::uno::Reference<css::uno::XComponentContext> &Context() const { return FRemote; }

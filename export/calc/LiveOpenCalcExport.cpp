@@ -1,5 +1,7 @@
 #include "export/calc/LiveOpenCalcExport.h"
 
+#include "core/io/FileErrors.h"
+#include "export/TargetTempFile.h"
 #include "export/calc/CalcOffice.h"
 #include "grid/DataGridInterface.h"
 
@@ -30,11 +32,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
-
-#include <cerrno>
-#include <cstdio>
 
 namespace uno = css::uno;
 using css::beans::PropertyValue;
@@ -102,19 +100,21 @@ double DayNumber(const QDate &nullDate, const QDate &date, const QTime &time)
     return double(nullDate.daysTo(date)) + (time.isValid() ? time.msecsSinceStartOfDay() / 86400000.0 : 0.0);
 }
 
-// The hidden document of a run that did not close it itself: closed, so that
-// nothing is left in the office that no one can see.
+// The hidden work of a run that did not finish it itself: its document is
+// closed and the office ended when the run started it (headless), so that
+// nothing is left running that no one can see.
 class HiddenDocumentScope
 {
 public:
-    // `office` is terminated too when the run started it.
-    explicit HiddenDocumentScope(const TCalcOffice &office) : FOffice(office) {}
+    // Does nothing unless `hidden`.
+    HiddenDocumentScope(const TCalcOffice &office, bool hidden) : FOffice(office), FArmed(hidden) {}
     ~HiddenDocumentScope()
     {
-        if (!FDocument.is())
+        if (!FArmed)
             return;
         try {
-            uno::Reference<css::util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
+            if (FDocument.is())
+                uno::Reference<css::util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
             if (FOffice.StartedOffice())
                 FOffice.Desktop()->terminate();
         } catch (const uno::Exception &) {
@@ -124,10 +124,11 @@ public:
     HiddenDocumentScope(const HiddenDocumentScope &) = delete;
     HiddenDocumentScope &operator=(const HiddenDocumentScope &) = delete;
     void hold(const uno::Reference<css::lang::XComponent> &document) { FDocument = document; }
-    void release() { FDocument.clear(); }
+    void release() { FArmed = false; }
 
 private:
     const TCalcOffice &FOffice;
+    bool FArmed;
     uno::Reference<css::lang::XComponent> FDocument;
 };
 
@@ -140,6 +141,39 @@ QString TLiveOpenCalcExport::FileUrl(const QString &name)
     if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return name;
     return QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+uno::Reference<XSpreadsheet>
+TLiveOpenCalcExport::ChooseSheet(const uno::Reference<css::sheet::XSpreadsheetDocument> &document) const
+{
+    const uno::Reference<css::sheet::XSpreadsheets> sheets = document->getSheets();
+    const uno::Reference<css::container::XIndexAccess> sheetList(sheets, uno::UNO_QUERY_THROW);
+    uno::Reference<XSpreadsheet> sheet;
+    if (WorksheetName.isEmpty())
+        return uno::Reference<XSpreadsheet>(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
+    const OUString name = ToOUString(WorksheetName);
+    try {
+        sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
+    } catch (const css::container::NoSuchElementException &) {
+        if (!TemplateFilename.isEmpty()) {
+            sheets->insertNewByName(name, 0);
+            sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
+        } else {
+            sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
+        }
+    }
+    uno::Reference<css::container::XNamed>(sheet, uno::UNO_QUERY_THROW)->setName(name);
+    return sheet;
+}
+
+OUString TLiveOpenCalcExport::SaveFilter(const QString &target) const
+{
+    return FilterFor(target);
+}
+
+int TLiveOpenCalcExport::QuerySheetPosition(const uno::Reference<XSpreadsheet> &) const
+{
+    return 1;
 }
 
 void TLiveOpenCalcExport::Execute()
@@ -173,7 +207,7 @@ void TLiveOpenCalcExport::Execute()
     access.StartWaitMs = OfficeStartWaitMs;
     TCalcOffice office(access);
 
-    HiddenDocumentScope hidden(office);
+    HiddenDocumentScope hidden(office, CloseAfterSave);
     uno::Reference<css::lang::XComponent> document;
     try {
         const PropertyValue hiddenArg = Property("Hidden", uno::Any(CloseAfterSave));
@@ -190,8 +224,7 @@ void TLiveOpenCalcExport::Execute()
         } else {
             document = office.Desktop()->loadComponentFromURL(OUString("private:factory/scalc"), OUString("_blank"), 0, loadArgs);
         }
-        if (CloseAfterSave)
-            hidden.hold(document);
+        hidden.hold(document);
         const uno::Reference<css::sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY);
         if (!spreadsheet.is())
             throw EExportError(QStringLiteral("The document is no spreadsheet."));
@@ -214,24 +247,7 @@ void TLiveOpenCalcExport::Execute()
         }
 
         const uno::Reference<css::sheet::XSpreadsheets> sheets = spreadsheet->getSheets();
-        const uno::Reference<css::container::XIndexAccess> sheetList(sheets, uno::UNO_QUERY_THROW);
-        uno::Reference<XSpreadsheet> sheet;
-        if (!WorksheetName.isEmpty()) {
-            const OUString name = ToOUString(WorksheetName);
-            try {
-                sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
-            } catch (const css::container::NoSuchElementException &) {
-                if (!TemplateFilename.isEmpty()) {
-                    sheets->insertNewByName(name, 0);
-                    sheet.set(sheets->getByName(name), uno::UNO_QUERY_THROW);
-                } else {
-                    sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
-                }
-            }
-            uno::Reference<css::container::XNamed>(sheet, uno::UNO_QUERY_THROW)->setName(name);
-        } else {
-            sheet.set(sheetList->getByIndex(0), uno::UNO_QUERY_THROW);
-        }
+        const uno::Reference<XSpreadsheet> sheet = ChooseSheet(spreadsheet);
 
         const QStringList &lines = SQLLines();
         const int L = int(lines.size());
@@ -299,7 +315,7 @@ void TLiveOpenCalcExport::Execute()
             for (int i = 0; i < L; ++i)
                 SetString(sheet, C - 1, R + N + 1 + i, lines[i]);
         } else if (IncludeSQL == isNextSheet && L > 0) {
-            sheets->insertNewByName(OUString("SQL"), 1);
+            sheets->insertNewByName(OUString("SQL"), sal_Int16(QuerySheetPosition(sheet)));
             const uno::Reference<XSpreadsheet> sqlSheet(sheets->getByName(OUString("SQL")), uno::UNO_QUERY_THROW);
             for (int i = 0; i < L; ++i)
                 SetString(sqlSheet, 0, i, lines[i]);
@@ -313,22 +329,16 @@ void TLiveOpenCalcExport::Execute()
         try {
             // A temporary file beside the target takes its name only when the
             // office has written it whole.
-            const QFileInfo info(target);
-            QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-            if (!temp.open())
-                throw EExportError(SaveMessage());
-            temp.close();
-            const OUString filter = FilterFor(target);
+            TTargetTempFile temp(target);
+            const OUString filter = SaveFilter(target);
             const PropertyValue storeArgList[] = {Property("Overwrite", uno::Any(true)),
                                                   Property("FilterName", uno::Any(filter))};
             const uno::Sequence<PropertyValue> storeArgs(storeArgList, filter.isEmpty() ? 1 : 2);
             uno::Reference<css::frame::XStorable>(document, uno::UNO_QUERY_THROW)
-                ->storeToURL(ToOUString(FileUrl(temp.fileName())), storeArgs);
+                ->storeToURL(ToOUString(FileUrl(temp.name())), storeArgs);
             if (!NoSaveOverwriteWarning && QFileInfo::exists(target))
                 throw EExportError(SaveMessage());
-            if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-                throw EExportError(SaveMessage());
-            temp.setAutoRemove(false);
+            temp.renameToTarget();
             if (CloseAfterSave) {
                 hidden.release();
                 uno::Reference<css::util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(false);
@@ -336,6 +346,10 @@ void TLiveOpenCalcExport::Execute()
                     office.Desktop()->terminate();
             }
         } catch (const uno::Exception &) {
+            throw EExportError(SaveMessage());
+        } catch (const EFCreateError &) {
+            throw EExportError(SaveMessage());
+        } catch (const EWriteError &) {
             throw EExportError(SaveMessage());
         }
     }

@@ -2,6 +2,10 @@
 
 #include "export/LiveSpreadExport.h"
 
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <rtl/ustring.hxx>
+
 #include <QString>
 
 // Exports into a Calc document of the office suite, driven through its UNO
@@ -36,8 +40,9 @@
 // when the template does not load, "Couldn't save file or file already
 // exists and NOOVERWRITEWARNING not used." when saving fails or is refused,
 // the invalid start cell message, and the office's own message for any other
-// failure; a hidden document is closed on failure. Exceptions of the grid
-// reach the caller. UI thread only; the calls block while the office works.
+// failure; a hidden document is closed on failure, and the office too when
+// this export started it. Exceptions of the grid reach the caller. UI thread
+// only; the calls block while the office works.
 class TLiveOpenCalcExport : public TLiveSpreadExport
 {
 public:
@@ -56,4 +61,14 @@ public:
     // (any case) as it stands, others as absolute file URLs with every
     // character that needs it percent-encoded.
     static QString FileUrl(const QString &name);
+
+protected:
+    // The sheet that receives the data, by the rule above; may insert it.
+    virtual css::uno::Reference<css::sheet::XSpreadsheet>
+    ChooseSheet(const css::uno::Reference<css::sheet::XSpreadsheetDocument> &document) const;
+    // The office's filter for the saved file, by its extension as above;
+    // empty for the document's own format.
+    virtual rtl::OUString SaveFilter(const QString &target) const;
+    // Where the sheet "SQL" of isNextSheet is inserted: 1, the second sheet.
+    virtual int QuerySheetPosition(const css::uno::Reference<css::sheet::XSpreadsheet> &dataSheet) const;
 };

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace ExportTest;
 
 namespace {
@@ -289,6 +291,27 @@ TEST(NativeExcelExport, TargetRules)
         }
     }
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"new.xlsx", "old.xlsx"}));
+}
+
+// A new workbook is made as any new file (the umask applies), not private to
+// its owner; a replaced one keeps the old file's permissions.
+TEST(NativeExcelExport, TargetPermissions)
+{
+    const QString dir = OLTest::makeTempDir();
+    FakeGrid grid({{"A"}}, {{"a1"}});
+    const mode_t oldMask = ::umask(022);
+    writeFile(dir + "/old.xlsx", "the old one");
+    ::chmod(QFile::encodeName(dir + "/old.xlsx").constData(), 0640);
+    for (const QString name : {"new.xlsx", "old.xlsx"}) {
+        TNativeExcelExport w;
+        w.SetGrid(&grid);
+        w.SaveToFilename = dir + "/" + name;
+        w.Execute();
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(ExportTest::fileMode(dir + "/new.xlsx"), 0644u);
+    EXPECT_EQ(ExportTest::fileMode(dir + "/old.xlsx"), 0640u);
+    EXPECT_EQ(readWorkbook(dir + "/old.xlsx").value("A2"), "a1");
 }
 
 TEST(NativeExcelExport, FailuresLeaveTheOldFile)

@@ -18,10 +18,8 @@
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -45,45 +43,14 @@ FakeGrid sampleGrid()
                      {"", "n/a", QVariant(), "x"}});
 }
 
-// A writer on the test office's pipe that never starts an office of its own.
-// Its document is hidden and closed after saving: a headless office of this
-// version aborts when it is asked to show a document.
-void attach(TLiveOpenCalcExport &w, FakeGrid &grid)
-{
-    w.OfficePipeName = TestOffice::instance().pipeName();
-    w.OfficeProgram.clear();
-    w.CloseAfterSave = true;
-    w.SetGrid(&grid);
-}
-
-// The message of a failed export; empty when it worked.
-std::string exportMessage(TLiveOpenCalcExport &w)
-{
-    try {
-        w.Execute();
-    } catch (const Exception &e) {
-        return e.message().toStdString();
-    }
-    return {};
-}
-
 // A template of two sheets, "First" and "Second", whose day numbers count
 // from 1904-01-01.
 void writeTemplate(const QString &fileName)
 {
-    TCalcOffice &office = TestOffice::instance().bridge();
-    const css::beans::PropertyValue hidden(OUString("Hidden"), 0, uno::Any(true), css::beans::PropertyState_DIRECT_VALUE);
-    const uno::Reference<css::lang::XComponent> doc = office.Desktop()->loadComponentFromURL(
-        OUString("private:factory/scalc"), OUString("_blank"), 0, uno::Sequence<css::beans::PropertyValue>(&hidden, 1));
-    const uno::Reference<css::sheet::XSpreadsheetDocument> sheets(doc, uno::UNO_QUERY_THROW);
-    const uno::Reference<css::container::XIndexAccess> list(sheets->getSheets(), uno::UNO_QUERY_THROW);
-    uno::Reference<css::container::XNamed>(list->getByIndex(0), uno::UNO_QUERY_THROW)->setName(OUString("First"));
-    sheets->getSheets()->insertNewByName(OUString("Second"), 1);
-    uno::Reference<css::beans::XPropertySet>(doc, uno::UNO_QUERY_THROW)
-        ->setPropertyValue(OUString("NullDate"), uno::Any(css::util::Date(1, 1, 1904)));
-    uno::Reference<css::frame::XStorable>(doc, uno::UNO_QUERY_THROW)
-        ->storeToURL(ToOUString(TLiveOpenCalcExport::FileUrl(fileName)), uno::Sequence<css::beans::PropertyValue>());
-    uno::Reference<css::util::XCloseable>(doc, uno::UNO_QUERY_THROW)->close(true);
+    writeTwoSheetTemplate(fileName, "", [](const uno::Reference<css::sheet::XSpreadsheetDocument> &doc) {
+        uno::Reference<css::beans::XPropertySet>(doc, uno::UNO_QUERY_THROW)
+            ->setPropertyValue(OUString("NullDate"), uno::Any(css::util::Date(1, 1, 1904)));
+    });
 }
 
 } // namespace
@@ -150,7 +117,7 @@ TEST(CalcExport, ValuesDatesWidthsAndQueryText)
     FakeGrid grid = sampleGrid();
     {
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.StartCell = QStringLiteral("$B$3");
         w.IncludeSQL = isNextSheet;
         w.SetSQLText(QStringLiteral("  select *\r\nfrom people  "));
@@ -204,7 +171,7 @@ TEST(CalcExport, ValuesDatesWidthsAndQueryText)
     };
     for (const auto &l : layouts) {
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.IncludeSQL = l.where;
         w.ExportHeaders = l.headers;
         w.SetSQLText(QStringLiteral("select *\nfrom people"));
@@ -233,7 +200,7 @@ TEST(CalcExport, SheetsTemplatesAndSaving)
     // A worksheet name missing from a new document renames its first sheet.
     {
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.WorksheetName = QStringLiteral("Data");
         w.SaveToFilename = dir + "/new.ods";
         ASSERT_EQ(exportMessage(w), "");
@@ -260,7 +227,7 @@ TEST(CalcExport, SheetsTemplatesAndSaving)
     };
     for (const auto &c : templateCases) {
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.TemplateFilename = templateFile;
         w.WorksheetName = c.sheet;
         w.SaveToFilename = dir + "/from-template-" + c.sheet + ".ods";
@@ -273,7 +240,7 @@ TEST(CalcExport, SheetsTemplatesAndSaving)
     EXPECT_EQ(fileBytes(templateFile), templateBytes);
     {
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.TemplateFilename = templateDir + "/missing.ods";
         EXPECT_EQ(exportMessage(w), ("Template file not found: " + w.TemplateFilename).toStdString());
     }
@@ -286,14 +253,14 @@ TEST(CalcExport, SheetsTemplatesAndSaving)
     const std::string saveMessage = "Couldn't save file or file already exists and NOOVERWRITEWARNING not used.";
     {
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.SaveToFilename = target;
         EXPECT_EQ(exportMessage(w), saveMessage);
         EXPECT_EQ(fileBytes(target), "the user's good file");
     }
     {
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.SaveToFilename = QUrl::fromLocalFile(target).toString();
         w.NoSaveOverwriteWarning = true;
         ASSERT_EQ(exportMessage(w), "");
@@ -307,7 +274,7 @@ TEST(CalcExport, SheetsTemplatesAndSaving)
     {
         // A folder that does not exist: the save message, nothing created.
         TLiveOpenCalcExport w;
-        attach(w, grid);
+        attach(w, &grid);
         w.SaveToFilename = dir + "/no such folder/book.ods";
         EXPECT_EQ(exportMessage(w), saveMessage);
         EXPECT_FALSE(QFileInfo::exists(dir + "/no such folder"));
@@ -329,16 +296,7 @@ TEST(CalcExport, StartsAnOfficeWhenNoneAnswers)
     w.SetGrid(&grid);
     const std::string message = exportMessage(w);
     // The office the writer started ends with the export.
-    bool stillThere = true;
-    const QDeadlineTimer deadline(20000);
-    while (stillThere && !deadline.hasExpired()) {
-        stillThere = QFileInfo::exists(TCalcOffice::PipeSocketPath(pipe));
-        if (stillThere)
-            QThread::msleep(200);
-    }
-    if (stillThere)
-        terminateOfficeOn(pipe);
+    EXPECT_TRUE(officeEnds(pipe)) << "the started office is still running";
     EXPECT_EQ(message, "");
-    EXPECT_FALSE(stillThere) << "the started office is still running";
     EXPECT_TRUE(fileBytes(w.SaveToFilename).startsWith("PK"));
 }

@@ -8,7 +8,9 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
@@ -22,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -146,6 +149,43 @@ void TestOffice::stop()
     QFile::remove(TCalcOffice::PipeSocketPath(FPipe));
 }
 
+void attach(TLiveOpenCalcExport &w, IOLGridInterface *grid)
+{
+    w.OfficePipeName = TestOffice::instance().pipeName();
+    w.OfficeProgram.clear();
+    w.CloseAfterSave = true;
+    w.SetGrid(grid);
+}
+
+void writeTwoSheetTemplate(const QString &fileName, const char *filterName,
+                           const std::function<void(const uno::Reference<css::sheet::XSpreadsheetDocument> &)> &fill)
+{
+    const css::beans::PropertyValue hidden(OUString("Hidden"), 0, uno::Any(true), css::beans::PropertyState_DIRECT_VALUE);
+    const uno::Reference<css::lang::XComponent> doc = TestOffice::instance().bridge().Desktop()->loadComponentFromURL(
+        OUString("private:factory/scalc"), OUString("_blank"), 0, uno::Sequence<css::beans::PropertyValue>(&hidden, 1));
+    const uno::Reference<css::sheet::XSpreadsheetDocument> sheets(doc, uno::UNO_QUERY_THROW);
+    const uno::Reference<css::container::XIndexAccess> list(sheets->getSheets(), uno::UNO_QUERY_THROW);
+    uno::Reference<css::container::XNamed>(list->getByIndex(0), uno::UNO_QUERY_THROW)->setName(OUString("First"));
+    sheets->getSheets()->insertNewByName(OUString("Second"), 1);
+    fill(sheets);
+    const css::beans::PropertyValue filter(OUString("FilterName"), 0, uno::Any(OUString::createFromAscii(filterName)),
+                                           css::beans::PropertyState_DIRECT_VALUE);
+    uno::Reference<css::frame::XStorable>(doc, uno::UNO_QUERY_THROW)
+        ->storeToURL(ToOUString(TLiveOpenCalcExport::FileUrl(fileName)),
+                     uno::Sequence<css::beans::PropertyValue>(&filter, *filterName ? 1 : 0));
+    uno::Reference<css::util::XCloseable>(doc, uno::UNO_QUERY_THROW)->close(true);
+}
+
+std::string exportMessage(TLiveOpenCalcExport &w)
+{
+    try {
+        w.Execute();
+    } catch (const Exception &e) {
+        return e.message().toStdString();
+    }
+    return {};
+}
+
 bool terminateOfficeOn(const QString &pipe)
 {
     std::unique_ptr<TCalcOffice> office = tryConnect(pipe);
@@ -154,6 +194,19 @@ bool terminateOfficeOn(const QString &pipe)
     try {
         office->Desktop()->terminate();
     } catch (const uno::Exception &) {
+    }
+    return true;
+}
+
+bool officeEnds(const QString &pipe)
+{
+    const QDeadlineTimer deadline(20000);
+    while (QFileInfo::exists(TCalcOffice::PipeSocketPath(pipe))) {
+        if (deadline.hasExpired()) {
+            terminateOfficeOn(pipe);
+            return false;
+        }
+        QThread::msleep(200);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/calc/CalcOffice.h"
+#include "export/calc/LiveOpenCalcExport.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace CalcTest {
@@ -39,9 +41,27 @@ private:
     std::unique_ptr<TCalcOffice> FBridge;
 };
 
+// Sets a writer to the test office's pipe, never starting an office of its
+// own, with its document hidden and closed after saving (a headless office
+// of this version aborts when it is asked to show a document), on `grid`.
+void attach(TLiveOpenCalcExport &w, IOLGridInterface *grid);
+
+// Saves a new document of two sheets, "First" (shown first) and "Second",
+// after `fill` has worked on it, with the office's filter `filterName` (empty:
+// its own format).
+void writeTwoSheetTemplate(const QString &fileName, const char *filterName,
+                           const std::function<void(const css::uno::Reference<css::sheet::XSpreadsheetDocument> &)> &fill);
+
+// The message of a failed export; empty when it worked.
+std::string exportMessage(TLiveOpenCalcExport &w);
+
 // Tries to end an office answering on `pipe` (one a test made the writer
 // start); true when one answered.
 bool terminateOfficeOn(const QString &pipe);
+
+// Waits up to 20 s for the office on `pipe` to end (its pipe socket to go);
+// true when it ended. One still there is ended with terminateOfficeOn.
+bool officeEnds(const QString &pipe);
 
 // A document of the test office, loaded hidden; closed when this ends.
 class LoadedDocument

@@ -259,6 +259,24 @@ TEST_F(ScriptCommandsFixture, StartFindsRestoresAndRefuses)
     EXPECT_EQ(tab.ScriptText->Text(), u"@self;\n"_s);
 }
 
+// Without the office suite a workbook template and an .xls target are
+// handled by the workbook writer alone, which says what it did instead.
+TEST_F(ScriptCommandsFixture, ExcelFileWithoutTheOfficeSaysWhatItDid)
+{
+    OLTest::ScriptedDialogs dialogs;
+    commandTab();
+    QDir::setCurrent(Dir);
+    const OLTest::ScopedEnv noOffice("PATH", OLTest::makeTempDir());
+    dialogs.AnswerMessage(mrOk, u"The template base.xlsx was not used: templates cannot be opened on this platform."_s);
+    dialogs.AnswerMessage(mrOk, u"Excel 97-2003 (.xls) workbooks cannot be written on this platform; the workbook was "
+                                u"saved as book.xlsx."_s);
+    run(u"select 1 as a;\nexport excelfile base.xlsx book.xls Data A1;\n"_s);
+    ASSERT_EQ(Exports.size(), 1);
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(OLTest::readFileBytes(path(u"book.xlsx"_s)).startsWith("PK"));
+    EXPECT_FALSE(QFileInfo::exists(path(u"book.xls"_s)));
+}
+
 TEST_F(ScriptCommandsFixture, ExportFillsTheRequest)
 {
     OLTest::ScriptedDialogs dialogs;

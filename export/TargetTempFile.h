@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// A new, empty file beside a target, in which the whole target is written
+// before it takes the target's name: a failure leaves an existing target as
+// it was. It is made as any new file is (the process's umask applies) and,
+// renamed over an existing target, takes that target's permissions. Removed
+// when this ends unless it was renamed.
+class TTargetTempFile
+{
+public:
+    // Raises EFCreateError (naming the target) when no file can be made.
+    explicit TTargetTempFile(const QString &target);
+    ~TTargetTempFile();
+    TTargetTempFile(const TTargetTempFile &) = delete;
+    TTargetTempFile &operator=(const TTargetTempFile &) = delete;
+
+    const QString &name() const { return FName; }
+    // Replaces the target in one step; raises EWriteError on failure.
+    void renameToTarget();
+
+private:
+    QString FTarget;
+    QString FName;
+};

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -284,4 +285,210 @@ std::optional<TZDriverResult> TZMySQLStatement::nextResult()
             return std::nullopt;   // the CALL's closing status
         return current(true);
     }
+}
+
+namespace {
+
+// A name of the text as the server reads it: back-quoted ones unquoted.
+QString unquotedName(const QString &name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('`')) && name.endsWith(QLatin1Char('`')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+    return name;
+}
+
+// Errors after which the rows of a failed group do not run again: the
+// statement was stopped (a cancel) or waited too long for a lock.
+bool stopsTheBatch(int code)
+{
+    return code == 1317 || code == 1205;
+}
+
+} // namespace
+
+const QByteArray &TZMySQLStatement::groupPrefix()
+{
+    if (FGroupChecked)
+        return FGroupPrefix;
+    FGroupChecked = true;
+    // Only "INSERT INTO name [(columns)] VALUES (:a, :b, …)": the markers
+    // make the one row of VALUES and stand nowhere else; each names a
+    // different value.
+    const QString &sql = FSql.sql;
+    const QList<TZParamMarker> markers = TZParamScanner::scan(sql, TZSqlDialect::MySQL);
+    if (markers.size() < 1 || FIsCall)
+        return FGroupPrefix;
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+((?:`(?:[^`]|``)*`|[A-Za-z0-9_$]+)(?:\\s*\\.\\s*(?:`(?:[^`]|``)*`|[A-Za-z0-9_$]+))?)"
+                       "\\s*(?:\\([^()]*\\))?\\s*VALUES\\s*(\\()\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression between(QStringLiteral("^\\s*,\\s*$"));
+    static const QRegularExpression tail(QStringLiteral("^\\s*\\)\\s*;?\\s*$"));
+    const QRegularExpressionMatch m = head.match(QStringView(sql).left(markers.first().start));
+    if (!m.hasMatch() || !tail.match(QStringView(sql).mid(markers.last().start + markers.last().length)).hasMatch())
+        return FGroupPrefix;
+    std::vector<int> values;
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        const TZParamMarker &marker = markers.at(i);
+        if (i > 0) {
+            const TZParamMarker &before = markers.at(i - 1);
+            const int from = before.start + before.length;
+            if (!between.match(QStringView(sql).mid(from, marker.start - from)).hasMatch())
+                return FGroupPrefix;
+        }
+        int index = -1;
+        for (int n = 0; n < FSql.paramNames.size(); ++n) {
+            if (FSql.paramNames.at(n).compare(marker.name, Qt::CaseInsensitive) == 0)
+                index = n;
+        }
+        if (index < 0 || std::find(values.begin(), values.end(), index) != values.end())
+            return FGroupPrefix;
+        values.push_back(index);
+    }
+    const QString name = m.captured(1);
+    static const QRegularExpression dot(QStringLiteral("^((?:`(?:[^`]|``)*`|[A-Za-z0-9_$]+))\\s*\\.\\s*(.*)$"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch parts = dot.match(name);
+    FGroupSchema = parts.hasMatch() ? unquotedName(parts.captured(1)) : QString();
+    FGroupTable = unquotedName(parts.hasMatch() ? parts.captured(2) : name);
+    FGroupValues = std::move(values);
+    FGroupPrefix = QStringView(sql).left(m.capturedStart(2)).toUtf8();
+    return FGroupPrefix;
+}
+
+bool TZMySQLStatement::serverInTransaction() const
+{
+    unsigned status = 0;
+    if (FDb->api->getInfo(FDb->conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
+        return false;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+qsizetype TZMySQLStatement::groupBudget()
+{
+    // The transaction state comes from MariaDB's client library only.
+    if (!FDb->api->getInfo || groupPrefix().isEmpty())
+        return 0;
+    if (!FGroupTableFits) {
+        // A statement of a transactional engine is undone whole when a row
+        // fails; a trigger might change a table that is not.
+        const QByteArray schema = FGroupSchema.isEmpty() ? QByteArray("DATABASE()") : FDb->quote(FGroupSchema);
+        TZMyResultPtr found = FDb->run(
+            "SELECT COUNT(*) FROM information_schema.TABLES t JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE "
+            "WHERE t.TABLE_SCHEMA = " + schema + " AND t.TABLE_NAME = " + FDb->quote(FGroupTable)
+            + " AND t.TABLE_TYPE = 'BASE TABLE' AND e.TRANSACTIONS = 'YES' AND NOT EXISTS (SELECT 1 FROM "
+              "information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA AND "
+              "g.EVENT_OBJECT_TABLE = t.TABLE_NAME)");
+        MYSQL_ROW row = found ? FDb->api->fetchRow(found.get()) : nullptr;
+        FGroupTableFits = row && row[0] && qstrcmp(row[0], "1") == 0;
+    }
+    if (!*FGroupTableFits)
+        return 0;
+    // Without a strict mode a statement of several rows takes what a
+    // statement of one refuses (a NULL for a NOT NULL column, a text too
+    // long), with a warning. The mode may change between batches.
+    TZMyResultPtr session = FDb->run("SELECT @@SESSION.sql_mode, @@SESSION.max_allowed_packet");
+    MYSQL_ROW row = session ? FDb->api->fetchRow(session.get()) : nullptr;
+    if (!row || !row[0] || !row[1])
+        return 0;
+    const QByteArray mode(row[0]);
+    if (!mode.contains("STRICT_TRANS_TABLES") && !mode.contains("STRICT_ALL_TABLES"))
+        return 0;
+    const qsizetype packet = QByteArray(row[1]).toLongLong();
+    return qMin<qsizetype>(packet - 1024, qsizetype(4) << 20);
+}
+
+TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
+{
+    if (!rows.grouped || rows.count() < 2)
+        return IZDriverStatement::executeBatchRows(rows);
+    TZBatchResult batch;
+    qsizetype budget = 0;
+    try {
+        budget = groupBudget();
+    } catch (const EZDatabaseError &) {
+        batch.error = std::current_exception();
+        return batch;
+    }
+    if (budget <= 0)
+        return IZDriverStatement::executeBatchRows(rows);
+    FResults.clear();
+    FStream.reset();
+    FOutputs.clear();
+
+    // Rows [from, to) one to a statement, each with its own outcome.
+    const auto rowByRow = [&](int from, int to) {
+        QList<QList<TZBindValue>> values;
+        for (int r = from; r < to; ++r)
+            values.append(rows.bindValues(r));
+        const TZBatchResult single = IZDriverStatement::executeBatch(values);
+        batch.done += single.done;
+        batch.rowsAffected += single.rowsAffected;
+        batch.error = single.error;
+        return !single.error;
+    };
+
+    QByteArray text, row;
+    int next = 0;
+    while (next < rows.count()) {
+        // As many rows as fit, their values written as execute() writes them;
+        // a row whose value cannot be written ends the group and runs alone.
+        const int first = next;
+        text = FGroupPrefix;
+        bool unwritable = false;
+        for (; next < rows.count(); ++next) {
+            row = "(";
+            try {
+                const QList<TZBindValue> values = rows.bindValues(next);
+                for (size_t v = 0; v < FGroupValues.size(); ++v) {
+                    if (v)
+                        row += ',';
+                    const int index = FGroupValues[v];
+                    row += literal(*FDb, index < values.size() ? values.at(index) : TZBindValue{});
+                }
+            } catch (const EZDatabaseError &) {
+                unwritable = true;
+                break;
+            }
+            row += ')';
+            if (next > first && text.size() + 1 + row.size() > budget)
+                break;
+            if (next > first)
+                text += ',';
+            text += row;
+        }
+        const int count = next - first;
+        if (count == 1 && !rowByRow(first, next))
+            return batch;
+        if (count > 1) {
+            const bool inTransaction = serverInTransaction();
+            try {
+                FDb->send(text);
+                const my_ulonglong affected = FDb->api->affectedRows(FDb->conn);
+                FDb->finishPending();
+                batch.done += count;
+                if (affected != static_cast<my_ulonglong>(-1))
+                    batch.rowsAffected += qint64(affected);
+            } catch (const EZSQLConnectionLost &) {
+                batch.error = std::current_exception();
+                return batch;
+            } catch (const EZSQLException &e) {
+                // The statement was undone whole. Its rows run again, unless
+                // the failure ended the transaction (a deadlock undoes the
+                // rows before the batch too) or stopped the run.
+                if (stopsTheBatch(e.errorCode()) || (inTransaction && !serverInTransaction())) {
+                    batch.error = std::current_exception();
+                    return batch;
+                }
+                if (!rowByRow(first, next))
+                    return batch;
+            }
+        }
+        if (unwritable) {
+            if (!rowByRow(next, next + 1))
+                return batch;
+            ++next;
+        }
+    }
+    return batch;
 }

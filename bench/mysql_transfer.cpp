@@ -15,6 +15,7 @@
 #include "bench/TransferBench.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
+#include "db/access/ZQuery.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,8 @@ using namespace TransferBench;
 
 const char *const table = "bench_transfer";
 const char *const columns =
-    "i integer, b bigint, m decimal(12,2), t text, q text, d date, ts datetime, f boolean";
+    "i integer, b bigint, m decimal(12,2), t text, q text, d date, ts datetime, f varchar(5)";
+// (MariaDB's boolean is a small integer, which takes no "True": the flag is kept as text.)
 
 void connectMy(TZConnection &c)
 {
@@ -81,8 +83,8 @@ void splitCsv(const char *line, std::vector<std::string> &fields)
     }
 }
 
-// The C client: a prepared INSERT of eight text values (empty: NULL; the
-// boolean as 1 or 0), executed once per row, in one transaction.
+// The C client: a prepared INSERT of eight text values (empty: NULL),
+// executed once per row, in one transaction.
 int childInsertLoop(const QString &csv, int limit)
 {
     MYSQL *my = mysql_init(nullptr);
@@ -114,7 +116,6 @@ int childInsertLoop(const QString &csv, int limit)
     while (rows < limit && std::fgets(line, sizeof line, in)) {
         splitCsv(line, fields);
         fields.resize(8);
-        fields[7] = fields[7] == "True" ? "1" : "0";
         std::memset(binds, 0, sizeof binds);
         for (int c = 0; c < 8; ++c) {
             lengths[c] = fields[size_t(c)].size();
@@ -208,8 +209,8 @@ int main(int argc, char **argv)
     fresh();
     const QString load =
         QStringLiteral("load data local infile '%1' into table %2 fields terminated by ',' optionally enclosed by '\"' "
-                       "lines terminated by '\\r\\n' (i, b, @m, t, q, @d, ts, @f) "
-                       "set m = nullif(@m, ''), d = nullif(@d, ''), f = (@f = 'True')")
+                       "lines terminated by '\\r\\n' (i, b, @m, t, q, @d, ts, f) "
+                       "set m = nullif(@m, ''), d = nullif(@d, '')")
             .arg(csv, QLatin1String(table));
     const Figures loadData = RunChild(
         {QStringLiteral("tool"), QString(), QStringLiteral("mariadb"), QStringLiteral("--no-defaults"),

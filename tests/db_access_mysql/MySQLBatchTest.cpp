@@ -182,4 +182,68 @@ TEST_F(MySQLBatch, OnlyPlainInsertsIntoTablesWithoutTriggersAreGrouped)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from b_log")).toInt(), 50);
 }
 
+// Values of every kind land grouped as they land one row to a statement
+// (where a value is written into the text, both write it alike).
+TEST_F(MySQLBatch, ValuesOfEveryKindLandAsTheyDoOneRowToAStatement)
+{
+    const char *const columns = "k integer primary key, i bigint, u bigint unsigned, f double, b boolean, d date, "
+                                "t time(6), ts datetime(6), m decimal(12,3), s text, w text, x blob";
+    for (const char *table : {"kinds_single", "kinds_grouped"})
+        exec(QStringLiteral("create table %1 (%2) engine=InnoDB").arg(QLatin1String(table), QLatin1String(columns)));
+    const TZSQLType types[] = {stInteger, stLong, stULong, stDouble, stBoolean, stDate,
+                               stTime, stTimestamp, stBigDecimal, stString, stUnicodeString, stBytes};
+    const char *const texts[] = {"it's", "back\\slash", "\"q\"", "ünï ✓", "", "tab\there"};
+    const qint64 day = QDate(2024, 2, 29).toJulianDay();
+    TZRowCache cells;
+    cells.reset(12);
+    for (int n = 0; n < 60; ++n) {
+        IZRowWriter &w = cells.beginRow();
+        w.setInt64(0, n);
+        const bool null = n % 11 == 5;
+        if (null) {
+            for (int c = 1; c < 12; ++c)
+                w.setNull(c);
+        } else {
+            w.setInt64(1, (n % 2 ? -1 : 1) * (qint64(1) << (n % 63)));
+            w.setUInt64(2, ~quint64(0) - quint64(n));
+            w.setDouble(3, n / 7.0);
+            w.setBoolean(4, n % 2);
+            w.setDate(5, day + n * 401);
+            w.setTime(6, qint64(n) * 1234567891LL % 86400000000LL);
+            w.setTimestamp(7, day - n, qint64(n) * 987654321LL % 86400000000LL);
+            const QByteArray decimal = QByteArray::number(n * 1234) + '.' + QByteArray::number(n % 10) + "25";
+            w.setDecimalText(8, decimal.constData(), decimal.size());
+            const QByteArray text = texts[n % 6];
+            w.setUtf8(9, text.constData(), text.size());
+            const QString wide = QString::fromUtf8(texts[(n + 1) % 6]);
+            w.setUtf16(10, reinterpret_cast<const char16_t *>(wide.utf16()), wide.size());
+            const char bytes[] = {char(n), '\0', '\'', '\\', char(0xff)};
+            w.setBytes(11, bytes, sizeof bytes);
+        }
+        cells.commitRow();
+    }
+    for (int grouped = 0; grouped < 2; ++grouped) {
+        TZQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(QStringLiteral("insert into %1 values (:k, :i, :u, :f, :b, :d, :t, :ts, :m, :s, :w, :x)")
+                     .arg(QLatin1String(grouped ? "kinds_grouped" : "kinds_single")));
+        for (int p = 0; p < 12; ++p) {
+            q.params()[p].setDataType(fieldTypeOfSqlType(types[p]));
+            q.params()[p].setSqlType(types[p]);
+        }
+        conn->startTransaction();
+        const qint64 before = insertsRun();
+        const TZBatchResult result = q.execBatch(cells, 0, grouped == 1);
+        EXPECT_EQ(insertsRun() - before, grouped ? 1 : 60);
+        conn->commit();
+        EXPECT_EQ(result.done, 60);
+        EXPECT_FALSE(result.error) << errorText(result).toStdString();
+    }
+    const QString all = QStringLiteral("k, i, u, f, b, d, t, ts, m, s, w, hex(x)");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select %1 from kinds_single union select %1 from kinds_grouped) x")
+                         .arg(all))
+                  .toInt(),
+              60);
+}
+
 } // namespace

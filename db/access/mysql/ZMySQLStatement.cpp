@@ -1,7 +1,9 @@
 #include "db/access/mysql/ZMySQLStatement.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZDigits.h"
 #include "db/access/ZParamScanner.h"
+#include "db/access/ZRowCache.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -304,6 +306,138 @@ bool stopsTheBatch(int code)
     return code == 1317 || code == 1205;
 }
 
+// 'YYYY-MM-DD' as dateText() writes it, for the years 1 to 9999; false for
+// others.
+bool appendDate(QByteArray &out, qint64 julianDay)
+{
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return false;
+    appendPaddedDigits(out, quint64(year), 4);
+    out.append('-');
+    appendPaddedDigits(out, quint64(month), 2);
+    out.append('-');
+    appendPaddedDigits(out, quint64(day), 2);
+    return true;
+}
+
+// The time of day to the millisecond, as timeText() writes it.
+void appendTime(QByteArray &out, qint64 micros)
+{
+    const quint64 ms = quint64(qBound<qint64>(0, micros, 86399999999LL)) / 1000;
+    appendPaddedDigits(out, ms / 3600000, 2);
+    out.append(':');
+    appendPaddedDigits(out, ms / 60000 % 60, 2);
+    out.append(':');
+    appendPaddedDigits(out, ms / 1000 % 60, 2);
+    out.append('.');
+    appendPaddedDigits(out, ms % 1000, 3);
+}
+
+// True when `text` is a number as literal() takes it, with no blank around.
+bool isPlainNumber(QByteArrayView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// Appends the literal of the common kinds of values without a QVariant
+// between: what literal() writes for them. False, with `out` as it was,
+// for the others (literal() writes those).
+bool appendLiteral(QByteArray &out, const TZMySQLDb &db, const TZCell &cell, TZSQLType type)
+{
+    const qsizetype start = out.size();
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        out.append("NULL");
+        return true;
+    case TZCellKind::Int64: {
+        const qint64 value = cell.toInt64();
+        if (value < 0)
+            out.append('-');
+        appendPaddedDigits(out, value < 0 ? 0 - quint64(value) : quint64(value), 1);
+        return true;
+    }
+    case TZCellKind::UInt64:
+        appendPaddedDigits(out, cell.toUInt64(), 1);
+        return true;
+    case TZCellKind::Date:
+        out.append('\'');
+        if (!appendDate(out, cell.julianDay())) {
+            out.truncate(start);
+            return false;
+        }
+        out.append('\'');
+        return true;
+    case TZCellKind::Timestamp:
+        out.append('\'');
+        if (!appendDate(out, cell.julianDay())) {
+            out.truncate(start);
+            return false;
+        }
+        out.append(' ');
+        appendTime(out, cell.microsecondsOfDay());
+        out.append('\'');
+        return true;
+    case TZCellKind::Boolean:
+        out.append(cell.toBoolean() ? "TRUE" : "FALSE");
+        return true;
+    case TZCellKind::Decimal:
+    case TZCellKind::Text: {
+        // A number goes without quotes; literal() says why a text is none.
+        // A NUL is left to literal() too.
+        if (type >= stByte && type <= stBigDecimal) {
+            if (cell.isUtf16() || !isPlainNumber(cell.utf8()))
+                return false;
+            out.append(cell.utf8());
+            return true;
+        }
+        QByteArray converted;
+        const QByteArrayView utf8 = cell.isUtf16() ? QByteArrayView(converted = cell.utf16().toUtf8()) : cell.utf8();
+        if (utf8.contains('\0'))
+            return false;
+        out.resize(start + utf8.size() * 2 + 2);
+        char *at = out.data() + start;
+        *at = '\'';
+        const unsigned long length = db.api->realEscapeString(db.conn, at + 1, utf8.data(),
+                                                              static_cast<unsigned long>(utf8.size()));
+        if (length == static_cast<unsigned long>(-1)) {
+            out.truncate(start);
+            return false;
+        }
+        out.truncate(start + 1 + qsizetype(length));
+        out.append('\'');
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 const QByteArray &TZMySQLStatement::groupPrefix()
@@ -428,34 +562,37 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
         return !single.error;
     };
 
-    QByteArray text, row;
     int next = 0;
     while (next < rows.count()) {
         // As many rows as fit, their values written as execute() writes them;
         // a row whose value cannot be written ends the group and runs alone.
         const int first = next;
-        text = FGroupPrefix;
+        QByteArray &text = FGroupText;
+        text.truncate(0);
+        text += FGroupPrefix;
         bool unwritable = false;
         for (; next < rows.count(); ++next) {
-            row = "(";
+            const qsizetype rowStart = text.size();
+            text += next > first ? ",(" : "(";
             try {
-                const QList<TZBindValue> values = rows.bindValues(next);
                 for (size_t v = 0; v < FGroupValues.size(); ++v) {
                     if (v)
-                        row += ',';
-                    const int index = FGroupValues[v];
-                    row += literal(*FDb, index < values.size() ? values.at(index) : TZBindValue{});
+                        text += ',';
+                    const int p = FGroupValues[v];
+                    const TZCell cell = rows.cell(next, p);
+                    if (!appendLiteral(text, *FDb, cell, rows.types[size_t(p)]))
+                        text += literal(*FDb, TZBindValue{cell.toVariant(), rows.types[size_t(p)], rows.directions[size_t(p)]});
                 }
             } catch (const EZDatabaseError &) {
+                text.truncate(rowStart);
                 unwritable = true;
                 break;
             }
-            row += ')';
-            if (next > first && text.size() + 1 + row.size() > budget)
+            text += ')';
+            if (next > first && text.size() > budget) {
+                text.truncate(rowStart);
                 break;
-            if (next > first)
-                text += ',';
-            text += row;
+            }
         }
         const int count = next - first;
         if (count == 1 && !rowByRow(first, next))

@@ -74,4 +74,5 @@ private:
     std::vector<int> FGroupValues;   // per marker of the VALUES row, its value's index
     QString FGroupSchema, FGroupTable;   // the table, as the text names it
     std::optional<bool> FGroupTableFits;
+    QByteArray FGroupText;   // kept from one batch to the next
 };

@@ -12,11 +12,12 @@ namespace {
 class MySQLBatch : public MySQLFixture
 {
 protected:
-    // The rows 1 … count: n, s = "r<n>", d; `bad` changes row `badRow` (1-based).
+    // The rows 1 … count: n, s = "r<n>", d, and with `padding` a text of
+    // 200 characters; `bad` changes row `badRow` (1-based).
     enum Bad { None, DuplicateKey, TextTooLong, NullText, NumberOutOfRange };
-    static void fill(TZRowCache &cells, int count, Bad bad, int badRow)
+    static void fill(TZRowCache &cells, int count, Bad bad, int badRow, bool padding = false)
     {
-        cells.reset(3);
+        cells.reset(padding ? 4 : 3);
         for (int n = 1; n <= count; ++n) {
             IZRowWriter &w = cells.beginRow();
             const bool here = n == badRow;
@@ -27,15 +28,22 @@ protected:
             else
                 w.setUtf8(1, s.constData(), s.size());
             w.setDate(2, QDate(2024, 1, 1).toJulianDay() + n % 366);
+            if (padding) {
+                const QByteArray p = QByteArray(200, char('a' + n % 26));
+                w.setUtf8(3, p.constData(), p.size());
+            }
             cells.commitRow();
         }
     }
 
-    std::unique_ptr<TZQuery> insertInto(const QString &table)
+    std::unique_ptr<TZQuery> insertInto(const QString &table, bool padding = false)
     {
         auto q = std::make_unique<TZQuery>();
         q->setConnection(conn.get());
-        q->setSQL(QStringLiteral("insert into %1 (n, s, d) values (:n, :s, :d)").arg(table));
+        q->setSQL(padding ? QStringLiteral("insert into %1 (n, s, d, p) values (:n, :s, :d, :p)").arg(table)
+                          : QStringLiteral("insert into %1 (n, s, d) values (:n, :s, :d)").arg(table));
+        if (padding)
+            q->params().paramByName(QStringLiteral("p")).setDataType(ftWideString);
         q->params().paramByName(QStringLiteral("n")).setDataType(ftInteger);
         q->params().paramByName(QStringLiteral("s")).setDataType(ftWideString);
         q->params().paramByName(QStringLiteral("d")).setDataType(ftDate);
@@ -76,6 +84,8 @@ protected:
 // Each case runs the same rows twice in one transaction: one row to a
 // statement, and grouped. Both give the same rows done, count, error and
 // table; the rows go together where the table and the session allow it.
+// Rows of some 230 bytes make several statements of a batch, so that a
+// failure may come in a later one.
 TEST_F(MySQLBatch, GroupedRowsKeepTheOutcomeOfOneRowToAStatement)
 {
     struct Case
@@ -87,6 +97,7 @@ TEST_F(MySQLBatch, GroupedRowsKeepTheOutcomeOfOneRowToAStatement)
         int badRow;
         int done;
         bool grouped;
+        bool padding = false;
     };
     const char *const strict = "STRICT_TRANS_TABLES";
     const Case cases[] = {
@@ -95,6 +106,9 @@ TEST_F(MySQLBatch, GroupedRowsKeepTheOutcomeOfOneRowToAStatement)
         {"text too long", "InnoDB", strict, TextTooLong, 300, 299, true},
         {"NULL for NOT NULL on the first row", "InnoDB", strict, NullText, 1, 0, true},
         {"number out of range on the last row", "InnoDB", strict, NumberOutOfRange, 900, 899, true},
+        {"several statements: no failure", "InnoDB", strict, None, 0, 900, true, true},
+        {"several statements: duplicate key in a later one", "InnoDB", strict, DuplicateKey, 700, 699, true, true},
+        {"several statements: text too long in the first", "InnoDB", strict, TextTooLong, 30, 29, true, true},
         // A statement of several rows is not undone on MyISAM, and takes a
         // text too long in its later rows with a warning.
         {"MyISAM: text too long", "MyISAM", strict, TextTooLong, 300, 299, false},
@@ -107,15 +121,16 @@ TEST_F(MySQLBatch, GroupedRowsKeepTheOutcomeOfOneRowToAStatement)
         exec(QStringLiteral("set session sql_mode = '%1'").arg(QLatin1String(c.sqlMode)));
         for (const char *table : {"b_single", "b_grouped"}) {
             exec(QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));
-            exec(QStringLiteral("create table %1 (n integer primary key, s varchar(5) not null, d date) engine=%2")
+            exec(QStringLiteral("create table %1 (n integer primary key, s varchar(5) not null, d date, p text) "
+                                "engine=%2")
                      .arg(QLatin1String(table), QLatin1String(c.engine)));
         }
         TZRowCache cells;
-        fill(cells, 900, c.bad, c.badRow);
+        fill(cells, 900, c.bad, c.badRow, c.padding);
         TZBatchResult results[2];
         qint64 statements[2];
         for (int grouped = 0; grouped < 2; ++grouped) {
-            auto insert = insertInto(QLatin1String(grouped ? "b_grouped" : "b_single"));
+            auto insert = insertInto(QLatin1String(grouped ? "b_grouped" : "b_single"), c.padding);
             conn->startTransaction();
             const qint64 before = insertsRun();
             results[grouped] = insert->execBatch(cells, 0, grouped == 1);
@@ -129,10 +144,19 @@ TEST_F(MySQLBatch, GroupedRowsKeepTheOutcomeOfOneRowToAStatement)
         EXPECT_EQ(c.bad != None, !errorText(results[0]).isEmpty());
         EXPECT_EQ(rowsOf(QStringLiteral("b_grouped")), rowsOf(QStringLiteral("b_single")));
         EXPECT_EQ(rowsOf(QStringLiteral("b_single")).size(), c.done);
-        // Grouped, the 900 rows go in one statement; when it fails, the rows
-        // run again one to a statement up to the failing one.
-        const qint64 expected = !c.grouped ? statements[0] : c.bad == None ? 1 : statements[0] + 1;
-        EXPECT_EQ(statements[1], expected);
+        // Grouped, the 900 rows go in one statement (some 300 a statement
+        // with padding); when one fails, its rows run again one to a
+        // statement up to the failing one.
+        if (!c.grouped)
+            EXPECT_EQ(statements[1], statements[0]);
+        else if (!c.padding)
+            EXPECT_EQ(statements[1], c.bad == None ? 1 : statements[0] + 1);
+        else if (c.bad == None)
+            EXPECT_EQ(statements[1], 4);
+        else
+            EXPECT_LE(statements[1], statements[0] + 1);   // the failing statement's rows only run again
+        if (c.padding)
+            EXPECT_EQ(scalar(QStringLiteral("select count(distinct p) from b_grouped")).toInt(), qMin(c.done, 26));
     }
 }
 

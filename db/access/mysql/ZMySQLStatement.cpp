@@ -500,8 +500,9 @@ bool TZMySQLStatement::serverInTransaction() const
 
 qsizetype TZMySQLStatement::groupBudget()
 {
-    // The transaction state comes from MariaDB's client library only.
-    if (!FDb->api->getInfo || groupPrefix().isEmpty())
+    // The transaction state and the query sent apart from its answer come
+    // from MariaDB's client library.
+    if (!FDb->api->getInfo || !FDb->api->sendQuery || !FDb->api->readQueryResult || groupPrefix().isEmpty())
         return 0;
     if (!FGroupTableFits) {
         // A statement of a transactional engine is undone whole when a row
@@ -529,7 +530,9 @@ qsizetype TZMySQLStatement::groupBudget()
     if (!mode.contains("STRICT_TRANS_TABLES") && !mode.contains("STRICT_ALL_TABLES"))
         return 0;
     const qsizetype packet = QByteArray(row[1]).toLongLong();
-    return qMin<qsizetype>(packet - 1024, qsizetype(4) << 20);
+    // Groups of some 16 KB: the next one is written while the server runs
+    // the one before.
+    return qMin<qsizetype>(packet - 1024, qsizetype(16) << 10);
 }
 
 TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
@@ -562,8 +565,43 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
         return !single.error;
     };
 
+    // The group the server runs while the next is written.
+    struct Sent
+    {
+        int first = 0;
+        int count = 0;
+        bool inTransaction = false;
+    };
+    std::optional<Sent> sent;
+    // Ends the group sent: false when the batch ends with its outcome.
+    const auto finishSent = [&] {
+        const Sent group = *sent;
+        sent.reset();
+        try {
+            FDb->readAnswer();
+            const my_ulonglong affected = FDb->api->affectedRows(FDb->conn);
+            FDb->finishPending();
+            batch.done += group.count;
+            if (affected != static_cast<my_ulonglong>(-1))
+                batch.rowsAffected += qint64(affected);
+            return true;
+        } catch (const EZSQLConnectionLost &) {
+            batch.error = std::current_exception();
+            return false;
+        } catch (const EZSQLException &e) {
+            // The statement was undone whole. Its rows run again, unless the
+            // failure ended the transaction (a deadlock undoes the rows
+            // before the batch too) or stopped the run.
+            if (stopsTheBatch(e.errorCode()) || (group.inTransaction && !serverInTransaction())) {
+                batch.error = std::current_exception();
+                return false;
+            }
+            return rowByRow(group.first, group.first + group.count);
+        }
+    };
+
     int next = 0;
-    while (next < rows.count()) {
+    while (next < rows.count() || sent) {
         // As many rows as fit, their values written as execute() writes them;
         // a row whose value cannot be written ends the group and runs alone.
         const int first = next;
@@ -594,34 +632,24 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
                 break;
             }
         }
+        if (sent && !finishSent())
+            return batch;
         const int count = next - first;
         if (count == 1 && !rowByRow(first, next))
             return batch;
         if (count > 1) {
             const bool inTransaction = serverInTransaction();
             try {
-                FDb->send(text);
-                const my_ulonglong affected = FDb->api->affectedRows(FDb->conn);
-                FDb->finishPending();
-                batch.done += count;
-                if (affected != static_cast<my_ulonglong>(-1))
-                    batch.rowsAffected += qint64(affected);
-            } catch (const EZSQLConnectionLost &) {
+                FDb->sendOnly(text);
+                sent = Sent{first, count, inTransaction};
+            } catch (const EZDatabaseError &) {
                 batch.error = std::current_exception();
                 return batch;
-            } catch (const EZSQLException &e) {
-                // The statement was undone whole. Its rows run again, unless
-                // the failure ended the transaction (a deadlock undoes the
-                // rows before the batch too) or stopped the run.
-                if (stopsTheBatch(e.errorCode()) || (inTransaction && !serverInTransaction())) {
-                    batch.error = std::current_exception();
-                    return batch;
-                }
-                if (!rowByRow(first, next))
-                    return batch;
             }
         }
         if (unwritable) {
+            if (sent && !finishSent())
+                return batch;
             if (!rowByRow(next, next + 1))
                 return batch;
             ++next;

@@ -14,9 +14,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -181,6 +183,28 @@ inline void Line(const char *what, const Figures &f, int rows)
 {
     std::printf("%-44s %8.2f s %12.0f rows/s   peak %7.1f MiB\n", what, f.seconds, f.seconds > 0 ? rows / f.seconds : 0.0,
                 f.peakMB);
+}
+
+// The start of a transfer benchmark's main(): a child run ("--child" first)
+// runs `child` and gives its exit code; otherwise, when `hostVariable` names
+// the server, the CSV of the rows asked for (default 1,000,000) is made in
+// `tmp` and announced, and -1 is returned.
+inline int Start(const QStringList &args, int (*child)(const QStringList &), const char *hostVariable,
+                 const char *name, const QTemporaryDir &tmp, QString &csv, int &rows)
+{
+    // Each figure shows as soon as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (args.value(0) == QLatin1String("--child"))
+        return child(args.mid(1));
+    rows = args.isEmpty() ? 1000000 : args.first().toInt();
+    if (qEnvironmentVariable(hostVariable).isEmpty()) {
+        std::fprintf(stderr, "no server: run through scripts/bench %s\n", name);
+        return 1;
+    }
+    csv = tmp.filePath(QStringLiteral("input.csv"));
+    Generate(csv, rows);
+    std::printf("input: %d rows x 8 columns, %.1f MB of CSV\n\n", rows, QFileInfo(csv).size() / (1024.0 * 1024.0));
+    return -1;
 }
 
 } // namespace TransferBench

@@ -12,6 +12,7 @@
 // is a child process of its own, so that every peak is that run's alone.
 // scripts/bench starts the server and passes its details in OL_TEST_MY_*.
 
+#include "bench/MySQLBench.h"
 #include "bench/TransferBench.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
@@ -37,17 +38,6 @@ const char *const table = "bench_transfer";
 const char *const columns =
     "i integer, b bigint, m decimal(12,2), t text, q text, d date, ts datetime, f varchar(5)";
 // (MariaDB's boolean is a small integer, which takes no "True": the flag is kept as text.)
-
-void connectMy(TZConnection &c)
-{
-    c.setProtocol(QStringLiteral("mysql"));
-    c.setHostName(qEnvironmentVariable("OL_TEST_MY_HOST"));
-    c.setPort(qEnvironmentVariableIntValue("OL_TEST_MY_PORT"));
-    c.setDatabase(qEnvironmentVariable("OL_TEST_MY_DATABASE"));
-    c.setUser(qEnvironmentVariable("OL_TEST_MY_USER"));
-    c.setPassword(qEnvironmentVariable("OL_TEST_MY_PASSWORD"));
-    c.connect();
-}
 
 // The fields of one CSV line (quotes removed, doubled quotes single).
 void splitCsv(const char *line, std::vector<std::string> &fields)
@@ -152,7 +142,7 @@ int child(const QStringList &args)
             return childInsertLoop(args.value(1), args.value(2).toInt());
         if (mode == QLatin1String("import")) {
             TZConnection conn;
-            connectMy(conn);
+            MySQLBench::Connect(conn);
             return ChildImport(conn, args.value(1), QString::fromLatin1(table), args.value(2).toInt());
         }
     } catch (const Exception &e) {
@@ -166,24 +156,16 @@ int child(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--child"))
-        return child(args.mid(1));
-
-    const int rows = args.isEmpty() ? 1000000 : args.first().toInt();
-    if (qEnvironmentVariable("OL_TEST_MY_HOST").isEmpty()) {
-        std::fprintf(stderr, "no MariaDB server: run through scripts/bench mysql_transfer\n");
-        return 1;
-    }
     QTemporaryDir tmp;
-    const QString csv = tmp.filePath(QStringLiteral("input.csv"));
-    Generate(csv, rows);
-    std::printf("input: %d rows x 8 columns, %.1f MB of CSV\n\n", rows, QFileInfo(csv).size() / (1024.0 * 1024.0));
+    QString csv;
+    int rows = 0;
+    if (const int code = Start(app.arguments().mid(1), child, "OL_TEST_MY_HOST", "mysql_transfer", tmp, csv, rows);
+        code >= 0)
+        return code;
 
     TZConnection my;
-    connectMy(my);
+    MySQLBench::Connect(my);
     auto fresh = [&] {
         my.executeDirect(QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));
         my.executeDirect(

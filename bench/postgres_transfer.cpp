@@ -134,23 +134,13 @@ void exec(TZConnection &c, const QString &sql)
 
 int main(int argc, char **argv)
 {
-    // Each figure shows as soon as it is measured, also into a file.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--child"))
-        return child(args.mid(1));
-
-    const int rows = args.isEmpty() ? 1000000 : args.first().toInt();
-    if (qEnvironmentVariable("OL_TEST_PG_HOST").isEmpty()) {
-        std::fprintf(stderr, "no PostgreSQL server: run through scripts/bench postgres_transfer\n");
-        return 1;
-    }
     QTemporaryDir tmp;
-    const QString csv = tmp.filePath(QStringLiteral("input.csv"));
-    Generate(csv, rows);
-    const double megabytes = QFileInfo(csv).size() / (1024.0 * 1024.0);
-    std::printf("input: %d rows x 8 columns, %.1f MB of CSV\n\n", rows, megabytes);
+    QString csv;
+    int rows = 0;
+    if (const int code = Start(app.arguments().mid(1), child, "OL_TEST_PG_HOST", "postgres_transfer", tmp, csv, rows);
+        code >= 0)
+        return code;
 
     TZConnection pg;
     connectPg(pg);

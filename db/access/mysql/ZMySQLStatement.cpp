@@ -386,21 +386,16 @@ bool appendLiteral(QByteArray &out, const TZMySQLDb &db, const TZCell &cell, TZS
         appendPaddedDigits(out, cell.toUInt64(), 1);
         return true;
     case TZCellKind::Date:
-        out.append('\'');
-        if (!appendDate(out, cell.julianDay())) {
-            out.truncate(start);
-            return false;
-        }
-        out.append('\'');
-        return true;
     case TZCellKind::Timestamp:
         out.append('\'');
         if (!appendDate(out, cell.julianDay())) {
             out.truncate(start);
             return false;
         }
-        out.append(' ');
-        appendTime(out, cell.microsecondsOfDay());
+        if (cell.kind() == TZCellKind::Timestamp) {
+            out.append(' ');
+            appendTime(out, cell.microsecondsOfDay());
+        }
         out.append('\'');
         return true;
     case TZCellKind::Boolean:

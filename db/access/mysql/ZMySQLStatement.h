@@ -40,7 +40,7 @@ public:
     QVariantList outputValues() const override { return FOutputs; }
     // Grouped rows of an INSERT … VALUES of one row into a table of a
     // transactional engine without triggers, in a session of a strict SQL
-    // mode, go many to a statement (some hundreds to a statement,
+    // mode, go many to a statement (texts of some 16 KB,
     // within max_allowed_packet). Such a statement lands whole or not at all,
     // and strict mode refuses in it what it refuses in a one-row INSERT; when
     // it fails, its rows run again one to a statement, so that the failing

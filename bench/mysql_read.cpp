@@ -11,6 +11,7 @@
 // values in the server's text form.
 
 #include "bench/BenchSupport.h"
+#include "bench/MySQLBench.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
@@ -44,17 +45,6 @@ double childrenPeakRssMB()
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_maxrss / 1024.0;
-}
-
-void connectTo(TZConnection &c)
-{
-    c.setProtocol(QStringLiteral("mysql"));
-    c.setHostName(qEnvironmentVariable("OL_TEST_MY_HOST"));
-    c.setPort(qEnvironmentVariableIntValue("OL_TEST_MY_PORT"));
-    c.setDatabase(qEnvironmentVariable("OL_TEST_MY_DATABASE"));
-    c.setUser(qEnvironmentVariable("OL_TEST_MY_USER"));
-    c.setPassword(qEnvironmentVariable("OL_TEST_MY_PASSWORD"));
-    c.connect();
 }
 
 QVariant scalar(TZConnection &c, const QString &sql)
@@ -99,7 +89,7 @@ int main(int argc, char **argv)
     }
     try {
         TZConnection connection;
-        connectTo(connection);
+        MySQLBench::Connect(connection);
         ensureData(connection, rows);
         const double textMB = scalar(connection, QStringLiteral(
             "select sum(length(id) + length(big) + length(ratio) + length(price) + length(code) + length(note) "

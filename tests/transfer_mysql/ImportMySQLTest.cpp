@@ -1,6 +1,7 @@
 // The import engine on the MariaDB test server: "Delete existing data" undone
-// with the records of a run that an error stops before its first commit, and
-// an answer to COMMIT that never comes.
+// with the records of a run that an error stops before its first commit, an
+// answer to COMMIT that never comes, and failing records of batches sent
+// many rows to a statement.
 #include "tests/db_access_mysql/MySQLFixture.h"
 #include "tests/transfer/TransferFixture.h"
 
@@ -101,6 +102,50 @@ TEST_F(ImportMySQL, LostAnswerToACommitLeavesItsRecordsOfUnknownOutcome)
         session = server.connection(own);
         runWithLostCommit(c, *session, server.host, server.port);
         EXPECT_EQ(committedCount(), c.rowsAfter);
+    }
+}
+
+// Records go to the server many to a statement; a failing one is still
+// reported with its own number and line, and the others land.
+TEST_F(ImportMySQL, AFailingRecordOfAGroupedBatchIsReportedWithItsNumber)
+{
+    struct Case
+    {
+        const char *name;
+        int failing;         // record number
+        const char *value;   // its text in place of "r<n>"
+        bool duplicateKey;   // its key repeats that of record 10
+    };
+    const Case cases[] = {
+        {"text too long, first batch", 7, "much too long", false},
+        {"duplicate key of an earlier batch", 1500, nullptr, true},
+        {"NULL for NOT NULL, the last record", 2999, "[null]", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("create table t (n integer primary key, s varchar(5) not null) engine=InnoDB"));
+        QByteArray file;
+        for (int r = 1; r <= 2999; ++r) {
+            const int key = r == c.failing && c.duplicateKey ? 10 : r;
+            const QByteArray text = r == c.failing && c.value ? QByteArray(c.value) : "r" + QByteArray::number(r % 1000);
+            file += QByteArray::number(key) + ',' + text + "\n";
+        }
+        writeInput(file);
+        options.FRecordsBeforeCommit = 1000;
+        options.FAllowErrors = true;
+        feedback.clear();
+        // A run with a failing record reports failure, but goes on.
+        EXPECT_FALSE(runImport(*session));
+        EXPECT_EQ(errors(), QStringList());
+        const QStringList failures = infosStarting(QStringLiteral("  Import Error"));
+        ASSERT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+        EXPECT_TRUE(failures.first().startsWith(
+            QStringLiteral("  Import Error at record %1 (line %1): ").arg(c.failing)))
+            << failures.first().toStdString();
+        EXPECT_EQ(committedCount(), 2998);
+        EXPECT_EQ(committedRows(QStringLiteral("select count(*) from t where n = %1").arg(c.failing)).value(0),
+                  QStringLiteral("0"));
     }
 }
 

@@ -48,6 +48,9 @@ std::shared_ptr<const TZMySQLApi> TZMySQLApi::load(const QString &location)
     lib.resolve(api->ping, "mysql_ping");
     lib.resolve(api->characterSetName, "mysql_character_set_name");
     api->getInfo = reinterpret_cast<decltype(api->getInfo)>(lib.optionalSymbol("mariadb_get_infov"));
+    api->sendQuery = reinterpret_cast<decltype(api->sendQuery)>(lib.optionalSymbol("mysql_send_query"));
+    api->readQueryResult =
+        reinterpret_cast<decltype(api->readQueryResult)>(lib.optionalSymbol("mysql_read_query_result"));
 
     if (api->serverInit(0, nullptr, nullptr) != 0)
         throw EZDatabaseError(QStringLiteral("The MySQL client library %1 could not be initialised.")

@@ -51,4 +51,7 @@ struct TZMySQLApi
     // MariaDB's client library only (nullptr with MySQL's): the server's
     // status flags, for the transaction state.
     decltype(&::mariadb_get_infov) getInfo = nullptr;
+    // A query sent and its answer read in two steps (nullptr when missing).
+    decltype(&::mysql_send_query) sendQuery = nullptr;
+    decltype(&::mysql_read_query_result) readQueryResult = nullptr;
 };

@@ -39,6 +39,30 @@ void TZMySQLDb::send(const QByteArray &sql)
         raise();
 }
 
+void TZMySQLDb::sendOnly(const QByteArray &sql)
+{
+    finishPending();
+    ++queries;
+    int failed;
+    {
+        Running running(*this);
+        failed = api->sendQuery(conn, sql.constData(), static_cast<unsigned long>(sql.size()));
+    }
+    if (failed)
+        raise();
+}
+
+void TZMySQLDb::readAnswer()
+{
+    my_bool failed;
+    {
+        Running running(*this);
+        failed = api->readQueryResult(conn);
+    }
+    if (failed)
+        raise();
+}
+
 bool TZMySQLDb::next()
 {
     if (!api->moreResults(conn))

@@ -68,6 +68,12 @@ struct TZMySQLDb
     // Sends a text (after dropping what is left of the previous one); raises
     // when the server refuses its first statement.
     void send(const QByteArray &sql);
+    // send() in two steps, so that the caller may work while the server
+    // runs the text: sendOnly() (the library's sendQuery must be there)
+    // and then, before anything else on the connection, readAnswer(); each
+    // raises what the server says.
+    void sendOnly(const QByteArray &sql);
+    void readAnswer();
     // Reads and drops every result the connection still owes.
     void finishPending();
     // Moves to the next result of the current text: false when there is

@@ -1,13 +1,16 @@
 #include "db/access/mysql/ZMySQLStatement.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZDigits.h"
 #include "db/access/ZParamScanner.h"
+#include "db/access/ZRowCache.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -284,4 +287,368 @@ std::optional<TZDriverResult> TZMySQLStatement::nextResult()
             return std::nullopt;   // the CALL's closing status
         return current(true);
     }
+}
+
+namespace {
+
+// A name of the text as the server reads it: back-quoted ones unquoted.
+QString unquotedName(const QString &name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('`')) && name.endsWith(QLatin1Char('`')))
+        return name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+    return name;
+}
+
+// Errors after which the rows of a failed group do not run again: the
+// statement was stopped (a cancel) or waited too long for a lock.
+bool stopsTheBatch(int code)
+{
+    return code == 1317 || code == 1205;
+}
+
+// 'YYYY-MM-DD' as dateText() writes it, for the years 1 to 9999; false for
+// others.
+bool appendDate(QByteArray &out, qint64 julianDay)
+{
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return false;
+    appendPaddedDigits(out, quint64(year), 4);
+    out.append('-');
+    appendPaddedDigits(out, quint64(month), 2);
+    out.append('-');
+    appendPaddedDigits(out, quint64(day), 2);
+    return true;
+}
+
+// The time of day to the millisecond, as timeText() writes it.
+void appendTime(QByteArray &out, qint64 micros)
+{
+    const quint64 ms = quint64(qBound<qint64>(0, micros, 86399999999LL)) / 1000;
+    appendPaddedDigits(out, ms / 3600000, 2);
+    out.append(':');
+    appendPaddedDigits(out, ms / 60000 % 60, 2);
+    out.append(':');
+    appendPaddedDigits(out, ms / 1000 % 60, 2);
+    out.append('.');
+    appendPaddedDigits(out, ms % 1000, 3);
+}
+
+// True when `text` is a number as literal() takes it, with no blank around.
+bool isPlainNumber(QByteArrayView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// Appends the literal of the common kinds of values without a QVariant
+// between: what literal() writes for them. False, with `out` as it was,
+// for the others (literal() writes those).
+bool appendLiteral(QByteArray &out, const TZMySQLDb &db, const TZCell &cell, TZSQLType type)
+{
+    const qsizetype start = out.size();
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        out.append("NULL");
+        return true;
+    case TZCellKind::Int64: {
+        const qint64 value = cell.toInt64();
+        if (value < 0)
+            out.append('-');
+        appendPaddedDigits(out, value < 0 ? 0 - quint64(value) : quint64(value), 1);
+        return true;
+    }
+    case TZCellKind::UInt64:
+        appendPaddedDigits(out, cell.toUInt64(), 1);
+        return true;
+    case TZCellKind::Date:
+    case TZCellKind::Timestamp:
+        out.append('\'');
+        if (!appendDate(out, cell.julianDay())) {
+            out.truncate(start);
+            return false;
+        }
+        if (cell.kind() == TZCellKind::Timestamp) {
+            out.append(' ');
+            appendTime(out, cell.microsecondsOfDay());
+        }
+        out.append('\'');
+        return true;
+    case TZCellKind::Boolean:
+        out.append(cell.toBoolean() ? "TRUE" : "FALSE");
+        return true;
+    case TZCellKind::Decimal:
+    case TZCellKind::Text: {
+        // A number goes without quotes; literal() says why a text is none.
+        // A NUL is left to literal() too.
+        if (type >= stByte && type <= stBigDecimal) {
+            if (cell.isUtf16() || !isPlainNumber(cell.utf8()))
+                return false;
+            out.append(cell.utf8());
+            return true;
+        }
+        QByteArray converted;
+        const QByteArrayView utf8 = cell.isUtf16() ? QByteArrayView(converted = cell.utf16().toUtf8()) : cell.utf8();
+        if (utf8.contains('\0'))
+            return false;
+        out.resize(start + utf8.size() * 2 + 2);
+        char *at = out.data() + start;
+        *at = '\'';
+        const unsigned long length = db.api->realEscapeString(db.conn, at + 1, utf8.data(),
+                                                              static_cast<unsigned long>(utf8.size()));
+        if (length == static_cast<unsigned long>(-1)) {
+            out.truncate(start);
+            return false;
+        }
+        out.truncate(start + 1 + qsizetype(length));
+        out.append('\'');
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const QByteArray &TZMySQLStatement::groupPrefix()
+{
+    if (FGroupChecked)
+        return FGroupPrefix;
+    FGroupChecked = true;
+    // Only "INSERT INTO name [(columns)] VALUES (:a, :b, …)": the markers
+    // make the one row of VALUES and stand nowhere else; each names a
+    // different value.
+    const QString &sql = FSql.sql;
+    const QList<TZParamMarker> markers = TZParamScanner::scan(sql, TZSqlDialect::MySQL);
+    if (markers.size() < 1 || FIsCall)
+        return FGroupPrefix;
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+((?:`(?:[^`]|``)*`|[A-Za-z0-9_$]+)(?:\\s*\\.\\s*(?:`(?:[^`]|``)*`|[A-Za-z0-9_$]+))?)"
+                       "\\s*(?:\\([^()]*\\))?\\s*VALUES\\s*(\\()\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression between(QStringLiteral("^\\s*,\\s*$"));
+    static const QRegularExpression tail(QStringLiteral("^\\s*\\)\\s*;?\\s*$"));
+    const QRegularExpressionMatch m = head.match(QStringView(sql).left(markers.first().start));
+    if (!m.hasMatch() || !tail.match(QStringView(sql).mid(markers.last().start + markers.last().length)).hasMatch())
+        return FGroupPrefix;
+    std::vector<int> values;
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        const TZParamMarker &marker = markers.at(i);
+        if (i > 0) {
+            const TZParamMarker &before = markers.at(i - 1);
+            const int from = before.start + before.length;
+            if (!between.match(QStringView(sql).mid(from, marker.start - from)).hasMatch())
+                return FGroupPrefix;
+        }
+        int index = -1;
+        for (int n = 0; n < FSql.paramNames.size(); ++n) {
+            if (FSql.paramNames.at(n).compare(marker.name, Qt::CaseInsensitive) == 0)
+                index = n;
+        }
+        if (index < 0 || std::find(values.begin(), values.end(), index) != values.end())
+            return FGroupPrefix;
+        values.push_back(index);
+    }
+    const QString name = m.captured(1);
+    static const QRegularExpression dot(QStringLiteral("^((?:`(?:[^`]|``)*`|[A-Za-z0-9_$]+))\\s*\\.\\s*(.*)$"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch parts = dot.match(name);
+    FGroupSchema = parts.hasMatch() ? unquotedName(parts.captured(1)) : QString();
+    FGroupTable = unquotedName(parts.hasMatch() ? parts.captured(2) : name);
+    FGroupValues = std::move(values);
+    FGroupPrefix = QStringView(sql).left(m.capturedStart(2)).toUtf8();
+    return FGroupPrefix;
+}
+
+bool TZMySQLStatement::serverInTransaction() const
+{
+    unsigned status = 0;
+    if (FDb->api->getInfo(FDb->conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
+        return false;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+qsizetype TZMySQLStatement::groupBudget()
+{
+    // The transaction state and the query sent apart from its answer come
+    // from MariaDB's client library.
+    if (!FDb->api->getInfo || !FDb->api->sendQuery || !FDb->api->readQueryResult || groupPrefix().isEmpty())
+        return 0;
+    if (!FGroupTableFits) {
+        // A statement of a transactional engine is undone whole when a row
+        // fails; a trigger might change a table that is not.
+        const QByteArray schema = FGroupSchema.isEmpty() ? QByteArray("DATABASE()") : FDb->quote(FGroupSchema);
+        TZMyResultPtr found = FDb->run(
+            "SELECT COUNT(*) FROM information_schema.TABLES t JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE "
+            "WHERE t.TABLE_SCHEMA = " + schema + " AND t.TABLE_NAME = " + FDb->quote(FGroupTable)
+            + " AND t.TABLE_TYPE = 'BASE TABLE' AND e.TRANSACTIONS = 'YES' AND NOT EXISTS (SELECT 1 FROM "
+              "information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA AND "
+              "g.EVENT_OBJECT_TABLE = t.TABLE_NAME)");
+        MYSQL_ROW row = found ? FDb->api->fetchRow(found.get()) : nullptr;
+        FGroupTableFits = row && row[0] && qstrcmp(row[0], "1") == 0;
+    }
+    if (!*FGroupTableFits)
+        return 0;
+    // Without a strict mode a statement of several rows takes what a
+    // statement of one refuses (a NULL for a NOT NULL column, a text too
+    // long), with a warning. The mode may change between batches.
+    TZMyResultPtr session = FDb->run("SELECT @@SESSION.sql_mode, @@SESSION.max_allowed_packet");
+    MYSQL_ROW row = session ? FDb->api->fetchRow(session.get()) : nullptr;
+    if (!row || !row[0] || !row[1])
+        return 0;
+    const QByteArray mode(row[0]);
+    if (!mode.contains("STRICT_TRANS_TABLES") && !mode.contains("STRICT_ALL_TABLES"))
+        return 0;
+    const qsizetype packet = QByteArray(row[1]).toLongLong();
+    // Groups of some 16 KB: the next one is written while the server runs
+    // the one before.
+    return qMin<qsizetype>(packet - 1024, qsizetype(16) << 10);
+}
+
+TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
+{
+    if (!rows.grouped || rows.count() < 2)
+        return IZDriverStatement::executeBatchRows(rows);
+    TZBatchResult batch;
+    qsizetype budget = 0;
+    try {
+        budget = groupBudget();
+    } catch (const EZDatabaseError &) {
+        batch.error = std::current_exception();
+        return batch;
+    }
+    if (budget <= 0)
+        return IZDriverStatement::executeBatchRows(rows);
+    FResults.clear();
+    FStream.reset();
+    FOutputs.clear();
+
+    // Rows [from, to) one to a statement, each with its own outcome.
+    const auto rowByRow = [&](int from, int to) {
+        QList<QList<TZBindValue>> values;
+        for (int r = from; r < to; ++r)
+            values.append(rows.bindValues(r));
+        const TZBatchResult single = IZDriverStatement::executeBatch(values);
+        batch.done += single.done;
+        batch.rowsAffected += single.rowsAffected;
+        batch.error = single.error;
+        return !single.error;
+    };
+
+    // The group the server runs while the next is written.
+    struct Sent
+    {
+        int first = 0;
+        int count = 0;
+        bool inTransaction = false;
+    };
+    std::optional<Sent> sent;
+    // Ends the group sent: false when the batch ends with its outcome.
+    const auto finishSent = [&] {
+        const Sent group = *sent;
+        sent.reset();
+        try {
+            FDb->readAnswer();
+            const my_ulonglong affected = FDb->api->affectedRows(FDb->conn);
+            FDb->finishPending();
+            batch.done += group.count;
+            if (affected != static_cast<my_ulonglong>(-1))
+                batch.rowsAffected += qint64(affected);
+            return true;
+        } catch (const EZSQLConnectionLost &) {
+            batch.error = std::current_exception();
+            return false;
+        } catch (const EZSQLException &e) {
+            // The statement was undone whole. Its rows run again, unless the
+            // failure ended the transaction (a deadlock undoes the rows
+            // before the batch too) or stopped the run.
+            if (stopsTheBatch(e.errorCode()) || (group.inTransaction && !serverInTransaction())) {
+                batch.error = std::current_exception();
+                return false;
+            }
+            return rowByRow(group.first, group.first + group.count);
+        }
+    };
+
+    int next = 0;
+    while (next < rows.count() || sent) {
+        // As many rows as fit, their values written as execute() writes them;
+        // a row whose value cannot be written ends the group and runs alone.
+        const int first = next;
+        QByteArray &text = FGroupText;
+        text.truncate(0);
+        text += FGroupPrefix;
+        bool unwritable = false;
+        for (; next < rows.count(); ++next) {
+            const qsizetype rowStart = text.size();
+            text += next > first ? ",(" : "(";
+            try {
+                for (size_t v = 0; v < FGroupValues.size(); ++v) {
+                    if (v)
+                        text += ',';
+                    const int p = FGroupValues[v];
+                    const TZCell cell = rows.cell(next, p);
+                    if (!appendLiteral(text, *FDb, cell, rows.types[size_t(p)]))
+                        text += literal(*FDb, TZBindValue{cell.toVariant(), rows.types[size_t(p)], rows.directions[size_t(p)]});
+                }
+            } catch (const EZDatabaseError &) {
+                text.truncate(rowStart);
+                unwritable = true;
+                break;
+            }
+            text += ')';
+            if (next > first && text.size() > budget) {
+                text.truncate(rowStart);
+                break;
+            }
+        }
+        if (sent && !finishSent())
+            return batch;
+        const int count = next - first;
+        if (count == 1 && !rowByRow(first, next))
+            return batch;
+        if (count > 1) {
+            const bool inTransaction = serverInTransaction();
+            try {
+                FDb->sendOnly(text);
+                sent = Sent{first, count, inTransaction};
+            } catch (const EZDatabaseError &) {
+                batch.error = std::current_exception();
+                return batch;
+            }
+        }
+        if (unwritable) {
+            if (sent && !finishSent())
+                return batch;
+            if (!rowByRow(next, next + 1))
+                return batch;
+            ++next;
+        }
+    }
+    return batch;
 }

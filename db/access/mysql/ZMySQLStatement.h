@@ -6,6 +6,8 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // A statement text for MariaDB/MySQL; it may hold several statements, each
 // giving its own result (so does a CALL of a procedure that returns rows;
@@ -36,6 +38,14 @@ public:
     TZDriverResult execute(const QList<TZBindValue> &values) override;
     std::optional<TZDriverResult> nextResult() override;
     QVariantList outputValues() const override { return FOutputs; }
+    // Grouped rows of an INSERT … VALUES of one row into a table of a
+    // transactional engine without triggers, in a session of a strict SQL
+    // mode, go many to a statement (texts of some 16 KB,
+    // within max_allowed_packet). Such a statement lands whole or not at all,
+    // and strict mode refuses in it what it refuses in a one-row INSERT; when
+    // it fails, its rows run again one to a statement, so that the failing
+    // row is found with its own error. Other batches run row after row.
+    TZBatchResult executeBatchRows(const TZBatchRows &rows) override;
 
     // The literal the text gets for `value` (for tests).
     static QByteArray literal(const TZMySQLDb &db, const TZBindValue &value);
@@ -43,6 +53,13 @@ public:
 private:
     TZDriverResult current(bool streamed);
     void readOutputs(const QByteArray &select, const QList<int> &valueOfVariable, int valueCount);
+    // The text up to the VALUES row, when the text can be grouped (found
+    // once; empty otherwise).
+    const QByteArray &groupPrefix();
+    // The largest grouped text, or 0 when the session or the table does not
+    // allow grouping.
+    qsizetype groupBudget();
+    bool serverInTransaction() const;
 
     std::shared_ptr<TZMySQLDb> FDb;
     TZRewrittenSql FSql;
@@ -52,4 +69,10 @@ private:
     std::shared_ptr<TZMySQLStream> FStream;
     quint64 FQuery = 0;
     QVariantList FOutputs;
+    bool FGroupChecked = false;
+    QByteArray FGroupPrefix;
+    std::vector<int> FGroupValues;   // per marker of the VALUES row, its value's index
+    QString FGroupSchema, FGroupTable;   // the table, as the text names it
+    std::optional<bool> FGroupTableFits;
+    QByteArray FGroupText;   // kept from one batch to the next
 };

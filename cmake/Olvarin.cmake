@@ -125,16 +125,16 @@ endfunction()
 # parameterized cases are named "<case>/<engine>"); each engine's cases get
 # the label <area>_<engine>. ctest takes -L as a pattern, so -L <area> runs
 # them all. (One label per test: a list of labels would be split among the
-# property arguments by gtest_discover_tests.)
+# property arguments by gtest_discover_tests.) The engines are those of
+# tests/support/TestEngines.h.
 function(ol_add_engine_test area)
   set(engines sqlite postgres mysql firebird duckdb odbc_postgres odbc_sqlite)
   set(target test_${area})
   ol_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
   add_executable(${target} ${srcs})
   ol_line_tables_only(${target})
-  target_link_libraries(${target} PRIVATE ol_test_main db_access db_access_drivers GTest::gtest GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    OL_DUCKDB_TEST_LIBRARY="${CMAKE_BINARY_DIR}/deps/duckdb/libduckdb.so")
+  target_link_libraries(${target} PRIVATE ol_test_main ol_test_engines db_access db_access_drivers GTest::gtest
+    GTest::gmock)
   foreach(engine IN LISTS engines)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST

@@ -3,7 +3,7 @@
 // What an engine cannot do, or does wrong today, is said in `capabilities`
 // below, with the reason; nothing is left out without one.
 
-#include "tests/db_conformance/ConformanceEngines.h"
+#include "tests/support/TestEngines.h"
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
@@ -184,7 +184,7 @@ TZCellKind heldKind(ColumnKind kind)
     return TZCellKind::Null;
 }
 
-class Conformance : public ::testing::TestWithParam<ConformanceEngineEntry>
+class Conformance : public ::testing::TestWithParam<TestEngineEntry>
 {
 protected:
     void SetUp() override
@@ -227,7 +227,7 @@ protected:
         return values;
     }
 
-    std::unique_ptr<ConformanceEngine> engine;
+    std::unique_ptr<TestEngine> engine;
     std::unique_ptr<TZConnection> conn;
 };
 
@@ -480,7 +480,7 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
     EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("5")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Conformance, ::testing::ValuesIn(conformanceEngines()),
+INSTANTIATE_TEST_SUITE_P(Engines, Conformance, ::testing::ValuesIn(testEngines()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,7 +3,7 @@
 // An engine that cannot do a case says why in `cannot` below, which skips the
 // case with that reason.
 
-#include "tests/db_editing/EditingEngines.h"
+#include "tests/support/TestEngines.h"
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
@@ -52,7 +52,7 @@ QString cellText(const TZCell &cell)
     }
 }
 
-class Editing : public ::testing::TestWithParam<EditingEngineEntry>
+class Editing : public ::testing::TestWithParam<TestEngineEntry>
 {
 protected:
     void SetUp() override
@@ -120,7 +120,7 @@ protected:
         exec(QStringLiteral("insert into item (name, note) values ('two', 'b')"));
     }
 
-    std::unique_ptr<EditingEngine> engine;
+    std::unique_ptr<TestEngine> engine;
     std::unique_ptr<TZConnection> conn;
     std::unique_ptr<TZConnection> other;
 };
@@ -373,7 +373,7 @@ TEST_P(Editing, FloatingPointValuesFindOnlyTheirOwnRow)
     EXPECT_EQ(names[2], QStringLiteral("cx"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Editing, ::testing::ValuesIn(editingEngines()),
-                         [](const ::testing::TestParamInfo<EditingEngineEntry> &info) {
+INSTANTIATE_TEST_SUITE_P(Engines, Editing, ::testing::ValuesIn(testEngines()),
+                         [](const ::testing::TestParamInfo<TestEngineEntry> &info) {
                              return std::string(info.param.name);
                          });

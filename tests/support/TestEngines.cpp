@@ -1,4 +1,4 @@
-#include "tests/db_conformance/ConformanceEngines.h"
+#include "tests/support/TestEngines.h"
 
 #include "db/access/ZExceptions.h"
 #include "db/access/firebird/ZFirebirdDriver.h"
@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@ namespace {
 
 // A place of the test's own, numbered within the process (tests of one
 // program share a server with other programs).
-QString ownName(const char *prefix)
+QString ownName()
 {
     static int count = 0;
-    return QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix)).arg(QCoreApplication::applicationPid()).arg(++count);
+    return QStringLiteral("engine_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
 }
 
 std::unique_ptr<TZConnection> connection(const QString &protocol, const QString &database)
@@ -30,10 +31,19 @@ std::unique_ptr<TZConnection> connection(const QString &protocol, const QString 
     return c;
 }
 
-class SqliteEngine : public ConformanceEngine
+// Runs `statement` in a session of its own on the test server.
+template <typename Server>
+void runOn(const Server &server, const QString &statement)
+{
+    auto c = server.connection();
+    c->connect();
+    c->executeDirect(statement);
+}
+
+class SqliteEngine : public TestEngine
 {
 public:
-    void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.db")); }
+    void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("engine.db")); }
     std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = connection(QStringLiteral("sqlite"), path);
@@ -49,12 +59,19 @@ public:
                                           "blob"};
         return types;
     }
+    QStringList keyedTable(const QString &name, const QString &rest) const override
+    {
+        return {QStringLiteral("create table %1 (id integer primary key, %2)").arg(name, rest)};
+    }
+    QString binary() const override { return QStringLiteral("blob"); }
+    QString place() const override { return QStringLiteral("main."); }
+    QString decimal() const override { return columnType(ColumnKind::Decimal); }
 
 protected:
     QString path;
 };
 
-class PostgresEngine : public ConformanceEngine
+class PostgresEngine : public TestEngine
 {
 public:
     void setUp() override
@@ -63,18 +80,13 @@ public:
         ASSERT_FALSE(server.host.isEmpty())
             << "The PostgreSQL test server is not running: run the tests through scripts/test "
                "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        schema = ownName("conform");
-        auto c = server.connection();
-        c->connect();
-        c->executeDirect(QStringLiteral("create schema %1").arg(schema));
+        schema = ownName();
+        runOn(server, QStringLiteral("create schema %1").arg(schema));
     }
     void tearDown() override
     {
-        if (schema.isEmpty())
-            return;
-        auto c = server.connection();
-        c->connect();
-        c->executeDirect(QStringLiteral("drop schema %1 cascade").arg(schema));
+        if (!schema.isEmpty())
+            runOn(server, QStringLiteral("drop schema %1 cascade").arg(schema));
     }
     std::unique_ptr<TZConnection> session(bool readOnly) override
     {
@@ -90,13 +102,19 @@ public:
                                           "time(6)", "date", "text", "bytea"};
         return types;
     }
+    QStringList keyedTable(const QString &name, const QString &rest) const override
+    {
+        return {QStringLiteral("create table %1 (id serial primary key, %2)").arg(name, rest)};
+    }
+    QString binary() const override { return QStringLiteral("bytea"); }
+    QString place() const override { return schema + u'.'; }
 
 protected:
     PostgresServer server;
     QString schema;
 };
 
-class MySQLEngine : public ConformanceEngine
+class MySQLEngine : public TestEngine
 {
 public:
     void setUp() override
@@ -105,18 +123,13 @@ public:
         ASSERT_FALSE(server.host.isEmpty())
             << "The MariaDB test server is not running: run the tests through scripts/test "
                "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
-        own = server.database + QStringLiteral("_") + ownName("conform");
-        auto c = server.connection();
-        c->connect();
-        c->executeDirect(QStringLiteral("create database %1 character set utf8mb4").arg(own));
+        own = server.database + QStringLiteral("_") + ownName();
+        runOn(server, QStringLiteral("create database %1 character set utf8mb4").arg(own));
     }
     void tearDown() override
     {
-        if (own.isEmpty())
-            return;
-        auto c = server.connection();
-        c->connect();
-        c->executeDirect(QStringLiteral("drop database if exists %1").arg(own));
+        if (!own.isEmpty())
+            runOn(server, QStringLiteral("drop database if exists %1").arg(own));
     }
     std::unique_ptr<TZConnection> session(bool readOnly) override
     {
@@ -131,18 +144,26 @@ public:
                                           "date", "longtext", "longblob"};
         return types;
     }
+    QStringList keyedTable(const QString &name, const QString &rest) const override
+    {
+        return {QStringLiteral("create table %1 (id int auto_increment primary key, %2)").arg(name, rest)};
+    }
+    QString binary() const override { return QStringLiteral("varbinary(16)"); }
+    QString real() const override { return QStringLiteral("float"); }
+    QString quote(const QString &name) const override { return u'`' + name + u'`'; }
+    QString place() const override { return own + u'.'; }
 
 protected:
     MySQLServer server;
     QString own;
 };
 
-class FirebirdEngine : public ConformanceEngine
+class FirebirdEngine : public TestEngine
 {
 public:
     void setUp() override
     {
-        path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.fdb"));
+        path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("engine.fdb"));
         ZCreateFirebirdDatabase(QString(), path, QStringLiteral("SYSDBA"));
     }
     std::unique_ptr<TZConnection> session(bool readOnly) override
@@ -160,15 +181,27 @@ public:
                                           "blob sub_type binary"};
         return types;
     }
+    QStringList keyedTable(const QString &name, const QString &rest) const override
+    {
+        return {QStringLiteral("create table %1 (id integer generated by default as identity primary key, %2)")
+                    .arg(name, rest)};
+    }
+    QString binary() const override { return QStringLiteral("varchar(16) character set octets"); }
+    QString real() const override { return QStringLiteral("float"); }
+    QString place() const override { return QString(); }
+    QString generated(const QString &name, const QString &expression) const override
+    {
+        return QStringLiteral("%1 computed by (%2)").arg(name, expression);
+    }
 
 protected:
     QString path;
 };
 
-class DuckDBEngine : public ConformanceEngine
+class DuckDBEngine : public TestEngine
 {
 public:
-    void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("conform.duckdb")); }
+    void setUp() override { path = QDir(OLTest::makeTempDir()).filePath(QStringLiteral("engine.duckdb")); }
     std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = connection(QStringLiteral("duckdb"), path);
@@ -183,6 +216,22 @@ public:
                                           "date", "varchar", "blob"};
         return types;
     }
+    QStringList keyedTable(const QString &name, const QString &rest) const override
+    {
+        const QString sequence = QString(name).remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]"))) + QStringLiteral("_ids");
+        return {QStringLiteral("create sequence %1").arg(sequence),
+                QStringLiteral("create table %1 (id integer primary key default nextval('%2'), %3)")
+                    .arg(name, sequence, rest)};
+    }
+    QString binary() const override { return QStringLiteral("blob"); }
+    QString place() const override { return QStringLiteral("main."); }
+    // DuckDB computes generated columns when read; it stores none.
+    QString generated(const QString &name, const QString &expression) const override
+    {
+        return QStringLiteral("%1 integer generated always as (%2) virtual").arg(name, expression);
+    }
+    // A second instance on the same file in one process works on a copy of its own.
+    bool secondSession() const override { return false; }
 
 protected:
     QString path;
@@ -258,16 +307,16 @@ public:
 };
 
 template <typename E>
-ConformanceEngineEntry entry(const char *name)
+TestEngineEntry entry(const char *name)
 {
-    return {name, [] { return std::unique_ptr<ConformanceEngine>(new E); }};
+    return {name, [] { return std::unique_ptr<TestEngine>(new E); }};
 }
 
 } // namespace
 
-const std::vector<ConformanceEngineEntry> &conformanceEngines()
+const std::vector<TestEngineEntry> &testEngines()
 {
-    static const std::vector<ConformanceEngineEntry> engines = {
+    static const std::vector<TestEngineEntry> engines = {
         entry<SqliteEngine>("sqlite"),          entry<PostgresEngine>("postgres"),
         entry<MySQLEngine>("mysql"),            entry<FirebirdEngine>("firebird"),
         entry<DuckDBEngine>("duckdb"),          entry<OdbcPostgresEngine>("odbc_postgres"),

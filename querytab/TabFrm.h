@@ -328,7 +328,10 @@ public:
     // on while they run and restored afterwards, also after an error. Writer
     // errors (EExportError, file errors, EEncodingError for text ANSI cannot
     // hold) reach the caller; a file export never leaves a half-written file.
-    // Live Excel raises its "not available on this platform" message.
+    // Live Excel raises its "not available on this platform" message. The
+    // whole grid means every row of the result: the rows still to fetch are
+    // fetched first, and a fetch the user stops raises Exception and writes
+    // nothing.
     void ExportAdvanced(const TExportOptions &ExpOptions);
     // The whole grid in ExportType with the stored export defaults: the file
     // is asked for (cancel: nothing happens); the encoding is the one SET
@@ -470,6 +473,9 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // Fetches the rows still to come before an export of every row; raises
+    // Exception when the user stops the fetch.
+    void fetchAllForExport();
     friend class TTabRunHost;
     struct TPopupRequest;
 

@@ -20,6 +20,7 @@
 #include "export/gui/AdvExportOptionsFrm.h"
 #include "grid/DataGrid.h"
 #include "grid/DataGridUtils.h"
+#include "platform/Exception.h"
 #include "grid/manager/GridManager.h"
 #include "querytab/TabInfoInterface.h"
 #include "sql/vars/VarMgr.h"
@@ -106,8 +107,19 @@ void replaceVariables(TExportOptions &Options, const TVarManager &Vars)
 
 } // namespace
 
+void TTabForm::fetchAllForExport()
+{
+    // A partly fetched grid shows room for rows still to come: an export of
+    // the whole result reads the rest first (with the fetch's progress and
+    // Escape), so that it neither writes blank rows nor leaves rows out.
+    if (!FetchNext(-1))
+        throw Exception(QStringLiteral("The export was cancelled before all rows were fetched; no file was written."));
+}
+
 void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
 {
+    if (!ExpOptions.GridRangeInfo)
+        fetchAllForExport();
     const auto hourglass = TempCursor();
     TGridMgr &manager = *GridManager;
     switch (ExpOptions.CurrentExportFormat) {
@@ -302,6 +314,10 @@ void TTabForm::ExportAdvancedButtonClick()
     ExportLastEncoding = dialog.ExportFileEncoding;
     replaceVariables(options, *VarManager);
 
+    // Every row of the result, or of the selected columns, is the result's
+    // rows: the rows still to fetch come first.
+    if (options.DataToExport == 0 || (options.DataToExport == 1 && ResultsGrid->GetSelectionType() == stCols))
+        fetchAllForExport();
     std::unique_ptr<TGridRangeInfo> range = ExportRangeOf(options);
     options.GridRangeInfo = range.get();
     try {

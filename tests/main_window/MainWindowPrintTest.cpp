@@ -3,6 +3,8 @@
 #include "TabGridSupport.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZAbstractRODataset.h"
+#include "export/ExportOptions.h"
+#include "export/gui/AdvExportOptionsFrm.h"
 #include "print/OlvarinPageOptions.h"
 #include "print/PrintPreviewFrm.h"
 #include "print/PrinterInfo.h"
@@ -219,4 +221,50 @@ TEST_F(MainWindowPrintTest, APageTitleStaysWithItsTab)
     form->MainPageControl->setCurrentIndex(0);
     form->Action(QStringLiteral("PrintPreviewResultsAction"))->trigger();
     EXPECT_EQ(seenTitle, QStringLiteral("Monthly"));
+}
+
+TEST_F(MainWindowPrintTest, AnExportOfAPartlyFetchedGridWritesEveryRowOnce)
+{
+    // The grid of a partly fetched result shows room for 100 rows more: an
+    // export of the whole grid wrote that room as blank rows (150 rows with
+    // 100 fetched gave 200 lines) or left rows out (250 rows gave 200).
+    auto form = makeWindow();
+    form->LoginWith(QStringLiteral("LocalSQLite"), QString());
+    TZConnection &conn = GetConnManager()->ZConn();
+    conn.executeDirect(QStringLiteral("create table t (id integer primary key, name text)"));
+    conn.executeDirect(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 250) "
+                                      "insert into t select i, 'row ' || i from n"));
+    const QString file = FDir + QStringLiteral("/rows.csv");
+    struct Case { int rows; bool advancedDialog; };
+    for (const Case c : {Case{150, false}, Case{250, false}, Case{150, true}, Case{250, true}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << (c.advancedDialog ? " rows, advanced export" : " rows, whole grid"));
+        TTabForm *tab = form->CreateTab();
+        tab->FetchSize = 100;
+        BindTabGridPartly(*tab, QStringLiteral("select id, name from t where id <= %1 order by id").arg(c.rows), 100);
+        ASSERT_EQ(TabGridInterfaceRows(*tab), 200);
+        QFile::remove(file);
+        if (c.advancedDialog) {
+            ScriptedDialogs dialogs;
+            dialogs.AnswerSaveFile(file);
+            tab->ExportDialogHook = [](TExportOptionsForm &Dialog) {
+                Dialog.SetExportFormat(TExportOptions::efCSV);
+                Dialog.SetDataToExport(0);
+                return Dialog.OKButtonClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            };
+            tab->ExportAdvancedButtonClick();
+        } else {
+            // The path of the quick exports and the script's EXPORT.
+            TExportOptions options;
+            options.CurrentExportFormat = TExportOptions::efCSV;
+            options.Filename = file;
+            options.IncludeColumnHeaders = false;
+            tab->ExportAdvanced(options);
+        }
+        QStringList lines = QString::fromUtf8(readFile(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        if (c.advancedDialog && !lines.isEmpty() && !lines.first().startsWith(u'1'))
+            lines.removeFirst(); // the header line
+        ASSERT_EQ(lines.size(), c.rows);
+        EXPECT_EQ(lines.last(), QStringLiteral("%1,row %1").arg(c.rows));
+        EXPECT_EQ(TabGridDataRows(*tab), c.rows);
+    }
 }

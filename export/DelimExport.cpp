@@ -55,7 +55,7 @@ void TDelimExport::AppendDelimitedLine(QString &line, const QStringList &values,
         if (i > 0)
             line += FieldDelimiter;
         const bool enclose = qualify
-            && (AlwaysQualify || rule.NeedsQualifier(value)
+            && (AlwaysQualify || rule.NeedsQualifier(value, values.size() == 1)
                 || (i == 0 && value.size() >= 2 && value[0].toUpper() == u'I' && value[1].toUpper() == u'D'));
         if (enclose) {
             line += FieldQualifier;

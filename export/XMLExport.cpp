@@ -135,6 +135,49 @@ bool LooksEscaped(QStringView text, qsizetype i)
     return false;
 }
 
+// The escaped form of the character `c`: "_x" + its code point in four
+// upper-case hexadecimal digits (eight above U+FFFF) + "_".
+QString EscapedChar(char32_t c)
+{
+    return QStringLiteral("_x") + QString::number(uint(c), 16).toUpper().rightJustified(c > 0xFFFF ? 8 : 4, u'0') + u'_';
+}
+
+// Whether the UTF-16 unit at `i` must be escaped in a value: a character XML
+// 1.0 does not allow in a document (a control character other than TAB, LF
+// and CR, U+FFFE, U+FFFF, a surrogate without its pair) or a "_" that would
+// read as an escape.
+bool MustEscapeInText(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return c == u'_' && LooksEscaped(text, i);
+}
+
+// `text` with the units MustEscapeInText names escaped (EscapedChar).
+QString EscapeForbiddenChars(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !MustEscapeInText(text, i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.first(i);
+    for (; i < text.size(); ++i) {
+        if (MustEscapeInText(text, i))
+            out += EscapedChar(text[i].unicode());
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 QString XMLElementName(const QString &heading)
@@ -152,15 +195,14 @@ QString XMLElementName(const QString &heading)
         if (fits && !(c == u'_' && LooksEscaped(heading, start)))
             name += QStringView(heading).sliced(start, i - start);
         else
-            name += QStringLiteral("_x") + QString::number(uint(c), 16).toUpper().rightJustified(c > 0xFFFF ? 8 : 4, u'0')
-                + u'_';
+            name += EscapedChar(c);
     }
     return name;
 }
 
 QString XMLAttributeText(const QString &text)
 {
-    QString out = text.toHtmlEscaped();
+    QString out = EscapeForbiddenChars(text).toHtmlEscaped();
     // A reader turns a line end or tab of an attribute into a blank.
     out.replace(u'\t', QStringLiteral("&#9;"));
     out.replace(u'\n', QStringLiteral("&#10;"));
@@ -168,8 +210,9 @@ QString XMLAttributeText(const QString &text)
     return out;
 }
 
-QString XMLValueText(const QString &value)
+QString XMLValueText(const QString &text)
 {
+    const QString value = EscapeForbiddenChars(text);
     if (!value.contains(u'&') && !value.contains(u'<') && !value.contains(u'>'))
         return value;
     return QStringLiteral("<![CDATA[") + QString(value).replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"))

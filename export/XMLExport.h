@@ -14,7 +14,13 @@
 // mark), "UTF-16LE", "UTF-16BE", "windows-1252" for ANSI and the registered
 // name of any other code page ("windows-1251", "IBM850"). A value holding
 // "&", "<" or ">" is written as a CDATA section; a "]]>" inside it is split
-// over two sections, so the document stays well-formed.
+// over two sections, so the document stays well-formed. A character XML 1.0
+// does not allow in a document (a control character other than TAB, LF and
+// CR, U+FFFE, U+FFFF, a surrogate without its pair) is written in the escaped
+// form of the element names, "_x0001_" for U+0001, so that readers take the
+// file and the value shows what it held; a "_" that begins what would read
+// as such an escape is written "_x005F_" ("_x0001_" gives "_x005F_x0001_").
+// The row set name is written the same way.
 class TXMLExport : public TFileExport
 {
 public:
@@ -36,8 +42,9 @@ public:
 // too ("_x0026_" gives "_x005F_x0026_"), so that different headings give
 // different names. An empty heading gives "_x0000_".
 QString XMLElementName(const QString &heading);
-// A text as a double-quoted attribute value holds it: "&", "<", ">" and the
-// double quote as entities; TAB, LF and CR as character references, which
+// A text as a double-quoted attribute value holds it: the characters XML
+// does not allow escaped as in a value (see the class comment); "&", "<",
+// ">" and the double quote as entities; TAB, LF and CR as character references, which
 // readers keep (they turn bare ones into blanks).
 QString XMLAttributeText(const QString &text);
 // A value as the element holds it (see the class comment).

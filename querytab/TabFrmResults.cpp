@@ -162,6 +162,18 @@ void TTabForm::wireResultsGrid()
         if (const TZAbstractRODataset *dataSet = GridManager->GetDataSet())
             showRowCount(*this, *dataSet);
     };
+    // The rows pane follows the inserts and deletes edit mode posts.
+    auto editToManager = ResultsGrid->OnFinishRecordEdit;
+    ResultsGrid->OnFinishRecordEdit = [this, editToManager](TDataGrid *Sender, TEditType EditType,
+                                                            TEditContext Context, int RecordNumber,
+                                                            const TColInfoList &ColList, bool WasCanceled,
+                                                            bool &Allow) {
+        if (editToManager)
+            editToManager(Sender, EditType, Context, RecordNumber, ColList, WasCanceled, Allow);
+        const TZAbstractRODataset *dataSet = GridManager->GetDataSet();
+        if (dataSet && Allow && !WasCanceled && (EditType == etInsert || EditType == etDelete))
+            showRowCount(*this, *dataSet);
+    };
     auto *filter = new TGridMenuEventFilter(this, [this](QPoint Pos) { ResultsGridContextPopup(Pos); });
     ResultsGrid->installEventFilter(filter);
     ResultsGrid->viewport()->installEventFilter(filter);

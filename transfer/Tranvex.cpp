@@ -997,7 +997,7 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
                 || AOptions.FExportFileHeader.compare(QLatin1String("FieldNames"), Qt::CaseInsensitive) == 0) {
                 for (int c = 0; c < columns; ++c) {
                     const QString name = query.field(c).fieldName();
-                    addValue(name, qualified && (AOptions.FQualifyAllFields || rule.NeedsQualifier(name)));
+                    addValue(name, qualified && (AOptions.FQualifyAllFields || rule.NeedsQualifier(name, columns == 1)));
                 }
                 writeLine(0);
             }
@@ -1013,7 +1013,7 @@ bool TTranvex::RunExport(TZConnection &ASession, const TTranvexOptions &AOptions
                         text = HexText(cell.byteView());
                     else
                         text = texts.toText(cell, types[size_t(c)]);
-                    addValue(text, qualified && (AOptions.FQualifyAllFields || rule.NeedsQualifier(text)));
+                    addValue(text, qualified && (AOptions.FQualifyAllFields || rule.NeedsQualifier(text, columns == 1)));
                 }
                 writeLine(written + 1);
                 ++written;

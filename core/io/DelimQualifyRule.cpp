@@ -42,10 +42,10 @@ void TDelimQualifyRule::addText(const QString &text)
         FOtherFirsts += text.front();
 }
 
-bool TDelimQualifyRule::NeedsQualifier(QStringView value) const
+bool TDelimQualifyRule::NeedsQualifier(QStringView value, bool wholeRecord) const
 {
     if (value.isEmpty())
-        return FQualifyEmpty;
+        return wholeRecord || FQualifyEmpty;
     return holdsText(value) || touchesDelimiter(value);
 }
 

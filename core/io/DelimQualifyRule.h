@@ -20,7 +20,10 @@
 //   the delimiter at another place (with "::" the values "a:" and "b" written
 //   bare read back as "a" and ":b");
 // - nothing at all, when the delimiters around it would touch and show the
-//   record delimiter early (field delimiter "~", record delimiter "~~").
+//   record delimiter early (field delimiter "~", record delimiter "~~"), or
+//   when it is the whole record (the one value of a line): readers skip
+//   empty records, so the row would be lost; qualified it reads back as an
+//   empty value.
 // Empty delimiters and a NUL qualifier count for nothing. The writer decides
 // what else it qualifies (all values, a first value beginning with "ID").
 //
@@ -31,7 +34,8 @@ class TDelimQualifyRule
 public:
     TDelimQualifyRule(const QString &fieldDelimiter, QChar qualifier, const QString &recordDelimiter);
 
-    bool NeedsQualifier(QStringView value) const;
+    // `wholeRecord`: the value is the only one of its record.
+    bool NeedsQualifier(QStringView value, bool wholeRecord) const;
 
 private:
     void addText(const QString &text);

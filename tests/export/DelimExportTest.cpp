@@ -156,6 +156,21 @@ QByteArray runDelim(TDelimExport &w, FakeGrid &grid, TGridRangeInfo *range = nul
     return fileBytes(file);
 }
 
+// The records the project's delimited reader reads from `bytes`.
+QList<QStringList> readBack(const QByteArray &bytes, const QString &field, const QString &record)
+{
+    const QString file = OLTest::makeTempDir() + QStringLiteral("/back.txt");
+    writeFile(file, bytes);
+    TDelimOptions options;
+    options.FldDelim = field;
+    options.RecDelim = record;
+    TDelimRecordReader reader(file, options, 4096);
+    QList<QStringList> read;
+    for (; !reader.Eof(); reader.NextRecord())
+        read << reader.GetRecAsArray();
+    return read;
+}
+
 } // namespace
 
 TEST(DelimExport, WholeFiles)
@@ -337,18 +352,45 @@ TEST(DelimExport, AwkwardValuesReadBackAsTheSameCells)
         w->RecordDelimiter = c.record;
         w->Encoding = TEncoding::UTF8NoBOM();
         const QByteArray bytes = runDelim(*w, grid);
-
-        const QString file = OLTest::makeTempDir() + QStringLiteral("/back.txt");
-        writeFile(file, bytes);
-        TDelimOptions options;
-        options.FldDelim = c.field;
-        options.RecDelim = c.record;
-        TDelimRecordReader reader(file, options, 4096);
-        QList<QStringList> read;
-        for (; !reader.Eof(); reader.NextRecord())
-            read << reader.GetRecAsArray();
-        OLTest::ExpectSameRecords(read, expected, "project's reader");
+        OLTest::ExpectSameRecords(readBack(bytes, c.field, c.record), expected, "project's reader");
         if (c.csv)
             OLTest::ExpectSameRecords(OLTest::ReadStandardCsv(QString::fromUtf8(bytes)), expected, "standard CSV reader");
     }
+}
+
+// Readers skip empty records: an empty value that is a whole line (one
+// column) is qualified, so that its row reads back as an empty cell.
+TEST(DelimExport, OneColumnEmptyValueReadsBack)
+{
+    struct Case
+    {
+        const char *name;
+        QString field;
+        QString record;
+        bool csv;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"CSV", ",", "\r\n", true, "V\r\na\r\n\"\"\r\n\"\"\r\nc\r\n"},
+        {"tab, LF", "\t", "\n", false, "V\na\n\"\"\n\"\"\nc\n"},
+        {"bar, record <>", "|", "<>", false, "V<>a<>\"\"<>\"\"<>c<>"},
+    };
+    const QList<QList<QVariant>> rows = {{"a"}, {""}, {QVariant()}, {"c"}};
+    const QList<QStringList> expected = {{"V"}, {"a"}, {""}, {""}, {"c"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGrid grid({{"V"}}, rows);
+        std::unique_ptr<TDelimExport> w = c.csv ? std::make_unique<TCSVExport>() : std::make_unique<TDelimExport>();
+        w->FieldDelimiter = c.field;
+        w->RecordDelimiter = c.record;
+        w->Encoding = TEncoding::UTF8NoBOM();
+        const QByteArray bytes = runDelim(*w, grid);
+        EXPECT_EQ(bytes, c.written);
+        OLTest::ExpectSameRecords(readBack(bytes, c.field, c.record), expected, "project's reader");
+    }
+    // With more than one column the delimiter keeps the line: no qualifier.
+    TCSVExport two;
+    FakeGrid grid({{"A"}, {"B"}}, {{"", ""}});
+    two.Encoding = TEncoding::UTF8NoBOM();
+    EXPECT_EQ(runDelim(two, grid), "A,B\r\n,\r\n");
 }

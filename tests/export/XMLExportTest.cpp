@@ -204,6 +204,54 @@ TEST(XMLExport, ValuesReadBack)
     EXPECT_EQ(values, QStringList({"Ann", "a < b & c", "say \"hi\"", "Bob", "ends ]]> here", "", "", "x>y", "]]"}));
 }
 
+// Characters XML 1.0 does not allow in a document (the control characters
+// other than TAB, LF and CR, U+FFFE, U+FFFF, a surrogate without its pair)
+// are written escaped as in element names, so that readers take the file
+// and the value shows what it held; a "_" that would read as such an escape
+// is escaped itself.
+TEST(XMLExport, CharactersXmlForbidsAreEscaped)
+{
+    const QString high(QChar(char16_t(0xD83D)));
+    const QString low(QChar(char16_t(0xDE00)));
+    const struct
+    {
+        QString value;
+        QString read;
+    } cases[] = {
+        {QStringLiteral("a\u0001b"), "a_x0001_b"},
+        {QString(QChar(u'\0')), "_x0000_"},
+        {QStringLiteral("\u0008\u000B\u000C\u001F"), "_x0008__x000B__x000C__x001F_"},
+        {QStringLiteral("tab\tkept"), "tab\tkept"},
+        {QStringLiteral("x\uFFFEy\uFFFF"), "x_xFFFE_y_xFFFF_"},
+        {"lone " + high + " high", "lone _xD83D_ high"},
+        {"lone " + low, "lone _xDE00_"},
+        {low + high, "_xDE00__xD83D_"},
+        {QStringLiteral("pair \U0001F600 kept"), QStringLiteral("pair \U0001F600 kept")},
+        {QStringLiteral("a < \u0002"), "a < _x0002_"},
+        {"_x0001_", "_x005F_x0001_"},
+        {"_x12_ and _x", "_x12_ and _x"},
+    };
+    QList<QList<QVariant>> rows;
+    QStringList expected;
+    for (const auto &c : cases) {
+        rows.append({c.value});
+        expected.append(c.read);
+    }
+    for (const TEncoding *encoding : {TEncoding::UTF8NoBOM(), TEncoding::Unicode()}) {
+        FakeGrid grid({{"Value"}}, rows);
+        TXMLExport w;
+        w.Encoding = encoding;
+        QString error;
+        const QByteArray doc = runXml(w, grid, QStringLiteral("set\u0001"));
+        EXPECT_EQ(valuesOf(doc, &error), expected) << EncodingToName(encoding).toStdString();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        QXmlStreamReader reader(doc);
+        while (!reader.atEnd() && !reader.isStartElement())
+            reader.readNext();
+        EXPECT_EQ(reader.attributes().value("name"), u"set_x0001_");
+    }
+}
+
 TEST(XMLExport, ElementNamesAndValues)
 {
     const struct

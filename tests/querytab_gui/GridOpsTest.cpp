@@ -127,6 +127,51 @@ TEST_F(GridOps, EditRunDeletesInsertsAndLeavesEditMode)
     EXPECT_TRUE(Tab->EditModeToolbar->isHidden());
 }
 
+// The rows pane follows the rows as edit mode posts them: an insert adds
+// one, a delete takes one away; a cancelled or refused edit changes nothing.
+TEST_F(GridOps, RowsPaneFollowsPostedInsertsAndDeletes)
+{
+    exec(u"create table t (id integer primary key, name varchar(20))"_s);
+    exec(u"insert into t values (1, 'a'), (2, 'b')"_s);
+    run(u"select id, name from t order by id;"_s, true);
+    ASSERT_EQ(grid().GridMode(), gmEditInsert);
+    EXPECT_EQ(rowsPane(), u"2 rows"_s);
+
+    Tab->InsertRecordClick();
+    ASSERT_TRUE(grid().StartEdit(ecUser));
+    type({u"3"_s, u"c"_s});
+    Tab->AcceptRecordClick();
+    ASSERT_FALSE(grid().RowEditing());
+    EXPECT_EQ(rowsPane(), u"3 rows"_s);
+
+    Tab->FirstRecordClick();
+    Tab->InsertAtPositionButtonClick();
+    ASSERT_TRUE(grid().RowEditing());
+    type({u"4"_s, u"d"_s});
+    Tab->AcceptRecordClick();
+    EXPECT_EQ(rowsPane(), u"4 rows"_s);
+
+    // Cancelled, and an insert with nothing typed: no row.
+    Tab->InsertAtPositionButtonClick();
+    Tab->CancelRecordEditingClick();
+    EXPECT_EQ(rowsPane(), u"4 rows"_s);
+    Tab->InsertRecordClick();
+    ASSERT_TRUE(grid().StartEdit(ecUser));
+    Tab->AcceptRecordClick();
+    EXPECT_EQ(rowsPane(), u"4 rows"_s);
+    Tab->CancelRecordEditingClick();
+
+    OLTest::ScriptedDialogs dialogs;
+    grid().GoToCell(1, 2, true);
+    dialogs.AnswerMessage(mrYes, u"Delete selected Record?"_s);
+    Tab->DeleteRecordClick();
+    EXPECT_EQ(rows(u"select count(*) from t"_s), QStringList({"3"}));
+    EXPECT_EQ(rowsPane(), u"3 rows"_s);
+
+    Tab->FinishEditingClick();
+    EXPECT_EQ(rowsPane(), u"3 rows"_s);
+}
+
 TEST_F(GridOps, DeleteCountsOnlyTheRowsReallyDeleted)
 {
     exec(u"create table t (id integer primary key, name varchar(20))"_s);

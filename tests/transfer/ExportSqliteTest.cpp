@@ -62,6 +62,19 @@ protected:
         f.write(bytes);
     }
 
+    // The records the import's reader reads from the export file.
+    QList<QStringList> readBack() const
+    {
+        TTranvexOptions back = options;
+        back.FImportFilename = options.FExportFilename;
+        back.FImportFilenameEncoding = QStringLiteral("UTF-8");
+        TDelimRecordReader reader(back, 4096);
+        QList<QStringList> read;
+        for (; !reader.Eof(); reader.NextRecord())
+            read << reader.Fields();
+        return read;
+    }
+
     std::unique_ptr<TZConnection> conn;
     QString raised;
     QString errorMessage;
@@ -138,19 +151,25 @@ TEST_F(ExportSqlite, AwkwardValuesReadBackAsTheSameCells)
         options.FFieldDelimiter = c.field;
         options.FRecordDelimiter = c.record;
         ASSERT_TRUE(runExport()) << raised.toStdString();
-
-        TTranvexOptions back = options;
-        back.FImportFilename = options.FExportFilename;
-        back.FImportFilenameEncoding = QStringLiteral("UTF-8");
-        TDelimRecordReader reader(back, 4096);
-        QList<QStringList> read;
-        for (; !reader.Eof(); reader.NextRecord())
-            read << reader.Fields();
-        OLTest::ExpectSameRecords(read, expected, "import reader");
+        OLTest::ExpectSameRecords(readBack(), expected, "import reader");
         if (c.csv)
             OLTest::ExpectSameRecords(OLTest::ReadStandardCsv(QString::fromUtf8(output())), expected,
                                       "standard CSV reader");
     }
+}
+
+// The import's reader skips blank lines: an empty value that is the whole
+// record (one column) is written qualified, so its row reads back as an
+// empty cell, a null as one too.
+TEST_F(ExportSqlite, OneColumnEmptyValueReadsBack)
+{
+    exec(QStringLiteral("create table t (v text)"));
+    exec(QStringLiteral("insert into t values ('a'), (''), (null), ('c')"));
+    options.FExportSQL = QStringLiteral("select v from t order by rowid");
+    options.FExportFileHeader = QStringLiteral("ColumnNames");
+    ASSERT_TRUE(runExport()) << raised.toStdString();
+    EXPECT_EQ(output(), "v\r\na\r\n\"\"\r\n\"\"\r\nc\r\n");
+    OLTest::ExpectSameRecords(readBack(), {{"v"}, {"a"}, {""}, {""}, {"c"}}, "import reader");
 }
 
 TEST_F(ExportSqlite, WritesBinaryAsUpperCaseHexAndNullAsNothing)

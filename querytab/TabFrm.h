@@ -476,6 +476,8 @@ private:
     // Fetches the rows still to come before an export of every row; raises
     // Exception when the user stops the fetch.
     void fetchAllForExport();
+    // The rows pane: the rows the result holds and whether that is all.
+    void showRowCount(const TZAbstractRODataset &DataSet);
     friend class TTabRunHost;
     struct TPopupRequest;
 

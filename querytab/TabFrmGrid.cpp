@@ -119,14 +119,10 @@ void TTabForm::AutoSizeGrid()
 
 // ---------------------------------------------------------------- fetching
 
-namespace {
-
-void showRowCount(TTabForm &Tab, const TZAbstractRODataset &DataSet)
+void TTabForm::showRowCount(const TZAbstractRODataset &DataSet)
 {
-    Tab.SetStatusbarAffectedText(QueryFeedbackText(DataSet.recordCount(), DataSet.lastRowFetched()), false);
+    SetStatusbarAffectedText(QueryFeedbackText(DataSet.recordCount(), DataSet.lastRowFetched()), false);
 }
-
-}  // namespace
 
 bool TTabForm::FetchNext(int Rows)
 {
@@ -138,7 +134,7 @@ bool TTabForm::FetchNext(int Rows)
         // Rows read while the grid was painted or printed reached the end:
         // the room kept for rows still to come goes.
         GridManager->SetRecordCount(dataSet->recordCount(), -1);
-        showRowCount(*this, *dataSet);
+        showRowCount(*dataSet);
         return true;
     }
     if (dataSet->recordCount() > limit || dataSet->lastRowFetched())
@@ -174,7 +170,7 @@ bool TTabForm::FetchNext(int Rows)
         GridManager->SetRecordCount(held, -1);
     else
         GridManager->SetRecordCount(held + 100, held);
-    showRowCount(*this, *dataSet);
+    showRowCount(*dataSet);
     return !wasCanceled;
 }
 
@@ -229,7 +225,7 @@ void TTabForm::ResultsGridTopLeftChanged()
         GridManager->SetRecordCount(now, -1);
     else
         GridManager->SetRecordCount(-1, now);
-    showRowCount(*this, *dataSet);
+    showRowCount(*dataSet);
 }
 
 void TTabForm::ClearSpreadsheet()

@@ -54,11 +54,6 @@ void inform(const QString &Message, QObject *Owner)
     ShowMessageDialog(Message, mtInformation, mbOK, mbOK, Owner);
 }
 
-void showRowCount(TTabForm &Tab, const TZAbstractRODataset &DataSet)
-{
-    Tab.SetStatusbarAffectedText(QueryFeedbackText(DataSet.recordCount(), DataSet.lastRowFetched()), false);
-}
-
 // Hands the grid's context-menu events to the tab: those of the viewport
 // (the mouse) and of the grid itself (the menu key).
 class TGridMenuEventFilter : public QObject
@@ -160,7 +155,7 @@ void TTabForm::wireResultsGrid()
         if (sortToManager)
             sortToManager(Sender, Shift, DataCol, SortDir, ClearSelections, Allow);
         if (const TZAbstractRODataset *dataSet = GridManager->GetDataSet())
-            showRowCount(*this, *dataSet);
+            showRowCount(*dataSet);
     };
     // The rows pane follows the inserts and deletes edit mode posts.
     auto editToManager = ResultsGrid->OnFinishRecordEdit;
@@ -172,7 +167,7 @@ void TTabForm::wireResultsGrid()
             editToManager(Sender, EditType, Context, RecordNumber, ColList, WasCanceled, Allow);
         const TZAbstractRODataset *dataSet = GridManager->GetDataSet();
         if (dataSet && Allow && !WasCanceled && (EditType == etInsert || EditType == etDelete))
-            showRowCount(*this, *dataSet);
+            showRowCount(*dataSet);
     };
     auto *filter = new TGridMenuEventFilter(this, [this](QPoint Pos) { ResultsGridContextPopup(Pos); });
     ResultsGrid->installEventFilter(filter);
@@ -338,7 +333,7 @@ void TTabForm::rebindGridDataSet()
     // rows come.
     const int held = dataSet->recordCount();
     GridManager->SetDataSet(dataSet, dataSet->lastRowFetched() ? 0 : held + 100, false);
-    showRowCount(*this, *dataSet);
+    showRowCount(*dataSet);
 }
 
 void TTabForm::FilterGrid(int FilterType)

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,10 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"duckdb", "ErrorPosition"},
      "Known fault: the library's C interface gives no position; the driver does not read the caret under "
      "\"LINE n:\" of the message either."},
+    {{"sqlite", "Schemas"}, "SQLite has catalogs (the attached databases), no schemas."},
+    {{"odbc_sqlite", "Schemas"}, "As on SQLite."},
+    {{"mysql", "Schemas"}, "MariaDB's databases are catalogs; it has no schemas."},
+    {{"firebird", "Schemas"}, "Firebird has no schemas."},
     {{"sqlite", "LostConnection"}, "An embedded engine has no server that could end the session."},
     {{"firebird", "LostConnection"}, "The cases reach Firebird embedded: no server could end the session."},
     {{"duckdb", "LostConnection"}, "An embedded engine has no server that could end the session."},
@@ -478,6 +483,68 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
     conn->ping();
     exec(QStringLiteral("insert into t (v) values (5)"));
     EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("5")});
+}
+
+// The named columns of every row of a metadata answer, joined by blanks,
+// identifiers in lower case (engines store unquoted names in either case).
+QStringList metaRows(const TZResultTablePtr &table, const QStringList &columns)
+{
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (const QString &column : columns)
+            row.append(table->text(r, column).toLower());
+        rows.append(row.join(u' '));
+    }
+    return rows;
+}
+
+TEST_P(Conformance, MetadataListsSchemasTablesColumnsAndKeys)
+{
+    const QString cat = engine->catalog(), sch = engine->schema();
+    exec(QStringLiteral("create table parent (id integer not null primary key, name varchar(30) not null)"));
+    exec(QStringLiteral("create table child (id integer not null primary key, parent_id integer references "
+                        "parent (id), note varchar(20))"));
+    exec(QStringLiteral("create view child_notes as select id, note from child"));
+    exec(QStringLiteral("create table childxnotes (v integer)"));
+    conn.reset();
+    conn = engine->connect();   // a new session sees the new objects whatever it caches
+    IZDatabaseMetadata &meta = conn->metadata();
+
+    if (const char *reason = cannot(GetParam().name, "Schemas"))
+        std::cout << "[ cannot   ] Schemas: " << reason << "\n";
+    else
+        EXPECT_TRUE(metaRows(meta.getSchemas(), {QStringLiteral("TABLE_SCHEM")}).contains(sch.toLower()));
+
+    QStringList tables = metaRows(meta.getTables(cat, sch, QStringLiteral("%")),
+                                  {QStringLiteral("TABLE_NAME"), QStringLiteral("TABLE_TYPE")});
+    tables = tables.filter(QRegularExpression(QStringLiteral("^(parent|child|child_notes|childxnotes) ")));
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"child table", "child_notes view", "childxnotes table", "parent table"}));
+    // "_" is a wildcard; a backslash makes it literal.
+    EXPECT_EQ(metaRows(meta.getTables(cat, sch, engine->stored(QStringLiteral("child_notes"))),
+                       {QStringLiteral("TABLE_NAME")}).size(), 2);
+    EXPECT_EQ(metaRows(meta.getTables(cat, sch, engine->stored(QStringLiteral("child\\_notes"))),
+                       {QStringLiteral("TABLE_NAME")}),
+              QStringList{QStringLiteral("child_notes")});
+
+    const TZResultTablePtr columns = meta.getColumns(cat, sch, engine->stored(QStringLiteral("child")));
+    EXPECT_EQ(metaRows(columns, {QStringLiteral("COLUMN_NAME"), QStringLiteral("ORDINAL_POSITION"),
+                                 QStringLiteral("IS_NULLABLE")}),
+              QStringList({"id 1 no", "parent_id 2 yes", "note 3 yes"}));
+    EXPECT_EQ(metaRows(meta.getColumns(cat, sch, engine->stored(QStringLiteral("child_notes"))),
+                       {QStringLiteral("COLUMN_NAME")}),
+              QStringList({"id", "note"}));
+    // Columns take an exact name, no pattern.
+    EXPECT_EQ(meta.getColumns(cat, sch, engine->stored(QStringLiteral("chil%")))->rowCount(), 0);
+
+    EXPECT_EQ(metaRows(meta.getPrimaryKeys(cat, sch, engine->stored(QStringLiteral("parent"))),
+                       {QStringLiteral("COLUMN_NAME"), QStringLiteral("KEY_SEQ")}),
+              QStringList{QStringLiteral("id 1")});
+    EXPECT_EQ(metaRows(meta.getImportedKeys(cat, sch, engine->stored(QStringLiteral("child"))),
+                       {QStringLiteral("FKCOLUMN_NAME"), QStringLiteral("PKTABLE_NAME"),
+                        QStringLiteral("PKCOLUMN_NAME"), QStringLiteral("KEY_SEQ")}),
+              QStringList{QStringLiteral("parent_id parent id 1")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Conformance, ::testing::ValuesIn(testEngines()),

@@ -547,6 +547,64 @@ TEST_P(Conformance, MetadataListsSchemasTablesColumnsAndKeys)
               QStringList{QStringLiteral("parent_id parent id 1")});
 }
 
+// A result longer than one fetch batch, read in parts, while other
+// statements run on the same session in between, gives every row once, in
+// order; so does reading it forward once.
+TEST_P(Conformance, AResultReadInPartsGivesEveryRowOnce)
+{
+    const int total = 1000;
+    exec(QStringLiteral("create table t (n %1 not null primary key)").arg(engine->columnType(ColumnKind::Integer)));
+    exec(QStringLiteral("create table other (v %1)").arg(engine->columnType(ColumnKind::Integer)));
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("insert into t (n) values (:n)"));
+    QList<QVariantList> rows;
+    for (int n = 1; n <= total; ++n)
+        rows.append(QVariantList{n});
+    conn->startTransaction();
+    EXPECT_EQ(insert.execBatch(rows).done, total);
+    conn->commit();
+
+    for (const bool useResult : {false, true}) {
+        SCOPED_TRACE(useResult ? "streamed by the server" : "default");
+        TZReadOnlyQuery q;
+        q.setConnection(conn.get());
+        if (useResult)
+            q.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+        q.setSQL(QStringLiteral("select n from t order by n"));
+        q.open();
+        EXPECT_EQ(q.fetchUpTo(10), 10);
+        EXPECT_FALSE(q.lastRowFetched());
+        exec(QStringLiteral("insert into other (v) values (1)"));
+        EXPECT_EQ(column(QStringLiteral("select count(*) from other")).size(), 1);
+        EXPECT_EQ(q.fetchUpTo(300), 300);
+        exec(QStringLiteral("delete from other"));
+        QStringList seen;
+        for (q.first(); !q.eof(); q.next())
+            seen.append(cellText(q.field(0).cell()));
+        ASSERT_EQ(seen.size(), total);
+        for (int n = 1; n <= total; ++n)
+            ASSERT_EQ(seen[n - 1], QString::number(n));
+        EXPECT_TRUE(q.lastRowFetched());
+
+        q.close();
+        q.open();
+        EXPECT_EQ(q.fetchUpTo(5), 5);
+        qint64 expected = 0, outOfOrder = 0, largestHeld = 0;
+        const int read = q.readForward([&](const TZRowCache &held, int row) {
+            if (held.cell(row, 0).toInt64() != ++expected)
+                ++outOfOrder;
+            largestHeld = qMax(largestHeld, qint64(held.rowCount()));
+            return true;
+        });
+        EXPECT_EQ(read, total);
+        EXPECT_EQ(outOfOrder, 0);
+        EXPECT_LE(largestHeld, 256);
+        EXPECT_EQ(q.recordCount(), 0);
+    }
+    EXPECT_EQ(column(QStringLiteral("select count(*) from t")), QStringList{QString::number(total)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Conformance, ::testing::ValuesIn(testEngines()),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -8,6 +8,7 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
+#include "db/access/ZStoredProc.h"
 #include "tests/db_access/QtPrinters.h"
 
 #include <QDate>
@@ -45,6 +46,9 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"odbc_sqlite", "Schemas"}, "As on SQLite."},
     {{"mysql", "Schemas"}, "MariaDB's databases are catalogs; it has no schemas."},
     {{"firebird", "Schemas"}, "Firebird has no schemas."},
+    {{"sqlite", "StoredProcedures"}, "SQLite has no stored procedures."},
+    {{"odbc_sqlite", "StoredProcedures"}, "As on SQLite."},
+    {{"duckdb", "StoredProcedures"}, "DuckDB has no stored procedures (its macros have no outputs)."},
     {{"sqlite", "LostConnection"}, "An embedded engine has no server that could end the session."},
     {{"firebird", "LostConnection"}, "The cases reach Firebird embedded: no server could end the session."},
     {{"duckdb", "LostConnection"}, "An embedded engine has no server that could end the session."},
@@ -289,11 +293,18 @@ struct EngineFacts
     // The session's number, and a statement of another session that ends it (%1).
     QString sessionId = {};
     QString endSession = {};
+    // Makes a procedure add_mul of two integer inputs a and b whose outputs
+    // total and product are a + b and a * b; empty where the engine has none.
+    QString procedure = {};
+    // What a select of constants needs after them.
+    QString fromDual = {};
 };
 
 const EngineFacts &facts(const std::string &engine)
 {
     const QString pgSleep = QStringLiteral("select pg_sleep(60)");
+    const QString pgProcedure = QStringLiteral("create function add_mul(a integer, b integer, out total integer, out product integer) "
+                                               "language sql as $$ select a + b, a * b $$");
     const QString endlessSqlite = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
                                                  "where x < 100000000000) select count(*) from c");
     static const std::map<std::string, EngineFacts> all = {
@@ -308,7 +319,8 @@ const EngineFacts &facts(const std::string &engine)
           .cancelState = QStringLiteral("57014"), .cancelCode = 0,
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 0,
           .sessionId = QStringLiteral("select pg_backend_pid()"),
-          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)")}},
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
+          .procedure = pgProcedure}},
         // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
         {"mysql",
          {.longStatement = QStringLiteral("select count(*) from information_schema.columns a, "
@@ -317,13 +329,19 @@ const EngineFacts &facts(const std::string &engine)
           .cancelState = QStringLiteral("70100"), .cancelCode = 1317,
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1792,
           .sessionId = QStringLiteral("select connection_id()"),
-          .endSession = QStringLiteral("kill %1")}},
+          .endSession = QStringLiteral("kill %1"),
+          .procedure = QStringLiteral("create procedure add_mul(in a int, in b int, out total int, out product int) "
+                                      "begin set total = a + b; set product = a * b; end")}},
         {"firebird",
          {.longStatement = QStringLiteral("execute block as declare i bigint = 0; begin "
                                           "while (i < 100000000000) do i = i + 1; end"),
           .noColumnState = QStringLiteral("42S22"), .noColumnCode = 335544569,
           .cancelState = QStringLiteral("HY008"), .cancelCode = 335544794,
-          .readOnlyState = QStringLiteral("42000"), .readOnlyCode = 335544361}},
+          .readOnlyState = QStringLiteral("42000"), .readOnlyCode = 335544361,
+          .procedure = QStringLiteral("create procedure add_mul(a integer, b integer) "
+                                      "returns (total integer, product integer) as "
+                                      "begin total = a + b; product = a * b; end"),
+          .fromDual = QStringLiteral(" from rdb$database")}},
         {"duckdb",
          {.longStatement = QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
           .noColumnState = QStringLiteral("BINDER"), .noColumnCode = 0,
@@ -335,7 +353,8 @@ const EngineFacts &facts(const std::string &engine)
           .cancelState = QStringLiteral("57014"), .cancelCode = 1,
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1,
           .sessionId = QStringLiteral("select pg_backend_pid()"),
-          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)")}},
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
+          .procedure = pgProcedure}},
         {"odbc_sqlite",
          {.longStatement = endlessSqlite,
           .noColumnState = QStringLiteral("HY000"), .noColumnCode = 1,
@@ -603,6 +622,50 @@ TEST_P(Conformance, AResultReadInPartsGivesEveryRowOnce)
         EXPECT_EQ(q.recordCount(), 0);
     }
     EXPECT_EQ(column(QStringLiteral("select count(*) from t")), QStringList{QString::number(total)});
+}
+
+// A procedure's description gives its parameters, and a call fills the
+// outputs; the procedure appears in the metadata lists.
+TEST_P(Conformance, AStoredProcedureCallFillsItsOutputs)
+{
+    const QString cat = engine->catalog(), sch = engine->schema();
+    IZDatabaseMetadata &meta = conn->metadata();
+    if (const char *reason = cannot(GetParam().name, "StoredProcedures")) {
+        // Nothing in the test's place is listed as a procedure.
+        EXPECT_EQ(meta.getProcedures(cat, sch, QStringLiteral("%"))->rowCount(), 0);
+        GTEST_SKIP() << reason;
+    }
+    exec(facts(GetParam().name).procedure);
+    EXPECT_EQ(metaRows(meta.getProcedures(cat, sch, engine->stored(QStringLiteral("add%"))),
+                       {QStringLiteral("PROCEDURE_NAME")}),
+              QStringList{QStringLiteral("add_mul")});
+    EXPECT_EQ(metaRows(meta.getProcedureColumns(cat, sch, engine->stored(QStringLiteral("add_mul"))),
+                       {QStringLiteral("COLUMN_NAME"), QStringLiteral("COLUMN_TYPE")}),
+              QStringList({QStringLiteral("a %1").arg(pctIn), QStringLiteral("b %1").arg(pctIn),
+                           QStringLiteral("total %1").arg(pctOut), QStringLiteral("product %1").arg(pctOut)}));
+
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(engine->stored(QStringLiteral("add_mul")));
+    proc.prepare();
+    ASSERT_EQ(proc.params().count(), 4);
+    EXPECT_EQ(proc.params()[0].paramType(), ptInput);
+    EXPECT_EQ(proc.params()[1].paramType(), ptInput);
+    EXPECT_EQ(proc.params()[2].paramType(), ptOutput);
+    EXPECT_EQ(proc.params()[3].paramType(), ptOutput);
+    proc.params()[0].setValue(6);
+    proc.params()[1].setValue(7);
+    proc.execProc();
+    EXPECT_EQ(proc.params()[2].value().toLongLong(), 13);
+    EXPECT_EQ(proc.params()[3].value().toLongLong(), 42);
+    // Again with other values, and NULL in: NULL out.
+    proc.params()[0].setValue(-2);
+    proc.params()[1].setValue(QVariant());
+    proc.execProc();
+    EXPECT_TRUE(proc.params()[2].value().isNull()) << proc.params()[2].value().toString().toStdString();
+    EXPECT_TRUE(proc.params()[3].value().isNull());
+    // The session goes on.
+    EXPECT_EQ(column(QStringLiteral("select 5") + facts(GetParam().name).fromDual), QStringList{QStringLiteral("5")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Conformance, ::testing::ValuesIn(testEngines()),

@@ -298,6 +298,9 @@ struct EngineFacts
     QString procedure = {};
     // What a select of constants needs after them.
     QString fromDual = {};
+    // The data set property that has the server send rows as they are read
+    // instead of the whole result at once; empty where the driver has none.
+    QString streaming = {};
 };
 
 const EngineFacts &facts(const std::string &engine)
@@ -320,7 +323,8 @@ const EngineFacts &facts(const std::string &engine)
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 0,
           .sessionId = QStringLiteral("select pg_backend_pid()"),
           .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
-          .procedure = pgProcedure}},
+          .procedure = pgProcedure,
+          .streaming = QStringLiteral("Streaming")}},
         // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
         {"mysql",
          {.longStatement = QStringLiteral("select count(*) from information_schema.columns a, "
@@ -331,7 +335,8 @@ const EngineFacts &facts(const std::string &engine)
           .sessionId = QStringLiteral("select connection_id()"),
           .endSession = QStringLiteral("kill %1"),
           .procedure = QStringLiteral("create procedure add_mul(in a int, in b int, out total int, out product int) "
-                                      "begin set total = a + b; set product = a * b; end")}},
+                                      "begin set total = a + b; set product = a * b; end"),
+          .streaming = QStringLiteral("UseResult")}},
         {"firebird",
          {.longStatement = QStringLiteral("execute block as declare i bigint = 0; begin "
                                           "while (i < 100000000000) do i = i + 1; end"),
@@ -346,7 +351,8 @@ const EngineFacts &facts(const std::string &engine)
          {.longStatement = QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
           .noColumnState = QStringLiteral("BINDER"), .noColumnCode = 0,
           .cancelState = QStringLiteral("INTERRUPT"), .cancelCode = 0,
-          .readOnlyState = QStringLiteral("INVALID_INPUT"), .readOnlyCode = 0}},
+          .readOnlyState = QStringLiteral("INVALID_INPUT"), .readOnlyCode = 0,
+          .streaming = QStringLiteral("Streaming")}},
         {"odbc_postgres",
          {.longStatement = pgSleep,
           .noColumnState = QStringLiteral("42703"), .noColumnCode = 1,
@@ -568,10 +574,11 @@ TEST_P(Conformance, MetadataListsSchemasTablesColumnsAndKeys)
 
 // A result longer than one fetch batch, read in parts, while other
 // statements run on the same session in between, gives every row once, in
-// order; so does reading it forward once.
+// order; so does reading it forward once. Where the driver can have the
+// server stream the rows, the same holds streamed.
 TEST_P(Conformance, AResultReadInPartsGivesEveryRowOnce)
 {
-    const int total = 1000;
+    const int total = 5000;   // beyond one fetch batch, and beyond one of DuckDB's chunks (2048 rows)
     exec(QStringLiteral("create table t (n %1 not null primary key)").arg(engine->columnType(ColumnKind::Integer)));
     exec(QStringLiteral("create table other (v %1)").arg(engine->columnType(ColumnKind::Integer)));
     TZQuery insert;
@@ -584,12 +591,15 @@ TEST_P(Conformance, AResultReadInPartsGivesEveryRowOnce)
     EXPECT_EQ(insert.execBatch(rows).done, total);
     conn->commit();
 
-    for (const bool useResult : {false, true}) {
-        SCOPED_TRACE(useResult ? "streamed by the server" : "default");
+    const QString streaming = facts(GetParam().name).streaming;
+    for (const bool streamed : {false, true}) {
+        if (streamed && streaming.isEmpty())
+            continue;
+        SCOPED_TRACE(streamed ? "streamed" : "default");
         TZReadOnlyQuery q;
         q.setConnection(conn.get());
-        if (useResult)
-            q.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+        if (streamed)
+            q.properties().setValue(streaming, QStringLiteral("True"));
         q.setSQL(QStringLiteral("select n from t order by n"));
         q.open();
         EXPECT_EQ(q.fetchUpTo(10), 10);
@@ -620,6 +630,13 @@ TEST_P(Conformance, AResultReadInPartsGivesEveryRowOnce)
         EXPECT_EQ(outOfOrder, 0);
         EXPECT_LE(largestHeld, 256);
         EXPECT_EQ(q.recordCount(), 0);
+
+        // A result closed part-way leaves the session in step.
+        q.close();
+        q.open();
+        EXPECT_EQ(q.fetchUpTo(3), 3);
+        q.close();
+        EXPECT_EQ(column(QStringLiteral("select n from t where n = 8")), QStringList{QStringLiteral("8")});
     }
     EXPECT_EQ(column(QStringLiteral("select count(*) from t")), QStringList{QString::number(total)});
 }

@@ -248,29 +248,6 @@ TEST_F(DuckDBDriver, StatementsOfOtherKindsOpenAsQueries)
     EXPECT_EQ(q->fieldByName(QStringLiteral("current_schema")).value(), QVariant(QStringLiteral("main")));
 }
 
-TEST_F(DuckDBDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
-{
-    TZQuery streamed;
-    streamed.setConnection(conn.get());
-    streamed.properties().setValue(QStringLiteral("Streaming"), QStringLiteral("True"));
-    streamed.setSQL(QStringLiteral("SELECT i FROM range(1, 5001) t(i)"));
-    streamed.open();
-    EXPECT_EQ(streamed.fetchUpTo(10), 10);
-    EXPECT_FALSE(streamed.lastRowFetched());
-
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 'other'")), QVariant(QStringLiteral("other")));
-    streamed.fetchUpTo(-1);
-    ASSERT_EQ(streamed.recordCount(), 5000);
-    streamed.setRecNo(5000);
-    EXPECT_EQ(streamed.field(0).value().toLongLong(), 5000);
-
-    streamed.close();
-    streamed.open();
-    EXPECT_EQ(streamed.fetchUpTo(3), 3);
-    streamed.close();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT 8")).toLongLong(), 8);
-}
-
 // Read-only sessions and transactions are cases of the conformance suite.
 TEST_F(DuckDBDriver, AnInMemoryDatabaseNeedsNoFile)
 {

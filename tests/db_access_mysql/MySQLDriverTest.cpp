@@ -280,32 +280,6 @@ TEST_F(MySQLDriver, AProcedureNamedByAReservedWordIsCalled)
     EXPECT_EQ(proc.params()[0].value(), QVariant(70));
 }
 
-TEST_F(MySQLDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
-{
-    exec(QStringLiteral("create table big (n int primary key)"));
-    exec(QStringLiteral("insert into big select seq from seq_1_to_5000"));
-    TZQuery streamed;
-    streamed.setConnection(conn.get());
-    streamed.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
-    streamed.setSQL(QStringLiteral("select n from big order by n"));
-    streamed.open();
-    EXPECT_EQ(streamed.fetchUpTo(10), 10);
-    EXPECT_FALSE(streamed.lastRowFetched());
-
-    EXPECT_EQ(scalar(QStringLiteral("select 'other'")), QVariant(QStringLiteral("other")));
-    streamed.fetchUpTo(-1);
-    ASSERT_EQ(streamed.recordCount(), 5000);
-    streamed.setRecNo(5000);
-    EXPECT_EQ(streamed.field(0).value(), QVariant(5000));
-
-    // A streamed result closed early leaves the connection in step.
-    streamed.close();
-    streamed.open();
-    EXPECT_EQ(streamed.fetchUpTo(3), 3);
-    streamed.close();
-    EXPECT_EQ(scalar(QStringLiteral("select 8")), QVariant(8));
-}
-
 // That an aborted statement other than SLEEP ends with error 1317 is a case
 // of the conformance suite; an interrupted SLEEP is MariaDB's own.
 TEST_F(MySQLDriver, AnAbortedSleepEndsAndTheConnectionGoesOn)

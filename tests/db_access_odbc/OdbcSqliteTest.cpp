@@ -38,23 +38,6 @@ TEST_F(OdbcSqlite, ValuesGoInAsParametersAndComeBackAsTheyWere)
     EXPECT_TRUE(q->field(3).isNull());
 }
 
-TEST_F(OdbcSqlite, RowsAreFetchedOnDemandWhileOtherStatementsRun)
-{
-    exec(QStringLiteral("create table n (i integer)"));
-    exec(QStringLiteral("with recursive c(i) as (select 1 union all select i + 1 from c where i < 250) "
-                        "insert into n select i from c"));
-    auto q = open(QStringLiteral("select i from n order by i"));
-    EXPECT_FALSE(q->lastRowFetched());
-    EXPECT_LT(q->recordCount(), 250);
-    // Another statement in between leaves the open result whole.
-    EXPECT_EQ(open(QStringLiteral("select count(*) from n"))->field(0).value(), 250);
-    q->fetchUpTo(-1);
-    EXPECT_EQ(q->recordCount(), 250);
-    EXPECT_TRUE(q->lastRowFetched());
-    q->setRecNo(250);
-    EXPECT_EQ(q->field(0).value(), 250);
-}
-
 TEST_F(OdbcSqlite, ErrorsAndMetadataWithExactNames)
 {
     try {

@@ -284,30 +284,6 @@ TEST_F(PostgresDriver, BufferedResultsLeaveTheConnectionFreeWhileTheyAreRead)
     EXPECT_EQ(q->recordCount(), 100000);
 }
 
-TEST_F(PostgresDriver, AStreamedResultIsReadToItsEndBeforeTheNextStatement)
-{
-    TZQuery streamed;
-    streamed.setConnection(conn.get());
-    streamed.properties().setValue(QStringLiteral("Streaming"), QStringLiteral("True"));
-    streamed.setSQL(QStringLiteral("select n from generate_series(1, 5000) n"));
-    streamed.open();
-    EXPECT_EQ(streamed.fetchUpTo(10), 10);
-    EXPECT_FALSE(streamed.lastRowFetched());
-
-    EXPECT_EQ(scalar(QStringLiteral("select 'other'")), QVariant(QStringLiteral("other")));
-    streamed.fetchUpTo(-1);
-    ASSERT_EQ(streamed.recordCount(), 5000);
-    streamed.setRecNo(5000);
-    EXPECT_EQ(streamed.field(0).value(), QVariant(5000));
-
-    // A streamed result closed early leaves the connection in step.
-    streamed.close();
-    streamed.open();
-    EXPECT_EQ(streamed.fetchUpTo(3), 3);
-    streamed.close();
-    EXPECT_EQ(scalar(QStringLiteral("select 8")), QVariant(8));
-}
-
 TEST_F(PostgresDriver, AnErrorPartWayThroughAStreamedResultKeepsTheRowsBeforeIt)
 {
     TZQuery streamed;

@@ -8,10 +8,12 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
+#include "db/access/ZStoredProc.h"
 #include "tests/db_access/QtPrinters.h"
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,13 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"duckdb", "ErrorPosition"},
      "Known fault: the library's C interface gives no position; the driver does not read the caret under "
      "\"LINE n:\" of the message either."},
+    {{"sqlite", "Schemas"}, "SQLite has catalogs (the attached databases), no schemas."},
+    {{"odbc_sqlite", "Schemas"}, "As on SQLite."},
+    {{"mysql", "Schemas"}, "MariaDB's databases are catalogs; it has no schemas."},
+    {{"firebird", "Schemas"}, "Firebird has no schemas."},
+    {{"sqlite", "StoredProcedures"}, "SQLite has no stored procedures."},
+    {{"odbc_sqlite", "StoredProcedures"}, "As on SQLite."},
+    {{"duckdb", "StoredProcedures"}, "DuckDB has no stored procedures (its macros have no outputs)."},
     {{"sqlite", "LostConnection"}, "An embedded engine has no server that could end the session."},
     {{"firebird", "LostConnection"}, "The cases reach Firebird embedded: no server could end the session."},
     {{"duckdb", "LostConnection"}, "An embedded engine has no server that could end the session."},
@@ -284,11 +293,21 @@ struct EngineFacts
     // The session's number, and a statement of another session that ends it (%1).
     QString sessionId = {};
     QString endSession = {};
+    // Makes a procedure add_mul of two integer inputs a and b whose outputs
+    // total and product are a + b and a * b; empty where the engine has none.
+    QString procedure = {};
+    // What a select of constants needs after them.
+    QString fromDual = {};
+    // The data set property that has the server send rows as they are read
+    // instead of the whole result at once; empty where the driver has none.
+    QString streaming = {};
 };
 
 const EngineFacts &facts(const std::string &engine)
 {
     const QString pgSleep = QStringLiteral("select pg_sleep(60)");
+    const QString pgProcedure = QStringLiteral("create function add_mul(a integer, b integer, out total integer, out product integer) "
+                                               "language sql as $$ select a + b, a * b $$");
     const QString endlessSqlite = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
                                                  "where x < 100000000000) select count(*) from c");
     static const std::map<std::string, EngineFacts> all = {
@@ -303,7 +322,9 @@ const EngineFacts &facts(const std::string &engine)
           .cancelState = QStringLiteral("57014"), .cancelCode = 0,
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 0,
           .sessionId = QStringLiteral("select pg_backend_pid()"),
-          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)")}},
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
+          .procedure = pgProcedure,
+          .streaming = QStringLiteral("Streaming")}},
         // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
         {"mysql",
          {.longStatement = QStringLiteral("select count(*) from information_schema.columns a, "
@@ -312,25 +333,34 @@ const EngineFacts &facts(const std::string &engine)
           .cancelState = QStringLiteral("70100"), .cancelCode = 1317,
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1792,
           .sessionId = QStringLiteral("select connection_id()"),
-          .endSession = QStringLiteral("kill %1")}},
+          .endSession = QStringLiteral("kill %1"),
+          .procedure = QStringLiteral("create procedure add_mul(in a int, in b int, out total int, out product int) "
+                                      "begin set total = a + b; set product = a * b; end"),
+          .streaming = QStringLiteral("UseResult")}},
         {"firebird",
          {.longStatement = QStringLiteral("execute block as declare i bigint = 0; begin "
                                           "while (i < 100000000000) do i = i + 1; end"),
           .noColumnState = QStringLiteral("42S22"), .noColumnCode = 335544569,
           .cancelState = QStringLiteral("HY008"), .cancelCode = 335544794,
-          .readOnlyState = QStringLiteral("42000"), .readOnlyCode = 335544361}},
+          .readOnlyState = QStringLiteral("42000"), .readOnlyCode = 335544361,
+          .procedure = QStringLiteral("create procedure add_mul(a integer, b integer) "
+                                      "returns (total integer, product integer) as "
+                                      "begin total = a + b; product = a * b; end"),
+          .fromDual = QStringLiteral(" from rdb$database")}},
         {"duckdb",
          {.longStatement = QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
           .noColumnState = QStringLiteral("BINDER"), .noColumnCode = 0,
           .cancelState = QStringLiteral("INTERRUPT"), .cancelCode = 0,
-          .readOnlyState = QStringLiteral("INVALID_INPUT"), .readOnlyCode = 0}},
+          .readOnlyState = QStringLiteral("INVALID_INPUT"), .readOnlyCode = 0,
+          .streaming = QStringLiteral("Streaming")}},
         {"odbc_postgres",
          {.longStatement = pgSleep,
           .noColumnState = QStringLiteral("42703"), .noColumnCode = 1,
           .cancelState = QStringLiteral("57014"), .cancelCode = 1,
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1,
           .sessionId = QStringLiteral("select pg_backend_pid()"),
-          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)")}},
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
+          .procedure = pgProcedure}},
         {"odbc_sqlite",
          {.longStatement = endlessSqlite,
           .noColumnState = QStringLiteral("HY000"), .noColumnCode = 1,
@@ -478,6 +508,181 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
     conn->ping();
     exec(QStringLiteral("insert into t (v) values (5)"));
     EXPECT_EQ(column(QStringLiteral("select v from t")), QStringList{QStringLiteral("5")});
+}
+
+// The named columns of every row of a metadata answer, joined by blanks,
+// identifiers in lower case (engines store unquoted names in either case).
+QStringList metaRows(const TZResultTablePtr &table, const QStringList &columns)
+{
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (const QString &column : columns)
+            row.append(table->text(r, column).toLower());
+        rows.append(row.join(u' '));
+    }
+    return rows;
+}
+
+TEST_P(Conformance, MetadataListsSchemasTablesColumnsAndKeys)
+{
+    const QString cat = engine->catalog(), sch = engine->schema();
+    exec(QStringLiteral("create table parent (id integer not null primary key, name varchar(30) not null)"));
+    exec(QStringLiteral("create table child (id integer not null primary key, parent_id integer references "
+                        "parent (id), note varchar(20))"));
+    exec(QStringLiteral("create view child_notes as select id, note from child"));
+    exec(QStringLiteral("create table childxnotes (v integer)"));
+    conn.reset();
+    conn = engine->connect();   // a new session sees the new objects whatever it caches
+    IZDatabaseMetadata &meta = conn->metadata();
+
+    if (const char *reason = cannot(GetParam().name, "Schemas"))
+        std::cout << "[ cannot   ] Schemas: " << reason << "\n";
+    else
+        EXPECT_TRUE(metaRows(meta.getSchemas(), {QStringLiteral("TABLE_SCHEM")}).contains(sch.toLower()));
+
+    QStringList tables = metaRows(meta.getTables(cat, sch, QStringLiteral("%")),
+                                  {QStringLiteral("TABLE_NAME"), QStringLiteral("TABLE_TYPE")});
+    tables = tables.filter(QRegularExpression(QStringLiteral("^(parent|child|child_notes|childxnotes) ")));
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"child table", "child_notes view", "childxnotes table", "parent table"}));
+    // "_" is a wildcard; a backslash makes it literal.
+    EXPECT_EQ(metaRows(meta.getTables(cat, sch, engine->stored(QStringLiteral("child_notes"))),
+                       {QStringLiteral("TABLE_NAME")}).size(), 2);
+    EXPECT_EQ(metaRows(meta.getTables(cat, sch, engine->stored(QStringLiteral("child\\_notes"))),
+                       {QStringLiteral("TABLE_NAME")}),
+              QStringList{QStringLiteral("child_notes")});
+
+    const TZResultTablePtr columns = meta.getColumns(cat, sch, engine->stored(QStringLiteral("child")));
+    EXPECT_EQ(metaRows(columns, {QStringLiteral("COLUMN_NAME"), QStringLiteral("ORDINAL_POSITION"),
+                                 QStringLiteral("IS_NULLABLE")}),
+              QStringList({"id 1 no", "parent_id 2 yes", "note 3 yes"}));
+    EXPECT_EQ(metaRows(meta.getColumns(cat, sch, engine->stored(QStringLiteral("child_notes"))),
+                       {QStringLiteral("COLUMN_NAME")}),
+              QStringList({"id", "note"}));
+    // Columns take an exact name, no pattern.
+    EXPECT_EQ(meta.getColumns(cat, sch, engine->stored(QStringLiteral("chil%")))->rowCount(), 0);
+
+    EXPECT_EQ(metaRows(meta.getPrimaryKeys(cat, sch, engine->stored(QStringLiteral("parent"))),
+                       {QStringLiteral("COLUMN_NAME"), QStringLiteral("KEY_SEQ")}),
+              QStringList{QStringLiteral("id 1")});
+    EXPECT_EQ(metaRows(meta.getImportedKeys(cat, sch, engine->stored(QStringLiteral("child"))),
+                       {QStringLiteral("FKCOLUMN_NAME"), QStringLiteral("PKTABLE_NAME"),
+                        QStringLiteral("PKCOLUMN_NAME"), QStringLiteral("KEY_SEQ")}),
+              QStringList{QStringLiteral("parent_id parent id 1")});
+}
+
+// A result longer than one fetch batch, read in parts, while other
+// statements run on the same session in between, gives every row once, in
+// order; so does reading it forward once. Where the driver can have the
+// server stream the rows, the same holds streamed.
+TEST_P(Conformance, AResultReadInPartsGivesEveryRowOnce)
+{
+    const int total = 5000;   // beyond one fetch batch, and beyond one of DuckDB's chunks (2048 rows)
+    exec(QStringLiteral("create table t (n %1 not null primary key)").arg(engine->columnType(ColumnKind::Integer)));
+    exec(QStringLiteral("create table other (v %1)").arg(engine->columnType(ColumnKind::Integer)));
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("insert into t (n) values (:n)"));
+    QList<QVariantList> rows;
+    for (int n = 1; n <= total; ++n)
+        rows.append(QVariantList{n});
+    conn->startTransaction();
+    EXPECT_EQ(insert.execBatch(rows).done, total);
+    conn->commit();
+
+    const QString streaming = facts(GetParam().name).streaming;
+    for (const bool streamed : {false, true}) {
+        if (streamed && streaming.isEmpty())
+            continue;
+        SCOPED_TRACE(streamed ? "streamed" : "default");
+        TZReadOnlyQuery q;
+        q.setConnection(conn.get());
+        if (streamed)
+            q.properties().setValue(streaming, QStringLiteral("True"));
+        q.setSQL(QStringLiteral("select n from t order by n"));
+        q.open();
+        EXPECT_EQ(q.fetchUpTo(10), 10);
+        EXPECT_FALSE(q.lastRowFetched());
+        exec(QStringLiteral("insert into other (v) values (1)"));
+        EXPECT_EQ(column(QStringLiteral("select count(*) from other")).size(), 1);
+        EXPECT_EQ(q.fetchUpTo(300), 300);
+        exec(QStringLiteral("delete from other"));
+        QStringList seen;
+        for (q.first(); !q.eof(); q.next())
+            seen.append(cellText(q.field(0).cell()));
+        ASSERT_EQ(seen.size(), total);
+        for (int n = 1; n <= total; ++n)
+            ASSERT_EQ(seen[n - 1], QString::number(n));
+        EXPECT_TRUE(q.lastRowFetched());
+
+        q.close();
+        q.open();
+        EXPECT_EQ(q.fetchUpTo(5), 5);
+        qint64 expected = 0, outOfOrder = 0, largestHeld = 0;
+        const int read = q.readForward([&](const TZRowCache &held, int row) {
+            if (held.cell(row, 0).toInt64() != ++expected)
+                ++outOfOrder;
+            largestHeld = qMax(largestHeld, qint64(held.rowCount()));
+            return true;
+        });
+        EXPECT_EQ(read, total);
+        EXPECT_EQ(outOfOrder, 0);
+        EXPECT_LE(largestHeld, 256);
+        EXPECT_EQ(q.recordCount(), 0);
+
+        // A result closed part-way leaves the session in step.
+        q.close();
+        q.open();
+        EXPECT_EQ(q.fetchUpTo(3), 3);
+        q.close();
+        EXPECT_EQ(column(QStringLiteral("select n from t where n = 8")), QStringList{QStringLiteral("8")});
+    }
+    EXPECT_EQ(column(QStringLiteral("select count(*) from t")), QStringList{QString::number(total)});
+}
+
+// A procedure's description gives its parameters, and a call fills the
+// outputs; the procedure appears in the metadata lists.
+TEST_P(Conformance, AStoredProcedureCallFillsItsOutputs)
+{
+    const QString cat = engine->catalog(), sch = engine->schema();
+    IZDatabaseMetadata &meta = conn->metadata();
+    if (const char *reason = cannot(GetParam().name, "StoredProcedures")) {
+        // Nothing in the test's place is listed as a procedure.
+        EXPECT_EQ(meta.getProcedures(cat, sch, QStringLiteral("%"))->rowCount(), 0);
+        GTEST_SKIP() << reason;
+    }
+    exec(facts(GetParam().name).procedure);
+    EXPECT_EQ(metaRows(meta.getProcedures(cat, sch, engine->stored(QStringLiteral("add%"))),
+                       {QStringLiteral("PROCEDURE_NAME")}),
+              QStringList{QStringLiteral("add_mul")});
+    EXPECT_EQ(metaRows(meta.getProcedureColumns(cat, sch, engine->stored(QStringLiteral("add_mul"))),
+                       {QStringLiteral("COLUMN_NAME"), QStringLiteral("COLUMN_TYPE")}),
+              QStringList({QStringLiteral("a %1").arg(pctIn), QStringLiteral("b %1").arg(pctIn),
+                           QStringLiteral("total %1").arg(pctOut), QStringLiteral("product %1").arg(pctOut)}));
+
+    TZStoredProc proc;
+    proc.setConnection(conn.get());
+    proc.setStoredProcName(engine->stored(QStringLiteral("add_mul")));
+    proc.prepare();
+    ASSERT_EQ(proc.params().count(), 4);
+    EXPECT_EQ(proc.params()[0].paramType(), ptInput);
+    EXPECT_EQ(proc.params()[1].paramType(), ptInput);
+    EXPECT_EQ(proc.params()[2].paramType(), ptOutput);
+    EXPECT_EQ(proc.params()[3].paramType(), ptOutput);
+    proc.params()[0].setValue(6);
+    proc.params()[1].setValue(7);
+    proc.execProc();
+    EXPECT_EQ(proc.params()[2].value().toLongLong(), 13);
+    EXPECT_EQ(proc.params()[3].value().toLongLong(), 42);
+    // Again with other values, and NULL in: NULL out.
+    proc.params()[0].setValue(-2);
+    proc.params()[1].setValue(QVariant());
+    proc.execProc();
+    EXPECT_TRUE(proc.params()[2].value().isNull()) << proc.params()[2].value().toString().toStdString();
+    EXPECT_TRUE(proc.params()[3].value().isNull());
+    // The session goes on.
+    EXPECT_EQ(column(QStringLiteral("select 5") + facts(GetParam().name).fromDual), QStringList{QStringLiteral("5")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Conformance, ::testing::ValuesIn(testEngines()),

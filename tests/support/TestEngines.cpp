@@ -80,20 +80,20 @@ public:
         ASSERT_FALSE(server.host.isEmpty())
             << "The PostgreSQL test server is not running: run the tests through scripts/test "
                "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        schema = ownName();
-        runOn(server, QStringLiteral("create schema %1").arg(schema));
+        own = ownName();
+        runOn(server, QStringLiteral("create schema %1").arg(own));
     }
     void tearDown() override
     {
-        if (!schema.isEmpty())
-            runOn(server, QStringLiteral("drop schema %1 cascade").arg(schema));
+        if (!own.isEmpty())
+            runOn(server, QStringLiteral("drop schema %1 cascade").arg(own));
     }
     std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = server.connection();
         c->setReadOnly(readOnly);
         c->connect();
-        c->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
+        c->executeDirect(QStringLiteral("set search_path to %1").arg(own));
         return c;
     }
     const ColumnTypes &columnTypes() const override
@@ -107,11 +107,12 @@ public:
         return {QStringLiteral("create table %1 (id serial primary key, %2)").arg(name, rest)};
     }
     QString binary() const override { return QStringLiteral("bytea"); }
-    QString place() const override { return schema + u'.'; }
+    QString place() const override { return own + u'.'; }
+    QString schema() const override { return own; }
 
 protected:
     PostgresServer server;
-    QString schema;
+    QString own;
 };
 
 class MySQLEngine : public TestEngine
@@ -152,6 +153,7 @@ public:
     QString real() const override { return QStringLiteral("float"); }
     QString quote(const QString &name) const override { return u'`' + name + u'`'; }
     QString place() const override { return own + u'.'; }
+    QString catalog() const override { return own; }
 
 protected:
     MySQLServer server;
@@ -189,6 +191,7 @@ public:
     QString binary() const override { return QStringLiteral("varchar(16) character set octets"); }
     QString real() const override { return QStringLiteral("float"); }
     QString place() const override { return QString(); }
+    QString stored(const QString &name) const override { return name.toUpper(); }
     QString generated(const QString &name, const QString &expression) const override
     {
         return QStringLiteral("%1 computed by (%2)").arg(name, expression);
@@ -225,6 +228,7 @@ public:
     }
     QString binary() const override { return QStringLiteral("blob"); }
     QString place() const override { return QStringLiteral("main."); }
+    QString schema() const override { return QStringLiteral("main"); }
     // DuckDB computes generated columns when read; it stores none.
     QString generated(const QString &name, const QString &expression) const override
     {
@@ -283,7 +287,7 @@ public:
         c->setPassword(server.password);
         c->setReadOnly(readOnly);
         c->connect();
-        c->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
+        c->executeDirect(QStringLiteral("set search_path to %1").arg(own));
         return c;
     }
 };

@@ -60,6 +60,12 @@ public:
     // The test's place as a qualifier of a table name ("schema."), empty
     // where the engine has none.
     virtual QString place() const = 0;
+    // The test's place as metadata requests name it: a catalog and a schema,
+    // each empty where the engine has none (empty means any).
+    virtual QString catalog() const { return QString(); }
+    virtual QString schema() const { return QString(); }
+    // An unquoted identifier as the engine stores it.
+    virtual QString stored(const QString &name) const { return name; }
 
 protected:
     // The spellings of the column kinds, in the order of ColumnKind.

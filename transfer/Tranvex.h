@@ -120,7 +120,7 @@ public:
     QString FErrorMessage;
 
 private:
-    class ImportRun;
+    class TImportRun;
 
     bool IsCancelled() const;
     void SendFeedback(const QString &text, TFeedbackType type);

@@ -120,6 +120,7 @@ public:
     QString FErrorMessage;
 
 private:
+    class TExportRun;
     class TImportRun;
 
     bool IsCancelled() const;

@@ -96,6 +96,18 @@ TDBColumnInfo &FindColumn(const TDBTableInfo &info, const QString &name)
     return found ? *found : info.ColumnFromName(name);
 }
 
+// File column j bound to the column: parameter "B" + j.
+TBindInfo BindOf(int j, const TDBColumnInfo &column)
+{
+    TBindInfo bind;
+    bind.FileColumnIndex = j;
+    bind.BindName = QStringLiteral("B%1").arg(j);
+    bind.TableColumnName = column.Name;
+    bind.DatatypeName = column.DatatypeName;
+    bind.ZSQLType = column.ZSQLType;
+    return bind;
+}
+
 // The first line of a multi-line text, for messages.
 QString Elided(const QString &value)
 {
@@ -395,14 +407,7 @@ void TTranvex::TImportRun::MapColumns(const TTransferTable &dest)
     if (FOptions.FColumnNameList.isEmpty()) {
         const int n = qMin(FReader->FieldCount(), dest.Info->ColCount());
         for (int j = 0; j < n; ++j) {
-            const TDBColumnInfo &column = dest.Info->Column(j);
-            TBindInfo bind;
-            bind.FileColumnIndex = j;
-            bind.BindName = QStringLiteral("B%1").arg(j);
-            bind.TableColumnName = column.Name;
-            bind.DatatypeName = column.DatatypeName;
-            bind.ZSQLType = column.ZSQLType;
-            FBinds.append(bind);
+            FBinds.append(BindOf(j, dest.Info->Column(j)));
         }
     } else {
         if (FReader->FieldCount() < FOptions.FColumnNameList.size())
@@ -412,13 +417,7 @@ void TTranvex::TImportRun::MapColumns(const TTransferTable &dest)
             const QString &name = FOptions.FColumnNameList.at(j);
             if (name.contains(QLatin1String("-IGNORE-")))
                 continue;
-            const TDBColumnInfo &column = FindColumn(*dest.Info, name);
-            TBindInfo bind;
-            bind.FileColumnIndex = j;
-            bind.BindName = QStringLiteral("B%1").arg(j);
-            bind.TableColumnName = column.Name;
-            bind.DatatypeName = column.DatatypeName;
-            bind.ZSQLType = column.ZSQLType;
+            TBindInfo bind = BindOf(j, FindColumn(*dest.Info, name));
             if (j < FOptions.FColumnFormatList.size())
                 bind.BindFormatString = FOptions.FColumnFormatList.at(j);
             FBinds.append(bind);

@@ -308,7 +308,7 @@ private:
 
 } // namespace
 
-// --- the run ---
+// --- the run -----------------------------------------------------------------
 
 TTranvex::TImportRun::TImportRun(TTranvex &engine, TZConnection &session, TTranvexOptions &options)
     : FEngine(engine), FSession(session), FOptions(options), FPostgres(IsPostgres(session))

@@ -120,7 +120,8 @@ public:
     QString FErrorMessage;
 
 private:
-    class ImportRun;
+    class TExportRun;
+    class TImportRun;
 
     bool IsCancelled() const;
     void SendFeedback(const QString &text, TFeedbackType type);

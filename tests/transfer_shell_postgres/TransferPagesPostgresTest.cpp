@@ -107,13 +107,20 @@ TEST_F(TransferPagesPostgres, ServerKilledMidImportEndsIdleWithAMessage)
         }
     });
     OLTest::ScriptedDialogs dialogs;
-    dialogs.AnswerMessage(mrOk, QStringLiteral("  Import Error at record "));
+    // The kill lands on a record or on a commit (or the transaction after
+    // it): the message names the record, else the lost connection.
+    dialogs.AnswerMessage(mrOk);
     OLTest::WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->accept(); });
     form.StartImport();
     waitIdle(form);
     ASSERT_TRUE(killed) << "the import ended before its first progress report";
     ASSERT_EQ(dialogs.Asked().size(), 1);
     EXPECT_EQ(dialogs.Asked().at(0).Message().DlgType, mtError);
+    const QString message = dialogs.Asked().at(0).Text;
+    EXPECT_TRUE(message.contains(QStringLiteral("  Import Error at record "))
+                || message.contains(QStringLiteral("terminating connection"))
+                || message.contains(QStringLiteral("closed the connection")))
+        << message.toStdString();
     EXPECT_TRUE(form.ImportFrame()->StartImportButton->isEnabled());
     EXPECT_FALSE(form.ImportFrame()->CancelImportButton->isEnabled());
     const QString status = form.ImportFrame()->ImportStatus->toPlainText();

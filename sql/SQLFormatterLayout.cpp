@@ -287,7 +287,7 @@ QString TOSQLFormatter::FormatConditionClause(const QString &s, int from, int to
     const int conditionIndent = indent + Options->IndentSize;
     // In place: a long WHERE clause must not be copied once per condition.
     auto endWithOneLineBreak = [&out] {
-        while (!out.isEmpty() && out.back().unicode() <= 0x20)
+        while (!out.isEmpty() && IsLayoutBlank(out.back()))
             out.chop(1);
         out += CRLF;
     };

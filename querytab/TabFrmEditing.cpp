@@ -150,9 +150,12 @@ void TTabForm::ReformatSQL()
         QString formatted;
         if (formatter.FormatSQLStatement(original, formatted, true) &&
             formatter.ValidateFormatting(original, formatted)) {
-            ScriptText->BeginUndoBlock();
-            ScriptText->SetSelText(WithLineBreak(formatted, ScriptText->LineBreak()));
-            ScriptText->EndUndoBlock();
+            formatted = WithLineBreak(formatted, ScriptText->LineBreak());
+            if (formatted != original) {   // a formatted selection gets no undo step
+                ScriptText->BeginUndoBlock();
+                ScriptText->SetSelText(formatted);
+                ScriptText->EndUndoBlock();
+            }
             SetStatusBarMessageText(
                 QStringLiteral("SQL has been formatted, use Undo to go back to old version if needed."), false);
         }

@@ -129,8 +129,9 @@ TOSQLFormatterEntryList TOSQLFormatter::SplitList(const QString &s, int from, in
         }
         if (IsLineCommentAt(s, i)) {
             const int end = SkipLineComment(s, i);
+            // A comment on the text's last line has no line end of its own.
             if (depth == 0 && !caseItem)
-                addComment(i, end, fcmtLineComment, true);
+                addComment(i, end, fcmtLineComment, end <= to && end < s.size());
             i = end + 1;
             continue;
         }
@@ -196,6 +197,8 @@ QString TOSQLFormatter::FormatList(const QString &s, int from, int to, int lineL
             const TOSQLFormatterEntry &prev = entries[k - 1];
             if (prev.Comment && prev.Comment->HasTrailingCRLF)
                 out.append(pad);
+            else if (prev.Comment && prev.Comment->CommentType == fcmtLineComment)
+                out.append(newLinePad);   // nothing may follow it on its line
             else if (e.Comment)
                 out.append(e.Comment->HasLeadingCRLF ? newLinePad : QStringLiteral(" "));
             else
@@ -316,7 +319,9 @@ QStringList TOSQLFormatter::SplitConditions(const QString &s, int from, int to) 
     };
     for (;;) {
         int start = -1;
-        const QStringView token = GetNextToken(s, pos, to, start, !first, !first);
+        // Literals are passed over from the first token on: a first token
+        // such as N'a and b' must not end inside its literal.
+        const QStringView token = GetNextToken(s, pos, to, start, true, !first);
         if (start < 0)
             break;
         first = false;
@@ -520,6 +525,10 @@ QString TOSQLFormatter::FormatWithClause(const QString &s, int from, int to, int
             }
         }
         if (asEnd >= 0) {
+            // The blank after AS stays with it: the layout of the rest trims
+            // its start and would join its first word to AS.
+            while (asEnd < e.Text.size() && IsLayoutBlank(e.Text[asEnd]))
+                ++asEnd;
             out += QStringView(e.Text).left(asEnd);
             out += FormatListItem(e.Text.mid(asEnd), 0, indent + Options->IndentSize, TListFlavour::Select, depth);
         } else {

@@ -77,17 +77,17 @@ public:
         const TToken token = pull();
         if (token.Kind != TKind::Comma)
             return token;
-        // Comments right after a comma go first.
+        // Commas and comments that follow one another: the comments first.
+        FCommas.clear();
+        FCommas.push_back(token);
         TToken after = pull();
-        while (after.Kind == TKind::Comment) {
-            FQueue.push_back(after);
+        while (after.Kind == TKind::Comment || after.Kind == TKind::Comma) {
+            (after.Kind == TKind::Comma ? FCommas : FQueue).push_back(after);
             after = pull();
         }
         FPushedBack = after;
         FHasPushedBack = true;
-        if (FQueue.empty())
-            return token;
-        FQueue.push_back(token);
+        FQueue.insert(FQueue.end(), FCommas.begin(), FCommas.end());
         return FQueue[FQueued++];
     }
 
@@ -170,10 +170,17 @@ private:
         throw TBroken();
     }
 
+    bool alternativeQuoteAt(const QChar *p) const
+    {
+        return (*p == u'q' || *p == u'Q') && p + 1 < FEnd && p[1] == u'\'';
+    }
+
     const QChar *wordEnd(const QChar *p) const
     {
         const bool number = isDigit(p->unicode()) || (*p == u'.' && p + 1 < FEnd && isDigit(p[1].unicode()));
-        while (p < FEnd && isWordChar(p->unicode()))
+        // q' opens a literal wherever it stands, as the layout and the case
+        // change read it.
+        while (p < FEnd && isWordChar(p->unicode()) && !alternativeQuoteAt(p))
             ++p;
         // The sign of an exponent belongs to its number.
         if (number && p + 1 < FEnd && (p[-1] == u'e' || p[-1] == u'E') && (*p == u'+' || *p == u'-')
@@ -208,7 +215,7 @@ private:
         FCodeSeen = true;
         if (c == u'\'' || c == u'"')
             return make(TKind::Literal, p, quotedEnd(p), p);
-        if ((c == u'q' || c == u'Q') && next == u'\'')
+        if (alternativeQuoteAt(p))
             return make(TKind::Literal, p, alternativeQuoteEnd(p), p);
         if (c == u'$') {
             try {
@@ -221,7 +228,10 @@ private:
         }
         if (c == u',')
             return make(TKind::Comma, p, p + 1, p + 1);
-        const bool bindPrefix = (c == u':' || c == u'&' || c == u'@') && isWordChar(next) && next != u'.';
+        // A "$" after an operator may open a dollar-quoted literal: never a
+        // bind name's first character here.
+        const bool bindPrefix =
+            (c == u':' || c == u'&' || c == u'@') && isWordChar(next) && next != u'.' && next != u'$';
         if (isWordChar(c) || bindPrefix) {
             const QChar *end = wordEnd(bindPrefix ? p + 1 : p);
             if (end < FEnd && *end == u'\'')
@@ -247,6 +257,7 @@ private:
     const QChar *FEnd;
     bool FCodeSeen = false;
     std::vector<TToken> FQueue;
+    std::vector<TToken> FCommas;
     size_t FQueued = 0;
     TToken FPushedBack;
     bool FHasPushedBack = false;

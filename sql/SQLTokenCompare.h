@@ -22,9 +22,9 @@
 //   - any other character on its own (parentheses, comma, ";", the no-break
 //     space, control characters).
 // Outside literals, quoted names and comments the letter case does not count
-// (a case change of keywords or names is layout here). A comma directly
-// followed by comments counts as standing after them, so moving a list's
-// comma from before a comment to after it changes nothing.
+// (a case change of keywords or names is layout here). Commas mixed with the
+// comments that follow them count as standing after those comments, so
+// moving a list's comma from before a comment to after it changes nothing.
 //
 // False when either text holds a literal, quoted name or block comment that
 // never ends. Linear in the texts' length, no allocation per token; any

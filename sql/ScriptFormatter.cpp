@@ -6,9 +6,10 @@
 
 namespace {
 
-// True when the text between two statements ends with an empty line: two line
-// breaks of any style (CR LF, LF, lone CR) once blanks are taken out.
-bool endsWithEmptyLine(QString Gap)
+// How many line breaks (up to two, of any style: CR LF, LF, lone CR) end the
+// text between two statements once blanks are taken out; two make an empty
+// line.
+int trailingLineBreaks(QString Gap)
 {
     Gap.remove(u'\t');
     Gap.remove(u' ');
@@ -27,7 +28,7 @@ bool endsWithEmptyLine(QString Gap)
         }
         ++breaks;
     }
-    return breaks >= 2;
+    return breaks;
 }
 
 // Blanks only: any other control character is part of the statement.
@@ -90,6 +91,12 @@ QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QSt
         if (begin >= end)
             continue;
         const QString original = Script.mid(begin, end - begin);
+        // The layout knows the standard quoting and comments only: under the
+        // MySQL client's rules a "#" comment, a backquoted name or a
+        // backslash escape would be laid out as code.
+        if (Parser.MySqlSyntax()
+            && (original.contains(u'#') || original.contains(u'`') || original.contains(u'\\')))
+            continue;
         QString formatted;
         if (!Formatter.FormatSQLStatement(original, formatted, true) || !Formatter.ValidateFormatting(original, formatted))
             continue;
@@ -101,14 +108,15 @@ QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QSt
             if (!keepsItsEnd(Parser, *st, body, tail))
                 continue;
         }
-        bool emptyLineBefore = true;
-        if (i > 0) {
+        if (EmptyLineBetween && i > 0) {
+            // As many line breaks as it takes to make an empty line (a
+            // statement right after the previous one's delimiter needs two),
+            // so that formatting again adds none.
             const TScriptStatement *prev = Parser.GetStatement(i - 1);
             const qsizetype gapBegin = prev ? qMin(prev->LastCharPos, begin) : 0;
-            emptyLineBefore = endsWithEmptyLine(Script.mid(gapBegin, begin - gapBegin));
+            for (int k = trailingLineBreaks(Script.mid(gapBegin, begin - gapBegin)); k < 2; ++k)
+                body.prepend(LineBreak);
         }
-        if (EmptyLineBetween && i > 0 && !emptyLineBefore)
-            body.prepend(LineBreak);
         if (body != original)
             edits.append({begin, end, body});
     }

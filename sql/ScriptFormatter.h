@@ -21,12 +21,15 @@ struct TScriptFormatEdit
 // set, MySQL or GO mode, as the caller set it; its statement list is replaced)
 // and each statement that Formatter formats and validates gets its laid-out
 // text with LineBreak as line end and the blanks at its end removed, preceded
-// by an empty line when EmptyLineBetween is set and none stands before it.
+// by the line breaks that make an empty line before it when EmptyLineBetween
+// is set and none stands there.
 //
 // What the statements mean never changes: a statement whose end would no
 // longer meet its delimiter (a line comment that would swallow it, a
 // delimiter that would join a comment opener) keeps a line break at its end,
-// or stays as it was; a statement whose text would stay the same gets no
+// or stays as it was; under the MySQL rules a statement with a "#", a
+// backquote or a backslash stays as it was (the layout reads the standard
+// quoting and comments only); a statement whose text would stay the same gets no
 // change, so formatting a formatted script changes nothing. A statement that
 // the parser could not close (an unclosed literal or comment) stays as it was.
 //

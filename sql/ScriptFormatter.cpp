@@ -1,6 +1,8 @@
 #include "sql/ScriptFormatter.h"
 
+#include "core/text/QuotedRuns.h"
 #include "platform/Exception.h"
+#include "sql/GenSQLUtils.h"
 #include "sql/SQLFormatter.h"
 #include "sql/ScriptParser.h"
 
@@ -41,6 +43,17 @@ QString trimRightBlanks(QString Text)
     return Text;
 }
 
+// Text formatted and validated, with LineBreak as line end and the blanks
+// at its end removed; false when the formatter refuses it.
+bool layOut(TOSQLFormatter &Formatter, const QString &Text, const QString &LineBreak, QString &Result)
+{
+    QString formatted;
+    if (!Formatter.FormatSQLStatement(Text, formatted, true) || !Formatter.ValidateFormatting(Text, formatted))
+        return false;
+    Result = WithLineBreak(trimRightBlanks(formatted), LineBreak);
+    return true;
+}
+
 // Whether Body, put where the statement stood, still ends where it did: at the
 // delimiter that follows it (Tail, the text from its end through the
 // delimiter), or nowhere when none followed.
@@ -60,11 +73,42 @@ bool keepsItsEnd(const TScriptParser &Parser, const TScriptStatement &Statement,
 
 QString WithLineBreak(QString Text, const QString &LineBreak)
 {
-    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Text.replace(u'\r', u'\n');
-    if (LineBreak != u"\n")
-        Text.replace(QStringLiteral("\n"), LineBreak);
-    return Text;
+    QString out;
+    out.reserve(Text.size() + Text.size() / 16);
+    const QChar *const b = Text.constData();
+    const QChar *const e = b + Text.size();
+    for (const QChar *p = b; p < e;) {
+        const QChar c = *p;
+        if (c == u'\r' || c == u'\n') {
+            out += LineBreak;
+            p += (c == u'\r' && p + 1 < e && p[1] == u'\n') ? 2 : 1;
+            continue;
+        }
+        const QChar *after = p;
+        if (c == u'-' && p + 1 < e && p[1] == u'-') {
+            // Quotes in a line comment open nothing; its line end is layout.
+            while (after < e && *after != u'\r' && *after != u'\n')
+                ++after;
+        } else if (c == u'/' && p + 1 < e && p[1] == u'*') {
+            // A block comment stays as written, line ends and all.
+            const qsizetype close = Text.indexOf(QStringLiteral("*/"), p + 2 - b);
+            after = close < 0 ? e : b + close + 2;
+        } else {
+            // A literal's line ends are part of its value.
+            try {
+                after = c == u'"' ? SkipQuotedRun(p, e, c) : SkipSQLStringLiteral(p, e);
+                if (after == p && c == u'$')
+                    after = SkipDollarQuotedLiteral(p, e, b);
+            } catch (const Exception &) {
+                after = e;
+            }
+        }
+        if (after == p)
+            ++after;
+        out.append(p, after - p);
+        p = after;
+    }
+    return out;
 }
 
 QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QString &Script,
@@ -97,11 +141,22 @@ QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QSt
         if (Parser.MySqlSyntax()
             && (original.contains(u'#') || original.contains(u'`') || original.contains(u'\\')))
             continue;
-        QString formatted;
-        if (!Formatter.FormatSQLStatement(original, formatted, true) || !Formatter.ValidateFormatting(original, formatted))
+        // The laid-out text in the editor's line breaks, laid out again until
+        // it lays out as itself: a line end of another style counts in the
+        // layout's line lengths.
+        QString body;
+        if (!layOut(Formatter, original, LineBreak, body))
+            continue;
+        bool settled = false;
+        for (int round = 0; round < TOSQLFormatter::MaxLayoutRounds && !settled; ++round) {
+            QString again;
+            settled = !layOut(Formatter, body, LineBreak, again) || again == body;
+            if (!settled)
+                body = std::move(again);
+        }
+        if (!settled || !Formatter.ValidateFormatting(original, body))
             continue;
         const QString tail = parsed.mid(end, st->LastCharPos - end);
-        QString body = WithLineBreak(trimRightBlanks(formatted), LineBreak);
         if (!keepsItsEnd(Parser, *st, body, tail)) {
             // A line comment at the end would take the delimiter in.
             body += LineBreak;
@@ -114,8 +169,13 @@ QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QSt
             // so that formatting again adds none.
             const TScriptStatement *prev = Parser.GetStatement(i - 1);
             const qsizetype gapBegin = prev ? qMin(prev->LastCharPos, begin) : 0;
-            for (int k = trailingLineBreaks(Script.mid(gapBegin, begin - gapBegin)); k < 2; ++k)
-                body.prepend(LineBreak);
+            // (A line feed put after a lone carriage return makes one line
+            // break with it, so the breaks are counted with the gap.)
+            const QString gap = Script.mid(gapBegin, begin - gapBegin);
+            QString breaks;
+            while (trailingLineBreaks(gap + breaks) < 2)
+                breaks += LineBreak;
+            body.prepend(breaks);
         }
         if (body != original)
             edits.append({begin, end, body});

@@ -40,7 +40,8 @@ QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QSt
                                                 TOSQLFormatter &Formatter, bool EmptyLineBetween,
                                                 const QString &LineBreak);
 
-// Text with every line end (CR LF, LF, lone CR) written as LineBreak.
+// Text with every line end (CR LF, LF, lone CR) written as LineBreak, except
+// those inside string literals and quoted names, which are part of a value.
 QString WithLineBreak(QString Text, const QString &LineBreak);
 
 // Script with Edits applied in their order.

@@ -74,10 +74,10 @@ OL_FUZZ_TARGET(script_free_text)
     for (const QChar c : delimiter)
         freeText.remove(c);
     freeText.remove(u'\r').remove(u'\n').remove(QChar(0x2028)).remove(QChar(0x2029));
-    while (freeText.contains(QStringLiteral("--")) || freeText.contains(QStringLiteral("/*")))
-        freeText.replace(QStringLiteral("--"), QStringLiteral("-")).replace(QStringLiteral("/*"), QStringLiteral("/"));
     if (mySql)
         freeText.remove(u'#');
+    while (freeText.contains(QStringLiteral("--")) || freeText.contains(QStringLiteral("/*")))
+        freeText.replace(QStringLiteral("--"), QStringLiteral("-")).replace(QStringLiteral("/*"), QStringLiteral("/"));
     if (lineMode && freeText.startsWith(QStringLiteral("GO"), Qt::CaseInsensitive))
         return;
     const QString command = word + u' ' + freeText;

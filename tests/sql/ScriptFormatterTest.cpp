@@ -107,4 +107,23 @@ TEST(ScriptFormatter, UnchangedStatementsGetNoEdit)
     EXPECT_EQ(edits, 1);
 }
 
+// The layout's line breaks take the editor's style; a literal's and a quoted
+// name's own line ends are part of their value and stay.
+TEST(ScriptFormatter, LineEndsInsideLiteralsStay)
+{
+    TSQLFormatterOptions options;
+    TOSQLFormatter formatter;
+    formatter.Options = &options;
+    TScriptParser parser;
+    const QString script = QStringLiteral("select 'a\r\nb', \"c\rd\", $$e\nf$$ from t -- it's\nwhere x = 1;\n");
+    for (const QString &lineBreak : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        const QString out =
+            ApplyScriptFormatEdits(script, FormatScriptStatements(parser, script, formatter, false, lineBreak));
+        EXPECT_TRUE(out.contains(QStringLiteral("'a\r\nb'"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("\"c\rd\""))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("$$e\nf$$"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("-- it's") + lineBreak)) << out.toStdString();
+    }
+}
+
 } // namespace

@@ -43,6 +43,22 @@ QString trimRightBlanks(QString Text)
     return Text;
 }
 
+// Whether the layout, which knows the standard quoting and comments only,
+// reads Text as the MySQL client does: no "#" comment, backquoted name,
+// backslash escape, versioned code or hint (/*!, /*M!, /*+) and no "--"
+// that the client takes for code.
+bool layoutReadsAsMySql(const QString &Text)
+{
+    if (Text.contains(u'#') || Text.contains(u'`') || Text.contains(u'\\') || Text.contains(QStringLiteral("/*!"))
+        || Text.contains(QStringLiteral("/*+")) || Text.contains(QStringLiteral("/*M!")))
+        return false;
+    for (qsizetype i = Text.indexOf(QStringLiteral("--")); i >= 0; i = Text.indexOf(QStringLiteral("--"), i + 1)) {
+        if (i + 2 < Text.size() && Text[i + 2].unicode() > 0x20)
+            return false;
+    }
+    return true;
+}
+
 // Text formatted and validated, with LineBreak as line end and the blanks
 // at its end removed; false when the formatter refuses it.
 bool layOut(TOSQLFormatter &Formatter, const QString &Text, const QString &LineBreak, QString &Result)
@@ -135,11 +151,7 @@ QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QSt
         if (begin >= end)
             continue;
         const QString original = Script.mid(begin, end - begin);
-        // The layout knows the standard quoting and comments only: under the
-        // MySQL client's rules a "#" comment, a backquoted name or a
-        // backslash escape would be laid out as code.
-        if (Parser.MySqlSyntax()
-            && (original.contains(u'#') || original.contains(u'`') || original.contains(u'\\')))
+        if (Parser.MySqlSyntax() && !layoutReadsAsMySql(original))
             continue;
         // The laid-out text in the editor's line breaks, laid out again until
         // it lays out as itself: a line end of another style counts in the

@@ -27,9 +27,10 @@ struct TScriptFormatEdit
 // What the statements mean never changes: a statement whose end would no
 // longer meet its delimiter (a line comment that would swallow it, a
 // delimiter that would join a comment opener) keeps a line break at its end,
-// or stays as it was; under the MySQL rules a statement with a "#", a
-// backquote or a backslash stays as it was (the layout reads the standard
-// quoting and comments only); a statement whose text would stay the same gets no
+// or stays as it was; under the MySQL rules a statement that the layout
+// would read otherwise than the client (a "#" comment, a backquoted name, a
+// backslash escape, versioned code or a hint, "--" before a name) stays as it
+// was; a statement whose text would stay the same gets no
 // change, so formatting a formatted script changes nothing. A statement that
 // the parser could not close (an unclosed literal or comment) stays as it was.
 //

@@ -70,6 +70,7 @@ TEST(ScriptFormatter, TerminatorsStayOutsideComments)
         {QStringLiteral("DELIMITER //\nselect a from t -- c\n//\nselect b from u //\nDELIMITER ;\nselect 1;"), rMySql},
         {QStringLiteral("select a from t # c\n;\nselect b from u;"), rMySql},
         {QStringLiteral("select a from t -- c\n;\nselect b, `x  y` from u;"), rMySql},
+        {QStringLiteral("--x\ndelete from t where a = 1;\nselect /*! 1, */ 2 from u;"), rMySql},
         {QStringLiteral("select a from t -- c\r\nGO\r\nselect b from u\r\nGO\r\n"), rGo},
         {QStringLiteral("DELIMITER GO\nselect a from t -- c\nGO\nselect b from u -- d\nGO"), rStandard},
     };

@@ -1,5 +1,6 @@
 #include "sql/SQLTokenCompare.h"
 
+#include "core/text/QuotedRuns.h"
 #include "platform/Exception.h"
 #include "sql/GenSQLUtils.h"
 
@@ -150,26 +151,6 @@ private:
         throw TBroken();
     }
 
-    // The end of q'<d>...<d>' starting at p.
-    const QChar *alternativeQuoteEnd(const QChar *p) const
-    {
-        if (FEnd - p < 3)
-            throw TBroken();
-        QChar closer = p[2];
-        switch (closer.unicode()) {
-        case u'(': closer = u')'; break;
-        case u'<': closer = u'>'; break;
-        case u'[': closer = u']'; break;
-        case u'{': closer = u'}'; break;
-        default: break;
-        }
-        for (const QChar *q = p + 3; q + 1 < FEnd; ++q) {
-            if (*q == closer && q[1] == u'\'')
-                return q + 2;
-        }
-        throw TBroken();
-    }
-
     bool alternativeQuoteAt(const QChar *p) const
     {
         return (*p == u'q' || *p == u'Q') && p + 1 < FEnd && p[1] == u'\'';
@@ -215,8 +196,13 @@ private:
         FCodeSeen = true;
         if (c == u'\'' || c == u'"')
             return make(TKind::Literal, p, quotedEnd(p), p);
-        if (alternativeQuoteAt(p))
-            return make(TKind::Literal, p, alternativeQuoteEnd(p), p);
+        if (alternativeQuoteAt(p)) {
+            try {
+                return make(TKind::Literal, p, SkipQQuotedLiteral(p, FEnd), p);
+            } catch (const Exception &) {
+                throw TBroken();
+            }
+        }
         if (c == u'$') {
             try {
                 const QChar *after = SkipDollarQuotedLiteral(p, FEnd, FBegin);

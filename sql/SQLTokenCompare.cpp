@@ -161,8 +161,13 @@ private:
         const bool number = isDigit(p->unicode()) || (*p == u'.' && p + 1 < FEnd && isDigit(p[1].unicode()));
         // q' opens a literal wherever it stands, as the layout and the case
         // change read it.
-        while (p < FEnd && isWordChar(p->unicode()) && !alternativeQuoteAt(p))
+        const QChar *start = p;
+        while (p < FEnd && isWordChar(p->unicode()) && !alternativeQuoteAt(p)) {
+            // After a dot a "$" may open a dollar-quoted literal.
+            if (*p == u'$' && p > start && p[-1] == u'.')
+                break;
             ++p;
+        }
         // The sign of an exponent belongs to its number.
         if (number && p + 1 < FEnd && (p[-1] == u'e' || p[-1] == u'E') && (*p == u'+' || *p == u'-')
             && isDigit(p[1].unicode())) {

@@ -268,6 +268,7 @@ TEST(SQLFormatterTest, ValidationComparesTokenStreams)
         {QStringLiteral("select N'x' from t"), QStringLiteral("select N 'x' from t"), false},
         {QStringLiteral("select a\u00A0b from t"), QStringLiteral("select a b from t"), false},
         {QStringLiteral("select 'a\tb' from t"), QStringLiteral("select 'a b' from t"), false},
+        {QStringLiteral("select t.$$a  b$$ from u"), QStringLiteral("select t.$$a b$$ from u"), false},
         {QStringLiteral("select a\u0001 from t"), QStringLiteral("select a from t"), false},
         {QStringLiteral("select a;"), QStringLiteral("select a"), false},
         // Letter case of words, keywords or not; a comma moved past a comment.

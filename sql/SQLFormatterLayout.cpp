@@ -569,7 +569,17 @@ QString TOSQLFormatter::FormatInsertList(const QString &s, int from, int to, int
         lineLength = LastLineLength(out);
         itemIndent = Options->InsertItemsSeparateLines ? lineLength : indentSize;
     }
-    const bool closes = s[to] == u')' && to > open;
+    // A ")" that ends the clause inside a comment or literal closes nothing.
+    bool closes = s[to] == u')' && to > open;
+    for (int i = open + 1; closes && i < to;) {
+        int after = LiteralEnd(s, i);
+        if (after == i && IsLineCommentAt(s, i))
+            after = SkipLineComment(s, i) + 1;
+        else if (after == i && IsBlockCommentAt(s, i))
+            after = SkipBlockComment(s, i, false) + 1;
+        closes = after <= to;
+        i = after == i ? i + 1 : after;
+    }
     out += FormatList(s, open + 1, closes ? to - 1 : to, lineLength, itemIndent, false, TListFlavour::Insert, depth);
     if (closes)
         out += u')';

@@ -299,6 +299,7 @@ TEST(SQLFormatterTest, LayoutNeverGluesStatementsOrClauses)
         QStringLiteral("with x as (select 1 a from d) select a from x\nwith y as (select 2 b from d) select b from y"),
         QStringLiteral("with x as (select 1 a from d) select a from x\nselect b from u"),
         QStringLiteral("select a from t union select b from u\nselect c from v"),
+        QStringLiteral("insert into t values (1, 2 -- note (x )"),
     };
     for (const QStringList &profile : optionProfiles()) {
         TSQLFormatterOptions options;

@@ -284,33 +284,6 @@ TEST(SQLFormatterTest, ValidationComparesTokenStreams)
             << shown(c.original) << "\n---\n" << shown(c.formatted);
 }
 
-// Statements and clauses that follow a name on the next line, with no
-// terminator between them, keep a line break or blank before their first word.
-TEST(SQLFormatterTest, LayoutNeverGluesStatementsOrClauses)
-{
-    const QStringList texts = {
-        QStringLiteral("select a from t\nselect b from u"),
-        QStringLiteral("select a from t\r\nselect b from u where c = 1"),
-        QStringLiteral("update t set a = 1\nupdate u set b = 2"),
-        QStringLiteral("update t set a = x\nupdate u set b = y"),
-        QStringLiteral("delete from t where a = b\ndelete from u"),
-        QStringLiteral("insert into t select a from u\ninsert into v select b from w"),
-        QStringLiteral("insert into t values (1)\ninsert into v values (2)"),
-        QStringLiteral("with x as (select 1 a from d) select a from x\nwith y as (select 2 b from d) select b from y"),
-        QStringLiteral("with x as (select 1 a from d) select a from x\nselect b from u"),
-        QStringLiteral("select a from t union select b from u\nselect c from v"),
-        QStringLiteral("insert into t values (1, 2 -- note (x )"),
-    };
-    for (const QStringList &profile : optionProfiles()) {
-        TSQLFormatterOptions options;
-        applyOptions(options, profile);
-        for (const QString &text : texts) {
-            SCOPED_TRACE(shown(text));
-            formatChecked(options, text);
-        }
-    }
-}
-
 // Control characters other than blanks stay where they were, inside literals
 // and quoted names exactly, outside them as characters of the statement.
 TEST(SQLFormatterTest, ControlCharactersStay)
@@ -423,8 +396,9 @@ TEST(SQLFormatterTest, PreambleStaysAsWritten)
 }
 
 // Words glued by a lone carriage return, a comment that would swallow the
-// text laid out after it, and a second CASE glued to the first one's END
-// would each change the statement.
+// text laid out after it, a second CASE glued to the first one's END, and a
+// statement glued to the name that ends the one before it would each change
+// the statement.
 TEST(SQLFormatterTest, LayoutNeverGluesWordsOrCommentsOutCode)
 {
     const QStringList texts = {
@@ -440,6 +414,19 @@ TEST(SQLFormatterTest, LayoutNeverGluesWordsOrCommentsOutCode)
         QStringLiteral("select a -- before comma\r\n, b from t"),
         QStringLiteral("select a,, b from t"),
         QStringLiteral("select a\u00A0b, c from t where x = 1 and\u00A0y = 2"),
+        // Statements and clauses after a name on the next line, no terminator
+        // between them: a line break stays before their first word.
+        QStringLiteral("select a from t\nselect b from u"),
+        QStringLiteral("select a from t\r\nselect b from u where c = 1"),
+        QStringLiteral("update t set a = 1\nupdate u set b = 2"),
+        QStringLiteral("update t set a = x\nupdate u set b = y"),
+        QStringLiteral("delete from t where a = b\ndelete from u"),
+        QStringLiteral("insert into t select a from u\ninsert into v select b from w"),
+        QStringLiteral("insert into t values (1)\ninsert into v values (2)"),
+        QStringLiteral("with x as (select 1 a from d) select a from x\nwith y as (select 2 b from d) select b from y"),
+        QStringLiteral("with x as (select 1 a from d) select a from x\nselect b from u"),
+        QStringLiteral("select a from t union select b from u\nselect c from v"),
+        QStringLiteral("insert into t values (1, 2 -- note (x )"),
     };
     for (const QStringList &profile : optionProfiles()) {
         TSQLFormatterOptions options;

@@ -10,6 +10,7 @@
 #include "querytab/run/RunCycle.h"
 #include "sql/SQLFormatter.h"
 #include "sql/SQLFormatterOptions.h"
+#include "sql/ScriptFormatter.h"
 #include "sql/ScriptParser.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/LangCopyOptionHand.h"
@@ -55,49 +56,6 @@ bool isPopupWordChar(QChar c)
 }
 
 bool isEnterKey(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
-
-// Gap text between two statements already ends in an empty line: two line
-// breaks of any style (CR LF, LF, lone CR) once blanks are taken out.
-bool endsWithEmptyLine(QString Gap)
-{
-    Gap.remove(u'\t');
-    Gap.remove(u' ');
-    Gap.remove(QChar(0xA0));
-    int breaks = 0;
-    qsizetype i = Gap.size();
-    while (i > 0 && breaks < 2) {
-        if (Gap.at(i - 1) == u'\n') {
-            --i;
-            if (i > 0 && Gap.at(i - 1) == u'\r')
-                --i;
-        } else if (Gap.at(i - 1) == u'\r') {
-            --i;
-        } else {
-            break;
-        }
-        ++breaks;
-    }
-    return breaks >= 2;
-}
-
-// The formatter writes CR LF; the editor's text keeps one line-end style.
-QString withLineBreak(QString Text, const QString &LineBreak)
-{
-    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Text.replace(u'\r', u'\n');
-    if (LineBreak != u"\n")
-        Text.replace(QStringLiteral("\n"), LineBreak);
-    return Text;
-}
-
-QString trimRightControls(QString Text)
-{
-    qsizetype end = Text.size();
-    while (end > 0 && Text.at(end - 1).unicode() <= 32)
-        --end;
-    Text.truncate(end);
-    return Text;
-}
 
 }  // namespace
 
@@ -192,9 +150,12 @@ void TTabForm::ReformatSQL()
         QString formatted;
         if (formatter.FormatSQLStatement(original, formatted, true) &&
             formatter.ValidateFormatting(original, formatted)) {
-            ScriptText->BeginUndoBlock();
-            ScriptText->SetSelText(withLineBreak(formatted, ScriptText->LineBreak()));
-            ScriptText->EndUndoBlock();
+            formatted = WithLineBreak(formatted, ScriptText->LineBreak());
+            if (formatted != original) {   // a formatted selection gets no undo step
+                ScriptText->BeginUndoBlock();
+                ScriptText->SetSelText(formatted);
+                ScriptText->EndUndoBlock();
+            }
             SetStatusBarMessageText(
                 QStringLiteral("SQL has been formatted, use Undo to go back to old version if needed."), false);
         }
@@ -207,41 +168,15 @@ void TTabForm::formatWholeScript(TOSQLFormatter &Formatter, bool EmptyLineBetwee
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ScriptText->BeginUpdate();
-    const QString text = ScriptText->Text();
-    ScriptParser->Clear();
-    try {
-        ScriptParser->SetScriptText(text + QStringLiteral("\r\n"));
-    } catch (const Exception &) {
-        // An unclosed literal or comment: the statements found before it are
-        // still whole, the one being searched is left alone below.
-    }
-    const qsizetype textLength = text.size();
-    for (int i = ScriptParser->StatementCount() - 1; i >= 0; --i) {
-        const TScriptStatement *st = ScriptParser->GetStatement(i);
-        if (!st || st->EndPos <= 0 || st->FirstCharPos <= 0 || st->EndPos < st->FirstCharPos)
-            continue;
-        const qsizetype begin = st->FirstCharPos - 1;
-        const qsizetype end = qMin(st->EndPos, textLength);
-        if (begin >= end)
-            continue;
-        bool emptyLineBefore = true;
-        if (i > 0) {
-            const TScriptStatement *prev = ScriptParser->GetStatement(i - 1);
-            const qsizetype gapBegin = prev ? qMin(prev->LastCharPos, begin) : 0;
-            emptyLineBefore = endsWithEmptyLine(text.mid(gapBegin, begin - gapBegin));
-        }
-        const QString original = text.mid(begin, end - begin);
-        QString formatted;
-        if (!Formatter.FormatSQLStatement(original, formatted, true) ||
-            !Formatter.ValidateFormatting(original, formatted))
-            continue;
-        formatted = withLineBreak(trimRightControls(formatted), ScriptText->LineBreak());
-        if (EmptyLineBetween && i > 0 && !emptyLineBefore)
-            formatted.prepend(ScriptText->LineBreak());
-        const TBufferCoord from = ScriptText->CoordOfCharIndex(int(begin));
-        const TBufferCoord to = ScriptText->CoordOfCharIndex(int(end));
+    const QList<TScriptFormatEdit> edits = FormatScriptStatements(*ScriptParser, ScriptText->Text(), Formatter,
+                                                                  EmptyLineBetween, ScriptText->LineBreak());
+    // From the last statement to the first: each change leaves the positions
+    // of the ones before it as they were. One undo step per changed statement.
+    for (const TScriptFormatEdit &edit : edits) {
+        const TBufferCoord from = ScriptText->CoordOfCharIndex(int(edit.Begin));
+        const TBufferCoord to = ScriptText->CoordOfCharIndex(int(edit.End));
         ScriptText->BeginUndoBlock();
-        ScriptText->ReplaceRange(from, to, formatted);
+        ScriptText->ReplaceRange(from, to, edit.Text);
         ScriptText->EndUndoBlock();
     }
     ScriptText->SetCaretXY(TBufferCoord{1, 1});

@@ -288,6 +288,24 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
     const char16_t first = wordLength ? asciiUpper(Word[0].unicode()) : 0;
     const bool wordStartsWithDollar = wordLength && Word[0] == u'$';
 
+    const bool lineLiterals = Options & scLineLiterals;
+    // The end of the literal or quoted name that the options skip at q, or q.
+    auto skipQuotedAt = [&](const QChar *q, const QChar *end, const QChar *textStart, bool delimiterHere) {
+        const char16_t ch = q->unicode();
+        if (skipLiterals && !delimiterHere) {
+            const QChar *after = skipStringLiteral(q, end, textStart, mySql, !(Options & scNoDollarQuotes));
+            if (after != q)
+                return after;
+        }
+        if (skipQuotedNames) {
+            if (ch == u'"')
+                return mySql ? skipBackslashQuoted(q, end, unterminatedDoubleQuote()) : skipDoubleQuotedName(q, end);
+            if (ch == u'`' && mySql)
+                return skipBackquotedName(q, end);
+        }
+        return q;
+    };
+
     const bool fastPath = wordLength || statementEnd;
     const QChar *p = P;
     while (p < E) {
@@ -319,23 +337,24 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
                 return nullptr;
             continue;
         }
-        if (skipLiterals) {
+        if (skipLiterals || skipQuotedNames) {
             // A delimiter such as "$$" wins over a dollar quote where it stands.
-            if (!(c == u'$' && wordStartsWithDollar && matchesAt(p, E, Word, caseSensitive))) {
-                const QChar *after = skipStringLiteral(p, E, P, mySql, !(Options & scNoDollarQuotes));
-                if (after != p) {
-                    p = after;
-                    continue;
+            const bool delimiterHere = c == u'$' && wordStartsWithDollar && matchesAt(p, E, Word, caseSensitive);
+            const QChar *after = p;
+            if (!lineLiterals) {
+                after = skipQuotedAt(p, E, P, delimiterHere);
+            } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'$' || c == u'N' || c == u'n' || c == u'Q'
+                       || c == u'q') {
+                // Only a literal closed on its own line counts; any other
+                // quote is a character of the text.
+                try {
+                    after = skipQuotedAt(p, findLineEnd(p, E), P, delimiterHere);
+                } catch (const Exception &) {
+                    after = p;
                 }
             }
-        }
-        if (skipQuotedNames) {
-            if (c == u'"') {
-                p = mySql ? skipBackslashQuoted(p, E, unterminatedDoubleQuote()) : skipDoubleQuotedName(p, E);
-                continue;
-            }
-            if (c == u'`' && mySql) {
-                p = skipBackquotedName(p, E);
+            if (after != p) {
+                p = after;
                 continue;
             }
         }
@@ -604,6 +623,21 @@ bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength)
     if (length > Keyword.size() || Word.size() != length)
         return false;
     return StartsWithPCharIgnoreCase(Word.data(), Word.data() + Word.size(), Keyword.first(length));
+}
+
+bool IsFreeTextCommandAt(const QChar *P, const QChar *E)
+{
+    if (!P || P >= E)
+        return false;
+    if (*P == u'$')
+        return true;
+    // The command word as the dispatch reads it: up to a separator or a quote.
+    const QChar *q = P;
+    while (q < E && q->unicode() > 0x20 && *q != u'\'' && *q != u'"')
+        ++q;
+    const QStringView word(P, q);
+    return IsAbbreviationOf(word, u"PROMPT", 3) || IsAbbreviationOf(word, u"PAUSE", 3)
+        || IsAbbreviationOf(word, u"HOST", 4);
 }
 
 int IndexOfAbbreviatedWord(QStringView Keyword, int MinLength, const QStringList &List)

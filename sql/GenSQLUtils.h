@@ -54,6 +54,8 @@ enum TSqlScanOption : quint16 {
     scMySqlSyntax = 0x0800,      // the MySQL/MariaDB client's quoting and comment rules
     scStopAtLineEnd = 0x1000,    // a line end outside comments and literals is a result too
     scNoDollarQuotes = 0x2000,   // "$" opens no dollar-quoted literal (text that names a delimiter)
+    scLineLiterals = 0x4000,     // a literal or quoted name that does not close on its own line is
+                                 // plain text (the free text of a script command)
 };
 Q_DECLARE_FLAGS(TSqlScanOptions, TSqlScanOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlScanOptions)
@@ -148,6 +150,12 @@ QStringList SplitStatementWordsArray(const QString &Text, int Count, bool Raw);
 // max(MinLength, length of Word) characters of Keyword ("desc" for DESCRIBE
 // with 4). MinLength <= 0 means the keyword's length.
 bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength);
+
+// True when the statement at P (its first character) is a script command whose
+// rest is free text, not SQL: PROMPT, PAUSE, HOST (or a first word that begins
+// with "$"). A quote in such text opens a literal only where it closes on its
+// own line (scLineLiterals): "PROMPT Don't forget" holds no literal.
+bool IsFreeTextCommandAt(const QChar *P, const QChar *E);
 
 // Index of the first word that abbreviates Keyword, or -1.
 int IndexOfAbbreviatedWord(QStringView Keyword, int MinLength, const QStringList &List);

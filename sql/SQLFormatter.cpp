@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "sql/GenSQLUtils.h"
 #include "sql/SQLFormatterOptions.h"
+#include "sql/SQLTokenCompare.h"
 #include "sql/SQLUtils.h"
 
 #include <algorithm>
@@ -129,6 +130,24 @@ void TOSQLFormatter::EndLine(QString &out)
         out += QStringLiteral("\r\n");
 }
 
+// The white space the layout may take away or put in: tab, line feed,
+// vertical tab, form feed, carriage return and space. Any other control
+// character is part of the statement and stays where it is.
+bool TOSQLFormatter::IsLayoutBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x09 && u <= 0x0D) || u == 0x20;
+}
+
+// A clause that follows text on the same line of the output (a second
+// statement without a terminator) starts a line of its own: its first word
+// must never join the last word before it.
+void TOSQLFormatter::SeparateClause(QString &out)
+{
+    if (!out.isEmpty() && !IsSqlBlank(out.back()))
+        out += QStringLiteral("\r\n");
+}
+
 bool TOSQLFormatter::IsLineCommentAt(const QString &s, int pos)
 {
     return pos + 1 < s.size() && s[pos] == u'-' && s[pos + 1] == u'-';
@@ -175,16 +194,16 @@ int TOSQLFormatter::LiteralEnd(const QString &s, int pos)
     return pos;
 }
 
-// Trims blanks and control characters at both ends, but never the line end
+// Trims blanks at both ends, but never the line end
 // that closes a "--" comment at the end of the text: whatever the layout puts
 // after the item would otherwise become part of the comment.
 QString TOSQLFormatter::TrimItem(QStringView text)
 {
     qsizetype b = 0;
     qsizetype e = text.size();
-    while (b < e && text[b].unicode() <= 0x20)
+    while (b < e && IsLayoutBlank(text[b]))
         ++b;
-    while (e > b && text[e - 1].unicode() <= 0x20)
+    while (e > b && IsLayoutBlank(text[e - 1]))
         --e;
     if (e < text.size()) {
         // Does the kept text end inside a line comment?
@@ -222,7 +241,7 @@ QString TOSQLFormatter::TrimItem(QStringView text)
 QString TOSQLFormatter::TrimLeftBlanks(QStringView text)
 {
     qsizetype b = 0;
-    while (b < text.size() && text[b].unicode() <= 0x20)
+    while (b < text.size() && IsLayoutBlank(text[b]))
         ++b;
     return text.mid(b).toString();
 }
@@ -230,7 +249,7 @@ QString TOSQLFormatter::TrimLeftBlanks(QStringView text)
 QString TOSQLFormatter::TrimRightBlanks(QStringView text)
 {
     qsizetype e = text.size();
-    while (e > 0 && text[e - 1].unicode() <= 0x20)
+    while (e > 0 && IsLayoutBlank(text[e - 1]))
         --e;
     return text.left(e).toString();
 }
@@ -432,7 +451,7 @@ QStringView TOSQLFormatter::GetNextToken(const QString &s, int from, int to, int
 // Any line end counts (CR LF, LF or a lone CR), whatever the text's style.
 bool TOSQLFormatter::EndsWithLineBreak(QStringView text)
 {
-    for (qsizetype i = text.size() - 1; i >= 0 && text[i].unicode() <= 0x20; --i)
+    for (qsizetype i = text.size() - 1; i >= 0 && IsLayoutBlank(text[i]); --i)
         if (text[i] == u'\r' || text[i] == u'\n')
             return true;
     return false;
@@ -492,7 +511,7 @@ QString TOSQLFormatter::CompressWhitespace(const QString &text)
     QString out;
     out.reserve(n + 16);
     int i = 0;
-    while (i < n && text[i].unicode() <= 0x20)
+    while (i < n && IsLayoutBlank(text[i]))
         ++i;
     bool lineStart = false;        // only spaces and tabs since a line break of the input
     bool suppressBlank = false;    // the blanks after a comment that took its line end
@@ -674,6 +693,8 @@ QString TOSQLFormatter::FormatSelectStatement(const QString &text, int indent, i
         const int to = c.ClauseEndPos;
         if (c.ClauseType != fctSelect && c.ClauseType != fctWith)
             EndLine(out);
+        else
+            SeparateClause(out);
         switch (c.ClauseType) {
         case fctFrom:
         case fctWhere:
@@ -715,7 +736,9 @@ QString TOSQLFormatter::FormatInsertStatement(const QString &text)
     for (const TSQLClauseInfo &c : clauses) {
         const int from = c.ClauseStartPos;
         const int to = c.ClauseEndPos;
-        if (c.ClauseType != fctInsert && !EndsWithLineBreak(out))
+        if (c.ClauseType == fctInsert)
+            SeparateClause(out);
+        else if (!EndsWithLineBreak(out))
             out += QStringLiteral("\r\n");
         switch (c.ClauseType) {
         case fctInsert:
@@ -739,7 +762,9 @@ QString TOSQLFormatter::FormatUpdateStatement(const QString &text, bool isDelete
     for (const TSQLClauseInfo &c : clauses) {
         const int from = c.ClauseStartPos;
         const int to = c.ClauseEndPos;
-        if (c.ClauseType != head)
+        if (c.ClauseType == head)
+            SeparateClause(out);
+        else
             out += QStringLiteral("\r\n");
         switch (c.ClauseType) {
         case fctSet: out += FormatListClause(s, from, to, SetHeadWords, 0, 0); break;
@@ -755,6 +780,29 @@ QString TOSQLFormatter::FormatUpdateStatement(const QString &text, bool isDelete
 // Public calls
 
 bool TOSQLFormatter::FormatSQLStatement(const QString &Statement, QString &FormattedStatement, bool DoCaseChange)
+{
+    // The layout reads the line breaks of its input (a comment at the start
+    // of a line keeps a line of its own), so a first layout can differ from
+    // the layout of that layout. The result is the first one that lays out
+    // as itself: formatting formatted SQL then changes nothing.
+    QString current;
+    if (!FormatOnce(Statement, current, DoCaseChange)) {
+        FormattedStatement = Statement;
+        return false;
+    }
+    for (int round = 0; round < MaxLayoutRounds; ++round) {
+        QString again;
+        if (!FormatOnce(current, again, DoCaseChange) || again == current) {
+            FormattedStatement = current;
+            return true;
+        }
+        current = std::move(again);
+    }
+    FormattedStatement = Statement;
+    return false;
+}
+
+bool TOSQLFormatter::FormatOnce(const QString &Statement, QString &FormattedStatement, bool DoCaseChange)
 {
     Q_ASSERT(Options);
     const TStatementKind kind = GetStatementType(Statement);
@@ -795,11 +843,5 @@ bool TOSQLFormatter::FormatSQLStatement(const QString &Statement, QString &Forma
 
 bool TOSQLFormatter::ValidateFormatting(const QString &OriginalStatement, const QString &FormattedStatement) const
 {
-    try {
-        const QString a = NormalizeSQL(OriginalStatement, false, false, false, true, false);
-        const QString b = NormalizeSQL(FormattedStatement, false, false, false, true, false);
-        return a.size() == b.size() && SameWord(a, b);
-    } catch (const Exception &) {
-        return false;
-    }
+    return SameSqlTokens(OriginalStatement, FormattedStatement);
 }

@@ -97,6 +97,7 @@ class TOSQLFormatter
 {
 public:
     static constexpr int MaxSubQueryDepth = 64;
+    static constexpr int MaxLayoutRounds = 3;
 
     TOSQLFormatter() = default;
 
@@ -108,17 +109,23 @@ public:
     // that never ends); otherwise true and the laid-out text. DoCaseChange
     // applies the options' keyword and other-word cases. An input whose
     // trailing blanks hold a line break gives an output that ends with one.
+    // The output formats as itself (the layout is repeated until it does, at
+    // most MaxLayoutRounds more times; a text that does not settle comes back
+    // unchanged with false), so formatting formatted SQL changes nothing.
     bool FormatSQLStatement(const QString &Statement, QString &FormattedStatement, bool DoCaseChange);
 
-    // True when both texts are equal once all white space (tab, line feed,
-    // vertical tab, form feed, carriage return, space, no-break space) and all
-    // comments are removed, comparing ASCII letters without regard to case;
-    // literals and quoted names take part as written. False also when either
-    // text holds a literal or comment that never ends.
+    // True when both texts hold the same tokens in the same order: words,
+    // numbers, literals, quoted names, operators, comments and terminators,
+    // with blanks between them and the letter case outside literals, quoted
+    // names and comments set aside (SameSqlTokens, sql/SQLTokenCompare.h).
+    // False also when either text holds a literal or comment that never ends.
     bool ValidateFormatting(const QString &OriginalStatement, const QString &FormattedStatement) const;
 
 private:
     enum class TStatementKind { None, Select, Insert, Update, Delete };
+
+    // One layout of Statement (FormatSQLStatement without the repeat).
+    bool FormatOnce(const QString &Statement, QString &FormattedStatement, bool DoCaseChange);
     enum class TListFlavour { Select, Insert };
 
     // Scanning primitives. Positions are 0-based into `s`; ranges name their
@@ -166,6 +173,8 @@ private:
     // Helpers shared by both halves.
     static QString Blanks(int count);
     static void EndLine(QString &out);
+    static void SeparateClause(QString &out);
+    static bool IsLayoutBlank(QChar c);
     static QString TrimItem(QStringView text);
     static QString TrimLeftBlanks(QStringView text);
     static QString TrimRightBlanks(QStringView text);

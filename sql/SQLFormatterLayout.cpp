@@ -129,8 +129,9 @@ TOSQLFormatterEntryList TOSQLFormatter::SplitList(const QString &s, int from, in
         }
         if (IsLineCommentAt(s, i)) {
             const int end = SkipLineComment(s, i);
+            // A comment on the text's last line has no line end of its own.
             if (depth == 0 && !caseItem)
-                addComment(i, end, fcmtLineComment, true);
+                addComment(i, end, fcmtLineComment, end <= to && end < s.size());
             i = end + 1;
             continue;
         }
@@ -196,6 +197,8 @@ QString TOSQLFormatter::FormatList(const QString &s, int from, int to, int lineL
             const TOSQLFormatterEntry &prev = entries[k - 1];
             if (prev.Comment && prev.Comment->HasTrailingCRLF)
                 out.append(pad);
+            else if (prev.Comment && prev.Comment->CommentType == fcmtLineComment)
+                out.append(newLinePad);   // nothing may follow it on its line
             else if (e.Comment)
                 out.append(e.Comment->HasLeadingCRLF ? newLinePad : QStringLiteral(" "));
             else
@@ -287,7 +290,7 @@ QString TOSQLFormatter::FormatConditionClause(const QString &s, int from, int to
     const int conditionIndent = indent + Options->IndentSize;
     // In place: a long WHERE clause must not be copied once per condition.
     auto endWithOneLineBreak = [&out] {
-        while (!out.isEmpty() && out.back().unicode() <= 0x20)
+        while (!out.isEmpty() && IsLayoutBlank(out.back()))
             out.chop(1);
         out += CRLF;
     };
@@ -316,7 +319,9 @@ QStringList TOSQLFormatter::SplitConditions(const QString &s, int from, int to) 
     };
     for (;;) {
         int start = -1;
-        const QStringView token = GetNextToken(s, pos, to, start, !first, !first);
+        // Literals are passed over from the first token on: a first token
+        // such as N'a and b' must not end inside its literal.
+        const QStringView token = GetNextToken(s, pos, to, start, true, !first);
         if (start < 0)
             break;
         first = false;
@@ -520,6 +525,10 @@ QString TOSQLFormatter::FormatWithClause(const QString &s, int from, int to, int
             }
         }
         if (asEnd >= 0) {
+            // The blank after AS stays with it: the layout of the rest trims
+            // its start and would join its first word to AS.
+            while (asEnd < e.Text.size() && IsLayoutBlank(e.Text[asEnd]))
+                ++asEnd;
             out += QStringView(e.Text).left(asEnd);
             out += FormatListItem(e.Text.mid(asEnd), 0, indent + Options->IndentSize, TListFlavour::Select, depth);
         } else {
@@ -560,7 +569,17 @@ QString TOSQLFormatter::FormatInsertList(const QString &s, int from, int to, int
         lineLength = LastLineLength(out);
         itemIndent = Options->InsertItemsSeparateLines ? lineLength : indentSize;
     }
-    const bool closes = s[to] == u')' && to > open;
+    // A ")" that ends the clause inside a comment or literal closes nothing.
+    bool closes = s[to] == u')' && to > open;
+    for (int i = open + 1; closes && i < to;) {
+        int after = LiteralEnd(s, i);
+        if (after == i && IsLineCommentAt(s, i))
+            after = SkipLineComment(s, i) + 1;
+        else if (after == i && IsBlockCommentAt(s, i))
+            after = SkipBlockComment(s, i, false) + 1;
+        closes = after <= to;
+        i = after == i ? i + 1 : after;
+    }
     out += FormatList(s, open + 1, closes ? to - 1 : to, lineLength, itemIndent, false, TListFlavour::Insert, depth);
     if (closes)
         out += u')';

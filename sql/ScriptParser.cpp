@@ -27,7 +27,7 @@ const QChar *passLineBreak(const QChar *p, const QChar *e)
 const QChar *findGoLine(const QChar *from, const QChar *e, TSqlScanOptions extra)
 {
     const QChar *p = from;
-    while (const QChar *go = FindSqlKeyword(p, e, u"GO", false, false, true, extra)) {
+    while (const QChar *go = FindSqlToken(p, e, u"GO", extra | scSkipComments | scNoIdentAfter)) {
         if (go > from && isLineEnd(go[-1]))
             return go;
         p = go + 2;
@@ -189,7 +189,7 @@ void TScriptParser::Parse()
         delimiter = kLineBreak + QStringLiteral("GO");
         lineMode = true;
     }
-    const TSqlScanOptions extra = FMySqlSyntax ? TSqlScanOptions(scMySqlSyntax) : TSqlScanOptions();
+    const TSqlScanOptions extra = scanRules();
     const QChar *const base = FScriptText.constData();
     const QChar *const e = base + FScriptText.size();
     const qsizetype length = FScriptText.size();
@@ -247,26 +247,17 @@ void TScriptParser::Parse()
             FStatementList.push_back(statement);
             TScriptStatement &added = FStatementList.back();
 
+            const QChar *found = findStatementEnd(start, e, delimiter, lineMode);
+            if (!found) {
+                added.EndPos = added.LastCharPos = length;
+                break;
+            }
             if (!lineMode) {
-                const QChar *found = FindSqlKeyword(start, e, delimiter, false, false, false, extra);
-                if (found && !FMySqlSyntax && delimiter == kDefaultDelimiter) {
-                    AtomicBodyWalk body(start);
-                    while (found && body.OpenAt(found))
-                        found = FindSqlKeyword(found + 1, e, delimiter, false, false, false, extra);
-                }
-                if (!found) {
-                    added.EndPos = added.LastCharPos = length;
-                    break;
-                }
                 added.EndPos = found - base;
                 added.LastCharPos = found - base + delimiter.size();
                 next = found + delimiter.size();
             } else {
-                const QChar *go = findGoLine(start, e, extra);
-                if (!go) {
-                    added.EndPos = added.LastCharPos = length;
-                    break;
-                }
+                const QChar *go = found;
                 const QChar *lineBreak = (go - 2 >= start && go[-1] == u'\n' && go[-2] == u'\r') ? go - 2 : go - 1;
                 added.EndPos = lineBreak - base;
                 const QChar *goLineEnd = go;
@@ -284,6 +275,49 @@ void TScriptParser::Parse()
     FCurrentDelimiter = kDefaultDelimiter;
     FParsed = true;
     FParseMilliseconds = FParseStopwatch.elapsed();
+}
+
+TSqlScanOptions TScriptParser::scanRules() const
+{
+    return FMySqlSyntax ? TSqlScanOptions(scMySqlSyntax) : TSqlScanOptions();
+}
+
+const QChar *TScriptParser::findStatementEnd(const QChar *Start, const QChar *E, const QString &Delimiter,
+                                             bool LineMode) const
+{
+    TSqlScanOptions rules = scanRules();
+    // Quotes in the free text of PROMPT, PAUSE and HOST are mostly
+    // apostrophes: only a literal closed on its own line hides a delimiter.
+    const bool freeText = IsFreeTextCommandAt(Start, E);
+    if (freeText)
+        rules |= scLineLiterals;
+    if (LineMode)
+        return findGoLine(Start, E, rules | scSkipSingleQuoted | scSkipDoubleQuoted);
+    const TSqlScanOptions options = rules | scSkipComments | scSkipSingleQuoted
+        | (Delimiter.startsWith(u'"') ? TSqlScanOptions() : TSqlScanOptions(scSkipDoubleQuoted));
+    const QChar *found = FindSqlToken(Start, E, Delimiter, options);
+    if (found && !freeText && !FMySqlSyntax && Delimiter == kDefaultDelimiter) {
+        AtomicBodyWalk body(Start);
+        while (found && body.OpenAt(found))
+            found = FindSqlToken(found + 1, E, Delimiter, options);
+    }
+    return found;
+}
+
+qsizetype TScriptParser::StatementEndIn(QStringView Text, const QString &Delimiter) const
+{
+    const QChar *const b = Text.data();
+    const QChar *const e = b + Text.size();
+    const bool lineMode = Delimiter.startsWith(kLineBreak);
+    const QChar *start = SkipSqlBlanks(b, e, scanRules());
+    if (!start)
+        return -1;
+    const QChar *found = findStatementEnd(start, e, Delimiter, lineMode);
+    if (!found)
+        return -1;
+    if (lineMode)
+        return (found - 2 >= start && found[-1] == u'\n' && found[-2] == u'\r') ? found - 2 - b : found - 1 - b;
+    return found - b;
 }
 
 const TScriptStatement *TScriptParser::GetStatement(int Index) const
@@ -332,9 +366,10 @@ int TScriptParser::GetStatementIndex(qsizetype CharIndex) const
 
 bool TScriptParser::IsAGoScript(const QString &AScript) const
 {
-    const TSqlScanOptions extra = FMySqlSyntax ? TSqlScanOptions(scMySqlSyntax) : TSqlScanOptions();
+    const TSqlScanOptions extra = scanRules() | scSkipSingleQuoted | scSkipDoubleQuoted;
     const QChar *const p = AScript.constData();
     const QChar *const e = p + AScript.size();
-    return findGoLine(p, e, extra) && !FindSqlKeyword(p, e, u"DELIMITER", false, true, true, extra)
-        && !FindSqlKeyword(p, e, u"SET TERM", false, true, true, extra);
+    const TSqlScanOptions rules = scanRules();
+    return findGoLine(p, e, extra) && !FindSqlKeyword(p, e, u"DELIMITER", false, true, true, rules)
+        && !FindSqlKeyword(p, e, u"SET TERM", false, true, true, rules);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sql/GenSQLUtils.h"
+
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -76,11 +79,23 @@ public:
     // comments and literals.
     bool IsAGoScript(const QString &AScript) const;
 
+    // Where a statement written at the start of Text (blanks and comments may
+    // come first) ends under this parser's rules with Delimiter in force: the
+    // offset of its delimiter, in line mode (a delimiter of a line break and
+    // GO) of the line break before the GO line; -1 when no delimiter follows.
+    // For callers that rewrite a statement in place and must keep its end.
+    // Raises the scanner's errors as SetScriptText does.
+    qsizetype StatementEndIn(QStringView Text, const QString &Delimiter) const;
+
     // Duration of the last parse.
     qint64 ParseMilliseconds() const { return FParseMilliseconds; }
 
 private:
     void Parse();
+    TSqlScanOptions scanRules() const;
+    // The delimiter that ends the statement beginning at Start (in line mode
+    // the G of its GO line), or null.
+    const QChar *findStatementEnd(const QChar *Start, const QChar *E, const QString &Delimiter, bool LineMode) const;
 
     QString FCurrentDelimiter;
     QString FScriptText;

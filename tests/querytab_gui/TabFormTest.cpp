@@ -5,6 +5,7 @@
 #include "core/io/EncodingMngr.h"
 #include "core/app/CmdLineUtils.h"
 #include "core/io/FileErrors.h"
+#include "sql/ScriptParser.h"
 #include "sql/editor/EditorControl.h"
 
 #include <QCheckBox>
@@ -596,6 +597,50 @@ TEST_F(TabFixture, ReformatSQLOneUndoStepPerStatement)
     }
     EXPECT_EQ(undos, 3);
     EXPECT_EQ(tab.ScriptText->Text(), original);
+}
+
+// A statement whose last line is a comment keeps its terminator after that
+// line: the statements stay as many as they were, each with its own text.
+TEST_F(TabFixture, ReformatKeepsTerminatorsOutsideComments)
+{
+    TTabForm &tab = makeTab();
+    const QList<QPair<QString, QStringList>> cases = {
+        {u"select 1 -- c\n;\nselect 2;"_s, {u"select 1 -- c"_s, u"select 2"_s}},
+        {u"select a from t -- first\n;\nselect b from u;\n"_s, {u"select a from t -- first"_s, u"select b from u"_s}},
+        {u"update t set a = 1 -- why\n;\ndelete from u where b = 2 -- gone\n;\n"_s,
+         {u"update t set a = 1 -- why"_s, u"delete from u where b = 2 -- gone"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first.toStdString());
+        tab.ScriptText->LoadFromText(c.first);
+        tab.ReformatSQL();
+        TScriptParser parser;
+        parser.SetScriptText(tab.ScriptText->Text());
+        QStringList statements;
+        for (int i = 0; i < parser.StatementCount(); ++i)
+            statements << parser.GetStatementText(i).simplified();
+        EXPECT_EQ(statements.size(), c.second.size()) << tab.ScriptText->Text().toStdString();
+        for (qsizetype i = 0; i < qMin(statements.size(), c.second.size()); ++i)
+            EXPECT_EQ(statements[i].toLower().remove(u' '), QString(c.second[i]).remove(u' '));
+    }
+}
+
+// Reformatting a formatted script changes no statement and adds no undo step.
+TEST_F(TabFixture, ReformatOfAFormattedScriptAddsNoUndoSteps)
+{
+    TTabForm &tab = makeTab();
+    for (const QString &script : {u"select a, b from t where x = 1;\nselect 1 -- c\n;\nupdate t set a = 1;\n"_s,
+                                  u"select a from t;select b from u;"_s}) {
+        SCOPED_TRACE(script.toStdString());
+        tab.ScriptText->LoadFromText(script);
+        tab.ReformatSQL();
+        const QString formatted = tab.ScriptText->Text();
+        tab.ScriptText->LoadFromText(formatted);
+        ASSERT_FALSE(tab.ScriptText->isUndoAvailable());
+        tab.ReformatSQL();
+        EXPECT_EQ(tab.ScriptText->Text(), formatted);
+        EXPECT_FALSE(tab.ScriptText->isUndoAvailable());
+    }
 }
 
 TEST_F(TabFixture, ReformatSQLRefusesAReadOnlyTab)

@@ -229,19 +229,133 @@ TEST(SQLFormatterTest, StatementsItDoesNotHandleComeBackUnchanged)
     }
 }
 
-TEST(SQLFormatterTest, ValidationSeesTokensButNotLayoutCaseOrComments)
+// Validation compares token streams: blanks and the letter case outside
+// literals and comments are layout; words glued or split, operators split,
+// literals, quoted names and comments changed, dropped or added are not.
+TEST(SQLFormatterTest, ValidationComparesTokenStreams)
 {
     TSQLFormatterOptions options;
     TOSQLFormatter formatter;
     formatter.Options = &options;
+    struct Case
+    {
+        QString original;
+        QString formatted;
+        bool same;
+    };
     const QString original = QStringLiteral("select a, 'x  y' from t -- c\r\nwhere b = 1");
-    EXPECT_TRUE(formatter.ValidateFormatting(original, QStringLiteral("SELECT\r\n  a,\r\n  'x  y'\r\nFROM t WHERE b=1")));
-    EXPECT_TRUE(formatter.ValidateFormatting(original, QStringLiteral("select a,'x  y' from t /* other */ where b = 1")));
-    EXPECT_FALSE(formatter.ValidateFormatting(original, QStringLiteral("select a, 'x y' from t where b = 1")));
-    EXPECT_FALSE(formatter.ValidateFormatting(original, QStringLiteral("select a, 'x  y' from t where b = 2")));
-    EXPECT_FALSE(formatter.ValidateFormatting(original, QStringLiteral("select a, 'x  y' from t where b = 1)")));
-    // An unclosed literal cannot be compared: never accepted.
-    EXPECT_FALSE(formatter.ValidateFormatting(QStringLiteral("select 'a"), QStringLiteral("select 'a")));
+    const QList<Case> cases = {
+        {original, QStringLiteral("SELECT\r\n  a,\r\n  'x  y'\r\nFROM t -- c\r\nWHERE b=1"), true},
+        {original, QStringLiteral("select a,'x  y' from t -- c\n  where b = 1"), true},
+        {original, QStringLiteral("select a, 'x  y' from t -- c  \r\nwhere b = 1"), true},
+        {original, QStringLiteral("SELECT\r\n  a,\r\n  'x  y'\r\nFROM t WHERE b=1"), false},
+        {original, QStringLiteral("select a,'x  y' from t /* c */ where b = 1"), false},
+        {original, QStringLiteral("select a, 'x  y' from t -- C\r\nwhere b = 1"), false},
+        {original, QStringLiteral("select a, 'x y' from t -- c\r\nwhere b = 1"), false},
+        {original, QStringLiteral("select a, 'X  y' from t -- c\r\nwhere b = 1"), false},
+        {original, QStringLiteral("select a, 'x  y' from t -- c\r\nwhere b = 2"), false},
+        {original, QStringLiteral("select a, 'x  y' from t -- c\r\nwhere b = 1)"), false},
+        // Two statements glued into one.
+        {QStringLiteral("select a from t\nselect b from u"), QStringLiteral("select\r\n  a\r\nfrom\r\n  tselect b from u"),
+         false},
+        {QStringLiteral("update t set a = 1\nupdate u set b = 2"), QStringLiteral("update t\r\nset\r\n  a = 1update u"),
+         false},
+        {QStringLiteral("select ab from t"), QStringLiteral("select a b from t"), false},
+        {QStringLiteral("select 1.5 from t"), QStringLiteral("select 1 . 5 from t"), false},
+        {QStringLiteral("select 1e-5 from t"), QStringLiteral("select 1e - 5 from t"), false},
+        {QStringLiteral("select a from t where b <= 1"), QStringLiteral("select a from t where b < = 1"), false},
+        {QStringLiteral("select a from t where b = :x"), QStringLiteral("select a from t where b = : x"), false},
+        {QStringLiteral("select N'x' from t"), QStringLiteral("select N 'x' from t"), false},
+        {QStringLiteral("select a\u00A0b from t"), QStringLiteral("select a b from t"), false},
+        {QStringLiteral("select 'a\tb' from t"), QStringLiteral("select 'a b' from t"), false},
+        {QStringLiteral("select t.$$a  b$$ from u"), QStringLiteral("select t.$$a b$$ from u"), false},
+        {QStringLiteral("select a\u0001 from t"), QStringLiteral("select a from t"), false},
+        {QStringLiteral("select a;"), QStringLiteral("select a"), false},
+        // Letter case of words, keywords or not; a comma moved past a comment.
+        {QStringLiteral("Select Ab From T"), QStringLiteral("SELECT ab\r\nFROM t"), true},
+        {QStringLiteral("select a, -- one\r\n b from t"), QStringLiteral("select\r\n  a\r\n  -- one\r\n  ,b\r\nfrom t"), true},
+        {QStringLiteral("select a\f,\vb from t"), QStringLiteral("select a, b from t"), true},
+        // An unclosed literal or comment cannot be compared: never accepted.
+        {QStringLiteral("select 'a"), QStringLiteral("select 'a"), false},
+        {QStringLiteral("select /* a"), QStringLiteral("select /* a"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatter.ValidateFormatting(c.original, c.formatted), c.same)
+            << shown(c.original) << "\n---\n" << shown(c.formatted);
+}
+
+// Control characters other than blanks stay where they were, inside literals
+// and quoted names exactly, outside them as characters of the statement.
+TEST(SQLFormatterTest, ControlCharactersStay)
+{
+    const QStringList texts = {
+        QStringLiteral("select 'a\tb', \"c\td\" from t"),
+        QStringLiteral("select a,\u0001 b from t where c = 1"),
+        QStringLiteral("select a from t where c = 1\u0001"),
+        QStringLiteral("select a \u0002, b\u0003 from t"),
+        QStringLiteral("select a from t where x = 1 and\u001F y = 2"),
+        QStringLiteral("select a,\fb from t\fwhere c = 1"),
+        QStringLiteral("select a,\u000Bb from t"),
+        QStringLiteral("update t set a = 1,\u0001 b = 2"),
+        QStringLiteral("insert into t (a,\u0001 b) values (1,\u0001 2)"),
+        QStringLiteral("select case when a then 'x\ty' else\u0001 'z' end from t"),
+        QStringLiteral("select a from t where b = 'x\ty\u0001'\u0001"),
+    };
+    for (const QStringList &profile : optionProfiles()) {
+        TSQLFormatterOptions options;
+        applyOptions(options, profile);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(shown(text));
+            const QString out = formatChecked(options, text);
+            auto controls = [](const QString &sql) {
+                QString kept;
+                for (const QChar c : sql)
+                    if (c.unicode() < 0x20 && c != u'\r' && c != u'\n' && c != u' ' && c != u'\f' && c != u'\v')
+                        kept += c;
+                return kept;
+            };
+            if (!text.contains(u'\f') && !text.contains(u'\v'))
+                EXPECT_EQ(controls(QString(out).remove(u'\t')), controls(QString(text).remove(u'\t')));
+            EXPECT_EQ(out.count(QStringLiteral("\t")) >= text.count(QStringLiteral("'x\ty")), true);
+        }
+    }
+}
+
+// The formatter's own output comes back unchanged, also for malformed SQL.
+TEST(SQLFormatterTest, FormattingFormattedSqlChangesNothing)
+{
+    const QStringList texts = {
+        QStringLiteral("select a, b from t where x = 1 and y = 2"),
+        QStringLiteral("select a from t\nselect b from u"),
+        QStringLiteral("select (a, (b from t where ((c = 1) and d"),
+        QStringLiteral("select a from t where (c = 1))) and d = 2"),
+        QStringLiteral("select a, 'b from t where c = 1"),
+        QStringLiteral("select a, \"b from t"),
+        QStringLiteral("select a /* open from t"),
+        QStringLiteral("select case when a then case b end from t"),
+        QStringLiteral("update t set a = (select b from u where c = 1, d = 2"),
+        QStringLiteral("insert into t (a, b values (1, 2"),
+        QStringLiteral("select a,\u0001 b from t where c = 'x\ty'"),
+        QStringLiteral("select a, -- one\r\n b, /* two */ c from t -- three\r\n where d = 1"),
+    };
+    for (const QStringList &profile : optionProfiles()) {
+        TSQLFormatterOptions options;
+        applyOptions(options, profile);
+        TOSQLFormatter formatter;
+        formatter.Options = &options;
+        for (const QString &text : texts) {
+            SCOPED_TRACE(shown(text));
+            QString out;
+            if (!formatter.FormatSQLStatement(text, out, true)) {
+                // A case change cannot tell code from an unclosed literal.
+                EXPECT_EQ(out, text);
+                continue;
+            }
+            QString again;
+            formatter.FormatSQLStatement(out, again, true);
+            EXPECT_EQ(again, out) << shown(out) << "\n---\n" << shown(again);
+        }
+    }
 }
 
 TEST(SQLFormatterTest, LiteralsAndCommentsAreByteIdentical)
@@ -282,8 +396,9 @@ TEST(SQLFormatterTest, PreambleStaysAsWritten)
 }
 
 // Words glued by a lone carriage return, a comment that would swallow the
-// text laid out after it, and a second CASE glued to the first one's END
-// would each change the statement.
+// text laid out after it, a second CASE glued to the first one's END, and a
+// statement glued to the name that ends the one before it would each change
+// the statement.
 TEST(SQLFormatterTest, LayoutNeverGluesWordsOrCommentsOutCode)
 {
     const QStringList texts = {
@@ -299,6 +414,19 @@ TEST(SQLFormatterTest, LayoutNeverGluesWordsOrCommentsOutCode)
         QStringLiteral("select a -- before comma\r\n, b from t"),
         QStringLiteral("select a,, b from t"),
         QStringLiteral("select a\u00A0b, c from t where x = 1 and\u00A0y = 2"),
+        // Statements and clauses after a name on the next line, no terminator
+        // between them: a line break stays before their first word.
+        QStringLiteral("select a from t\nselect b from u"),
+        QStringLiteral("select a from t\r\nselect b from u where c = 1"),
+        QStringLiteral("update t set a = 1\nupdate u set b = 2"),
+        QStringLiteral("update t set a = x\nupdate u set b = y"),
+        QStringLiteral("delete from t where a = b\ndelete from u"),
+        QStringLiteral("insert into t select a from u\ninsert into v select b from w"),
+        QStringLiteral("insert into t values (1)\ninsert into v values (2)"),
+        QStringLiteral("with x as (select 1 a from d) select a from x\nwith y as (select 2 b from d) select b from y"),
+        QStringLiteral("with x as (select 1 a from d) select a from x\nselect b from u"),
+        QStringLiteral("select a from t union select b from u\nselect c from v"),
+        QStringLiteral("insert into t values (1, 2 -- note (x )"),
     };
     for (const QStringList &profile : optionProfiles()) {
         TSQLFormatterOptions options;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 namespace {
 
 struct Expected
@@ -312,6 +314,61 @@ TEST(ScriptParser, MySqlLineCommentsEndAtEveryLineEnd)
             expectStatements(u"SELECT 1;"_qs + nl + comment, {{u"SELECT 1", u";"}}, true);
         }
     }
+}
+
+// The free text of PROMPT, PAUSE and HOST (and "$") holds apostrophes, not
+// literals: the command ends at its terminator and the statements after it
+// split as they would without it. A literal closed on the command's own line
+// still hides a ";" as it always did; a REM line before a statement is
+// passed over whole.
+TEST(ScriptParser, FreeTextCommandsOpenNoLiteral)
+{
+    struct Case
+    {
+        QString script;
+        QStringList statements;
+        bool mySql = false;
+    };
+    const QList<Case> cases = {
+        {u"PROMPT Don't forget;\nselect 1 from t;\nselect 'x' from u;"_qs,
+         {u"PROMPT Don't forget"_qs, u"select 1 from t"_qs, u"select 'x' from u"_qs}},
+        {u"PAUSE Press Enter, it's slow;\nselect 1;\nselect 'a;b';"_qs,
+         {u"PAUSE Press Enter, it's slow"_qs, u"select 1"_qs, u"select 'a;b'"_qs}},
+        {u"host echo it's done;\nupdate t set a = 'x';\nselect 2;"_qs,
+         {u"host echo it's done"_qs, u"update t set a = 'x'"_qs, u"select 2"_qs}},
+        {u"select 0;\npro say \"hi;\nselect 1;"_qs, {u"select 0"_qs, u"pro say \"hi"_qs, u"select 1"_qs}},
+        {u"PAU it's\r\n;select 1;"_qs, {u"PAU it's\r\n"_qs, u"select 1"_qs}},
+        {u"$ echo it's;\nselect 1;"_qs, {u"$ echo it's"_qs, u"select 1"_qs}},
+        {u"prompt's fine;\nselect 1;"_qs, {u"prompt's fine"_qs, u"select 1"_qs}},
+        {u"-- note\nPROMPT it's;\nselect 1;"_qs, {u"PROMPT it's"_qs, u"select 1"_qs}},
+        {u"REM it's a remark\nselect 1;\nselect 2;"_qs, {u"select 1"_qs, u"select 2"_qs}},
+        {u"PROMPT Don't forget;\nselect 1;"_qs, {u"PROMPT Don't forget"_qs, u"select 1"_qs}, true},
+        {u"host echo `it's;\nselect 1;"_qs, {u"host echo `it's"_qs, u"select 1"_qs}, true},
+        // A ";" keeps its meaning: outside a closed literal it ends the command.
+        {u"host echo 'a;b';\nselect 1;"_qs, {u"host echo 'a;b'"_qs, u"select 1"_qs}},
+        {u"PROMPT a;b;\nselect 1;"_qs, {u"PROMPT a"_qs, u"b"_qs, u"select 1"_qs}},
+        // Other statements keep their literals, even across lines.
+        {u"select 'it''s\n;' from t;\nselect 1;"_qs, {u"select 'it''s\n;' from t"_qs, u"select 1"_qs}},
+        {u"prompts 'a\n;b';"_qs, {u"prompts 'a\n;b'"_qs}},
+        {u"hos 'x\n;';"_qs, {u"hos 'x\n;'"_qs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script.toStdString());
+        TScriptParser parser;
+        parser.SetMySqlSyntax(c.mySql);
+        parser.SetScriptText(c.script);
+        QStringList texts;
+        for (int i = 0; i < parser.StatementCount(); ++i)
+            texts << parser.GetStatementText(i);
+        EXPECT_EQ(texts, c.statements) << describe(parser).toStdString();
+    }
+    // Under GO lines the command ends at its GO line.
+    TScriptParser go;
+    go.SetAutoGoMode(true);
+    go.SetScriptText(u"PROMPT it's\r\nGO\r\nselect 1\r\nGO\r\nselect 'x'\r\nGO\r\n"_qs);
+    ASSERT_EQ(go.StatementCount(), 3) << describe(go).toStdString();
+    EXPECT_EQ(go.GetStatementText(0), u"PROMPT it's"_qs);
+    EXPECT_EQ(go.GetStatementText(1), u"select 1"_qs);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 // text, written independently of the code under test. White space (space,
 // tab, CR, LF, VT, FF) separates tokens and is dropped; everything else is a
 // token: names and numbers, string literals (plain, q'...', dollar-quoted),
-// double-quoted names, comments (a line comment without its line end),
+// double-quoted names, comments (a line comment without its line end and
+// the blanks before it),
 // REM lines before the first word, bind and substitution names (":x", "&x",
 // "@x"), the operators of two or three characters, the no-break space, and
 // any other character on its own. Two texts that differ only in layout have
@@ -44,6 +45,12 @@ inline QList<SqlToken> SqlTokenSequence(const QString &sql)
             ++from;
         return from;
     };
+    // A line comment's text without the blanks at the end of its line.
+    auto lineText = [&](int from, int end) {
+        while (end > from && isSqlTokenSpace(sql[end - 1]))
+            --end;
+        return sql.mid(from, end - from);
+    };
     while (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
@@ -53,7 +60,7 @@ inline QList<SqlToken> SqlTokenSequence(const QString &sql)
         }
         if (c == u'-' && next == u'-') {
             const int e = lineEnd(i);
-            tokens.append({SqlToken::Comment, sql.mid(i, e - i)});
+            tokens.append({SqlToken::Comment, lineText(i, e)});
             i = e;
             continue;
         }
@@ -67,7 +74,7 @@ inline QList<SqlToken> SqlTokenSequence(const QString &sql)
         if (!codeSeen && sql.mid(i, 3).compare(QStringLiteral("REM"), Qt::CaseInsensitive) == 0 && i + 3 < n
             && isSqlTokenSpace(sql[i + 3])) {
             const int e = lineEnd(i);
-            tokens.append({SqlToken::Comment, sql.mid(i, e - i)});
+            tokens.append({SqlToken::Comment, lineText(i, e)});
             i = e;
             continue;
         }
@@ -141,6 +148,19 @@ inline QList<SqlToken> SqlTokenSequence(const QString &sql)
     return tokens;
 }
 
+// Words equal up to a case change, which maps each code unit on its own
+// ("ı" upper-cased is "I").
+inline bool sameWordCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper() && a[i].toLower() != b[i].toLower())
+            return false;
+    }
+    return true;
+}
+
 // Empty when both texts have the same code tokens in the same order (words
 // compared without regard to letter case when `caseMayDiffer`) and the same
 // comments, byte for byte, in the same order; otherwise where they part.
@@ -158,9 +178,8 @@ inline QString CompareSqlTokens(const QString &before, const QString &after, boo
     auto compare = [caseMayDiffer](const QList<SqlToken> &a, const QList<SqlToken> &b, const char *what) {
         for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k) {
             const bool same = a[k].kind == b[k].kind
-                              && (a[k].kind == SqlToken::Word && caseMayDiffer
-                                      ? a[k].text.compare(b[k].text, Qt::CaseInsensitive) == 0
-                                      : a[k].text == b[k].text);
+                              && (a[k].kind == SqlToken::Word && caseMayDiffer ? sameWordCase(a[k].text, b[k].text)
+                                                                               : a[k].text == b[k].text);
             if (!same)
                 return QStringLiteral("%1 %2: [%3] became [%4]")
                     .arg(QLatin1String(what))

@@ -6,8 +6,9 @@
 // query to /dev/null in the same run, then the frame time of paging down
 // through rows already held. scripts/bench starts the server.
 //
-//   bench_postgres_grid [rows] [batch]
-// Defaults: 1000000 rows, batches of 1000 rows.
+//   bench_postgres_grid [rows] [batch] [streamed|whole]
+// Defaults: 1000000 rows, batches of 1000 rows, the result streamed from the
+// connection as the query tab reads it ("whole": held by libpq first).
 
 #include "bench/BenchSupport.h"
 #include "bench/PostgresBench.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace PostgresBench;
 
@@ -28,6 +30,7 @@ int main(int argc, char **argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int batch = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+    const bool streamed = argc <= 3 || std::strcmp(argv[3], "whole") != 0;
     if (!ServerGiven())
         return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -54,10 +57,13 @@ int main(int argc, char **argv)
         mgr.VarManager = &vars;
         QApplication::processEvents();
         const double heapBefore = HeapMB();
+        const double peakBeforeMB = BenchSupport::peakRssMB();
 
         TZQuery q;
         q.setConnection(&connection);
         q.setSQL(QString::fromLatin1(ReadQuery));
+    if (streamed)
+        q.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
         QElapsedTimer timer;
         timer.start();
         q.open();
@@ -93,17 +99,19 @@ int main(int argc, char **argv)
         }
         const double msPerPage = pageTimer.nsecsElapsed() / 1e6 / pages;
 
-        std::printf("rows: %d of 8 columns into a 1280 x 800 grid, batches of %d, %d frames; server %s, "
-                    "platform %s\n", held, batch, frames, qPrintable(connection.serverVersion()),
-                    qPrintable(QApplication::platformName()));
+        std::printf("rows: %d of 8 columns into a 1280 x 800 grid, batches of %d, %d frames, result %s; "
+                    "server %s, platform %s\n", held, batch, frames, streamed ? "streamed" : "whole",
+                    qPrintable(connection.serverVersion()), qPrintable(QApplication::platformName()));
         std::printf("grid (open, fetch while scrolling, paint):  %.3f s, %.0f rows/s\n", gridSeconds,
                     held / gridSeconds);
         std::printf("psql --csv to /dev/null:                    %.3f s, %.0f rows/s\n", psqlSeconds,
                     rows / psqlSeconds);
         std::printf("grid / psql rows/s: %.2f\n", psqlSeconds / gridSeconds);
-        std::printf("peak memory: grid process %.1f MB, psql %.1f MB\n", BenchSupport::peakRssMB(), psqlPeakMB);
+        std::printf("peak memory: grid process %.1f MB (%.1f MB before the query), psql %.1f MB\n",
+                    BenchSupport::peakRssMB(), peakBeforeMB, psqlPeakMB);
         std::printf("held by the data set and grid: %.1f MB for %.1f MB of text (%.2f x)\n", heldMB, textMB,
                     heldMB / textMB);
+        std::printf("peak / (1.5 x held + 30 MB): %.2f\n", BenchSupport::peakRssMB() / (1.5 * heldMB + 30));
         std::printf("page down through held rows: %.2f ms a frame (%d visible rows)\n", msPerPage, step);
         mgr.SetEmptyMode();
     } catch (const EZDatabaseError &e) {

@@ -113,6 +113,10 @@ void runQuery(TWorkItem &item, TZAbstractRODataset &dataSet, TTaskResult &r)
     QElapsedTimer fetch;
     fetch.start();
     r.RecordsWalked = walkRows(dataSet, d.FetchSize, d.RecLimit, item);
+    // Stopped while the server still sends the rows: it stops too, so that
+    // the next statement does not wait for the rest of them.
+    if (item.IsCanceled())
+        dataSet.abortPendingRows();
     const qint64 fetchMs = fetch.elapsed();
     sleepUpTo(runMs + fetchMs);
     r.RunTime = qint32(runMs);

@@ -572,6 +572,15 @@ int TZAbstractRODataset::tryFetchUpTo(int rows)
     return recordCount();
 }
 
+bool TZAbstractRODataset::abortPendingRows()
+{
+    TZConnection *conn = FConnection.load();
+    if (!conn)
+        return false;
+    std::lock_guard guard(conn->lock());
+    return blocksConnection() && conn->abortStreamedRows();
+}
+
 bool TZAbstractRODataset::lastRowFetched() const
 {
     return FCursorDone && !FHasDrained;

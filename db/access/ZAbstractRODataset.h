@@ -148,6 +148,11 @@ public:
     // `stop` (polled between rows, with the connection locked: it must be
     // cheap and process no events) says so. Returns recordCount().
     int fetchUpTo(int rows, const std::function<bool(int held)> &stop = {});
+    // For a result still being read from the connection (streamed): asks the
+    // server to stop sending it. The rows held stay; the rest ends with the
+    // server's cancel error, which the next fetch raises. False when the
+    // result has no such rows.
+    bool abortPendingRows();
     // Like fetchUpTo, but returns -1 at once when another thread holds the
     // connection (for painting).
     int tryFetchUpTo(int rows);

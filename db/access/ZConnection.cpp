@@ -379,6 +379,11 @@ bool TZConnection::abortOperation()
 {
     if (FExecuting.load() == 0)
         return false;
+    return abortStreamedRows();
+}
+
+bool TZConnection::abortStreamedRows()
+{
     const std::shared_ptr<IZDriverConnection> driver = FDriver.load();
     return driver && driver->cancel();
 }

@@ -105,6 +105,9 @@ public:
     // running. Takes no lock; any thread. Does nothing (false) when no
     // statement of this connection runs.
     bool abortOperation();
+    // Asks the client library to stop the statement whose rows a streamed
+    // result still reads from this connection. The caller holds the lock.
+    bool abortStreamedRows();
     void ping();
     // Runs a text without parameters or data set; rows are read and dropped.
     // Returns the affected-row count (-1 when the library gives none).

@@ -9,6 +9,7 @@
 #include "db/QueryWorker.h"
 #include "db/ZConnMngr.h"
 #include "db/access/ZAbstractRODataset.h"
+#include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
 #include "querytab/run/RunState.h"
 #include "querytab/script/RunTexts.h"
@@ -452,6 +453,12 @@ void TRunCycle::queueStatement(const TScriptDispatch &Dispatch)
         !FPreamble.contains(QStringLiteral("/*-*/"))
         && (S.HasDatasetFlag || FPreamble.contains(QStringLiteral("/*+*/"))
             || StatementReturnsRows(S.CurrStatementText, cm.GetOurProtocol()));
+    // A PostgreSQL result is read from the connection as the grid asks for
+    // rows, not held whole by the client library beside the rows held here;
+    // a later statement on the connection reads the rest aside first. Edit
+    // mode keeps the whole result: it needs the columns' tables.
+    if (returnsRows && !editMode && cm.ZConn().isProtocol(QStringLiteral("postgresql")))
+        query->properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
     TZAbstractRODataset *q = query.get();
     *FInFlight = std::move(query);
     if (returnsRows) {

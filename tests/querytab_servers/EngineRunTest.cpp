@@ -297,6 +297,27 @@ TEST_P(EngineRun, FetchNextGrowsAPartResult)
     EXPECT_FALSE(gridAutoFetching(tab));
 }
 
+TEST_P(EngineRun, APartResultStaysWholeWhileTheSessionRunsOn)
+{
+    // A partly fetched result, then statements on the same connection before
+    // the rest is fetched: none of its rows is lost or doubled.
+    TTabForm &tab = *Tab;
+    tab.FetchSize = 100;
+    run(GetParam().thousandRows + u";"_s);
+    EXPECT_EQ(rowsPane(), u"100 fetched"_s) << log().toStdString();
+    execute(GetParam().createTable.arg(Table));
+    execute(u"insert into %1 (a, b) values (1, 'x')"_s.arg(Table));
+    EXPECT_TRUE(tab.FetchNext(-1));
+    EXPECT_EQ(rowsPane(), u"1,000 rows"_s);
+    TZAbstractRODataset *rows = gridDataSet(tab);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->recordCount(), 1000);
+    for (int r = 0; r < 1000; r += 111) {
+        rows->setRecNo(r + 1);
+        EXPECT_EQ(rows->currentValue(0).toInt(), r + 1);
+    }
+}
+
 TEST_P(EngineRun, AReadOnlyProfileIsReadOnlyAtTheServer)
 {
     const Engine &engine = GetParam();

@@ -6,10 +6,13 @@
 #include "tests/querytab_gui/RunFixture.h"
 #include "tests/querytab_gui/RunGridProbe.h"
 
+#include "db/access/ZConnection.h"
+#include "db/access/ZQuery.h"
 #include "sql/editor/EditorControl.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +55,32 @@ protected:
         Table = u"rc_"_s + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
     }
 
+    // The server process of the tab's session.
+    int backendPid(TTabForm &Tab)
+    {
+        run(u"select pg_backend_pid();"_s);
+        return gridDataSet(Tab) ? gridDataSet(Tab)->currentValue(0).toInt() : 0;
+    }
+
+    // The state of a server process as another session sees it.
+    static QString sessionState(int Pid)
+    {
+        const ServerEnv env = ServerEnv::read("OL_TEST_PG_");
+        TZConnection watcher;
+        watcher.setProtocol(u"postgresql"_s);
+        watcher.setHostName(env.host);
+        watcher.setPort(env.port);
+        watcher.setDatabase(env.database);
+        watcher.setUser(env.user);
+        watcher.setPassword(env.password);
+        watcher.connect();
+        TZQuery state;
+        state.setConnection(&watcher);
+        state.setSQL(u"select state from pg_stat_activity where pid = %1"_s.arg(Pid));
+        state.open();
+        return state.currentValue(0).toString();
+    }
+
     QString Table;
 };
 
@@ -87,6 +116,51 @@ TEST_F(RunServerFixture, PostgresRunsTheScriptStopsASleepAndFindsTheErrorWord)
         EXPECT_EQ(tab.ScriptText->SelText(), u"nosuchcol"_s) << "line end " << lineEnd.size();
         EXPECT_EQ(tab.ScriptText->Text(), script) << "the text keeps its line ends";
     }
+}
+
+TEST_F(RunServerFixture, PostgresGridReadsALargeResultAsItGoes)
+{
+    logOn("OL_TEST_PG_", u"PostgreSQL"_s);
+    TTabForm &tab = runTab();
+    const int session = backendPid(tab);
+
+    // About 40 MB of rows, more than the socket holds: while the grid holds
+    // its first rows, the server still sends the rest.
+    tab.FetchSize = 100;
+    run(u"select x, repeat('x', 2000) as pad from generate_series(1, 20000) x;"_s);
+    EXPECT_EQ(rowsPane(), u"100 fetched"_s) << log().toStdString();
+    EXPECT_EQ(sessionState(session), u"active"_s);
+
+    EXPECT_TRUE(tab.FetchNext(-1));
+    EXPECT_EQ(rowsPane(), u"20,000 rows"_s);
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    gridDataSet(tab)->setRecNo(20000);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 20000);
+    run(u"select 2 as two;"_s);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 2) << log().toStdString();
+}
+
+TEST_F(RunServerFixture, PostgresStopEndsTheRowsTheServerStillSends)
+{
+    logOn("OL_TEST_PG_", u"PostgreSQL"_s);
+    TTabForm &tab = runTab();
+    const int session = backendPid(tab);
+    tab.FetchSize = 0;
+    QTimer::singleShot(700, &tab, [&tab] { tab.SQLBreak(); });
+    run(u"select generate_series(1, 10000000) as x;\nselect 2 as two;"_s);
+    EXPECT_TRUE(log().contains(u"User Canceled script."_s)) << log().toStdString();
+    EXPECT_FALSE(log().contains(u"Ran 2 of 2"_s)) << log().toStdString();
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    // The server stops sending (the cancel reaches it on its own time).
+    QString state;
+    for (int i = 0; i < 50 && (state = sessionState(session)) == u"active"_s; ++i)
+        QThread::msleep(100);
+    EXPECT_NE(state, u"active"_s);
+
+    tab.LogMemo->clear();
+    run(u"select 3 as three;"_s);
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 3) << log().toStdString();
 }
 
 TEST_F(RunServerFixture, MariaDbFetchesTheNextResultSet)

@@ -94,8 +94,8 @@ public:
     // the delimiter names do not decode (nothing is opened); true once the
     // query opened, also when cancelled; raises after reporting any later
     // error. Rows are read forward, one fetch batch held at a time. With a
-    // qualifier, a value or column name is qualified when the specification
-    // says all are, or when the reader needs it (TDelimQualifyRule).
+    // qualifier, a value or column name is qualified when the options ask
+    // for all to be, or when the reader needs it (TDelimQualifyRule).
     bool RunExport(TZConnection &ASession, const TTranvexOptions &AOptions);
     // Runs the command; true when it ran. A failure is reported, not raised.
     bool RunSQL(TZConnection &ASession, const TTranvexOptions &AOptions);

@@ -90,7 +90,7 @@ public:
     // language's error), EFCreateError / EWriteError; nothing is written then.
     void SaveToIniFile(const QString &AFilename) const;
 
-    // A specification read from a specification file; a quoted value is
+    // The options read from a transfer file; a quoted value is
     // unquoted only when its content needed the quotes, so files written
     // before read as they did. Raises EFOpenError / EReadError, an Exception
     // for a file that is not UTF-8, and EConvertError for a Boolean value that

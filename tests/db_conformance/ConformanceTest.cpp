@@ -193,36 +193,9 @@ TZCellKind heldKind(ColumnKind kind)
     return TZCellKind::Null;
 }
 
-class Conformance : public ::testing::TestWithParam<TestEngineEntry>
+class Conformance : public TestEngineCase
 {
 protected:
-    void SetUp() override
-    {
-        engine = GetParam().make();
-        try {
-            engine->setUp();
-            if (HasFatalFailure())
-                return;
-            conn = engine->connect();
-        } catch (const EZDatabaseError &e) {
-            FAIL() << "cannot set up " << GetParam().name << ": " << e.message().toStdString();
-        }
-    }
-
-    void TearDown() override
-    {
-        conn.reset();
-        if (engine) {
-            try {
-                engine->tearDown();
-            } catch (const EZDatabaseError &e) {
-                ADD_FAILURE() << "cannot clean up: " << e.message().toStdString();
-            }
-        }
-    }
-
-    void exec(const QString &sql) { conn->executeDirect(sql); }
-
     // The first column of every row of `sql`, as cellText gives it.
     QStringList column(const QString &sql)
     {
@@ -236,8 +209,6 @@ protected:
         return values;
     }
 
-    std::unique_ptr<TestEngine> engine;
-    std::unique_ptr<TZConnection> conn;
 };
 
 TEST_P(Conformance, ValuesOfEveryKindReadBackExactly)

@@ -52,45 +52,30 @@ QString cellText(const TZCell &cell)
     }
 }
 
-class Editing : public ::testing::TestWithParam<TestEngineEntry>
+class Editing : public TestEngineCase
 {
 protected:
     void SetUp() override
     {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const auto reason = cannot.find({GetParam().name, test.substr(0, test.find('/'))});
-        engine = GetParam().make();
-        if (reason != cannot.end()) {
-            engine.reset();
+        if (reason != cannot.end())
             GTEST_SKIP() << reason->second;
-        }
-        try {
-            engine->setUp();
-            if (HasFatalFailure())
-                return;
-            conn = engine->connect();
-            if (engine->secondSession())
-                other = engine->connect();
-        } catch (const EZDatabaseError &e) {
-            FAIL() << "cannot set up " << GetParam().name << ": " << e.message().toStdString();
-        }
+        TestEngineCase::SetUp();
     }
-
-    void TearDown() override
+    void openMoreSessions() override
+    {
+        if (engine->secondSession())
+            other = engine->connect();
+    }
+    void closeSessions() override
     {
         conn.reset();
         other.reset();
-        if (engine) {
-            try {
-                engine->tearDown();
-            } catch (const EZDatabaseError &e) {
-                ADD_FAILURE() << "cannot clean up: " << e.message().toStdString();
-            }
-        }
     }
 
-    void exec(const QString &sql) { conn->executeDirect(sql); }
     TZConnection *second() const { return other ? other.get() : conn.get(); }
+    using TestEngineCase::exec;
     void exec(const QStringList &sqls)
     {
         for (const QString &sql : sqls)
@@ -120,8 +105,6 @@ protected:
         exec(QStringLiteral("insert into item (name, note) values ('two', 'b')"));
     }
 
-    std::unique_ptr<TestEngine> engine;
-    std::unique_ptr<TZConnection> conn;
     std::unique_ptr<TZConnection> other;
 };
 

@@ -328,3 +328,29 @@ const std::vector<TestEngineEntry> &testEngines()
     };
     return engines;
 }
+
+void TestEngineCase::SetUp()
+{
+    engine = GetParam().make();
+    try {
+        engine->setUp();
+        if (HasFatalFailure())
+            return;
+        conn = engine->connect();
+        openMoreSessions();
+    } catch (const EZDatabaseError &e) {
+        FAIL() << "cannot set up " << GetParam().name << ": " << e.message().toStdString();
+    }
+}
+
+void TestEngineCase::TearDown()
+{
+    closeSessions();
+    if (engine) {
+        try {
+            engine->tearDown();
+        } catch (const EZDatabaseError &e) {
+            ADD_FAILURE() << "cannot clean up: " << e.message().toStdString();
+        }
+    }
+}

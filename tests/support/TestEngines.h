@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -85,3 +87,22 @@ struct TestEngineEntry
 const std::vector<TestEngineEntry> &testEngines();
 
 inline void PrintTo(const TestEngineEntry &engine, std::ostream *os) { *os << engine.name; }
+
+// A case of a table run on every engine: the engine's place is made before
+// the case, with one session `conn` in it, and dropped after it. A place that
+// cannot be made fails the case.
+class TestEngineCase : public ::testing::TestWithParam<TestEngineEntry>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Further sessions a case opens once `conn` is there.
+    virtual void openMoreSessions() {}
+    // Closes every session before the place is dropped.
+    virtual void closeSessions() { conn.reset(); }
+
+    void exec(const QString &sql) { conn->executeDirect(sql); }
+
+    std::unique_ptr<TestEngine> engine;
+    std::unique_ptr<TZConnection> conn;
+};

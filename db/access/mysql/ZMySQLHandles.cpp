@@ -26,30 +26,27 @@ void TZMySQLDb::finishPending()
     }
 }
 
-void TZMySQLDb::send(const QByteArray &sql)
+void TZMySQLDb::sendWith(TQueryCall call, const QByteArray &sql)
 {
     finishPending();
     ++queries;
     int failed;
     {
         Running running(*this);
-        failed = api->realQuery(conn, sql.constData(), static_cast<unsigned long>(sql.size()));
+        failed = call(conn, sql.constData(), static_cast<unsigned long>(sql.size()));
     }
     if (failed)
         raise();
 }
 
+void TZMySQLDb::send(const QByteArray &sql)
+{
+    sendWith(api->realQuery, sql);
+}
+
 void TZMySQLDb::sendOnly(const QByteArray &sql)
 {
-    finishPending();
-    ++queries;
-    int failed;
-    {
-        Running running(*this);
-        failed = api->sendQuery(conn, sql.constData(), static_cast<unsigned long>(sql.size()));
-    }
-    if (failed)
-        raise();
+    sendWith(api->sendQuery, sql);
 }
 
 void TZMySQLDb::readAnswer()

@@ -112,5 +112,10 @@ struct TZMySQLDb
     static bool isLostCode(unsigned code);
 
 private:
+    // Sends `sql` through `call` (the client library's query or send-only
+    // function) with the bookkeeping both share; raises on failure.
+    using TQueryCall = decltype(&::mysql_real_query);
+    void sendWith(TQueryCall call, const QByteArray &sql);
+
     std::atomic<bool> FRunning{false};   // read by cancel()
 };

@@ -1,0 +1,158 @@
+// What each engine cannot do, with the reason, and the facts the cases need
+// of each engine.
+
+#include "tests/db_conformance/ConformanceSupport.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <map>
+
+namespace conformance {
+
+namespace {
+
+// What an engine cannot do, by engine and case, with the reason. A reason
+// that begins "Known fault" is a fault of the driver still to mend.
+const std::map<std::pair<std::string, std::string>, const char *> capabilities = {
+    {{"firebird", "TimestampMicroseconds"}, "Firebird keeps time stamps to a tenth of a millisecond."},
+    {{"firebird", "TimeMicroseconds"}, "Firebird keeps times to a tenth of a millisecond."},
+    {{"sqlite", "DecimalColumns"},
+     "SQLite has no exact decimals: a column declared decimal holds floating-point numbers, so decimals are "
+     "kept in a text column and read back as text."},
+    {{"odbc_sqlite", "DecimalColumns"}, "As on SQLite."},
+    {{"mysql", "ErrorPosition"}, "MariaDB's errors name a line at most, never a column."},
+    {{"odbc_postgres", "ErrorPosition"},
+     "ODBC has no field for a position, and the PostgreSQL ODBC driver leaves the server's position out of its "
+     "message."},
+    {{"odbc_sqlite", "ErrorPosition"}, "ODBC has no field for a position, and the SQLite ODBC driver names none."},
+    {{"duckdb", "ErrorPosition"},
+     "Known fault: the library's C interface gives no position; the driver does not read the caret under "
+     "\"LINE n:\" of the message either."},
+    {{"sqlite", "Schemas"}, "SQLite has catalogs (the attached databases), no schemas."},
+    {{"odbc_sqlite", "Schemas"}, "As on SQLite."},
+    {{"mysql", "Schemas"}, "MariaDB's databases are catalogs; it has no schemas."},
+    {{"firebird", "Schemas"}, "Firebird has no schemas."},
+    {{"sqlite", "StoredProcedures"}, "SQLite has no stored procedures."},
+    {{"odbc_sqlite", "StoredProcedures"}, "As on SQLite."},
+    {{"duckdb", "StoredProcedures"}, "DuckDB has no stored procedures (its macros have no outputs)."},
+    {{"sqlite", "LostConnection"}, "An embedded engine has no server that could end the session."},
+    {{"firebird", "LostConnection"}, "The cases reach Firebird embedded: no server could end the session."},
+    {{"duckdb", "LostConnection"}, "An embedded engine has no server that could end the session."},
+    {{"odbc_sqlite", "LostConnection"}, "An embedded engine has no server that could end the session."},
+    {{"odbc_sqlite", "DoubleLargest"},
+     "Known fault: the SQLite ODBC driver does not keep every digit of a double; the largest comes back as "
+     "infinity."},
+    {{"odbc_sqlite", "DoubleSmallestNormal"},
+     "Known fault: the SQLite ODBC driver does not keep every digit of a double (-2.2250738585072014e-308 "
+     "comes back as -2.2250738585071999e-308)."},
+    {{"odbc_sqlite", "StatementTextBeyondTheBasicPlane"},
+     "Known fault: the SQLite ODBC driver cuts a statement's text at a character beyond the basic plane "
+     "(\"unrecognized token\"); such values bound as parameters are kept whole."},
+};
+
+QString timeText(qint64 us)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(us / 1000)).toString(QStringLiteral("hh:mm:ss"))
+        + QStringLiteral(".%1").arg(us % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+const char *cannot(const char *engine, const std::string &name)
+{
+    const auto found = capabilities.find({engine, name});
+    return found == capabilities.end() ? nullptr : found->second;
+}
+
+QString cellText(const TZCell &cell)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        return QStringLiteral("NULL");
+    case TZCellKind::Bytes:
+        return QString::fromLatin1(cell.bytes().toHex());
+    case TZCellKind::Date:
+        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
+    case TZCellKind::Time:
+        return timeText(cell.microsecondsOfDay());
+    case TZCellKind::Timestamp:
+        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate) + u' '
+            + timeText(cell.microsecondsOfDay());
+    case TZCellKind::Int64:
+        return QString::number(cell.toInt64());
+    case TZCellKind::Double:
+        return QString::number(cell.toDouble(), 'g', 17);
+    default:
+        return cell.toVariant().toString();
+    }
+}
+
+const EngineFacts &facts(const std::string &engine)
+{
+    const QString pgSleep = QStringLiteral("select pg_sleep(60)");
+    const QString pgProcedure = QStringLiteral("create function add_mul(a integer, b integer, out total integer, out product integer) "
+                                               "language sql as $$ select a + b, a * b $$");
+    const QString endlessSqlite = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                                 "where x < 100000000000) select count(*) from c");
+    static const std::map<std::string, EngineFacts> all = {
+        {"sqlite",
+         {.longStatement = endlessSqlite,
+          .noColumnState = QStringLiteral("1"), .noColumnCode = 1,
+          .cancelState = QStringLiteral("9"), .cancelCode = 9,
+          .readOnlyState = QStringLiteral("8"), .readOnlyCode = 8}},
+        {"postgres",
+         {.longStatement = pgSleep,
+          .noColumnState = QStringLiteral("42703"), .noColumnCode = 0,
+          .cancelState = QStringLiteral("57014"), .cancelCode = 0,
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 0,
+          .sessionId = QStringLiteral("select pg_backend_pid()"),
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
+          .procedure = pgProcedure,
+          .streaming = QStringLiteral("Streaming")}},
+        // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
+        {"mysql",
+         {.longStatement = QStringLiteral("select count(*) from information_schema.columns a, "
+                                          "information_schema.columns b, information_schema.columns c"),
+          .noColumnState = QStringLiteral("42S22"), .noColumnCode = 1054,
+          .cancelState = QStringLiteral("70100"), .cancelCode = 1317,
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1792,
+          .sessionId = QStringLiteral("select connection_id()"),
+          .endSession = QStringLiteral("kill %1"),
+          .procedure = QStringLiteral("create procedure add_mul(in a int, in b int, out total int, out product int) "
+                                      "begin set total = a + b; set product = a * b; end"),
+          .streaming = QStringLiteral("UseResult")}},
+        {"firebird",
+         {.longStatement = QStringLiteral("execute block as declare i bigint = 0; begin "
+                                          "while (i < 100000000000) do i = i + 1; end"),
+          .noColumnState = QStringLiteral("42S22"), .noColumnCode = 335544569,
+          .cancelState = QStringLiteral("HY008"), .cancelCode = 335544794,
+          .readOnlyState = QStringLiteral("42000"), .readOnlyCode = 335544361,
+          .procedure = QStringLiteral("create procedure add_mul(a integer, b integer) "
+                                      "returns (total integer, product integer) as "
+                                      "begin total = a + b; product = a * b; end"),
+          .fromDual = QStringLiteral(" from rdb$database")}},
+        {"duckdb",
+         {.longStatement = QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
+          .noColumnState = QStringLiteral("BINDER"), .noColumnCode = 0,
+          .cancelState = QStringLiteral("INTERRUPT"), .cancelCode = 0,
+          .readOnlyState = QStringLiteral("INVALID_INPUT"), .readOnlyCode = 0,
+          .streaming = QStringLiteral("Streaming")}},
+        {"odbc_postgres",
+         {.longStatement = pgSleep,
+          .noColumnState = QStringLiteral("42703"), .noColumnCode = 1,
+          .cancelState = QStringLiteral("57014"), .cancelCode = 1,
+          .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1,
+          .sessionId = QStringLiteral("select pg_backend_pid()"),
+          .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
+          .procedure = pgProcedure}},
+        {"odbc_sqlite",
+         {.longStatement = endlessSqlite,
+          .noColumnState = QStringLiteral("HY000"), .noColumnCode = 1,
+          .cancelState = QStringLiteral("HY000"), .cancelCode = 9,
+          .readOnlyState = QStringLiteral("HY000"), .readOnlyCode = 8}},
+    };
+    return all.at(engine);
+}
+
+} // namespace conformance

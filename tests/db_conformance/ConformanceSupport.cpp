@@ -122,6 +122,9 @@ const EngineFacts &facts(const std::string &engine)
                                    "as 'select x * 2'"),
         .overload = QStringLiteral("create function twice(x numeric(18, 6), y numeric(18, 6)) returns numeric(18, 6) "
                                    "language sql as 'select (x + y) * 2'"),
+        .series = QStringLiteral("create function series(n integer) returns table (i integer) language sql "
+                                 "as 'select pg_catalog.generate_series(1, n)'"),
+        .readSeries = QStringLiteral("select * from series(%1)"),
         .quoted = QStringLiteral("create procedure %1(%2 integer, out %3 integer) language plpgsql "
                                  "as $$ begin %3 := %2 * 10; end $$"),
         .boolean = QStringLiteral("boolean"), .uuid = QStringLiteral("uuid"), .interval = QStringLiteral("interval")};
@@ -132,9 +135,13 @@ const EngineFacts &facts(const std::string &engine)
                                    "return x * 2"),
         .overload = QStringLiteral("create procedure twice(in x decimal(18, 6), in y decimal(18, 6), "
                                    "out r decimal(18, 6)) begin set r = (x + y) * 2; end"),
-        .twoResults = QStringLiteral("create procedure two_results(in lim int, inout acc int) begin "
+        .series = QStringLiteral("create procedure series(in n int) with recursive s (i) as "
+                                 "(select 1 from dual where n > 0 union all select i + 1 from s where i < n) "
+                                 "select i from s"),
+        .readSeries = QStringLiteral("call series(%1)"),
+        .twoResults = QStringLiteral("create procedure two_results(in lim int, inout acc int, out total int) begin "
                                      "select x from r where x <= lim order by x; select 'second' as s; "
-                                     "set acc = acc * 10; end"),
+                                     "set acc = acc * 10; select sum(x) into total from r; end"),
         .quoted = QStringLiteral("create procedure %1(in %2 int, out %3 int) begin set %3 = %2 * 10; end"),
         .uuid = QStringLiteral("uuid")};
     const RoutineFacts firebirdRoutines = {
@@ -142,9 +149,15 @@ const EngineFacts &facts(const std::string &engine)
                                    "begin return x * 2; end"),
         .overload = QStringLiteral("create procedure twice(x numeric(18, 6), y numeric(18, 6)) "
                                    "returns (r numeric(18, 6)) as begin r = (x + y) * 2; end"),
+        .series = QStringLiteral("create procedure series(n integer) returns (i integer) as begin i = 1; "
+                                 "while (i <= n) do begin suspend; i = i + 1; end end"),
+        .readSeries = QStringLiteral("select * from series(%1)"),
         .quoted = QStringLiteral("create procedure %1(%2 integer) returns (%3 integer) as begin %3 = %2 * 10; end"),
         .boolean = QStringLiteral("boolean")};
     const RoutineFacts duckdbRoutines = {.function = QStringLiteral("create macro twice(x) as x * 2"),
+                                         .series = QStringLiteral("create macro series(n) as table "
+                                                                  "select range + 1 as i from range(n)"),
+                                         .readSeries = QStringLiteral("select * from series(%1)"),
                                          .boolean = QStringLiteral("boolean"),
                                          .uuid = QStringLiteral("uuid"),
                                          .interval = QStringLiteral("interval")};

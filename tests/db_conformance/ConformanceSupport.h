@@ -36,8 +36,13 @@ struct RoutineFacts
     // an overload, or a procedure with the output r where names of functions
     // and procedures are apart.
     QString overload = {};
-    // two_results(lim integer, in-out acc integer): the rows x <= lim of the
-    // table r (x), then a row 'second' (s); acc becomes acc * 10.
+    // series(n integer), a routine whose result is the rows i = 1 .. n (a
+    // table macro on DuckDB), and a statement that reads them for n = %1.
+    QString series = {};
+    QString readSeries = {};
+    // two_results(lim integer, in-out acc integer, out total integer): the
+    // rows x <= lim of the table r (x), then a row 'second' (s); acc becomes
+    // acc * 10 and total the sum of x.
     QString twoResults = {};
     // A procedure %1 of the input %2 and the output %3 (names quoted as
     // given) that sets %3 to %2 * 10.

@@ -13,7 +13,9 @@
 #include "tests/db_access/QtPrinters.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,37 @@ TEST_P(Conformance, OverloadsArePickedByTheirArgumentCount)
     EXPECT_THROW(procedure(conn.get(), name, 4), EZDatabaseError);
 }
 
+TEST_P(Conformance, ARoutineOpenedGivesTheRowsOfItsResult)
+{
+    if (const char *reason = cannot(GetParam().name, "StoredFunctions"))
+        GTEST_SKIP() << reason;
+    const RoutineFacts &f = routinesOf(GetParam().name);
+    exec(f.series);
+    EXPECT_EQ(column(f.readSeries.arg(3)), QStringList({"1", "2", "3"}));
+
+    if (const char *reason = cannot(GetParam().name, "StoredProcedures")) {
+        std::cout << "[ cannot   ] StoredProcedures: " << reason << "\n";
+        return;
+    }
+    auto proc = procedure(conn.get(), engine->stored(QStringLiteral("series")));
+    ASSERT_EQ(proc->params().count(), 1);
+    EXPECT_EQ(proc->params()[0].paramType(), ptInput);
+    proc->params()[0].setValue(4);
+    proc->open();
+    EXPECT_EQ(proc->fetchUpTo(-1), 4);
+    QStringList values;
+    for (proc->first(); !proc->eof(); proc->next())
+        values.append(cellText(proc->field(0).cell()));
+    EXPECT_EQ(values, QStringList({"1", "2", "3", "4"}));
+    proc->close();
+    // No rows is a result too.
+    proc->params()[0].setValue(0);
+    proc->open();
+    EXPECT_TRUE(proc->eof());
+    proc->close();
+    EXPECT_EQ(column(QStringLiteral("select 5") + facts(GetParam().name).fromDual), QStringList{QStringLiteral("5")});
+}
+
 TEST_P(Conformance, AProcedureGivesSeveralResultsOfOneCall)
 {
     if (const char *reason = cannotAny(GetParam().name, {"StoredProcedures", "SeveralResults"}))
@@ -198,7 +231,7 @@ TEST_P(Conformance, AProcedureGivesSeveralResultsOfOneCall)
     // A statement of the call reads both results, one after the other.
     TZReadOnlyQuery q;
     q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("call two_results(2, @acc)"));
+    q.setSQL(QStringLiteral("call two_results(2, @acc, @total)"));
     q.open();
     EXPECT_EQ(q.fetchUpTo(-1), 2);
     ASSERT_TRUE(q.nextResultSet());
@@ -209,7 +242,7 @@ TEST_P(Conformance, AProcedureGivesSeveralResultsOfOneCall)
     // Run without reading, every result is read all the same and the session stays in step.
     TZQuery run;
     run.setConnection(conn.get());
-    run.setSQL(QStringLiteral("call two_results(3, @acc)"));
+    run.setSQL(QStringLiteral("call two_results(3, @acc, @total)"));
     run.execSQL();
     EXPECT_TRUE(run.producedRows());
     EXPECT_EQ(column(QStringLiteral("select 5")), QStringList{QStringLiteral("5")});
@@ -217,19 +250,23 @@ TEST_P(Conformance, AProcedureGivesSeveralResultsOfOneCall)
     // Through the procedure's data set: the first result's rows, then the
     // second, and the outputs.
     auto proc = procedure(conn.get(), QStringLiteral("two_results"));
-    ASSERT_EQ(proc->params().count(), 2);
+    ASSERT_EQ(proc->params().count(), 3);
     EXPECT_EQ(proc->params()[1].paramType(), ptInputOutput);
+    EXPECT_EQ(proc->params()[2].paramType(), ptOutput);
     proc->params()[0].setValue(3);
     proc->params()[1].setValue(4);
     proc->open();
     EXPECT_EQ(proc->fetchUpTo(-1), 3);
     EXPECT_EQ(proc->params()[1].value().toInt(), 40);
+    EXPECT_EQ(proc->params()[2].value().toInt(), 6);
     ASSERT_TRUE(proc->nextResultSet());
     EXPECT_EQ(proc->field(0).value().toString(), QStringLiteral("second"));
     proc->close();
     proc->params()[1].setValue(5);
+    proc->params()[2].clear();
     proc->execProc();
     EXPECT_EQ(proc->params()[1].value().toInt(), 50);
+    EXPECT_EQ(proc->params()[2].value().toInt(), 6);
     EXPECT_EQ(column(QStringLiteral("select 6")), QStringList{QStringLiteral("6")});
 }
 
@@ -294,6 +331,15 @@ TEST_P(Conformance, ParametersOfEveryKindAreBoundAndReadBackExactly)
          QStringLiteral("NULL")},
         {"NullTextTyped", engine->columnType(ColumnKind::Text), QVariant(QMetaType::fromType<QString>()),
          QStringLiteral("NULL")},
+        // Values of the kinds a program holds, not texts.
+        {"BigIntegerValue", engine->columnType(ColumnKind::BigInteger), Q_INT64_C(-9000000000),
+         QStringLiteral("-9000000000")},
+        {"TimeValue", engine->columnType(ColumnKind::Time), QTime(13, 14, 15, 16), QStringLiteral("13:14:15.016000")},
+        {"TimestampValue", engine->columnType(ColumnKind::Timestamp),
+         QDateTime(QDate(2000, 1, 2), QTime(3, 4, 5, 6), QTimeZone::utc()),
+         QStringLiteral("2000-01-02 03:04:05.006000")},
+        {"TextWithQuotesAndBackslashes", engine->columnType(ColumnKind::Text),
+         QStringLiteral("it's \"quoted\" \\ 😀 -- :x"), QStringLiteral("it's \"quoted\" \\ 😀 -- :x")},
     };
     int n = 0;
     for (const BoundCase &c : cases) {

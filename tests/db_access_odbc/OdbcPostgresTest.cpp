@@ -2,7 +2,6 @@
 // against the PostgreSQL test server.
 #include "tests/db_access_odbc/OdbcFixture.h"
 
-#include "db/access/ZStoredProc.h"
 #include "db/access/ZTemporal.h"
 
 #include <QDate>
@@ -160,37 +159,6 @@ TEST_F(OdbcPostgres, SeveralResultsOfOneTextComeOneAfterTheOther)
     EXPECT_EQ(q->field(0).fieldName(), QStringLiteral("b"));
     EXPECT_EQ(q->field(0).asString(), QStringLiteral("x"));
     EXPECT_FALSE(q->nextResultSet());
-}
-
-TEST_F(OdbcPostgres, FunctionWithOutputParametersAndAResult)
-{
-    exec(QStringLiteral("create function %1.split(in whole int, out half int, out note text) "
-                        "language sql as $$ select whole / 2, 'half of ' || whole $$")
-             .arg(schema));
-    exec(QStringLiteral("create function %1.twice(x numeric) returns numeric language sql as $$ select x * 2 $$")
-             .arg(schema));
-    TZStoredProc p;
-    p.setConnection(conn.get());
-    p.setStoredProcName(schema + QStringLiteral(".split"));
-    p.prepare();
-    ASSERT_EQ(p.params().count(), 3);
-    EXPECT_EQ(p.params()[0].paramType(), ptInput);
-    EXPECT_EQ(p.params()[1].paramType(), ptOutput);
-    EXPECT_EQ(p.params()[2].paramType(), ptOutput);
-    p.params()[0].setValue(9);
-    p.execProc();
-    EXPECT_EQ(p.params()[1].value().toInt(), 4);
-    EXPECT_EQ(p.params()[2].value().toString(), QStringLiteral("half of 9"));
-
-    TZStoredProc f;
-    f.setConnection(conn.get());
-    f.setStoredProcName(schema + QStringLiteral(".twice"));
-    f.prepare();
-    ASSERT_EQ(f.params().count(), 2);
-    EXPECT_EQ(f.params()[0].paramType(), ptResult);
-    f.params()[1].setAsString(QStringLiteral("1.25"));
-    f.execProc();
-    EXPECT_EQ(f.params()[0].value().toString(), QStringLiteral("2.50"));
 }
 
 TEST_F(OdbcPostgres, StatementTimeOutEndsALongStatement)

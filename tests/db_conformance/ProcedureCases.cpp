@@ -304,6 +304,8 @@ struct BoundCase
     QString type;
     QVariant bound;
     QString readBack;
+    // The parameter's type where the caller sets one.
+    TFieldType dataType = ftUnknown;
 };
 
 TEST_P(Conformance, ParametersOfEveryKindAreBoundAndReadBackExactly)
@@ -338,6 +340,8 @@ TEST_P(Conformance, ParametersOfEveryKindAreBoundAndReadBackExactly)
         {"TimestampValue", engine->columnType(ColumnKind::Timestamp),
          QDateTime(QDate(2000, 1, 2), QTime(3, 4, 5, 6), QTimeZone::utc()),
          QStringLiteral("2000-01-02 03:04:05.006000")},
+        {"DecimalTypedAsDecimal", engine->columnType(ColumnKind::Decimal), QStringLiteral("-123456789012.345678"),
+         QStringLiteral("-123456789012.345678"), ftFMTBcd},
         {"TextWithQuotesAndBackslashes", engine->columnType(ColumnKind::Text),
          QStringLiteral("it's \"quoted\" \\ 😀 -- :x"), QStringLiteral("it's \"quoted\" \\ 😀 -- :x")},
     };
@@ -358,6 +362,8 @@ TEST_P(Conformance, ParametersOfEveryKindAreBoundAndReadBackExactly)
             TZQuery insert;
             insert.setConnection(conn.get());
             insert.setSQL(QStringLiteral("insert into %1 (v) values (:v)").arg(table));
+            if (c.dataType != ftUnknown)
+                insert.params().paramByName(QStringLiteral("v")).setDataType(c.dataType);
             insert.params().paramByName(QStringLiteral("v")).setValue(c.bound);
             EXPECT_EQ(insert.execSQL(), 1);
             EXPECT_EQ(column(QStringLiteral("select v from %1").arg(table)), QStringList{c.readBack});
@@ -366,6 +372,8 @@ TEST_P(Conformance, ParametersOfEveryKindAreBoundAndReadBackExactly)
                 TZReadOnlyQuery q;
                 q.setConnection(conn.get());
                 q.setSQL(QStringLiteral("select count(*) from %1 where v = :v").arg(table));
+                if (c.dataType != ftUnknown)
+                    q.params()[0].setDataType(c.dataType);
                 q.params()[0].setValue(c.bound);
                 q.open();
                 EXPECT_EQ(cellText(q.field(0).cell()), QStringLiteral("1"));
@@ -394,6 +402,19 @@ TEST_P(Conformance, AMarkerIsOneParameterWhereverItRepeatsAndNoneInsideLiteralsO
     EXPECT_EQ(insert.execSQL(), 1);
     EXPECT_EQ(column(QStringLiteral("select b from t where a = b order by a")),
               QStringList({QStringLiteral("4"), QStringLiteral("5")}));
+    // A repeated marker in a change, which reports the rows it changed.
+    TZQuery update;
+    update.setConnection(conn.get());
+    update.setSQL(QStringLiteral("update t set a = :v where b >= :low and a <> :v"));
+    ASSERT_EQ(update.params().count(), 2);
+    update.params().paramByName(QStringLiteral("v")).setValue(10);
+    update.params().paramByName(QStringLiteral("low")).setValue(5);
+    EXPECT_EQ(update.execSQL(), 1);
+    update.params().paramByName(QStringLiteral("low")).setValue(100);
+    EXPECT_EQ(update.execSQL(), 0);
+    EXPECT_EQ(column(QStringLiteral("select a from t order by b")),
+              QStringList({QStringLiteral("4"), QStringLiteral("10")}));
+    exec(QStringLiteral("update t set a = b"));
 
     TZReadOnlyQuery q;
     q.setConnection(conn.get());

@@ -3,7 +3,6 @@
 #include "db/access/ZRowWriters.h"
 
 #include "db/access/ZExceptions.h"
-#include "db/access/ZPostgresRoutines.h"
 #include "db/access/ZReservedWords.h"
 #include "db/access/odbc/ZOdbcConnectString.h"
 #include "db/access/odbc/ZOdbcMetadata.h"
@@ -282,14 +281,9 @@ QStringList TZOdbcConnection::firstColumn(const QString &sql, const QStringList 
     }
     const TZDriverResult result = prepare(text, TZProperties())->execute(binds);
     QStringList rows;
-    if (!result.cursor)
-        return rows;
-    TZVariantRowWriter row;
-    for (;;) {
-        row.start(result.cursor->columnCount());
-        if (!result.cursor->fetch(row))
-            break;
-        rows.append(row.row().value(0).toString());
+    if (result.cursor) {
+        for (const QVariantList &row : ZReadAllRows(*result.cursor))
+            rows.append(row.value(0).toString());
     }
     return rows;
 }
@@ -306,25 +300,25 @@ int postgresVersion(const QString &text)
 
 } // namespace
 
+TZPostgresCatalog TZOdbcConnection::postgresCatalog()
+{
+    TZPostgresCatalog catalog;
+    catalog.serverVersion = postgresVersion(FInfo.serverVersion);
+    catalog.marker = [](int) { return QStringLiteral("?"); };
+    catalog.rows = [this](const QString &sql, const QStringList &values) { return firstColumn(sql, values); };
+    return catalog;
+}
+
 QStringList TZOdbcConnection::routineSearchPath()
 {
-    if (FProvider != spPostgreSQL)
-        return {};
-    TZPostgresCatalog catalog;
-    catalog.rows = [this](const QString &sql, const QStringList &values) { return firstColumn(sql, values); };
-    return ZPostgresRoutineSearchPath(catalog);
+    return FProvider == spPostgreSQL ? ZPostgresRoutineSearchPath(postgresCatalog()) : QStringList();
 }
 
 std::optional<TZProcedureCall> TZOdbcConnection::procedureCall(const TZProcedureDesc &procedure, bool returnsRows)
 {
     (void)returnsRows;
-    if (FProvider == spPostgreSQL) {
-        TZPostgresCatalog catalog;
-        catalog.serverVersion = postgresVersion(FInfo.serverVersion);
-        catalog.marker = [](int) { return QStringLiteral("?"); };
-        catalog.rows = [this](const QString &sql, const QStringList &values) { return firstColumn(sql, values); };
-        return ZPostgresProcedureCall(procedure, catalog);
-    }
+    if (FProvider == spPostgreSQL)
+        return ZPostgresProcedureCall(procedure, postgresCatalog());
     TZProcedureCall call;
     QStringList arguments;
     QString result;

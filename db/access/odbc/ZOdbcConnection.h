@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/access/ZDriver.h"
+#include "db/access/ZPostgresRoutines.h"
 #include "db/access/odbc/ZOdbcHandles.h"
 
 #include <memory>
@@ -78,6 +79,8 @@ private:
     void endTransaction(SQLSMALLINT completion);
     // The first column of each row `sql` gives, its markers ("?") bound to `values` as texts.
     QStringList firstColumn(const QString &sql, const QStringList &values);
+    // A PostgreSQL server's catalog through this session.
+    TZPostgresCatalog postgresCatalog();
 
     std::shared_ptr<TZOdbcDb> FDb;
     TZDatabaseInfo FInfo;

@@ -41,15 +41,7 @@ Rows runCatalog(const std::shared_ptr<TZOdbcDb> &db, const std::function<SQLRETU
     if (!ZOdbcSucceeded(ret))
         statement->raise();
     TZOdbcCursor cursor(statement);
-    Rows rows;
-    TZVariantRowWriter writer;
-    for (;;) {
-        writer.start(cursor.columnCount());
-        if (!cursor.fetch(writer))
-            break;
-        rows.append(writer.takeRow());
-    }
-    return rows;
+    return ZReadAllRows(cursor);
 }
 
 QVariant at(const QVariantList &row, int column)

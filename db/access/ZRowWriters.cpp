@@ -1,5 +1,6 @@
 #include "db/access/ZRowWriters.h"
 
+#include "db/access/ZDriver.h"
 #include "db/access/ZTemporal.h"
 
 #include <QByteArray>
@@ -153,4 +154,17 @@ void writeVariant(IZRowWriter &writer, int column, const QVariant &value)
         return;
     }
     }
+}
+
+QList<QVariantList> ZReadAllRows(IZDriverCursor &cursor)
+{
+    QList<QVariantList> rows;
+    TZVariantRowWriter row;
+    for (;;) {
+        row.start(cursor.columnCount());
+        if (!cursor.fetch(row))
+            break;
+        rows.append(row.takeRow());
+    }
+    return rows;
 }

@@ -9,6 +9,8 @@
 // way back from a QVariant to the writer's calls. Same thread rules as the
 // row they fill: one thread at a time.
 
+class IZDriverCursor;
+
 // Collects one row as QVariants of the kinds a data set's values have:
 // bool, qlonglong, qulonglong, double, QString (exact decimals as their
 // text), QByteArray, QDate, QTime and QDateTime (naive, Qt::UTC, cut to
@@ -38,6 +40,10 @@ private:
     QVariant &at(int column);
     QVariantList FRow;
 };
+
+// Every row `cursor` gives from where it stands on, as TZVariantRowWriter
+// collects them.
+QList<QVariantList> ZReadAllRows(IZDriverCursor &cursor);
 
 // Takes a row and keeps nothing (for results read only to their end).
 class TZSkipRowWriter : public IZRowWriter

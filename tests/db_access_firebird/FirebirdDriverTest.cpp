@@ -1,6 +1,5 @@
 #include "tests/db_access_firebird/FirebirdFixture.h"
 
-#include "db/access/ZStoredProc.h"
 #include "db/access/firebird/ZFirebirdHandles.h"
 #include "db/access/firebird/ZFirebirdStatement.h"
 
@@ -297,12 +296,13 @@ TEST_F(FirebirdDriver, ASnapshotDoesNotSeeWhatAnotherSessionCommitsMeanwhile)
     conn->rollback();
 }
 
-TEST_F(FirebirdDriver, ProceduresFunctionsAndExecuteBlocks)
+// Firebird's own statements of routines; calls through the stored-procedure
+// data set and selects of selectable procedures are cases of the
+// conformance suite.
+TEST_F(FirebirdDriver, ExecuteProcedureAndExecuteBlockStatementsAndAFunctionsScale)
 {
     exec(QStringLiteral("CREATE PROCEDURE add_mul (a INTEGER, b INTEGER) RETURNS (s INTEGER, p INTEGER) AS "
                         "BEGIN s = a + b; p = a * b; END"));
-    exec(QStringLiteral("CREATE PROCEDURE series (n INTEGER) RETURNS (i INTEGER, t VARCHAR(10)) AS "
-                        "BEGIN i = 1; WHILE (i <= n) DO BEGIN t = 'row ' || i; SUSPEND; i = i + 1; END END"));
     exec(QStringLiteral("CREATE FUNCTION twice (x NUMERIC(10,2)) RETURNS NUMERIC(12,2) AS BEGIN RETURN x * 2; END"));
 
     // Executable: its outputs come as one row.
@@ -316,13 +316,7 @@ TEST_F(FirebirdDriver, ProceduresFunctionsAndExecuteBlocks)
     EXPECT_EQ(exec1.fieldByName(QStringLiteral("S")).value(), 13);
     EXPECT_EQ(exec1.fieldByName(QStringLiteral("P")).value(), 42);
 
-    // Selectable: rows.
-    auto rows = open(QStringLiteral("SELECT * FROM series(3)"));
-    rows->fetchUpTo(-1);
-    EXPECT_EQ(rows->recordCount(), 3);
-    rows->last();
-    EXPECT_EQ(rows->fieldByName(QStringLiteral("T")).value(), QStringLiteral("row 3"));
-
+    // A function's result keeps the zeros of its scale.
     EXPECT_EQ(open(QStringLiteral("SELECT twice(1.25) FROM rdb$database"))->field(0).value(), QStringLiteral("2.50"));
 
     // EXECUTE BLOCK with RETURNS opens as rows; without, as no fields.
@@ -362,49 +356,6 @@ TEST_F(FirebirdDriver, AMissingFileFailsWithTheEnginesMessage)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing.fdb"))) << e.message().toStdString();
         EXPECT_FALSE(c->connected());
     }
-}
-
-} // namespace
-
-namespace {
-TEST_F(FirebirdDriver, StoredProcedureCallsOfEveryKind)
-{
-    exec(QStringLiteral("CREATE PROCEDURE add_mul (a INTEGER, b INTEGER) RETURNS (s INTEGER, p INTEGER) AS "
-                        "BEGIN s = a + b; p = a * b; END"));
-    exec(QStringLiteral("CREATE PROCEDURE series (n INTEGER) RETURNS (i INTEGER) AS "
-                        "BEGIN i = 1; WHILE (i <= n) DO BEGIN SUSPEND; i = i + 1; END END"));
-    exec(QStringLiteral("CREATE FUNCTION twice (x NUMERIC(10,2)) RETURNS NUMERIC(12,2) AS BEGIN RETURN x * 2; END"));
-
-    TZStoredProc exec1;
-    exec1.setConnection(conn.get());
-    exec1.setStoredProcName(QStringLiteral("add_mul"));
-    exec1.prepare();
-    ASSERT_EQ(exec1.params().count(), 4);
-    exec1.params()[0].setValue(6);
-    exec1.params()[1].setValue(7);
-    exec1.execProc();
-    EXPECT_EQ(exec1.params()[2].value(), 13);
-    EXPECT_EQ(exec1.params()[3].value(), 42);
-
-    TZStoredProc select;
-    select.setConnection(conn.get());
-    select.setStoredProcName(QStringLiteral("series"));
-    select.prepare();
-    ASSERT_EQ(select.params().count(), 1);
-    select.params()[0].setValue(4);
-    select.open();
-    select.fetchUpTo(-1);
-    EXPECT_EQ(select.recordCount(), 4);
-
-    TZStoredProc function;
-    function.setConnection(conn.get());
-    function.setStoredProcName(QStringLiteral("twice"));
-    function.prepare();
-    ASSERT_EQ(function.params().count(), 2);
-    EXPECT_EQ(function.params()[0].paramType(), ptResult);
-    function.params()[1].setValue(QStringLiteral("1.25"));
-    function.execProc();
-    EXPECT_EQ(function.params()[0].value().toString(), QStringLiteral("2.50"));
 }
 
 } // namespace

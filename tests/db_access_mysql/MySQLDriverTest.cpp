@@ -1,7 +1,5 @@
 #include "tests/db_access_mysql/MySQLFixture.h"
 
-#include "db/access/ZStoredProc.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -222,62 +220,6 @@ TEST_F(MySQLDriver, TextsOfSeveralStatementsGiveOneResultEach)
     ASSERT_TRUE(q->nextResultSet());
     EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("two")));
     EXPECT_FALSE(q->nextResultSet());
-}
-
-TEST_F(MySQLDriver, AProcedureReturningTwoResultsGivesBothAndItsOutputs)
-{
-    exec(QStringLiteral("create table r (x int)"));
-    exec(QStringLiteral("insert into r values (1), (2), (3)"));
-    exec(QStringLiteral("create procedure two(in lim int, inout acc int, out total int) "
-                        "begin select x from r where x <= lim order by x; select 'second' as s; "
-                        "set acc = acc * 10; select sum(x) into total from r; end"));
-    auto q = open(QStringLiteral("call two(2, @a, @t)"));
-    EXPECT_EQ(q->fetchUpTo(-1), 2);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("second")));
-    EXPECT_FALSE(q->nextResultSet());   // the call's own status is no result
-
-    // execSQL reads every result, so the connection stays in step.
-    TZQuery call;
-    call.setConnection(conn.get());
-    call.setSQL(QStringLiteral("call two(3, @a, @t)"));
-    call.execSQL();
-    EXPECT_TRUE(call.producedRows());
-    EXPECT_EQ(scalar(QStringLiteral("select 5")), QVariant(5));
-
-    // Output parameters through the stored-procedure data set.
-    TZStoredProc proc;
-    proc.setConnection(conn.get());
-    proc.setStoredProcName(QStringLiteral("two"));
-    proc.prepare();
-    ASSERT_EQ(proc.params().count(), 3);
-    EXPECT_EQ(proc.params()[1].paramType(), ptInputOutput);
-    EXPECT_EQ(proc.params()[2].paramType(), ptOutput);
-    proc.params()[0].setValue(3);
-    proc.params()[1].setValue(4);
-    proc.open();
-    EXPECT_EQ(proc.fetchUpTo(-1), 3);
-    EXPECT_EQ(proc.params()[1].value(), QVariant(40));
-    EXPECT_EQ(proc.params()[2].value(), QVariant(6));
-    proc.close();
-    proc.params()[1].setValue(5);
-    proc.execProc();
-    EXPECT_EQ(proc.params()[1].value(), QVariant(50));
-    EXPECT_EQ(scalar(QStringLiteral("select 6")), QVariant(6));
-}
-
-// A procedure named by a reserved word is called by its quoted name.
-TEST_F(MySQLDriver, AProcedureNamedByAReservedWordIsCalled)
-{
-    exec(QStringLiteral("create procedure `interval`(inout acc int) begin set acc = acc * 10; end"));
-    TZStoredProc proc;
-    proc.setConnection(conn.get());
-    proc.setStoredProcName(QStringLiteral("interval"));
-    proc.prepare();
-    ASSERT_EQ(proc.params().count(), 1);
-    proc.params()[0].setValue(7);
-    proc.execProc();
-    EXPECT_EQ(proc.params()[0].value(), QVariant(70));
 }
 
 // That an aborted statement other than SLEEP ends with error 1317 is a case

@@ -2,7 +2,6 @@
 // against the PostgreSQL test server.
 #include "tests/db_access_odbc/OdbcFixture.h"
 
-#include "db/access/ZStoredProc.h"
 #include "db/access/ZTemporal.h"
 
 #include <QDate>
@@ -88,54 +87,6 @@ TEST_F(OdbcPostgres, ValuesOfEachTypeKeepTheirKindAndPrecision)
     EXPECT_EQ(q->field(0).asString(), longText);
 }
 
-TEST_F(OdbcPostgres, ParametersOfEachKindReachTheServerAsValues)
-{
-    exec(QStringLiteral("create table %1.t (id int primary key, name text, amount numeric(20,4), day date, "
-                        "at timestamp, data bytea, flag boolean)")
-             .arg(schema));
-    TZQuery insert;
-    insert.setConnection(conn.get());
-    insert.setSQL(QStringLiteral("insert into %1.t values (:id, :name, :amount, :day, :at, :data, :flag)").arg(schema));
-    ASSERT_EQ(insert.params().count(), 7);
-    insert.params().paramByName(QStringLiteral("id")).setValue(1);
-    insert.params().paramByName(QStringLiteral("name")).setValue(QStringLiteral("O'Brien; drop table t --"));
-    insert.params().paramByName(QStringLiteral("amount")).setDataType(ftFMTBcd);
-    insert.params().paramByName(QStringLiteral("amount")).setValue(QStringLiteral("1234567890123456.0125"));
-    insert.params().paramByName(QStringLiteral("day")).setValue(QDate(2023, 12, 31));
-    insert.params().paramByName(QStringLiteral("at")).setValue(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
-    insert.params().paramByName(QStringLiteral("data")).setValue(QByteArray("\0\x01\xfe", 3));
-    insert.params().paramByName(QStringLiteral("flag")).setValue(true);
-    EXPECT_EQ(insert.execSQL(), 1);
-    // Unassigned parameters go as NULL; the same prepared text runs again.
-    insert.params().paramByName(QStringLiteral("id")).setValue(2);
-    for (const char *name : {"name", "amount", "day", "at", "data", "flag"})
-        insert.params().paramByName(QString::fromLatin1(name)).clear();
-    EXPECT_EQ(insert.execSQL(), 1);
-
-    auto q = open(QStringLiteral("select name, amount, day, at, data, flag from %1.t order by id").arg(schema));
-    EXPECT_EQ(q->field(0).asString(), QStringLiteral("O'Brien; drop table t --"));
-    EXPECT_EQ(q->field(1).value(), QStringLiteral("1234567890123456.0125"));
-    EXPECT_EQ(q->field(2).value(), QDate(2023, 12, 31));
-    EXPECT_EQ(q->field(3).value(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
-    EXPECT_EQ(q->field(4).value(), QByteArray("\0\x01\xfe", 3));
-    EXPECT_EQ(q->field(5).value(), true);
-    q->next();
-    for (int c = 0; c < 6; ++c)
-        EXPECT_TRUE(q->field(c).isNull()) << c;
-
-    // A repeated marker sends its value once per place; an update reports its rows.
-    TZQuery update;
-    update.setConnection(conn.get());
-    update.setSQL(QStringLiteral("update %1.t set name = :v || '-' || :v where id >= :low").arg(schema));
-    update.params().paramByName(QStringLiteral("v")).setValue(QStringLiteral("x"));
-    update.params().paramByName(QStringLiteral("low")).setValue(1);
-    EXPECT_EQ(update.execSQL(), 2);
-    update.params().paramByName(QStringLiteral("low")).setValue(100);
-    EXPECT_EQ(update.execSQL(), 0);
-    auto names = open(QStringLiteral("select min(name) from %1.t").arg(schema));
-    EXPECT_EQ(names->field(0).asString(), QStringLiteral("x-x"));
-}
-
 TEST_F(OdbcPostgres, ErrorsCarryEveryDiagnosticLineAndTheFirstState)
 {
     try {
@@ -160,37 +111,6 @@ TEST_F(OdbcPostgres, SeveralResultsOfOneTextComeOneAfterTheOther)
     EXPECT_EQ(q->field(0).fieldName(), QStringLiteral("b"));
     EXPECT_EQ(q->field(0).asString(), QStringLiteral("x"));
     EXPECT_FALSE(q->nextResultSet());
-}
-
-TEST_F(OdbcPostgres, FunctionWithOutputParametersAndAResult)
-{
-    exec(QStringLiteral("create function %1.split(in whole int, out half int, out note text) "
-                        "language sql as $$ select whole / 2, 'half of ' || whole $$")
-             .arg(schema));
-    exec(QStringLiteral("create function %1.twice(x numeric) returns numeric language sql as $$ select x * 2 $$")
-             .arg(schema));
-    TZStoredProc p;
-    p.setConnection(conn.get());
-    p.setStoredProcName(schema + QStringLiteral(".split"));
-    p.prepare();
-    ASSERT_EQ(p.params().count(), 3);
-    EXPECT_EQ(p.params()[0].paramType(), ptInput);
-    EXPECT_EQ(p.params()[1].paramType(), ptOutput);
-    EXPECT_EQ(p.params()[2].paramType(), ptOutput);
-    p.params()[0].setValue(9);
-    p.execProc();
-    EXPECT_EQ(p.params()[1].value().toInt(), 4);
-    EXPECT_EQ(p.params()[2].value().toString(), QStringLiteral("half of 9"));
-
-    TZStoredProc f;
-    f.setConnection(conn.get());
-    f.setStoredProcName(schema + QStringLiteral(".twice"));
-    f.prepare();
-    ASSERT_EQ(f.params().count(), 2);
-    EXPECT_EQ(f.params()[0].paramType(), ptResult);
-    f.params()[1].setAsString(QStringLiteral("1.25"));
-    f.execProc();
-    EXPECT_EQ(f.params()[0].value().toString(), QStringLiteral("2.50"));
 }
 
 TEST_F(OdbcPostgres, StatementTimeOutEndsALongStatement)

@@ -49,6 +49,25 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"odbc_sqlite", "StatementTextBeyondTheBasicPlane"},
      "Known fault: the SQLite ODBC driver cuts a statement's text at a character beyond the basic plane "
      "(\"unrecognized token\"); such values bound as parameters are kept whole."},
+    {{"sqlite", "StoredFunctions"},
+     "SQLite has no functions written in SQL; its functions are the calling program's own."},
+    {{"odbc_sqlite", "StoredFunctions"}, "As on SQLite."},
+    {{"firebird", "InOutParameters"},
+     "A Firebird procedure takes inputs and returns outputs; no parameter is both."},
+    {{"postgres", "SeveralResults"},
+     "A PostgreSQL routine gives one result; more come only as cursors the caller fetches by name."},
+    {{"odbc_postgres", "SeveralResults"}, "As on PostgreSQL."},
+    {{"firebird", "SeveralResults"}, "A Firebird procedure gives one result: the rows it suspends."},
+    {{"sqlite", "Booleans"}, "SQLite has no boolean type: a boolean is kept as the integer 1 or 0."},
+    {{"odbc_sqlite", "Booleans"}, "As on SQLite."},
+    {{"mysql", "Booleans"}, "MariaDB's boolean is tinyint(1): a boolean is kept as the integer 1 or 0."},
+    {{"sqlite", "Uuids"}, "SQLite has no UUID type."},
+    {{"odbc_sqlite", "Uuids"}, "As on SQLite."},
+    {{"firebird", "Uuids"}, "Firebird has no UUID type (UUIDs are kept as 16 octets)."},
+    {{"sqlite", "Intervals"}, "SQLite has no interval type."},
+    {{"odbc_sqlite", "Intervals"}, "As on SQLite."},
+    {{"mysql", "Intervals"}, "MariaDB has no interval type."},
+    {{"firebird", "Intervals"}, "Firebird has no interval type."},
 };
 
 QString timeText(qint64 us)
@@ -95,6 +114,53 @@ const EngineFacts &facts(const std::string &engine)
                                                "language sql as $$ select a + b, a * b $$");
     const QString endlessSqlite = QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
                                                  "where x < 100000000000) select count(*) from c");
+    // The routines and kinds of the procedure and parameter cases.
+    const RoutineFacts pgRoutines = {
+        .inOut = QStringLiteral("create procedure bump(step integer, inout total numeric(18, 6), out note varchar(20)) "
+                                "language plpgsql as $$ begin total := total + step; note := 'added ' || step; end $$"),
+        .function = QStringLiteral("create function twice(x numeric(18, 6)) returns numeric(18, 6) language sql "
+                                   "as 'select x * 2'"),
+        .overload = QStringLiteral("create function twice(x numeric(18, 6), y numeric(18, 6)) returns numeric(18, 6) "
+                                   "language sql as 'select (x + y) * 2'"),
+        .series = QStringLiteral("create function series(n integer) returns table (i integer) language sql "
+                                 "as 'select pg_catalog.generate_series(1, n)'"),
+        .readSeries = QStringLiteral("select * from series(%1)"),
+        .quoted = QStringLiteral("create procedure %1(%2 integer, out %3 integer) language plpgsql "
+                                 "as $$ begin %3 := %2 * 10; end $$"),
+        .boolean = QStringLiteral("boolean"), .uuid = QStringLiteral("uuid"), .interval = QStringLiteral("interval")};
+    const RoutineFacts mysqlRoutines = {
+        .inOut = QStringLiteral("create procedure bump(in step int, inout total decimal(18, 6), out note varchar(20)) "
+                                "begin set total = total + step; set note = concat('added ', step); end"),
+        .function = QStringLiteral("create function twice(x decimal(18, 6)) returns decimal(18, 6) deterministic "
+                                   "return x * 2"),
+        .overload = QStringLiteral("create procedure twice(in x decimal(18, 6), in y decimal(18, 6), "
+                                   "out r decimal(18, 6)) begin set r = (x + y) * 2; end"),
+        .series = QStringLiteral("create procedure series(in n int) with recursive s (i) as "
+                                 "(select 1 from dual where n > 0 union all select i + 1 from s where i < n) "
+                                 "select i from s"),
+        .readSeries = QStringLiteral("call series(%1)"),
+        .twoResults = QStringLiteral("create procedure two_results(in lim int, inout acc int, out total int) begin "
+                                     "select x from r where x <= lim order by x; select 'second' as s; "
+                                     "set acc = acc * 10; select sum(x) into total from r; end"),
+        .quoted = QStringLiteral("create procedure %1(in %2 int, out %3 int) begin set %3 = %2 * 10; end"),
+        .uuid = QStringLiteral("uuid")};
+    const RoutineFacts firebirdRoutines = {
+        .function = QStringLiteral("create function twice(x numeric(18, 6)) returns numeric(18, 6) as "
+                                   "begin return x * 2; end"),
+        .overload = QStringLiteral("create procedure twice(x numeric(18, 6), y numeric(18, 6)) "
+                                   "returns (r numeric(18, 6)) as begin r = (x + y) * 2; end"),
+        .series = QStringLiteral("create procedure series(n integer) returns (i integer) as begin i = 1; "
+                                 "while (i <= n) do begin suspend; i = i + 1; end end"),
+        .readSeries = QStringLiteral("select * from series(%1)"),
+        .quoted = QStringLiteral("create procedure %1(%2 integer) returns (%3 integer) as begin %3 = %2 * 10; end"),
+        .boolean = QStringLiteral("boolean")};
+    const RoutineFacts duckdbRoutines = {.function = QStringLiteral("create macro twice(x) as x * 2"),
+                                         .series = QStringLiteral("create macro series(n) as table "
+                                                                  "select range + 1 as i from range(n)"),
+                                         .readSeries = QStringLiteral("select * from series(%1)"),
+                                         .boolean = QStringLiteral("boolean"),
+                                         .uuid = QStringLiteral("uuid"),
+                                         .interval = QStringLiteral("interval")};
     static const std::map<std::string, EngineFacts> all = {
         {"sqlite",
          {.longStatement = endlessSqlite,
@@ -109,7 +175,8 @@ const EngineFacts &facts(const std::string &engine)
           .sessionId = QStringLiteral("select pg_backend_pid()"),
           .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
           .procedure = pgProcedure,
-          .streaming = QStringLiteral("Streaming")}},
+          .streaming = QStringLiteral("Streaming"),
+          .routines = pgRoutines}},
         // An interrupted SLEEP or BENCHMARK ends as if done; a long join is stopped with an error.
         {"mysql",
          {.longStatement = QStringLiteral("select count(*) from information_schema.columns a, "
@@ -121,7 +188,8 @@ const EngineFacts &facts(const std::string &engine)
           .endSession = QStringLiteral("kill %1"),
           .procedure = QStringLiteral("create procedure add_mul(in a int, in b int, out total int, out product int) "
                                       "begin set total = a + b; set product = a * b; end"),
-          .streaming = QStringLiteral("UseResult")}},
+          .streaming = QStringLiteral("UseResult"),
+          .routines = mysqlRoutines}},
         {"firebird",
          {.longStatement = QStringLiteral("execute block as declare i bigint = 0; begin "
                                           "while (i < 100000000000) do i = i + 1; end"),
@@ -131,13 +199,15 @@ const EngineFacts &facts(const std::string &engine)
           .procedure = QStringLiteral("create procedure add_mul(a integer, b integer) "
                                       "returns (total integer, product integer) as "
                                       "begin total = a + b; product = a * b; end"),
-          .fromDual = QStringLiteral(" from rdb$database")}},
+          .fromDual = QStringLiteral(" from rdb$database"),
+          .routines = firebirdRoutines}},
         {"duckdb",
          {.longStatement = QStringLiteral("select count(*) from range(1000000000000) t(a) where a % 7 = 3"),
           .noColumnState = QStringLiteral("BINDER"), .noColumnCode = 0,
           .cancelState = QStringLiteral("INTERRUPT"), .cancelCode = 0,
           .readOnlyState = QStringLiteral("INVALID_INPUT"), .readOnlyCode = 0,
-          .streaming = QStringLiteral("Streaming")}},
+          .streaming = QStringLiteral("Streaming"),
+          .routines = duckdbRoutines}},
         {"odbc_postgres",
          {.longStatement = pgSleep,
           .noColumnState = QStringLiteral("42703"), .noColumnCode = 1,
@@ -145,7 +215,8 @@ const EngineFacts &facts(const std::string &engine)
           .readOnlyState = QStringLiteral("25006"), .readOnlyCode = 1,
           .sessionId = QStringLiteral("select pg_backend_pid()"),
           .endSession = QStringLiteral("select pg_terminate_backend(%1, 5000)"),
-          .procedure = pgProcedure}},
+          .procedure = pgProcedure,
+          .routines = pgRoutines}},
         {"odbc_sqlite",
          {.longStatement = endlessSqlite,
           .noColumnState = QStringLiteral("HY000"), .noColumnCode = 1,

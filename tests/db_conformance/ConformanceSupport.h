@@ -22,6 +22,37 @@ const char *cannot(const char *engine, const std::string &name);
 // and time stamps with microseconds, decimals as their digits.
 QString cellText(const TZCell &cell);
 
+// The routines the procedure cases make, each empty where the engine has no
+// such thing (the capability table says why), and the column types of the
+// kinds only some engines have.
+struct RoutineFacts
+{
+    // bump(step integer, in-out total decimal(18, 6), out note varchar(20)):
+    // total becomes total + step, note 'added ' and step.
+    QString inOut = {};
+    // twice(x decimal(18, 6)), a function of x * 2 (a macro on DuckDB).
+    QString function = {};
+    // twice(x, y decimal(18, 6)) of (x + y) * 2 beside the function twice(x):
+    // an overload, or a procedure with the output r where names of functions
+    // and procedures are apart.
+    QString overload = {};
+    // series(n integer), a routine whose result is the rows i = 1 .. n (a
+    // table macro on DuckDB), and a statement that reads them for n = %1.
+    QString series = {};
+    QString readSeries = {};
+    // two_results(lim integer, in-out acc integer, out total integer): the
+    // rows x <= lim of the table r (x), then a row 'second' (s); acc becomes
+    // acc * 10 and total the sum of x.
+    QString twoResults = {};
+    // A procedure %1 of the input %2 and the output %3 (names quoted as
+    // given) that sets %3 to %2 * 10.
+    QString quoted = {};
+    // Column types of booleans, UUIDs and intervals.
+    QString boolean = {};
+    QString uuid = {};
+    QString interval = {};
+};
+
 // What each engine says for the same faults, and a statement that runs long
 // enough to be stopped. A code of 0: the engine gives none.
 struct EngineFacts
@@ -44,6 +75,8 @@ struct EngineFacts
     // The data set property that has the server send rows as they are read
     // instead of the whole result at once; empty where the driver has none.
     QString streaming = {};
+    // The routines and kinds of the procedure and parameter cases.
+    RoutineFacts routines = {};
 };
 
 const EngineFacts &facts(const std::string &engine);

@@ -228,15 +228,5 @@ QList<QVariantList> TZFirebirdConnection::rows(const QString &sql, const QVarian
         binds.append(b);
     }
     TZDriverResult result = statement.execute(binds);
-    QList<QVariantList> rows;
-    if (!result.cursor)
-        return rows;
-    TZVariantRowWriter row;
-    for (;;) {
-        row.start(result.cursor->columnCount());
-        if (!result.cursor->fetch(row))
-            break;
-        rows.append(row.takeRow());
-    }
-    return rows;
+    return result.cursor ? ZReadAllRows(*result.cursor) : QList<QVariantList>();
 }

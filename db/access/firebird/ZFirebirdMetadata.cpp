@@ -11,6 +11,18 @@ std::shared_ptr<TZResultTable> table(TZMetaRequest request)
     return std::make_shared<TZResultTable>(IZDatabaseMetadata::resultColumns(request));
 }
 
+// A procedure and a function may share a name; each routine's own name.
+std::shared_ptr<TZResultTable> routineTable(TZMetaRequest request)
+{
+    return std::make_shared<TZResultTable>(IZDatabaseMetadata::resultColumns(request)
+                                           << QStringLiteral("SPECIFIC_NAME"));
+}
+
+QString specificName(const QVariant &name, bool function)
+{
+    return name.toString() + (function ? QStringLiteral("_function") : QStringLiteral("_procedure"));
+}
+
 QString pattern(const QString &name)
 {
     return name.isEmpty() ? QStringLiteral("%") : name;
@@ -131,7 +143,7 @@ TZResultTablePtr TZFirebirdMetadata::tables(const TZMetaArgs &args)
 
 TZResultTablePtr TZFirebirdMetadata::procedures(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::Procedures);
+    auto t = routineTable(TZMetaRequest::Procedures);
     const QList<QVariantList> rows = FConnection.rows(
         QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$DESCRIPTION, 1 FROM RDB$PROCEDURES "
                        "WHERE RDB$PACKAGE_NAME IS NULL AND TRIM(RDB$PROCEDURE_NAME) LIKE ? ESCAPE '\\' "
@@ -141,7 +153,8 @@ TZResultTablePtr TZFirebirdMetadata::procedures(const TZMetaArgs &args)
                        "ORDER BY 1, 3"),
         {pattern(args.name), pattern(args.name)});
     for (const QVariantList &row : rows)
-        t->addRow({QVariant(), QVariant(), row.value(0), row.value(1), row.value(2).toInt()});
+        t->addRow({QVariant(), QVariant(), row.value(0), row.value(1), row.value(2).toInt(),
+                   specificName(row.value(0), row.value(2).toInt() == 2)});
     return t;
 }
 
@@ -237,7 +250,7 @@ TZResultTablePtr TZFirebirdMetadata::importedKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZFirebirdMetadata::procedureColumns(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::ProcedureColumns);
+    auto t = routineTable(TZMetaRequest::ProcedureColumns);
     const QList<QVariantList> procedure = FConnection.rows(
         QStringLiteral("SELECT TRIM(pp.RDB$PARAMETER_NAME), %1, pp.RDB$PARAMETER_TYPE, "
                        "COALESCE(pp.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), pp.RDB$DESCRIPTION, "
@@ -256,7 +269,8 @@ TZResultTablePtr TZFirebirdMetadata::procedureColumns(const TZMetaArgs &args)
         const bool selectable = row.value(11).toInt() == 1;
         const int kind = !output ? pctIn : selectable ? pctResultSet : pctOut;
         t->addRow({QVariant(), QVariant(), args.name, row.value(0), kind, int(type.sqlType), type.typeName,
-                   type.size, type.size, type.digits, 10, row.value(9).toInt() != 0 ? 0 : 1, row.value(10)});
+                   type.size, type.size, type.digits, 10, row.value(9).toInt() != 0 ? 0 : 1, row.value(10),
+                   specificName(args.name, false)});
     }
     // Function arguments; the result (position 0, or the legacy function's
     // return argument) first.
@@ -280,7 +294,7 @@ TZResultTablePtr TZFirebirdMetadata::procedureColumns(const TZMetaArgs &args)
         t->addRow({QVariant(), QVariant(), args.name,
                    result ? QVariant(QStringLiteral("returnValue")) : row.value(0), result ? pctReturn : pctIn,
                    int(type.sqlType), type.typeName, type.size, type.size, type.digits, 10,
-                   row.value(9).toInt() != 0 ? 0 : 1, row.value(10)});
+                   row.value(9).toInt() != 0 ? 0 : 1, row.value(10), specificName(args.name, true)});
     }
     return t;
 }

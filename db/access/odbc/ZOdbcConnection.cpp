@@ -269,20 +269,62 @@ QStringList TZOdbcConnection::takeNotices()
     return std::exchange(FDb->notices, {});
 }
 
+QStringList TZOdbcConnection::firstColumn(const QString &sql, const QStringList &values)
+{
+    TZRewrittenSql text;
+    text.sql = sql;
+    QList<TZBindValue> binds;
+    for (const QString &value : values) {
+        text.placeholderParams.append(int(text.paramNames.size()));
+        text.paramNames.append(QString::number(text.paramNames.size() + 1));
+        binds.append(TZBindValue{value, stUnicodeString, ptInput});
+    }
+    const TZDriverResult result = prepare(text, TZProperties())->execute(binds);
+    QStringList rows;
+    if (result.cursor) {
+        for (const QVariantList &row : ZReadAllRows(*result.cursor))
+            rows.append(row.value(0).toString());
+    }
+    return rows;
+}
+
+namespace {
+
+// "15.4", "9.6.24" or "15.0004" (SQL_DBMS_VER) as libpq's version number.
+int postgresVersion(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(u'.');
+    const int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
+    return major >= 10 ? major * 10000 + minor : major * 10000 + minor * 100 + parts.value(2).toInt();
+}
+
+} // namespace
+
+TZPostgresCatalog TZOdbcConnection::postgresCatalog()
+{
+    TZPostgresCatalog catalog;
+    catalog.serverVersion = postgresVersion(FInfo.serverVersion);
+    catalog.marker = [](int) { return QStringLiteral("?"); };
+    catalog.rows = [this](const QString &sql, const QStringList &values) { return firstColumn(sql, values); };
+    return catalog;
+}
+
+QStringList TZOdbcConnection::routineSearchPath()
+{
+    return FProvider == spPostgreSQL ? ZPostgresRoutineSearchPath(postgresCatalog()) : QStringList();
+}
+
 std::optional<TZProcedureCall> TZOdbcConnection::procedureCall(const TZProcedureDesc &procedure, bool returnsRows)
 {
     (void)returnsRows;
+    if (FProvider == spPostgreSQL)
+        return ZPostgresProcedureCall(procedure, postgresCatalog());
     TZProcedureCall call;
     QStringList arguments;
     QString result;
     bool outputs = false;
     for (const TZProcedureParam &param : procedure.params) {
         if (param.direction == ptResult) {
-            // PostgreSQL's driver loses the inputs of "{? = call f(?)}" when
-            // it prepares on the server (its default); the server's own
-            // "SELECT f(inputs)" gives the value in the first row.
-            if (FProvider == spPostgreSQL)
-                return std::nullopt;
             result = u':' + param.marker;
             outputs = true;
             continue;

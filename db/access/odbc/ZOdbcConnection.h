@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/access/ZDriver.h"
+#include "db/access/ZPostgresRoutines.h"
 #include "db/access/odbc/ZOdbcHandles.h"
 
 #include <memory>
@@ -59,9 +60,13 @@ public:
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
     QStringList takeNotices() override;
     // "{call name(arguments)}", "{:result = call name(arguments)}" for a
-    // function; output values come back through the statement. A function
-    // of a PostgreSQL server keeps the layer's "SELECT name(inputs)".
+    // function; output values come back through the statement. A routine of
+    // a PostgreSQL server is called as through libpq (ZPostgresProcedureCall):
+    // its driver turns every call into a select, which a procedure refuses,
+    // and loses the inputs of "{? = call f(?)}" when it prepares on the server.
     std::optional<TZProcedureCall> procedureCall(const TZProcedureDesc &procedure, bool returnsRows) override;
+    // A PostgreSQL server's search path; empty (every schema) elsewhere.
+    QStringList routineSearchPath() override;
 
     // The server kind a product name (SQL_DBMS_NAME) stands for.
     static TZServerProvider providerOfProduct(const QString &productName);
@@ -72,6 +77,10 @@ private:
     // where the product has one. Raises when the server refuses it.
     void setReadOnly();
     void endTransaction(SQLSMALLINT completion);
+    // The first column of each row `sql` gives, its markers ("?") bound to `values` as texts.
+    QStringList firstColumn(const QString &sql, const QStringList &values);
+    // A PostgreSQL server's catalog through this session.
+    TZPostgresCatalog postgresCatalog();
 
     std::shared_ptr<TZOdbcDb> FDb;
     TZDatabaseInfo FInfo;

@@ -41,15 +41,7 @@ Rows runCatalog(const std::shared_ptr<TZOdbcDb> &db, const std::function<SQLRETU
     if (!ZOdbcSucceeded(ret))
         statement->raise();
     TZOdbcCursor cursor(statement);
-    Rows rows;
-    TZVariantRowWriter writer;
-    for (;;) {
-        writer.start(cursor.columnCount());
-        if (!cursor.fetch(writer))
-            break;
-        rows.append(writer.takeRow());
-    }
-    return rows;
+    return ZReadAllRows(cursor);
 }
 
 QVariant at(const QVariantList &row, int column)
@@ -346,7 +338,8 @@ TZResultTablePtr TZOdbcMetadata::procedureColumns(const TZMetaArgs &args)
 {
     auto t = MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
                               "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE",
-                              "REMARKS", "COLUMN_DEF", "SQL_DATA_TYPE", "ORDINAL_POSITION", "IS_NULLABLE"});
+                              "REMARKS", "COLUMN_DEF", "SQL_DATA_TYPE", "ORDINAL_POSITION", "IS_NULLABLE",
+                              "SPECIFIC_NAME"});
     const Rows rows = runCatalog(FDb, [&](SQLHSTMT h) {
         Arg catalog = Arg::orNull(args.catalog);
         Arg schema = Arg::orNull(exact(args.schema));
@@ -356,13 +349,33 @@ TZResultTablePtr TZOdbcMetadata::procedureColumns(const TZMetaArgs &args)
         return FDb->api().procedureColumns(h, catalog.data(), catalog.length(), schema.data(), schema.length(),
                                            name.data(), name.length(), column.data(), column.length());
     });
+    // ODBC names no routine of a row. Overloads are told apart by their
+    // rows' positions: each routine's rows come together, a return value at
+    // 0 and parameters counted from 1, then result columns counted from 1; a
+    // position that does not grow (other than at the first result column)
+    // starts the name's next routine.
+    QString routineOf;
+    int routine = 0, lastPosition = -1;
+    bool lastResultColumn = false;
     for (const QVariantList &row : rows) {
         if (!same(args.name, textAt(row, 2)) || !same(args.schema, textAt(row, 1)))
             continue;
+        const QString name = textAt(row, 0) + u'\x1f' + textAt(row, 1) + u'\x1f' + textAt(row, 2);
+        const int position = at(row, 17).isNull() ? -1 : at(row, 17).toInt();
+        const bool resultColumn = at(row, 4).toInt() == SQL_RESULT_COL;
+        if (name != routineOf) {
+            routineOf = name;
+            routine = 1;
+        } else if (position >= 0 && position <= lastPosition && !(resultColumn && !lastResultColumn)) {
+            ++routine;
+        }
+        lastPosition = position;
+        lastResultColumn = resultColumn;
         const QString typeName = textAt(row, 6);
         t->addRow({at(row, 0), at(row, 1), at(row, 2), at(row, 3), procedureColumnType(at(row, 4).toInt()),
                    layerType(at(row, 5), typeName), typeName, at(row, 7), at(row, 8), at(row, 9), at(row, 10),
-                   at(row, 11), at(row, 12), at(row, 13), at(row, 5), at(row, 17), at(row, 18)});
+                   at(row, 11), at(row, 12), at(row, 13), at(row, 5), at(row, 17), at(row, 18),
+                   QStringLiteral("%1;%2").arg(textAt(row, 2)).arg(routine)});
     }
     return t;
 }

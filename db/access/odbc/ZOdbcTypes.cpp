@@ -79,6 +79,7 @@ Kind describe(TZColumnDesc &column, int odbcType, qint64 columnSize, int decimal
     case stUnicodeString:
         column.size = size;
         return Kind::Text;
+    case stGUID: return Kind::Guid;
     default: break;
     }
     return Kind::Text;
@@ -300,6 +301,13 @@ void writeText(IZRowWriter &row, int column, Kind kind, QStringView text)
             return;
         }
         break;
+    }
+    case Kind::Guid: {
+        // Drivers write GUIDs in capitals (the Windows form); the servers and
+        // their own clients in small letters.
+        const QString lower = text.toString().toLower();
+        row.setUtf16(column, reinterpret_cast<const char16_t *>(lower.utf16()), lower.size());
+        return;
     }
     default: break;
     }

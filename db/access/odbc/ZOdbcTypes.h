@@ -15,16 +15,16 @@
 // (unsigned where the driver says so); REAL, FLOAT and DOUBLE as floating
 // point; NUMERIC and DECIMAL as exact decimal text; DATE, TIME and TIMESTAMP
 // (ODBC 2 and 3 codes) to the microsecond, read from the driver's text so
-// that a fraction is never cut; GUID as text typed stGUID; CHAR and VARCHAR
-// (narrow and wide) as strings; LONGVARCHAR (narrow and wide) as memo text;
-// BINARY and VARBINARY as bytes; LONGVARBINARY as binary large objects;
-// intervals and every type the driver invents as the text the driver gives.
+// that a fraction is never cut; GUID as text typed stGUID, in small letters;
+// CHAR and VARCHAR (narrow and wide) as strings; LONGVARCHAR (narrow and
+// wide) as memo text; BINARY and VARBINARY as bytes; LONGVARBINARY as binary
+// large objects; intervals and every type the driver invents as the text the driver gives.
 // A value without the expected form (a date the driver writes its own way,
 // "infinity") is written as its text, so nothing is lost.
 namespace TZOdbcTypes {
 
 // How the values of one column are read.
-enum class Kind : quint8 { Text, Bytes, Boolean, Signed, Unsigned, Float, Decimal, Date, Time, Timestamp };
+enum class Kind : quint8 { Text, Bytes, Boolean, Signed, Unsigned, Float, Decimal, Date, Time, Timestamp, Guid };
 
 // The layer's SQL type of an ODBC SQL type code.
 TZSQLType sqlTypeOf(int odbcType, bool isUnsigned = false) noexcept;
@@ -37,8 +37,8 @@ Kind describe(TZColumnDesc &column, int odbcType, qint64 columnSize, int decimal
 SQLSMALLINT odbcTypeOf(TZSQLType type) noexcept;
 
 // Writes a value the driver gave as text (read as `kind`): dates, times and
-// time stamps parsed, decimals checked, anything else (or a value without
-// the expected form) as the text.
+// time stamps parsed, decimals checked, GUIDs in lower case as the servers
+// write them, anything else (or a value without the expected form) as the text.
 void writeText(IZRowWriter &row, int column, Kind kind, QStringView text);
 
 // The parsers writeText() uses, for tests. A time stamp takes " " or "T"

@@ -1,8 +1,8 @@
 #include "db/access/postgres/ZPostgresConnection.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZPostgresRoutines.h"
 #include "db/access/postgres/ZPostgresMetadata.h"
-#include "db/access/postgres/ZPostgresProcedures.h"
 #include "db/access/postgres/ZPostgresStatement.h"
 #include "db/access/postgres/ZPostgresTypes.h"
 
@@ -259,17 +259,32 @@ QString TZPostgresConnection::currentCatalog()
     return QString::fromUtf8(FDb->api->db(FDb->conn));
 }
 
+namespace {
+
+// The server's catalog through the connection: values in their text form.
+TZPostgresCatalog catalogOf(TZPostgresDb &db)
+{
+    TZPostgresCatalog catalog;
+    catalog.serverVersion = db.api->serverVersion(db.conn);
+    catalog.marker = [](int n) { return QStringLiteral("$%1").arg(n); };
+    catalog.rows = [&db](const QString &sql, const QStringList &values) {
+        QList<QByteArray> texts;
+        for (const QString &value : values)
+            texts.append(value.toUtf8());
+        const TZPgResultPtr result = db.run(sql.toUtf8().constData(), texts);
+        QStringList rows;
+        for (int r = 0; result && r < db.api->ntuples(result.get()); ++r)
+            rows.append(QString::fromUtf8(db.api->getvalue(result.get(), r, 0)));
+        return rows;
+    };
+    return catalog;
+}
+
+} // namespace
+
 QStringList TZPostgresConnection::routineSearchPath()
 {
-    // The effective path, with pg_catalog where the server puts it; the
-    // temporary schema holds no routine an unqualified call can reach.
-    const TZPgResultPtr result =
-        FDb->run("SELECT s FROM pg_catalog.unnest(pg_catalog.current_schemas(true)) WITH ORDINALITY AS p(s, n) "
-                 "WHERE s NOT LIKE 'pg\\_temp\\_%' ORDER BY n");
-    QStringList path;
-    for (int r = 0; result && r < FDb->api->ntuples(result.get()); ++r)
-        path.append(QString::fromUtf8(FDb->api->getvalue(result.get(), r, 0)));
-    return path;
+    return ZPostgresRoutineSearchPath(catalogOf(*FDb));
 }
 
 QString TZPostgresConnection::loadedLibraryPath() const
@@ -289,5 +304,6 @@ QStringList TZPostgresConnection::takeNotices()
 
 std::optional<TZProcedureCall> TZPostgresConnection::procedureCall(const TZProcedureDesc &procedure, bool returnsRows)
 {
-    return ZPostgresProcedureCall(*FDb, procedure, returnsRows);
+    (void)returnsRows;
+    return ZPostgresProcedureCall(procedure, catalogOf(*FDb));
 }

@@ -1,51 +1,56 @@
-#include "db/access/postgres/ZPostgresProcedures.h"
+#include "db/access/ZPostgresRoutines.h"
 
 namespace {
 
 enum class Kind { Standard, Procedure, Function };
 
 // Whether the routine the description means is a procedure or a function.
-Kind kindInCatalog(TZPostgresDb &db, const TZProcedureDesc &procedure)
+Kind kindInCatalog(const TZPostgresCatalog &catalog, const TZProcedureDesc &procedure)
 {
-    const TZPostgresApi &api = *db.api;
-    const int version = api.serverVersion(db.conn);
-    const QString kind = version >= 110000
-        ? QStringLiteral("p.prokind")
-        : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END");
+    // Servers before 11 have functions only.
+    if (catalog.serverVersion < 110000)
+        return Kind::Function;
     // Inputs are IN, INOUT and VARIADIC arguments; a procedure's argument
     // types include its OUT arguments (servers from 14 on).
-    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM pg_catalog.pg_proc p "
+    QString sql = QStringLiteral("SELECT DISTINCT p.prokind FROM pg_catalog.pg_proc p "
                                  "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                                 "WHERE %1 IN ('f', 'p') AND p.proname = $1 "
+                                 "WHERE p.prokind IN ('f', 'p') AND p.proname = %1 "
                                  "AND (SELECT pg_catalog.count(*) FROM pg_catalog.unnest(COALESCE(p.proargmodes, "
                                  "pg_catalog.array_fill('i'::\"char\", ARRAY[p.pronargs::int]))) m "
-                                 "WHERE m IN ('i', 'b', 'v')) = $2::int AND ")
-                      .arg(kind);
+                                 "WHERE m IN ('i', 'b', 'v')) = CAST(%2 AS integer) AND ")
+                      .arg(catalog.marker(1), catalog.marker(2));
     int inputs = 0;
     for (const TZProcedureParam &param : procedure.params) {
         if (param.direction == ptInput || param.direction == ptInputOutput)
             ++inputs;
     }
-    QList<QByteArray> values{procedure.name.toUtf8(), QByteArray::number(inputs)};
+    QStringList values{procedure.name, QString::number(inputs)};
     if (procedure.schema.isEmpty()) {
         sql += QStringLiteral("pg_catalog.pg_function_is_visible(p.oid)");
     } else {
-        sql += QStringLiteral("n.nspname = $3");
-        values.append(procedure.schema.toUtf8());
+        sql += QStringLiteral("n.nspname = %1").arg(catalog.marker(3));
+        values.append(procedure.schema);
     }
-    const TZPgResultPtr result = db.run(sql.toUtf8().constData(), values);
+    const QStringList kinds = catalog.rows(sql, values);
     // Several kinds, or none: the standard form, and the server's own word.
-    if (!result || api.ntuples(result.get()) != 1)
+    if (kinds.size() != 1)
         return Kind::Standard;
-    return *api.getvalue(result.get(), 0, 0) == 'p' ? Kind::Procedure : Kind::Function;
+    return kinds.front() == u"p" ? Kind::Procedure : Kind::Function;
 }
 
 } // namespace
 
-std::optional<TZProcedureCall> ZPostgresProcedureCall(TZPostgresDb &db, const TZProcedureDesc &procedure,
-                                                      bool returnsRows)
+QStringList ZPostgresRoutineSearchPath(const TZPostgresCatalog &catalog)
 {
-    (void)returnsRows;
+    return catalog.rows(
+        QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.current_schemas(true)) WITH ORDINALITY AS p(s, n) "
+                       "WHERE s NOT LIKE 'pg\\_temp\\_%' ORDER BY n"),
+        {});
+}
+
+std::optional<TZProcedureCall> ZPostgresProcedureCall(const TZProcedureDesc &procedure,
+                                                      const TZPostgresCatalog &catalog)
+{
     bool hasResult = false, hasOutputs = false;
     for (const TZProcedureParam &param : procedure.params) {
         hasResult = hasResult || param.direction == ptResult;
@@ -53,13 +58,9 @@ std::optional<TZProcedureCall> ZPostgresProcedureCall(TZPostgresDb &db, const TZ
     }
     if (hasResult)
         return std::nullopt;
-    Kind kind = Kind::Function;
     if (!procedure.hasResultSetColumns) {
         // Without outputs only a procedure has no result.
-        if (!hasOutputs)
-            return std::nullopt;
-        kind = kindInCatalog(db, procedure);
-        if (kind != Kind::Function)
+        if (!hasOutputs || kindInCatalog(catalog, procedure) != Kind::Function)
             return std::nullopt;
     }
     // A function takes its inputs only.

@@ -48,6 +48,29 @@ struct EngineFacts
 
 const EngineFacts &facts(const std::string &engine);
 
+// What each engine's metadata answers for the objects the metadata cases
+// make, and where its system objects are.
+struct MetadataFacts
+{
+    // The columns of table m, as "name DATA_TYPE TYPE_NAME COLUMN_SIZE
+    // DECIMAL_DIGITS IS_NULLABLE" in lower case, and their defaults as given.
+    QStringList columns;
+    QStringList defaults;
+    // A system table or view (made by `systemPrepare`), where it lives, and
+    // its TABLE_TYPE.
+    QStringList systemPrepare;
+    QString systemCatalog, systemSchema, systemTable, systemType;
+    QString productName;
+    QString quote;
+    // Names that differ only in case name different tables.
+    bool mixedCaseNamesDiffer;
+    // The foreign keys fk_a (on delete cascade) and fk_b (on delete set null)
+    // of table child, as "column table name DELETE_RULE UPDATE_RULE", sorted.
+    QStringList importedKeys;
+};
+
+const MetadataFacts &metadataFacts(const std::string &engine);
+
 // Every file of cases adds its own TEST_P(Conformance, …); the engines are
 // instantiated once, in ConformanceTest.cpp.
 class Conformance : public TestEngineCase

@@ -223,6 +223,9 @@ TZResultTablePtr TZOdbcMetadata::tables(const TZMetaArgs &args, bool sequences)
                                  name.length(), type.data(), type.length());
     });
     for (const QVariantList &row : rows) {
+        // Drivers of servers that reach one database (psqlODBC) pass over the catalog asked for.
+        if (!textAt(row, 0).isEmpty() && !same(args.catalog, textAt(row, 0)))
+            continue;
         QString type = textAt(row, 3);
         if (type.compare(u"BASE TABLE", Qt::CaseInsensitive) == 0)
             type = QStringLiteral("TABLE");

@@ -64,8 +64,8 @@ TEST_F(SqliteMetadata, TablesWithTypesAndPatterns)
     EXPECT_EQ(conn->tableNames(QString(), QStringLiteral("ZPINGZ")), QStringList());
     EXPECT_EQ(column(meta().getTables(QStringLiteral("aux'1"), QString(), QString()), "TABLE_NAME"),
               QStringList({"remote"}));
-    EXPECT_EQ(meta().getProcedures(QString(), QString(), QString())->rowCount(), 0);
-    EXPECT_EQ(meta().getSequences(QString(), QString(), QString())->rowCount(), 0);
+    // Procedures and sequences (none): the Conformance cases
+    // AStoredProcedureCallFillsItsOutputs and SequencesAreListedWhereTheEngineHasThem.
 }
 
 TEST_F(SqliteMetadata, ColumnsOfExactlyTheNamedTable)

@@ -102,15 +102,10 @@ TEST_F(PostgresMetadata, CatalogsSchemasAndTableTypes)
                            "VIEW"}));
 }
 
-TEST_F(PostgresMetadata, DatabaseInformationSaysIdentifiersAreStoredLowerCaseAndQuotedDoubly)
+// How names are stored and quoted: Conformance.DatabaseInformationDescribesTheEngine.
+TEST_F(PostgresMetadata, DatabaseInformationGivesTheServersVersionAndTheQuotesAProfileSets)
 {
     const TZDatabaseInfo info = meta().getDatabaseInfo();
-    EXPECT_FALSE(info.supportsMixedCaseIdentifiers);
-    EXPECT_TRUE(info.storesLowerCaseIdentifiers);
-    EXPECT_FALSE(info.storesUpperCaseIdentifiers);
-    EXPECT_FALSE(info.storesMixedCaseIdentifiers);
-    EXPECT_EQ(info.identifierQuoteString, QStringLiteral("\""));
-    EXPECT_EQ(info.productName, QStringLiteral("PostgreSQL"));
     EXPECT_EQ(info.productVersion, conn->serverVersion());
     EXPECT_EQ(info.serverVersion, conn->serverVersion());
 

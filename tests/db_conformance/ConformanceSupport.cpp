@@ -213,19 +213,17 @@ const EngineFacts &facts(const std::string &engine)
 
 namespace conformance {
 
-const MetadataFacts &metadataFacts(const std::string &engine)
+namespace {
+
+std::map<std::string, MetadataFacts> metadataFactsOfEngines()
 {
     // Rows of the column case: name, then DATA_TYPE as a number, and the rest.
     const auto row = [](const char *name, TZSQLType type, const char *rest) {
         return QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(int(type)).arg(QLatin1String(rest));
     };
-    const QStringList pgColumns = {row("id", stInteger, "int4 0 0 no"), row("amount", stBigDecimal, "numeric 12 2 yes"),
-                                   row("label", stUnicodeString, "varchar 30 0 no"),
-                                   row("qty", stInteger, "int4 0 0 yes"), row("born", stDate, "date 0 0 yes")};
     const QStringList sqliteCounted = {QStringLiteral("create table counted (id integer primary key autoincrement)"),
                                        QStringLiteral("insert into counted default values")};
-    const QStringList pgKeys = {"a parent fk_a 0 3", "b parent fk_b 2 3"};
-    static const std::map<std::string, MetadataFacts> all = {
+    std::map<std::string, MetadataFacts> all = {
         {"sqlite",
          {.columns = {row("id", stLong, "integer 0 0 yes"), row("amount", stBigDecimal, "decimal(12, 2) 12 2 yes"),
                       row("label", stUnicodeString, "varchar(30) 30 0 no"), row("qty", stLong, "integer 0 0 yes"),
@@ -238,12 +236,14 @@ const MetadataFacts &metadataFacts(const std::string &engine)
           // SQLite keeps no names of foreign keys; the driver numbers them.
           .importedKeys = {"a parent fk_child_1 0 3", "b parent fk_child_0 2 3"}}},
         {"postgres",
-         {.columns = pgColumns,
+         {.columns = {row("id", stInteger, "int4 0 0 no"), row("amount", stBigDecimal, "numeric 12 2 yes"),
+                      row("label", stUnicodeString, "varchar 30 0 no"), row("qty", stInteger, "int4 0 0 yes"),
+                      row("born", stDate, "date 0 0 yes")},
           .defaults = {"nextval('m_id_seq'::regclass)", "", "'none'::character varying", "7", ""},
           .systemSchema = QStringLiteral("pg_catalog"), .systemTable = QStringLiteral("pg_class"),
           .systemType = QStringLiteral("SYSTEM TABLE"),
           .productName = QStringLiteral("PostgreSQL"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
-          .importedKeys = pgKeys}},
+          .importedKeys = {"a parent fk_a 0 3", "b parent fk_b 2 3"}}},
         {"mysql",
          {.columns = {row("id", stInteger, "int 10 0 no"), row("amount", stBigDecimal, "decimal 12 2 yes"),
                       row("label", stUnicodeString, "varchar 30 0 no"), row("qty", stInteger, "int 10 0 yes"),
@@ -270,26 +270,24 @@ const MetadataFacts &metadataFacts(const std::string &engine)
           .systemType = QStringLiteral("SYSTEM VIEW"),
           .productName = QStringLiteral("DuckDB"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
           .importedKeys = {"a parent child_a_id_fkey 3 3", "b parent child_b_id_fkey 3 3"}}},
-        // As the PostgreSQL ODBC driver answers: sizes of the values as text, no digits where they do not apply.
-        {"odbc_postgres",
-         {.columns = {row("id", stInteger, "int4 10 0 no"), row("amount", stBigDecimal, "numeric 12 2 yes"),
-                      row("label", stUnicodeString, "varchar 30  no"), row("qty", stInteger, "int4 10 0 yes"),
-                      row("born", stDate, "date 10  yes")},
-          .defaults = {"nextval('m_id_seq'::regclass)", "", "'none'::character varying", "7", ""},
-          .systemSchema = QStringLiteral("pg_catalog"), .systemTable = QStringLiteral("pg_class"),
-          .systemType = QStringLiteral("SYSTEM TABLE"),
-          .productName = QStringLiteral("PostgreSQL"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
-          .importedKeys = pgKeys}},
-        {"odbc_sqlite",
-         {.columns = {row("id", stLong, "integer 0 0 yes"), row("amount", stBigDecimal, "decimal 12 2 yes"),
-                      row("label", stUnicodeString, "varchar 30 0 no"), row("qty", stLong, "integer 0 0 yes"),
-                      row("born", stDate, "date 0 0 yes")},
-          .defaults = {"", "", "'none'", "7", ""},
-          .systemPrepare = sqliteCounted, .systemTable = QStringLiteral("sqlite_sequence"),
-          .systemType = QStringLiteral("SYSTEM TABLE"),
-          .productName = QStringLiteral("SQLite"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
-          .importedKeys = {"a parent  0 3", "b parent  2 3"}}},
     };
+    // As the PostgreSQL ODBC driver answers: sizes of the values as text, no digits where they do not apply.
+    all["odbc_postgres"] = all["postgres"];
+    all["odbc_postgres"].columns = {row("id", stInteger, "int4 10 0 no"),
+                                    row("amount", stBigDecimal, "numeric 12 2 yes"),
+                                    row("label", stUnicodeString, "varchar 30  no"),
+                                    row("qty", stInteger, "int4 10 0 yes"), row("born", stDate, "date 10  yes")};
+    all["odbc_sqlite"] = all["sqlite"];
+    all["odbc_sqlite"].systemCatalog.clear();
+    all["odbc_sqlite"].importedKeys = {"a parent  0 3", "b parent  2 3"};
+    return all;
+}
+
+} // namespace
+
+const MetadataFacts &metadataFacts(const std::string &engine)
+{
+    static const std::map<std::string, MetadataFacts> all = metadataFactsOfEngines();
     return all.at(engine);
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <string>
+#include <utility>
 
 namespace conformance {
 
@@ -89,6 +90,20 @@ protected:
         return values;
     }
 
+    // The kind and the cellText of the first value `sql` gives.
+    std::pair<TZCellKind, QString> firstValue(const QString &sql)
+    {
+        TZReadOnlyQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(sql);
+        q.open();
+        if (q.eof()) {
+            ADD_FAILURE() << "no row: " << sql.toStdString();
+            return {TZCellKind::Null, QString()};
+        }
+        const TZCell cell = q.field(0).cell();
+        return {cell.kind(), cellText(cell)};
+    }
 };
 
 } // namespace conformance

@@ -65,6 +65,20 @@ std::map<std::string, KindRow> odbcPostgresKinds()
     return rows;
 }
 
+// As PostgreSQL's, but JSON and lists are DuckDB's own, integers may be
+// unsigned, and the session's time zone is UTC already.
+std::map<std::string, KindRow> duckdbKinds()
+{
+    std::map<std::string, KindRow> rows = postgresKinds();
+    rows["Json"].type = QStringLiteral("json");
+    rows["Array"] = {{}, QStringLiteral("integer[]"), QStringLiteral("[1, 2, NULL]"), TZCellKind::Text,
+                     QStringLiteral("[1, 2, NULL]")};
+    rows["UnsignedBigInteger"] = {{}, QStringLiteral("ubigint"), QStringLiteral("18446744073709551615"),
+                                  TZCellKind::UInt64, QStringLiteral("18446744073709551615")};
+    rows["TimestampWithTimeZone"].prepare.clear();
+    return rows;
+}
+
 std::map<std::string, KindRow> sqliteKinds()
 {
     return {
@@ -97,25 +111,7 @@ const std::map<std::string, KindRow> &kindRows(const std::string &engine)
          {
              {"Boolean", trueBoolean},
          }},
-        {"duckdb",
-         {
-             {"Boolean", trueBoolean},
-             {"Uuid", {{}, QStringLiteral("uuid"), u'\'' + uuid + u'\'', TZCellKind::Text, uuid}},
-             {"Interval", {{}, QStringLiteral("interval"), QStringLiteral("'1 day 02:03:04.5'"), TZCellKind::Text,
-                           QStringLiteral("1 day 02:03:04.5")}},
-             {"Json", {{}, QStringLiteral("json"), QStringLiteral("'{\"a\": [1, \"😀\"]}'"), TZCellKind::Text,
-                       QStringLiteral("{\"a\": [1, \"😀\"]}")}},
-             {"Enumeration", {{QStringLiteral("create type mood as enum ('sad', 'happy')")}, QStringLiteral("mood"),
-                              QStringLiteral("'happy'"), TZCellKind::Text, QStringLiteral("happy")}},
-             {"Array", {{}, QStringLiteral("integer[]"), QStringLiteral("[1, 2, NULL]"), TZCellKind::Text,
-                        QStringLiteral("[1, 2, NULL]")}},
-             {"Decimal38Digits", {{}, QStringLiteral("decimal(38, 10)"), decimal38, TZCellKind::Decimal, decimal38}},
-             {"UnsignedBigInteger", {{}, QStringLiteral("ubigint"), QStringLiteral("18446744073709551615"),
-                                     TZCellKind::UInt64, QStringLiteral("18446744073709551615")}},
-             {"TimestampWithTimeZone",
-              {{}, QStringLiteral("timestamptz"), QStringLiteral("'2024-02-29 12:00:00.5+05:30'"),
-               TZCellKind::Timestamp, QStringLiteral("2024-02-29 06:30:00.500000")}},
-         }},
+        {"duckdb", duckdbKinds()},
         {"odbc_postgres", odbcPostgresKinds()},
         {"odbc_sqlite", sqliteKinds()},
     };
@@ -144,14 +140,9 @@ TEST_P(Conformance, ColumnKindsOfEachEngineReadBackAsTheirOwnKind)
                 exec(statement);
             exec(QStringLiteral("create table %1 (v %2)").arg(table, row.type));
             exec(QStringLiteral("insert into %1 (v) values (%2)").arg(table, row.literal));
-            TZReadOnlyQuery q;
-            q.setConnection(conn.get());
-            q.setSQL(QStringLiteral("select v from %1").arg(table));
-            q.open();
-            ASSERT_FALSE(q.eof());
-            const TZCell cell = q.field(0).cell();
-            EXPECT_EQ(int(cell.kind()), int(row.held)) << "held as another kind";
-            EXPECT_EQ(cellText(cell), row.text);
+            const auto [held, text] = firstValue(QStringLiteral("select v from %1").arg(table));
+            EXPECT_EQ(int(held), int(row.held)) << "held as another kind";
+            EXPECT_EQ(text, row.text);
         } catch (const EZDatabaseError &e) {
             ADD_FAILURE() << e.message().toStdString();
         }

@@ -118,4 +118,20 @@ TEST_F(SqliteMetadata, KeysAndIndexes)
     EXPECT_EQ(refs, QStringList({"code codes c 3", "dept_id dept id 0"}));
 }
 
+// SQLite keeps a foreign key's name only in the table's statement: a name
+// given there, as a table's constraint or in a column's definition, is the
+// key's name; a key without one is named by its table and number.
+TEST_F(SqliteMetadata, ForeignKeysTakeTheNamesTheirTableStatementGives)
+{
+    exec(QStringLiteral("create table named (a int, \"b c\" int constraint \"by \"\"b\"\"\" references dept, "
+                        "d int references dept, -- constraint no foreign key (d)\n"
+                        "/* constraint nor foreign key (a) */ constraint by_a foreign key (a) references dept (id))"));
+    const TZResultTablePtr fk = meta().getImportedKeys(QString(), QString(), QStringLiteral("NAMED"));
+    QStringList names;
+    for (int r = 0; r < fk->rowCount(); ++r)
+        names << fk->text(r, QStringLiteral("FKCOLUMN_NAME")) + u':' + fk->text(r, QStringLiteral("FK_NAME"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"a:by_a", "b c:by \"b\"", "d:FK_NAMED_1"}));
+}
+
 } // namespace

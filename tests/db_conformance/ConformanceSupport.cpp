@@ -233,8 +233,7 @@ std::map<std::string, MetadataFacts> metadataFactsOfEngines()
           .systemTable = QStringLiteral("sqlite_sequence"),
           .systemType = QStringLiteral("SYSTEM TABLE"),
           .productName = QStringLiteral("SQLite"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
-          // SQLite keeps no names of foreign keys; the driver numbers them.
-          .importedKeys = {"a parent fk_child_1 0 3", "b parent fk_child_0 2 3"}}},
+          .importedKeys = {"a parent fk_a 0 3", "b parent fk_b 2 3"}}},
         {"postgres",
          {.columns = {row("id", stInteger, "int4 0 0 no"), row("amount", stBigDecimal, "numeric 12 2 yes"),
                       row("label", stUnicodeString, "varchar 30 0 no"), row("qty", stInteger, "int4 0 0 yes"),

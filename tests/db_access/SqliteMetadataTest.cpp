@@ -132,6 +132,17 @@ TEST_F(SqliteMetadata, ForeignKeysTakeTheNamesTheirTableStatementGives)
         names << fk->text(r, QStringLiteral("FKCOLUMN_NAME")) + u':' + fk->text(r, QStringLiteral("FK_NAME"));
     names.sort();
     EXPECT_EQ(names, QStringList({"a:by_a", "b c:by \"b\"", "d:FK_NAMED_1"}));
+
+    // SQLite lets a name be given twice, and columns refer twice: such keys keep their numbers.
+    exec(QStringLiteral("create table twice (a int, b int, constraint same foreign key (a) references dept, "
+                        "constraint SAME foreign key (b) references dept, constraint one foreign key (a) references "
+                        "named (a))"));
+    const TZResultTablePtr twice = meta().getImportedKeys(QString(), QString(), QStringLiteral("twice"));
+    names.clear();
+    for (int r = 0; r < twice->rowCount(); ++r)
+        names << twice->text(r, QStringLiteral("FK_NAME"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"FK_twice_0", "FK_twice_1", "FK_twice_2"}));
 }
 
 } // namespace

@@ -268,6 +268,7 @@ std::map<std::string, MetadataFacts> metadataFactsOfEngines()
           .systemSchema = QStringLiteral("main"), .systemTable = QStringLiteral("duckdb_tables"),
           .systemType = QStringLiteral("SYSTEM VIEW"),
           .productName = QStringLiteral("DuckDB"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
+          // DuckDB keeps no names of constraints; it names them after the table and the column.
           .importedKeys = {"a parent child_a_id_fkey 3 3", "b parent child_b_id_fkey 3 3"}}},
     };
     // As the PostgreSQL ODBC driver answers: sizes of the values as text, no digits where they do not apply.

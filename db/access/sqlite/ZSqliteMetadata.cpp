@@ -71,10 +71,17 @@ QStringList sqlTokens(const QString &sql)
 // The names of the named foreign keys of a CREATE TABLE statement, by their
 // columns in lower case joined by commas: "CONSTRAINT name FOREIGN KEY
 // (columns)" among the table's constraints, or "CONSTRAINT name REFERENCES"
-// in a column's definition.
+// in a column's definition. A name given twice, or columns of two keys, name
+// no key: SQLite lets both be.
 QHash<QString, QString> foreignKeyNames(const QString &createTable)
 {
     QHash<QString, QString> names;
+    QHash<QString, int> columnUses, nameUses;
+    const auto name = [&](const QString &columns, const QString &given) {
+        ++columnUses[columns];
+        ++nameUses[given.toLower()];
+        names.insert(columns, given);
+    };
     const QStringList tokens = sqlTokens(createTable);
     const auto is = [&](qsizetype i, const char *word) {
         return i < tokens.size() && tokens.at(i).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
@@ -91,18 +98,23 @@ QHash<QString, QString> foreignKeyNames(const QString &createTable)
         } else if (t == u"," && depth == 1) {
             definition = i + 1;
         } else if (depth == 1 && is(i, "CONSTRAINT") && i + 2 < tokens.size()) {
-            const QString name = tokens.at(i + 1);
             if (is(i + 2, "FOREIGN") && is(i + 3, "KEY") && is(i + 4, "(")) {
                 QStringList columns;
                 for (qsizetype j = i + 5; j < tokens.size() && tokens.at(j) != u")"; ++j) {
                     if (tokens.at(j) != u",")
                         columns.append(tokens.at(j).toLower());
                 }
-                names.insert(columns.join(u','), name);
+                name(columns.join(u','), tokens.at(i + 1));
             } else if (is(i + 2, "REFERENCES") && definition >= 0 && !is(definition, "CONSTRAINT")) {
-                names.insert(tokens.at(definition).toLower(), name);
+                name(tokens.at(definition).toLower(), tokens.at(i + 1));
             }
         }
+    }
+    for (auto it = names.begin(); it != names.end();) {
+        if (columnUses.value(it.key()) > 1 || nameUses.value(it.value().toLower()) > 1)
+            it = names.erase(it);
+        else
+            ++it;
     }
     return names;
 }
@@ -251,6 +263,14 @@ TZResultTablePtr TZSqliteMetadata::importedKeys(const TZMetaArgs &args)
         QHash<int, QStringList> columnsOfKey;
         for (const QVariantList &row : rows)
             columnsOfKey[row.value(0).toInt()].append(row.value(3).toString().toLower());
+        QHash<QString, int> keysOfColumns;
+        for (const QStringList &columns : std::as_const(columnsOfKey))
+            ++keysOfColumns[columns.join(u',')];
+        const auto keyName = [&](int id) {
+            const QString columns = columnsOfKey.value(id).join(u',');
+            const QString fallback = QStringLiteral("FK_%1_%2").arg(args.name).arg(id);
+            return keysOfColumns.value(columns) == 1 ? named.value(columns, fallback) : fallback;
+        };
         for (const QVariantList &row : rows) {
             QVariant pkColumn = row.value(4);
             if (pkColumn.isNull()) {
@@ -263,8 +283,7 @@ TZResultTablePtr TZSqliteMetadata::importedKeys(const TZMetaArgs &args)
             t->addRow({catalog, QVariant(), row.value(2), pkColumn, catalog, QVariant(), args.name, row.value(3),
                        row.value(1).toInt() + 1, ruleCode(row.value(5).toString()),
                        ruleCode(row.value(6).toString()),
-                       named.value(columnsOfKey.value(row.value(0).toInt()).join(u','),
-                                   QStringLiteral("FK_%1_%2").arg(args.name).arg(row.value(0).toInt())),
+                       keyName(row.value(0).toInt()),
                        QVariant(), 7});
         }
     }

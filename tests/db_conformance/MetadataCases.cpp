@@ -171,11 +171,16 @@ TEST_P(Conformance, CatalogsListTheSessionsOwn)
     EXPECT_TRUE(catalogs.contains(current)) << catalogs.join(u',').toStdString();
     if (!p.cat.isEmpty())
         EXPECT_EQ(current, p.cat);
-    exec(QStringLiteral("create table incat (v integer)"));
+    exec(QStringLiteral("create table incat (v integer not null primary key)"));
     IZDatabaseMetadata &meta = p.fresh();
     EXPECT_EQ(answer(meta.getTables(current, p.sch, p.name("incat")), {QStringLiteral("TABLE_NAME")}),
               QStringList{QStringLiteral("incat")});
-    EXPECT_EQ(meta.getTables(QStringLiteral("no_such_catalog"), p.sch, p.name("incat"))->rowCount(), 0);
+    // Another catalog holds none of the session's objects.
+    const QString other = QStringLiteral("no_such_catalog");
+    EXPECT_EQ(meta.getTables(other, p.sch, p.name("incat"))->rowCount(), 0);
+    EXPECT_EQ(meta.getColumns(other, p.sch, p.name("incat"))->rowCount(), 0);
+    EXPECT_EQ(meta.getIndexInfo(other, p.sch, p.name("incat"), false)->rowCount(), 0);
+    EXPECT_EQ(meta.getPrimaryKeys(other, p.sch, p.name("incat"))->rowCount(), 0);
 }
 
 TEST_P(Conformance, ImportedKeysGiveTheirNamesAndActions)

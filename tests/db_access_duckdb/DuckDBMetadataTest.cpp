@@ -1,8 +1,14 @@
 #include "tests/db_access_duckdb/DuckDBFixture.h"
+#include "tests/db_access/MetadataRows.h"
 
 #include "db/access/ZDatabaseMetadata.h"
 
 namespace {
+
+QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
+{
+    return metadataRows(t, columns);
+}
 
 class DuckDBMetadata : public DuckDBFixture
 {
@@ -27,18 +33,6 @@ protected:
     }
 
     IZDatabaseMetadata &meta() { return conn->metadata(); }
-
-    static QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
-    {
-        QStringList values;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            QStringList row;
-            for (const char *c : columns)
-                row << t->text(r, QString::fromLatin1(c));
-            values << row.join(u' ');
-        }
-        return values;
-    }
 };
 
 // The database information: Conformance.DatabaseInformationDescribesTheEngine.

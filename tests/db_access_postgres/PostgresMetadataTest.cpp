@@ -1,4 +1,5 @@
 #include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/db_access/MetadataRows.h"
 
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZStoredProc.h"
@@ -6,6 +7,11 @@
 #include <QCoreApplication>
 
 namespace {
+
+QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
+{
+    return metadataRows(t, columns);
+}
 
 // A schema of its own per test (tests run side by side on one database),
 // holding one object of every kind; the session's search path starts there.
@@ -64,20 +70,6 @@ protected:
         if (conn && conn->connected())
             exec(QStringLiteral("drop schema %1 cascade").arg(schema));
         PostgresFixture::TearDown();
-    }
-
-    // The values of `column` joined with those of the further columns, one
-    // text per row ("emp_1 TABLE").
-    static QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
-    {
-        QStringList values;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            QStringList row;
-            for (const char *c : columns)
-                row << t->text(r, QString::fromLatin1(c));
-            values << row.join(u' ');
-        }
-        return values;
     }
 
     IZDatabaseMetadata &meta() { return conn->metadata(); }

@@ -6,6 +6,7 @@
 #include "tests/db_conformance/ConformanceSupport.h"
 
 #include "db/access/ZExceptions.h"
+#include "tests/db_access/MetadataRows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,10 @@ using namespace conformance;
 // in lower case when `lower` (engines store unquoted names in either case).
 QStringList answer(const TZResultTablePtr &table, const QStringList &columns, bool lower = true)
 {
-    QStringList rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        QStringList row;
-        for (const QString &column : columns)
-            row.append(lower ? table->text(r, column).toLower() : table->text(r, column));
-        rows.append(row.join(u' '));
+    QStringList rows = metadataRows(table, columns);
+    if (lower) {
+        for (QString &row : rows)
+            row = row.toLower();
     }
     return rows;
 }

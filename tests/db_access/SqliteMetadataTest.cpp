@@ -64,8 +64,8 @@ TEST_F(SqliteMetadata, TablesWithTypesAndPatterns)
     EXPECT_EQ(conn->tableNames(QString(), QStringLiteral("ZPINGZ")), QStringList());
     EXPECT_EQ(column(meta().getTables(QStringLiteral("aux'1"), QString(), QString()), "TABLE_NAME"),
               QStringList({"remote"}));
-    EXPECT_EQ(meta().getProcedures(QString(), QString(), QString())->rowCount(), 0);
-    EXPECT_EQ(meta().getSequences(QString(), QString(), QString())->rowCount(), 0);
+    // Procedures and sequences (none): the Conformance cases
+    // AStoredProcedureCallFillsItsOutputs and SequencesAreListedWhereTheEngineHasThem.
 }
 
 TEST_F(SqliteMetadata, ColumnsOfExactlyTheNamedTable)
@@ -116,6 +116,33 @@ TEST_F(SqliteMetadata, KeysAndIndexes)
     }
     refs.sort();
     EXPECT_EQ(refs, QStringList({"code codes c 3", "dept_id dept id 0"}));
+}
+
+// SQLite keeps a foreign key's name only in the table's statement: a name
+// given there, as a table's constraint or in a column's definition, is the
+// key's name; a key without one is named by its table and number.
+TEST_F(SqliteMetadata, ForeignKeysTakeTheNamesTheirTableStatementGives)
+{
+    exec(QStringLiteral("create table named (a int, \"b c\" int constraint \"by \"\"b\"\"\" references dept, "
+                        "d int references dept, -- constraint no foreign key (d)\n"
+                        "/* constraint nor foreign key (a) */ constraint by_a foreign key (a) references dept (id))"));
+    const TZResultTablePtr fk = meta().getImportedKeys(QString(), QString(), QStringLiteral("NAMED"));
+    QStringList names;
+    for (int r = 0; r < fk->rowCount(); ++r)
+        names << fk->text(r, QStringLiteral("FKCOLUMN_NAME")) + u':' + fk->text(r, QStringLiteral("FK_NAME"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"a:by_a", "b c:by \"b\"", "d:FK_NAMED_1"}));
+
+    // SQLite lets a name be given twice, and columns refer twice: such keys keep their numbers.
+    exec(QStringLiteral("create table twice (a int, b int, constraint same foreign key (a) references dept, "
+                        "constraint SAME foreign key (b) references dept, constraint one foreign key (a) references "
+                        "named (a))"));
+    const TZResultTablePtr twice = meta().getImportedKeys(QString(), QString(), QStringLiteral("twice"));
+    names.clear();
+    for (int r = 0; r < twice->rowCount(); ++r)
+        names << twice->text(r, QStringLiteral("FK_NAME"));
+    names.sort();
+    EXPECT_EQ(names, QStringList({"FK_twice_0", "FK_twice_1", "FK_twice_2"}));
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 #include "tests/db_access_duckdb/DuckDBFixture.h"
+#include "tests/db_access/MetadataRows.h"
 
 #include "db/access/ZDatabaseMetadata.h"
 
 namespace {
+
+QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
+{
+    return metadataRows(t, columns);
+}
 
 class DuckDBMetadata : public DuckDBFixture
 {
@@ -27,22 +33,12 @@ protected:
     }
 
     IZDatabaseMetadata &meta() { return conn->metadata(); }
-
-    static QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
-    {
-        QStringList values;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            QStringList row;
-            for (const char *c : columns)
-                row << t->text(r, QString::fromLatin1(c));
-            values << row.join(u' ');
-        }
-        return values;
-    }
 };
 
-TEST_F(DuckDBMetadata, CatalogsSchemasTableTypesAndDatabaseInformation)
+// The database information: Conformance.DatabaseInformationDescribesTheEngine.
+TEST_F(DuckDBMetadata, CatalogsSchemasAndTableTypes)
 {
+    // The database is its file's name.
     const QStringList catalogs = rows(meta().getCatalogs(), {"TABLE_CAT"});
     EXPECT_TRUE(catalogs.contains(QStringLiteral("test"))) << catalogs.join(u',').toStdString();
     EXPECT_EQ(conn->currentCatalog(), QStringLiteral("test"));
@@ -53,12 +49,6 @@ TEST_F(DuckDBMetadata, CatalogsSchemasTableTypesAndDatabaseInformation)
 
     EXPECT_EQ(rows(meta().getTableTypes(), {"TABLE_TYPE"}),
               QStringList({"LOCAL TEMPORARY", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"}));
-
-    const TZDatabaseInfo info = meta().getDatabaseInfo();
-    EXPECT_TRUE(info.storesMixedCaseIdentifiers);
-    EXPECT_FALSE(info.supportsMixedCaseIdentifiers);
-    EXPECT_EQ(info.identifierQuoteString, QStringLiteral("\""));
-    EXPECT_EQ(info.productName, QStringLiteral("DuckDB"));
 }
 
 TEST_F(DuckDBMetadata, TablesViewsAndSystemObjectsWithPatterns)
@@ -95,7 +85,9 @@ TEST_F(DuckDBMetadata, ColumnsWithTypesDefaultsAndNullability)
     EXPECT_EQ(meta().getColumns(QString(), QString(), QStringLiteral("empx1"))->rowCount(), 1);
 }
 
-TEST_F(DuckDBMetadata, KeysIndexesAndSequences)
+// Indexes made by CREATE INDEX and sequences: Conformance.IndexesGiveUniquenessAndTheirColumnsInKeyOrder and
+// Conformance.SequencesAreListedWhereTheEngineHasThem.
+TEST_F(DuckDBMetadata, KeysAndTheIndexesOfConstraints)
 {
     EXPECT_EQ(rows(meta().getPrimaryKeys(QString(), QString(), QStringLiteral("emp_1")), {"COLUMN_NAME", "KEY_SEQ"}),
               QStringList({"code 1", "id 2"}));
@@ -108,13 +100,6 @@ TEST_F(DuckDBMetadata, KeysIndexesAndSequences)
     EXPECT_TRUE(all.contains(QStringLiteral("false 1 code"))) << all.join(u'|').toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("false 2 id")));
     EXPECT_TRUE(all.contains(QStringLiteral("false 1 dept_id")));
-    EXPECT_TRUE(all.contains(QStringLiteral("true 1 salary")));
-    const QStringList unique = rows(meta().getIndexInfo(QString(), QString(), QStringLiteral("emp_1"), true),
-                                    {"COLUMN_NAME"});
-    EXPECT_FALSE(unique.contains(QStringLiteral("salary")));
-
-    EXPECT_EQ(rows(meta().getSequences(QString(), QString(), QStringLiteral("seq%")), {"SEQUENCE_NAME"}),
-              QStringList({"seq_a"}));
     EXPECT_EQ(meta().getProcedures(QString(), QString(), QString())->rowCount(), 0);
     EXPECT_EQ(meta().getProcedureColumns(QString(), QString(), QStringLiteral("p"))->rowCount(), 0);
 }

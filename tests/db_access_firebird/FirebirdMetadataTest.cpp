@@ -15,7 +15,6 @@ protected:
         exec(QStringLiteral("CREATE TABLE empx1 (id INTEGER)"));
         exec(QStringLiteral("CREATE UNIQUE INDEX ix_salary ON emp_1 (salary, dept)"));
         exec(QStringLiteral("CREATE VIEW v_dept AS SELECT id, name FROM dept"));
-        exec(QStringLiteral("CREATE SEQUENCE seq_emp"));
         exec(QStringLiteral("CREATE PROCEDURE get_emp (dept_id INTEGER) RETURNS (emp_id BIGINT) AS "
                             "BEGIN FOR SELECT id FROM emp_1 WHERE dept = :dept_id INTO :emp_id DO SUSPEND; END"));
         exec(QStringLiteral("CREATE PROCEDURE raise_pay (pct NUMERIC(5,2)) RETURNS (changed INTEGER) AS "
@@ -62,11 +61,9 @@ TEST_F(FirebirdMetadata, TablesViewsAndSystemRelations)
               QStringList{QStringLiteral("EMP_1")});
     EXPECT_EQ(conn->tableNames(QString(), QStringLiteral("ZPINGZ")), QStringList());
 
-    EXPECT_EQ(md.getCatalogs()->rowCount(), 0);
+    // Catalogs (none), sequences and the system table type: the Conformance cases CatalogsListTheSessionsOwn,
+    // SequencesAreListedWhereTheEngineHasThem, SystemObjectsAreListedAsSystemAndOnlyWhenAskedFor.
     EXPECT_EQ(md.getSchemas()->rowCount(), 0);
-    EXPECT_TRUE(column(md.getTableTypes(), QStringLiteral("TABLE_TYPE")).contains(QStringLiteral("SYSTEM TABLE")));
-    EXPECT_EQ(column(md.getSequences(QString(), QString(), QString()), QStringLiteral("SEQUENCE_NAME")),
-              QStringList{QStringLiteral("SEQ_EMP")});
 }
 
 TEST_F(FirebirdMetadata, ColumnsKeysIndexesAndForeignKeysByExactName)

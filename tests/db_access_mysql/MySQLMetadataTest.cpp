@@ -79,12 +79,8 @@ TEST_F(MySQLMetadata, TablesOfEveryKindWithPatternsAndTypeFilter)
     }
     const TZResultTablePtr views = meta().getTables(own, QString(), QString(), {QStringLiteral("VIEW")});
     EXPECT_EQ(column(views, QStringLiteral("TABLE_NAME")), QStringList{QStringLiteral("v_emp")});
-    const TZResultTablePtr system = meta().getTables(QStringLiteral("information_schema"), QString(),
-                                                     QStringLiteral("TABLES"));
-    ASSERT_EQ(system->rowCount(), 1);
-    EXPECT_EQ(system->text(0, QStringLiteral("TABLE_TYPE")), QStringLiteral("SYSTEM VIEW"));
-    const TZResultTablePtr sequences = meta().getSequences(own, QString(), QString());
-    EXPECT_EQ(column(sequences, QStringLiteral("SEQUENCE_NAME")), QStringList{QStringLiteral("seq_1")});
+    // System views and the list of sequences: the Conformance cases
+    // SystemObjectsAreListedAsSystemAndOnlyWhenAskedFor and SequencesAreListedWhereTheEngineHasThem.
     EXPECT_TRUE(conn->tableNames(QString(), QStringLiteral("dep%")).contains(QStringLiteral("dept")));
 }
 

@@ -1,4 +1,5 @@
 #include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/db_access/MetadataRows.h"
 
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZStoredProc.h"
@@ -6,6 +7,11 @@
 #include <QCoreApplication>
 
 namespace {
+
+QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
+{
+    return metadataRows(t, columns);
+}
 
 // A schema of its own per test (tests run side by side on one database),
 // holding one object of every kind; the session's search path starts there.
@@ -66,20 +72,6 @@ protected:
         PostgresFixture::TearDown();
     }
 
-    // The values of `column` joined with those of the further columns, one
-    // text per row ("emp_1 TABLE").
-    static QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
-    {
-        QStringList values;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            QStringList row;
-            for (const char *c : columns)
-                row << t->text(r, QString::fromLatin1(c));
-            values << row.join(u' ');
-        }
-        return values;
-    }
-
     IZDatabaseMetadata &meta() { return conn->metadata(); }
 
     QString schema;
@@ -102,15 +94,10 @@ TEST_F(PostgresMetadata, CatalogsSchemasAndTableTypes)
                            "VIEW"}));
 }
 
-TEST_F(PostgresMetadata, DatabaseInformationSaysIdentifiersAreStoredLowerCaseAndQuotedDoubly)
+// How names are stored and quoted: Conformance.DatabaseInformationDescribesTheEngine.
+TEST_F(PostgresMetadata, DatabaseInformationGivesTheServersVersionAndTheQuotesAProfileSets)
 {
     const TZDatabaseInfo info = meta().getDatabaseInfo();
-    EXPECT_FALSE(info.supportsMixedCaseIdentifiers);
-    EXPECT_TRUE(info.storesLowerCaseIdentifiers);
-    EXPECT_FALSE(info.storesUpperCaseIdentifiers);
-    EXPECT_FALSE(info.storesMixedCaseIdentifiers);
-    EXPECT_EQ(info.identifierQuoteString, QStringLiteral("\""));
-    EXPECT_EQ(info.productName, QStringLiteral("PostgreSQL"));
     EXPECT_EQ(info.productVersion, conn->serverVersion());
     EXPECT_EQ(info.serverVersion, conn->serverVersion());
 

@@ -61,13 +61,60 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"sqlite", "Booleans"}, "SQLite has no boolean type: a boolean is kept as the integer 1 or 0."},
     {{"odbc_sqlite", "Booleans"}, "As on SQLite."},
     {{"mysql", "Booleans"}, "MariaDB's boolean is tinyint(1): a boolean is kept as the integer 1 or 0."},
-    {{"sqlite", "Uuids"}, "SQLite has no UUID type."},
-    {{"odbc_sqlite", "Uuids"}, "As on SQLite."},
-    {{"firebird", "Uuids"}, "Firebird has no UUID type (UUIDs are kept as 16 octets)."},
-    {{"sqlite", "Intervals"}, "SQLite has no interval type."},
-    {{"odbc_sqlite", "Intervals"}, "As on SQLite."},
-    {{"mysql", "Intervals"}, "MariaDB has no interval type."},
-    {{"firebird", "Intervals"}, "Firebird has no interval type."},
+    {{"sqlite", "Sequences"}, "SQLite has no sequences (AUTOINCREMENT keeps its counters in the table sqlite_sequence)."},
+    {{"sqlite", "Uuid"}, "SQLite has no UUID kind; a column so declared holds text or blobs as given."},
+    {{"sqlite", "Interval"}, "SQLite has no interval kind."},
+    {{"sqlite", "Json"}, "SQLite keeps JSON in text columns; it has no JSON kind of column."},
+    {{"sqlite", "Enumeration"}, "SQLite has no enumerations."},
+    {{"sqlite", "Set"}, "SQLite has no sets."},
+    {{"sqlite", "Array"}, "SQLite has no arrays."},
+    {{"sqlite", "Decimal38Digits"}, "SQLite has no exact decimals (see DecimalColumns)."},
+    {{"sqlite", "UnsignedBigInteger"}, "SQLite's integers are signed 8-byte numbers."},
+    {{"sqlite", "TimestampWithTimeZone"}, "SQLite has no time stamps with a time zone."},
+    {{"odbc_sqlite", "Sequences"}, "As on SQLite."},
+    {{"odbc_sqlite", "Uuid"}, "As on SQLite."},
+    {{"odbc_sqlite", "Interval"}, "As on SQLite."},
+    {{"odbc_sqlite", "Json"}, "As on SQLite."},
+    {{"odbc_sqlite", "Enumeration"}, "As on SQLite."},
+    {{"odbc_sqlite", "Set"}, "As on SQLite."},
+    {{"odbc_sqlite", "Array"}, "As on SQLite."},
+    {{"odbc_sqlite", "Decimal38Digits"}, "As on SQLite."},
+    {{"odbc_sqlite", "UnsignedBigInteger"}, "As on SQLite."},
+    {{"odbc_sqlite", "TimestampWithTimeZone"}, "As on SQLite."},
+    {{"mysql", "Interval"}, "MariaDB has no interval kind of column."},
+    {{"mysql", "Array"}, "MariaDB has no arrays."},
+    {{"mysql", "TimestampWithTimeZone"}, "MariaDB keeps no time zone with a time stamp (TIMESTAMP is converted to and from the session's zone)."},
+    {{"firebird", "Catalogs"}, "Firebird has no catalogs: a connection reaches one database."},
+    {{"firebird", "Uuid"}, "Firebird has no UUID kind (UUIDs are kept as CHAR(16) CHARACTER SET OCTETS)."},
+    {{"firebird", "Interval"}, "Firebird has no interval kind."},
+    {{"firebird", "Json"}, "Firebird has no JSON kind."},
+    {{"firebird", "Enumeration"}, "Firebird has no enumerations."},
+    {{"firebird", "Set"}, "Firebird has no sets."},
+    {{"firebird", "Array"}, "Firebird's arrays cannot be written or read in SQL, only through slices of its interface."},
+    {{"firebird", "Decimal38Digits"}, "Firebird 3 keeps at most 18 digits in an exact decimal."},
+    {{"firebird", "UnsignedBigInteger"}, "Firebird's integers are signed."},
+    {{"firebird", "TimestampWithTimeZone"}, "Firebird 3 has no time stamps with a time zone."},
+    {{"postgres", "Set"}, "PostgreSQL has no sets."},
+    {{"postgres", "UnsignedBigInteger"}, "PostgreSQL's integers are signed."},
+    {{"odbc_postgres", "Set"}, "As on PostgreSQL."},
+    {{"odbc_postgres", "UnsignedBigInteger"}, "As on PostgreSQL."},
+    {{"duckdb", "Set"}, "DuckDB has no sets."},
+    {{"odbc_sqlite", "ColumnTypes"},
+     "Known fault: the SQLite ODBC driver describes declared types loosely (decimal(12, 2) as text of size 2, ten "
+     "decimal digits for every column, a default without its quotes and the word NULL for none)."},
+    {{"odbc_sqlite", "MixedCaseNames"},
+     "Known fault: the SQLite ODBC driver says names that differ in case are different (SQL_IC_SENSITIVE); SQLite "
+     "takes them as one."},
+    {{"odbc_postgres", "Sequences"},
+     "ODBC has no catalog function for sequences, and the PostgreSQL ODBC driver lists none among the tables."},
+    {{"odbc_postgres", "SystemObjects"},
+     "The PostgreSQL ODBC driver leaves the server's own tables out unless the data source sets ShowSystemTables."},
+    {{"odbc_sqlite", "SystemObjects"},
+     "Known fault: the SQLite ODBC driver lists SQLite's own tables (sqlite_sequence) as TABLE and names no SYSTEM "
+     "TABLE type."},
+    {{"odbc_sqlite", "Catalogs"},
+     "The SQLite ODBC driver lists no catalogs (it names the database file as the current one)."},
+    {{"duckdb", "ReferentialActions"}, "DuckDB refuses ON DELETE actions of a foreign key; its keys only restrict."},
 };
 
 QString timeText(qint64 us)
@@ -223,6 +270,88 @@ const EngineFacts &facts(const std::string &engine)
           .cancelState = QStringLiteral("HY000"), .cancelCode = 9,
           .readOnlyState = QStringLiteral("HY000"), .readOnlyCode = 8}},
     };
+    return all.at(engine);
+}
+
+} // namespace conformance
+
+namespace conformance {
+
+namespace {
+
+std::map<std::string, MetadataFacts> metadataFactsOfEngines()
+{
+    // Rows of the column case: name, then DATA_TYPE as a number, and the rest.
+    const auto row = [](const char *name, TZSQLType type, const char *rest) {
+        return QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(int(type)).arg(QLatin1String(rest));
+    };
+    const QStringList sqliteCounted = {QStringLiteral("create table counted (id integer primary key autoincrement)"),
+                                       QStringLiteral("insert into counted default values")};
+    std::map<std::string, MetadataFacts> all = {
+        {"sqlite",
+         {.columns = {row("id", stLong, "integer 0 0 yes"), row("amount", stBigDecimal, "decimal(12, 2) 12 2 yes"),
+                      row("label", stUnicodeString, "varchar(30) 30 0 no"), row("qty", stLong, "integer 0 0 yes"),
+                      row("born", stDate, "date 0 0 yes")},
+          .defaults = {"", "", "'none'", "7", ""},
+          .systemPrepare = sqliteCounted, .systemCatalog = QStringLiteral("main"),
+          .systemTable = QStringLiteral("sqlite_sequence"),
+          .systemType = QStringLiteral("SYSTEM TABLE"),
+          .productName = QStringLiteral("SQLite"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
+          .importedKeys = {"a parent fk_a 0 3", "b parent fk_b 2 3"}}},
+        {"postgres",
+         {.columns = {row("id", stInteger, "int4 0 0 no"), row("amount", stBigDecimal, "numeric 12 2 yes"),
+                      row("label", stUnicodeString, "varchar 30 0 no"), row("qty", stInteger, "int4 0 0 yes"),
+                      row("born", stDate, "date 0 0 yes")},
+          .defaults = {"nextval('m_id_seq'::regclass)", "", "'none'::character varying", "7", ""},
+          .systemSchema = QStringLiteral("pg_catalog"), .systemTable = QStringLiteral("pg_class"),
+          .systemType = QStringLiteral("SYSTEM TABLE"),
+          .productName = QStringLiteral("PostgreSQL"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
+          .importedKeys = {"a parent fk_a 0 3", "b parent fk_b 2 3"}}},
+        {"mysql",
+         {.columns = {row("id", stInteger, "int 10 0 no"), row("amount", stBigDecimal, "decimal 12 2 yes"),
+                      row("label", stUnicodeString, "varchar 30 0 no"), row("qty", stInteger, "int 10 0 yes"),
+                      row("born", stDate, "date 0 0 yes")},
+          .defaults = {"", "", "'none'", "7", ""},
+          .systemCatalog = QStringLiteral("information_schema"), .systemTable = QStringLiteral("TABLES"),
+          .systemType = QStringLiteral("SYSTEM VIEW"),
+          .productName = QStringLiteral("MariaDB"), .quote = QStringLiteral("`"), .mixedCaseNamesDiffer = true,
+          .importedKeys = {"a parent fk_a 0 1", "b parent fk_b 2 1"}}},
+        {"firebird",
+         {.columns = {row("id", stInteger, "integer 10 0 no"), row("amount", stBigDecimal, "decimal 12 2 yes"),
+                      row("label", stUnicodeString, "varchar 30 0 no"), row("qty", stInteger, "integer 10 0 yes"),
+                      row("born", stDate, "date 0 0 yes")},
+          .defaults = {"", "", "'none'", "7", ""},
+          .systemTable = QStringLiteral("RDB$RELATIONS"), .systemType = QStringLiteral("SYSTEM TABLE"),
+          .productName = QStringLiteral("Firebird"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
+          .importedKeys = {"a parent fk_a 0 1", "b parent fk_b 2 1"}}},
+        {"duckdb",
+         {.columns = {row("id", stInteger, "integer 0 0 no"), row("amount", stBigDecimal, "decimal(12,2) 12 2 yes"),
+                      row("label", stUnicodeString, "varchar 0 0 no"), row("qty", stInteger, "integer 0 0 yes"),
+                      row("born", stDate, "date 0 0 yes")},
+          .defaults = {"nextval('m_ids')", "", "'none'", "7", ""},
+          .systemSchema = QStringLiteral("main"), .systemTable = QStringLiteral("duckdb_tables"),
+          .systemType = QStringLiteral("SYSTEM VIEW"),
+          .productName = QStringLiteral("DuckDB"), .quote = QStringLiteral("\""), .mixedCaseNamesDiffer = false,
+          // DuckDB keeps no names of constraints; it names them after the table and the column.
+          .importedKeys = {"a parent child_a_id_fkey 3 3", "b parent child_b_id_fkey 3 3"}}},
+    };
+    // As the PostgreSQL ODBC driver answers: sizes of the values as text, no digits where they do not apply.
+    all["odbc_postgres"] = all["postgres"];
+    all["odbc_postgres"].columns = {row("id", stInteger, "int4 10 0 no"),
+                                    row("amount", stBigDecimal, "numeric 12 2 yes"),
+                                    row("label", stUnicodeString, "varchar 30  no"),
+                                    row("qty", stInteger, "int4 10 0 yes"), row("born", stDate, "date 10  yes")};
+    all["odbc_sqlite"] = all["sqlite"];
+    all["odbc_sqlite"].systemCatalog.clear();
+    all["odbc_sqlite"].importedKeys = {"a parent  0 3", "b parent  2 3"};
+    return all;
+}
+
+} // namespace
+
+const MetadataFacts &metadataFacts(const std::string &engine)
+{
+    static const std::map<std::string, MetadataFacts> all = metadataFactsOfEngines();
     return all.at(engine);
 }
 

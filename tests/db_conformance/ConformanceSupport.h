@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <string>
+#include <utility>
 
 namespace conformance {
 
@@ -81,6 +82,29 @@ struct EngineFacts
 
 const EngineFacts &facts(const std::string &engine);
 
+// What each engine's metadata answers for the objects the metadata cases
+// make, and where its system objects are.
+struct MetadataFacts
+{
+    // The columns of table m, as "name DATA_TYPE TYPE_NAME COLUMN_SIZE
+    // DECIMAL_DIGITS IS_NULLABLE" in lower case, and their defaults as given.
+    QStringList columns;
+    QStringList defaults;
+    // A system table or view (made by `systemPrepare`), where it lives, and
+    // its TABLE_TYPE.
+    QStringList systemPrepare;
+    QString systemCatalog, systemSchema, systemTable, systemType;
+    QString productName;
+    QString quote;
+    // Names that differ only in case name different tables.
+    bool mixedCaseNamesDiffer;
+    // The foreign keys fk_a (on delete cascade) and fk_b (on delete set null)
+    // of table child, as "column table name DELETE_RULE UPDATE_RULE", sorted.
+    QStringList importedKeys;
+};
+
+const MetadataFacts &metadataFacts(const std::string &engine);
+
 // Every file of cases adds its own TEST_P(Conformance, …); the engines are
 // instantiated once, in ConformanceTest.cpp.
 class Conformance : public TestEngineCase
@@ -99,6 +123,20 @@ protected:
         return values;
     }
 
+    // The kind and the cellText of the first value `sql` gives.
+    std::pair<TZCellKind, QString> firstValue(const QString &sql)
+    {
+        TZReadOnlyQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(sql);
+        q.open();
+        if (q.eof()) {
+            ADD_FAILURE() << "no row: " << sql.toStdString();
+            return {TZCellKind::Null, QString()};
+        }
+        const TZCell cell = q.field(0).cell();
+        return {cell.kind(), cellText(cell)};
+    }
 };
 
 } // namespace conformance

@@ -136,16 +136,11 @@ TEST_P(Conformance, ValuesOfEveryKindReadBackExactly)
             insert.setSQL(QStringLiteral("insert into %1 (v) values (:v)").arg(table));
             insert.params().paramByName(QStringLiteral("v")).setValue(c.bound);
             EXPECT_EQ(insert.execSQL(), 1);
-            TZReadOnlyQuery q;
-            q.setConnection(conn.get());
-            q.setSQL(QStringLiteral("select v from %1").arg(table));
-            q.open();
-            ASSERT_FALSE(q.eof());
-            const TZCell cell = q.field(0).cell();
-            if (!cell.isNull() && !(c.kind == ColumnKind::Decimal && cannot(GetParam().name, "DecimalColumns"))) {
-                EXPECT_EQ(int(cell.kind()), int(heldKind(c.kind))) << "held as another kind";
+            const auto [held, back] = firstValue(QStringLiteral("select v from %1").arg(table));
+            if (held != TZCellKind::Null
+                && !(c.kind == ColumnKind::Decimal && cannot(GetParam().name, "DecimalColumns"))) {
+                EXPECT_EQ(int(held), int(heldKind(c.kind))) << "held as another kind";
             }
-            const QString back = cellText(cell);
             if (back.size() > 200 || c.readBack.size() > 200) {
                 EXPECT_EQ(back.size(), c.readBack.size());
                 EXPECT_TRUE(back == c.readBack) << "long value differs";

@@ -349,8 +349,8 @@ TEST_P(Conformance, ParametersOfEveryKindAreBoundAndReadBackExactly)
     for (const BoundCase &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = c.name;
-        const char *reason = name.find("Uuid") != std::string::npos       ? cannot(engineName, "Uuids")
-                             : name.find("Interval") != std::string::npos ? cannot(engineName, "Intervals")
+        const char *reason = name.find("Uuid") != std::string::npos       ? cannot(engineName, "Uuid")
+                             : name.find("Interval") != std::string::npos ? cannot(engineName, "Interval")
                                                                           : nullptr;
         if (reason) {
             std::cout << "[ cannot   ] " << c.name << ": " << reason << "\n";

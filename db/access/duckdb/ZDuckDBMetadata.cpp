@@ -130,14 +130,18 @@ TZResultTablePtr TZDuckDBMetadata::columns(const TZMetaArgs &args)
 {
     auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME",
                     "COLUMN_SIZE", "DECIMAL_DIGITS", "REMARKS", "COLUMN_DEF", "ORDINAL_POSITION", "IS_NULLABLE"});
+    // Sizes and digits count characters or decimal digits; the precision of
+    // integers and floating-point numbers, which DuckDB gives in bits, is left out.
     const QString sql = QStringLiteral(
         "SELECT database_name, schema_name, table_name, column_name, data_type,"
-        " coalesce(character_maximum_length, numeric_precision), numeric_scale, comment, column_default,"
+        " coalesce(character_maximum_length, CASE WHEN numeric_precision_radix = 10 THEN numeric_precision END),"
+        " CASE WHEN numeric_precision_radix = 10 THEN numeric_scale END, comment, column_default,"
         " column_index, is_nullable FROM duckdb_columns() WHERE %1 AND table_name = $3 "
         "ORDER BY 1, 2, column_index").arg(QLatin1String(scopeFilter));
     for (const QVariantList &row : FConnection.rows(sql, {args.catalog, args.schema, args.name})) {
         t->addRow({row.value(0), row.value(1), row.value(2), row.value(3), int(sqlTypeOfName(row.value(4).toString())),
-                   row.value(4), row.value(5).isNull() ? QVariant(0) : row.value(5), row.value(6), row.value(7),
+                   row.value(4), row.value(5).isNull() ? QVariant(0) : row.value(5),
+                   row.value(6).isNull() ? QVariant(0) : row.value(6), row.value(7),
                    row.value(8), row.value(9).toInt(),
                    row.value(10).toBool() ? QStringLiteral("YES") : QStringLiteral("NO")});
     }

@@ -92,6 +92,15 @@ bool same(const QString &wanted, const QString &value)
     return wanted.isEmpty() || wanted == value;
 }
 
+// True when the row's catalog (in `column`) is another than the one asked
+// for: drivers of servers that reach one database (psqlODBC) pass over the
+// catalog argument.
+bool elsewhere(const QString &wanted, const QVariantList &row, int column = 0)
+{
+    const QString catalog = textAt(row, column);
+    return !catalog.isEmpty() && !same(wanted, catalog);
+}
+
 } // namespace
 
 TZResultTablePtr TZOdbcMetadata::request(TZMetaRequest request, const TZMetaArgs &args)
@@ -215,6 +224,8 @@ TZResultTablePtr TZOdbcMetadata::tables(const TZMetaArgs &args, bool sequences)
                                  name.length(), type.data(), type.length());
     });
     for (const QVariantList &row : rows) {
+        if (elsewhere(args.catalog, row))
+            continue;
         QString type = textAt(row, 3);
         if (type.compare(u"BASE TABLE", Qt::CaseInsensitive) == 0)
             type = QStringLiteral("TABLE");
@@ -238,6 +249,8 @@ TZResultTablePtr TZOdbcMetadata::procedures(const TZMetaArgs &args)
                                      name.data(), name.length());
     });
     for (const QVariantList &row : rows) {
+        if (elsewhere(args.catalog, row))
+            continue;
         const QVariant type = at(row, 7);
         t->addRow({at(row, 0), at(row, 1), at(row, 2), at(row, 6), type.isNull() ? QVariant(int(SQL_PT_UNKNOWN)) : type,
                    at(row, 3), at(row, 4), at(row, 5)});
@@ -260,7 +273,7 @@ TZResultTablePtr TZOdbcMetadata::columns(const TZMetaArgs &args)
                                   table.length(), column.data(), column.length());
     });
     for (const QVariantList &row : rows) {
-        if (!same(args.name, textAt(row, 2)) || !same(args.schema, textAt(row, 1)))
+        if (!same(args.name, textAt(row, 2)) || !same(args.schema, textAt(row, 1)) || elsewhere(args.catalog, row))
             continue;
         const QString typeName = textAt(row, 5);
         t->addRow({at(row, 0), at(row, 1), at(row, 2), at(row, 3), layerType(at(row, 4), typeName), typeName,
@@ -281,8 +294,10 @@ TZResultTablePtr TZOdbcMetadata::primaryKeys(const TZMetaArgs &args)
         return FDb->api().primaryKeys(h, catalog.data(), catalog.length(), schema.data(), schema.length(),
                                       table.data(), table.length());
     });
-    for (const QVariantList &row : rows)
-        t->addRow({at(row, 0), at(row, 1), at(row, 2), at(row, 3), at(row, 4), at(row, 5)});
+    for (const QVariantList &row : rows) {
+        if (!elsewhere(args.catalog, row))
+            t->addRow({at(row, 0), at(row, 1), at(row, 2), at(row, 3), at(row, 4), at(row, 5)});
+    }
     return t;
 }
 
@@ -301,7 +316,7 @@ TZResultTablePtr TZOdbcMetadata::indexInfo(const TZMetaArgs &args)
     });
     for (const QVariantList &row : rows) {
         // The table's own statistics row names no index.
-        if (at(row, 6).toInt() == SQL_TABLE_STAT || textAt(row, 5).isEmpty())
+        if (at(row, 6).toInt() == SQL_TABLE_STAT || textAt(row, 5).isEmpty() || elsewhere(args.catalog, row))
             continue;
         const QVariant nonUnique = at(row, 3);
         t->addRow({at(row, 0), at(row, 1), at(row, 2), nonUnique.isNull() ? QVariant() : QVariant(nonUnique.toInt() != 0),
@@ -326,6 +341,8 @@ TZResultTablePtr TZOdbcMetadata::importedKeys(const TZMetaArgs &args)
                                       schema.length(), table.data(), table.length());
     });
     for (const QVariantList &row : rows) {
+        if (elsewhere(args.catalog, row, 4))
+            continue;
         QVariantList values;
         for (int c = 0; c < 14; ++c)
             values.append(at(row, c));
@@ -358,7 +375,7 @@ TZResultTablePtr TZOdbcMetadata::procedureColumns(const TZMetaArgs &args)
     int routine = 0, lastPosition = -1;
     bool lastResultColumn = false;
     for (const QVariantList &row : rows) {
-        if (!same(args.name, textAt(row, 2)) || !same(args.schema, textAt(row, 1)))
+        if (!same(args.name, textAt(row, 2)) || !same(args.schema, textAt(row, 1)) || elsewhere(args.catalog, row))
             continue;
         const QString name = textAt(row, 0) + u'\x1f' + textAt(row, 1) + u'\x1f' + textAt(row, 2);
         const int position = at(row, 17).isNull() ? -1 : at(row, 17).toInt();

@@ -4,6 +4,8 @@
 #include "db/access/sqlite/ZSqliteTypes.h"
 #include "core/text/TextUtils.h"
 
+#include <QHash>
+
 namespace {
 
 // JDBC's codes for foreign-key actions.
@@ -19,6 +21,102 @@ int ruleCode(const QString &action)
     if (a == u"SET DEFAULT")
         return 4;
     return 3;   // NO ACTION
+}
+
+// The words, quoted names, texts and marks of a statement, comments left
+// out; a quoted name is given without its quotes.
+QStringList sqlTokens(const QString &sql)
+{
+    QStringList tokens;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'"' || c == u'`' || c == u'[' || c == u'\'') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString text;
+            for (++i; i < n; ++i) {
+                if (sql.at(i) == close) {
+                    if (close != u']' && i + 1 < n && sql.at(i + 1) == close) {
+                        text += close;
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql.at(i);
+            }
+            tokens.append(c == u'\'' ? u'\'' + text : text);
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+            const qsizetype start = i;
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == u'_' || sql.at(i) == u'$'))
+                ++i;
+            tokens.append(sql.mid(start, i - start));
+        } else {
+            tokens.append(QString(c));
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// The names of the named foreign keys of a CREATE TABLE statement, by their
+// columns in lower case joined by commas: "CONSTRAINT name FOREIGN KEY
+// (columns)" among the table's constraints, or "CONSTRAINT name REFERENCES"
+// in a column's definition. A name given twice, or columns of two keys, name
+// no key: SQLite lets both be.
+QHash<QString, QString> foreignKeyNames(const QString &createTable)
+{
+    QHash<QString, QString> names;
+    QHash<QString, int> columnUses, nameUses;
+    const auto name = [&](const QString &columns, const QString &given) {
+        ++columnUses[columns];
+        ++nameUses[given.toLower()];
+        names.insert(columns, given);
+    };
+    const QStringList tokens = sqlTokens(createTable);
+    const auto is = [&](qsizetype i, const char *word) {
+        return i < tokens.size() && tokens.at(i).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    int depth = 0;
+    qsizetype definition = -1;   // where the current definition of the table's list began
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString &t = tokens.at(i);
+        if (t == u"(") {
+            if (++depth == 1)
+                definition = i + 1;
+        } else if (t == u")") {
+            --depth;
+        } else if (t == u"," && depth == 1) {
+            definition = i + 1;
+        } else if (depth == 1 && is(i, "CONSTRAINT") && i + 2 < tokens.size()) {
+            if (is(i + 2, "FOREIGN") && is(i + 3, "KEY") && is(i + 4, "(")) {
+                QStringList columns;
+                for (qsizetype j = i + 5; j < tokens.size() && tokens.at(j) != u")"; ++j) {
+                    if (tokens.at(j) != u",")
+                        columns.append(tokens.at(j).toLower());
+                }
+                name(columns.join(u','), tokens.at(i + 1));
+            } else if (is(i + 2, "REFERENCES") && definition >= 0 && !is(definition, "CONSTRAINT")) {
+                name(tokens.at(definition).toLower(), tokens.at(i + 1));
+            }
+        }
+    }
+    for (auto it = names.begin(); it != names.end();) {
+        if (columnUses.value(it.key()) > 1 || nameUses.value(it.value().toLower()) > 1)
+            it = names.erase(it);
+        else
+            ++it;
+    }
+    return names;
 }
 
 } // namespace
@@ -154,6 +252,25 @@ TZResultTablePtr TZSqliteMetadata::importedKeys(const TZMetaArgs &args)
             QStringLiteral("SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete "
                            "FROM pragma_foreign_key_list(?1, ?2) ORDER BY id, seq"),
             {args.name, catalog});
+        // SQLite keeps the names of foreign keys only in the table's statement;
+        // a key without one is named by the table and its number.
+        const QList<QVariantList> statement = FConnection.rows(
+            QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+                .arg(QuotedStr(catalog, u'"')),
+            {args.name});
+        const QHash<QString, QString> named =
+            foreignKeyNames(statement.isEmpty() ? QString() : statement.first().value(0).toString());
+        QHash<int, QStringList> columnsOfKey;
+        for (const QVariantList &row : rows)
+            columnsOfKey[row.value(0).toInt()].append(row.value(3).toString().toLower());
+        QHash<QString, int> keysOfColumns;
+        for (const QStringList &columns : std::as_const(columnsOfKey))
+            ++keysOfColumns[columns.join(u',')];
+        const auto keyName = [&](int id) {
+            const QString columns = columnsOfKey.value(id).join(u',');
+            const QString fallback = QStringLiteral("FK_%1_%2").arg(args.name).arg(id);
+            return keysOfColumns.value(columns) == 1 ? named.value(columns, fallback) : fallback;
+        };
         for (const QVariantList &row : rows) {
             QVariant pkColumn = row.value(4);
             if (pkColumn.isNull()) {
@@ -165,7 +282,8 @@ TZResultTablePtr TZSqliteMetadata::importedKeys(const TZMetaArgs &args)
             }
             t->addRow({catalog, QVariant(), row.value(2), pkColumn, catalog, QVariant(), args.name, row.value(3),
                        row.value(1).toInt() + 1, ruleCode(row.value(5).toString()),
-                       ruleCode(row.value(6).toString()), QStringLiteral("FK_%1_%2").arg(args.name).arg(row.value(0).toInt()),
+                       ruleCode(row.value(6).toString()),
+                       keyName(row.value(0).toInt()),
                        QVariant(), 7});
         }
     }

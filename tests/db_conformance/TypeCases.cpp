@@ -57,14 +57,6 @@ std::map<std::string, KindRow> postgresKinds()
     };
 }
 
-// The PostgreSQL ODBC driver writes a UUID's hex digits in upper case.
-std::map<std::string, KindRow> odbcPostgresKinds()
-{
-    std::map<std::string, KindRow> rows = postgresKinds();
-    rows["Uuid"].text = uuid.toUpper();
-    return rows;
-}
-
 // As PostgreSQL's, but JSON and lists are DuckDB's own, integers may be
 // unsigned, and the session's time zone is UTC already.
 std::map<std::string, KindRow> duckdbKinds()
@@ -112,7 +104,7 @@ const std::map<std::string, KindRow> &kindRows(const std::string &engine)
              {"Boolean", trueBoolean},
          }},
         {"duckdb", duckdbKinds()},
-        {"odbc_postgres", odbcPostgresKinds()},
+        {"odbc_postgres", postgresKinds()},
         {"odbc_sqlite", sqliteKinds()},
     };
     return all.at(engine);

@@ -16,8 +16,11 @@ struct TZDuckDBDb
     duckdb_c::duckdb_connection conn = nullptr;
     ~TZDuckDBDb();
 
-    // Raises EZSQLException for a failed result (and destroys it).
-    [[noreturn]] void raise(duckdb_c::duckdb_result &result) const;
+    // Raises EZSQLException for a failed result (and destroys it); with the
+    // statement text as the caller wrote it (`sql`) and as the library got it
+    // (`utf8`) the exception carries the position of the fault.
+    [[noreturn]] void raise(duckdb_c::duckdb_result &result, const TZRewrittenSql *sql = nullptr,
+                            const QByteArray *utf8 = nullptr) const;
 };
 
 // One DuckDB database: a file (created when missing, except read-only) or,

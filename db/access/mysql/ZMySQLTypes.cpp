@@ -1,8 +1,6 @@
 #include "db/access/mysql/ZMySQLTypes.h"
 
-#include <QDate>
-
-#include <charconv>
+#include "db/access/ZTextValues.h"
 
 namespace TZMySQLTypes {
 
@@ -12,42 +10,6 @@ namespace {
 constexpr unsigned binaryCharset = 63;
 // Bytes per character of the connection's character set (utf8mb4).
 constexpr int bytesPerCharacter = 4;
-
-bool digits(const char *text, qsizetype length, int &value)
-{
-    if (length <= 0)
-        return false;
-    value = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
-// "HH:MM:SS" with an optional fraction of up to six digits, within one day.
-bool parseClock(const char *text, qsizetype length, qint64 &microseconds)
-{
-    if (length < 8 || text[2] != ':' || text[5] != ':')
-        return false;
-    int h, m, s;
-    if (!digits(text, 2, h) || !digits(text + 3, 2, m) || !digits(text + 6, 2, s) || h > 23 || m > 59 || s > 59)
-        return false;
-    qint64 fraction = 0;
-    if (length > 8) {
-        if (text[8] != '.' || length > 15 || length == 9)
-            return false;
-        int f;
-        if (!digits(text + 9, length - 9, f))
-            return false;
-        fraction = f;
-        for (qsizetype n = length - 9; n < 6; ++n)
-            fraction *= 10;
-    }
-    microseconds = ((qint64(h) * 60 + m) * 60 + s) * 1000000 + fraction;
-    return true;
-}
 
 } // namespace
 
@@ -231,60 +193,41 @@ TZSQLType sqlTypeOfSchemaType(const QString &dataType, const QString &columnType
 
 bool parseDate(const char *text, qsizetype length, qint64 &julianDay)
 {
-    if (length != 10 || text[4] != '-' || text[7] != '-')
-        return false;
+    const char *p = text, *end = text + length;
     int y, m, d;
-    if (!digits(text, 4, y) || !digits(text + 5, 2, m) || !digits(text + 8, 2, d))
-        return false;
-    const QDate date(y, m, d);
-    if (!date.isValid() || y == 0)
-        return false;
-    julianDay = date.toJulianDay();
-    return true;
+    return TZTextValues::readDate(p, end, 4, y, m, d) && p == end && TZTextValues::julianDay(y, m, d, julianDay);
 }
 
 bool parseTime(const char *text, qsizetype length, qint64 &microseconds)
 {
-    return parseClock(text, length, microseconds);
+    const char *p = text, *end = text + length;
+    return TZTextValues::readClock(p, end, 6, microseconds) && p == end;
 }
 
 bool parseTimestamp(const char *text, qsizetype length, qint64 &julianDay, qint64 &microseconds)
 {
-    if (length < 19 || text[10] != ' ')
-        return false;
-    return parseDate(text, 10, julianDay) && parseClock(text + 11, length - 11, microseconds);
+    const char *p = text, *end = text + length;
+    int y, m, d;
+    return TZTextValues::readDate(p, end, 4, y, m, d) && TZTextValues::readChar(p, end, ' ')
+        && TZTextValues::readClock(p, end, 6, microseconds) && p == end
+        && TZTextValues::julianDay(y, m, d, julianDay);
 }
 
 void write(IZRowWriter &row, int column, Kind kind, const char *text, qsizetype length)
 {
     switch (kind) {
-    case Kind::Signed: {
-        qint64 value;
-        const auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length) {
-            row.setInt64(column, value);
+    case Kind::Signed:
+        if (TZTextValues::writeInt64(row, column, text, length))
             return;
-        }
         break;
-    }
-    case Kind::Unsigned: {
-        quint64 value;
-        const auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length) {
-            row.setUInt64(column, value);
+    case Kind::Unsigned:
+        if (TZTextValues::writeUInt64(row, column, text, length))
             return;
-        }
         break;
-    }
-    case Kind::Float: {
-        double value;
-        const auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length) {
-            row.setDouble(column, value);
+    case Kind::Float:
+        if (TZTextValues::writeDouble(row, column, text, length))
             return;
-        }
         break;
-    }
     case Kind::Decimal:
         row.setDecimalText(column, text, length);
         return;

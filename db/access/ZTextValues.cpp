@@ -1,0 +1,135 @@
+#include "db/access/ZTextValues.h"
+
+#include <QDate>
+
+#include <charconv>
+
+namespace TZTextValues {
+
+namespace {
+
+// Parses the whole text as a number of type T.
+template <typename T>
+bool parseWhole(const char *text, qsizetype length, T &value)
+{
+    const auto [end, ec] = std::from_chars(text, text + length, value);
+    return ec == std::errc() && end == text + length;
+}
+
+} // namespace
+
+bool readDigits(const char *&p, const char *end, int count, int &value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i, ++p) {
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    return true;
+}
+
+bool readChar(const char *&p, const char *end, char c)
+{
+    if (p == end || *p != c)
+        return false;
+    ++p;
+    return true;
+}
+
+bool readDate(const char *&p, const char *end, int maxYearDigits, int &year, int &month, int &day)
+{
+    year = 0;
+    int n = 0;
+    while (p != end && *p >= '0' && *p <= '9' && n < maxYearDigits) {
+        year = year * 10 + (*p - '0');
+        ++p;
+        ++n;
+    }
+    return n >= 4 && readChar(p, end, '-') && readDigits(p, end, 2, month) && readChar(p, end, '-')
+        && readDigits(p, end, 2, day);
+}
+
+bool readClock(const char *&p, const char *end, int maxFractionDigits, qint64 &microseconds)
+{
+    int h, m, s;
+    if (!readDigits(p, end, 2, h) || !readChar(p, end, ':') || !readDigits(p, end, 2, m)
+        || !readChar(p, end, ':') || !readDigits(p, end, 2, s))
+        return false;
+    qint64 fraction = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        int n = 0;
+        while (p != end && *p >= '0' && *p <= '9') {
+            if (n == maxFractionDigits)
+                return false;
+            if (n < 6)
+                fraction = fraction * 10 + (*p - '0');
+            ++p;
+            ++n;
+        }
+        if (n == 0)
+            return false;
+        for (; n < 6; ++n)
+            fraction *= 10;
+    }
+    if (h > 23 || m > 59 || s > 59)
+        return false;
+    microseconds = ((h * 60 + m) * 60 + s) * qint64(1000000) + fraction;
+    return true;
+}
+
+bool julianDay(int year, int month, int day, qint64 &julianDay)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    julianDay = date.toJulianDay();
+    return true;
+}
+
+bool isDecimalText(const char *text, qsizetype length)
+{
+    const char *p = text, *end = text + length;
+    if (p != end && *p == '-')
+        ++p;
+    bool digit = false, point = false;
+    for (; p != end; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digit = true;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+bool writeInt64(IZRowWriter &row, int column, const char *text, qsizetype length)
+{
+    qint64 value;
+    if (!parseWhole(text, length, value))
+        return false;
+    row.setInt64(column, value);
+    return true;
+}
+
+bool writeUInt64(IZRowWriter &row, int column, const char *text, qsizetype length)
+{
+    quint64 value;
+    if (!parseWhole(text, length, value))
+        return false;
+    row.setUInt64(column, value);
+    return true;
+}
+
+bool writeDouble(IZRowWriter &row, int column, const char *text, qsizetype length)
+{
+    double value;
+    if (!parseWhole(text, length, value))
+        return false;
+    row.setDouble(column, value);
+    return true;
+}
+
+} // namespace TZTextValues

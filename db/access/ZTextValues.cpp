@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <charconv>
+#include <cstring>
 
 namespace TZTextValues {
 
@@ -14,6 +15,24 @@ bool parseWhole(const char *text, qsizetype length, T &value)
 {
     const auto [end, ec] = std::from_chars(text, text + length, value);
     return ec == std::errc() && end == text + length;
+}
+
+bool readEra(const char *&p, const char *end, const TZDateForm &form, int &year)
+{
+    if (form.era && end - p == 3 && std::memcmp(p, " BC", 3) == 0) {
+        year = -year;
+        p = end;
+    }
+    return p == end;
+}
+
+void skipZone(const char *&p, const char *end, const TZDateForm &form)
+{
+    if (form.zone && p != end && (*p == '+' || *p == '-')) {
+        ++p;
+        while (p != end && ((*p >= '0' && *p <= '9') || *p == ':'))
+            ++p;
+    }
 }
 
 } // namespace
@@ -88,6 +107,32 @@ bool julianDay(int year, int month, int day, qint64 &julianDay)
     return true;
 }
 
+bool parseDate(const char *text, qsizetype length, const TZDateForm &form, qint64 &julianDay)
+{
+    const char *p = text, *end = text + length;
+    int year, month, day;
+    return readDate(p, end, form.maxYearDigits, year, month, day) && readEra(p, end, form, year)
+        && TZTextValues::julianDay(year, month, day, julianDay);
+}
+
+bool parseTime(const char *text, qsizetype length, const TZDateForm &form, qint64 &microseconds)
+{
+    const char *p = text, *end = text + length;
+    return readClock(p, end, form.maxFractionDigits, microseconds) && p == end;
+}
+
+bool parseTimestamp(const char *text, qsizetype length, const TZDateForm &form, qint64 &julianDay,
+                    qint64 &microseconds)
+{
+    const char *p = text, *end = text + length;
+    int year, month, day;
+    if (!readDate(p, end, form.maxYearDigits, year, month, day) || !readChar(p, end, ' ')
+        || !readClock(p, end, form.maxFractionDigits, microseconds))
+        return false;
+    skipZone(p, end, form);
+    return readEra(p, end, form, year) && TZTextValues::julianDay(year, month, day, julianDay);
+}
+
 bool isDecimalText(const char *text, qsizetype length)
 {
     const char *p = text, *end = text + length;
@@ -129,6 +174,33 @@ bool writeDouble(IZRowWriter &row, int column, const char *text, qsizetype lengt
     if (!parseWhole(text, length, value))
         return false;
     row.setDouble(column, value);
+    return true;
+}
+
+bool writeDate(IZRowWriter &row, int column, const char *text, qsizetype length, const TZDateForm &form)
+{
+    qint64 day;
+    if (!parseDate(text, length, form, day))
+        return false;
+    row.setDate(column, day);
+    return true;
+}
+
+bool writeTime(IZRowWriter &row, int column, const char *text, qsizetype length, const TZDateForm &form)
+{
+    qint64 microseconds;
+    if (!parseTime(text, length, form, microseconds))
+        return false;
+    row.setTime(column, microseconds);
+    return true;
+}
+
+bool writeTimestamp(IZRowWriter &row, int column, const char *text, qsizetype length, const TZDateForm &form)
+{
+    qint64 day, microseconds;
+    if (!parseTimestamp(text, length, form, day, microseconds))
+        return false;
+    row.setTimestamp(column, day, microseconds);
     return true;
 }
 

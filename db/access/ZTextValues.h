@@ -32,6 +32,27 @@ bool readClock(const char *&p, const char *end, int maxFractionDigits, qint64 &m
 // 1 negative, no year 0); false for no such date.
 bool julianDay(int year, int month, int day, qint64 &julianDay);
 
+// How a protocol writes dates, times and time stamps: "yyyy-mm-dd",
+// "hh:mm:ss[.f]" and the two joined by a space.
+struct TZDateForm
+{
+    int maxYearDigits = 4;
+    int maxFractionDigits = 6;
+    // " BC" may end a date or time stamp: the year counts backwards, and
+    // the year 1 BC is the year before 1.
+    bool era = false;
+    // A time stamp may carry its zone ("+05:30", "-08", "+00:00:12"), which
+    // is dropped: the wall time stands.
+    bool zone = false;
+};
+
+// The whole text in `form`; false when it has another form or names no
+// such day or time of day.
+bool parseDate(const char *text, qsizetype length, const TZDateForm &form, qint64 &julianDay);
+bool parseTime(const char *text, qsizetype length, const TZDateForm &form, qint64 &microseconds);
+bool parseTimestamp(const char *text, qsizetype length, const TZDateForm &form, qint64 &julianDay,
+                    qint64 &microseconds);
+
 // "-12.50", "7", ".5": an optional minus, digits with at most one point.
 bool isDecimalText(const char *text, qsizetype length);
 
@@ -40,5 +61,9 @@ bool isDecimalText(const char *text, qsizetype length);
 bool writeInt64(IZRowWriter &row, int column, const char *text, qsizetype length);
 bool writeUInt64(IZRowWriter &row, int column, const char *text, qsizetype length);
 bool writeDouble(IZRowWriter &row, int column, const char *text, qsizetype length);
+// The same for the values parseDate, parseTime and parseTimestamp read.
+bool writeDate(IZRowWriter &row, int column, const char *text, qsizetype length, const TZDateForm &form);
+bool writeTime(IZRowWriter &row, int column, const char *text, qsizetype length, const TZDateForm &form);
+bool writeTimestamp(IZRowWriter &row, int column, const char *text, qsizetype length, const TZDateForm &form);
 
 } // namespace TZTextValues

@@ -67,6 +67,44 @@ TEST(TextValues, DatesAndClockTimesOfTheTextProtocols)
     }
 }
 
+TEST(TextValues, TimeStampsInTheFormsOfEachProtocol)
+{
+    const TZTextValues::TZDateForm plain;   // MariaDB's
+    const TZTextValues::TZDateForm withEraAndZone{9, TZTextValues::anyFractionDigits, true, true};   // PostgreSQL's
+    struct Case
+    {
+        const char *text;
+        const TZTextValues::TZDateForm *form;
+        bool ok;
+        QDate date;
+        qint64 microseconds;
+    };
+    const Case cases[] = {
+        {"2024-02-29 23:59:59.999999", &plain, true, QDate(2024, 2, 29), 86'399'999'999},
+        {"2024-02-29 23:59:59.999999+05:30", &plain, false, {}, 0},
+        {"2024-02-29 23:59:59.999999+05:30", &withEraAndZone, true, QDate(2024, 2, 29), 86'399'999'999},
+        {"1900-01-01 00:00:00+00:53:28", &withEraAndZone, true, QDate(1900, 1, 1), 0},
+        {"0044-03-15 12:00:00 BC", &plain, false, {}, 0},
+        {"0044-03-15 12:00:00 BC", &withEraAndZone, true, QDate(-44, 3, 15), 43'200'000'000},
+        {"0001-01-01 00:00:00-08 BC", &withEraAndZone, true, QDate(-1, 1, 1), 0},
+        {"2024-02-29T12:00:00", &withEraAndZone, false, {}, 0},
+        {"2024-02-29 12:00:00 AD", &withEraAndZone, false, {}, 0},
+        {"2024-02-29", &withEraAndZone, false, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TZVariantRowWriter row;
+        row.start(1);
+        EXPECT_EQ(TZTextValues::writeTimestamp(row, 0, c.text, qsizetype(std::strlen(c.text)), *c.form), c.ok);
+        qint64 day = 0, us = 0;
+        if (c.ok && TZTextValues::parseTimestamp(c.text, qsizetype(std::strlen(c.text)), *c.form, day, us)) {
+            EXPECT_EQ(day, c.date.toJulianDay());
+            EXPECT_EQ(us, c.microseconds);
+        }
+        EXPECT_EQ(row.row().value(0).isValid(), c.ok);
+    }
+}
+
 TEST(TextValues, NumbersAreWrittenOnlyWhenTheWholeTextIsOne)
 {
     struct Case

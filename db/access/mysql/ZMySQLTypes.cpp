@@ -10,6 +10,8 @@ namespace {
 constexpr unsigned binaryCharset = 63;
 // Bytes per character of the connection's character set (utf8mb4).
 constexpr int bytesPerCharacter = 4;
+// Four-digit years, fractions of up to six digits, no era and no zone.
+constexpr TZTextValues::TZDateForm dateForm;
 
 } // namespace
 
@@ -193,24 +195,17 @@ TZSQLType sqlTypeOfSchemaType(const QString &dataType, const QString &columnType
 
 bool parseDate(const char *text, qsizetype length, qint64 &julianDay)
 {
-    const char *p = text, *end = text + length;
-    int y, m, d;
-    return TZTextValues::readDate(p, end, 4, y, m, d) && p == end && TZTextValues::julianDay(y, m, d, julianDay);
+    return TZTextValues::parseDate(text, length, dateForm, julianDay);
 }
 
 bool parseTime(const char *text, qsizetype length, qint64 &microseconds)
 {
-    const char *p = text, *end = text + length;
-    return TZTextValues::readClock(p, end, 6, microseconds) && p == end;
+    return TZTextValues::parseTime(text, length, dateForm, microseconds);
 }
 
 bool parseTimestamp(const char *text, qsizetype length, qint64 &julianDay, qint64 &microseconds)
 {
-    const char *p = text, *end = text + length;
-    int y, m, d;
-    return TZTextValues::readDate(p, end, 4, y, m, d) && TZTextValues::readChar(p, end, ' ')
-        && TZTextValues::readClock(p, end, 6, microseconds) && p == end
-        && TZTextValues::julianDay(y, m, d, julianDay);
+    return TZTextValues::parseTimestamp(text, length, dateForm, julianDay, microseconds);
 }
 
 void write(IZRowWriter &row, int column, Kind kind, const char *text, qsizetype length)
@@ -231,30 +226,18 @@ void write(IZRowWriter &row, int column, Kind kind, const char *text, qsizetype 
     case Kind::Decimal:
         row.setDecimalText(column, text, length);
         return;
-    case Kind::Date: {
-        qint64 day;
-        if (parseDate(text, length, day)) {
-            row.setDate(column, day);
+    case Kind::Date:
+        if (TZTextValues::writeDate(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Time: {
-        qint64 us;
-        if (parseTime(text, length, us)) {
-            row.setTime(column, us);
+    case Kind::Time:
+        if (TZTextValues::writeTime(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Timestamp: {
-        qint64 day, us;
-        if (parseTimestamp(text, length, day, us)) {
-            row.setTimestamp(column, day, us);
+    case Kind::Timestamp:
+        if (TZTextValues::writeTimestamp(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
     case Kind::Bytes:
         row.setBytes(column, text, length);
         return;

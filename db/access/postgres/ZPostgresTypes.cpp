@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+
 namespace TZPostgresTypes {
 
 namespace {
@@ -83,19 +84,9 @@ const TypeInfo *find(unsigned oid)
     return nullptr;
 }
 
-// Years have four digits or more (the server's dates reach 5874897).
-constexpr int maxYearDigits = 9;
-
-// " BC" after a date or time stamp: the year counts backwards, and the
-// server's year 1 BC is the year before 1.
-bool readEra(const char *&p, const char *end, int &year)
-{
-    if (end - p == 3 && std::memcmp(p, " BC", 3) == 0) {
-        year = -year;
-        p = end;
-    }
-    return p == end;
-}
+// ISO dates of years with four digits or more (dates reach 5874897), "BC"
+// after the years before 1; time stamps with a zone show the session's.
+constexpr TZTextValues::TZDateForm dateForm{9, TZTextValues::anyFractionDigits, true, true};
 
 } // namespace
 
@@ -140,33 +131,17 @@ Kind describe(TZColumnDesc &column, unsigned oid, int typmod)
 
 bool parseDate(const char *text, int length, qint64 &julianDay)
 {
-    const char *p = text, *end = text + length;
-    int year, month, day;
-    return TZTextValues::readDate(p, end, maxYearDigits, year, month, day) && readEra(p, end, year)
-        && TZTextValues::julianDay(year, month, day, julianDay);
+    return TZTextValues::parseDate(text, length, dateForm, julianDay);
 }
 
 bool parseTime(const char *text, int length, qint64 &microseconds)
 {
-    const char *p = text, *end = text + length;
-    return TZTextValues::readClock(p, end, TZTextValues::anyFractionDigits, microseconds) && p == end;
+    return TZTextValues::parseTime(text, length, dateForm, microseconds);
 }
 
 bool parseTimestamp(const char *text, int length, qint64 &julianDay, qint64 &microseconds)
 {
-    const char *p = text, *end = text + length;
-    int year, month, day;
-    if (!TZTextValues::readDate(p, end, maxYearDigits, year, month, day) || !TZTextValues::readChar(p, end, ' ')
-        || !TZTextValues::readClock(p, end, TZTextValues::anyFractionDigits, microseconds))
-        return false;
-    // timestamptz: the zone the server shows the wall time in ("+05:30",
-    // "-08", "+00:00:12" for historic local mean times) is dropped.
-    if (p != end && (*p == '+' || *p == '-')) {
-        ++p;
-        while (p != end && ((*p >= '0' && *p <= '9') || *p == ':'))
-            ++p;
-    }
-    return readEra(p, end, year) && TZTextValues::julianDay(year, month, day, julianDay);
+    return TZTextValues::parseTimestamp(text, length, dateForm, julianDay, microseconds);
 }
 
 bool decodeHexBytes(const char *text, int length, QByteArray &bytes)
@@ -271,30 +246,18 @@ void write(IZRowWriter &row, int column, Kind kind, const char *text, int length
         }
         break;
     }
-    case Kind::Date: {
-        qint64 day;
-        if (parseDate(text, length, day)) {
-            row.setDate(column, day);
+    case Kind::Date:
+        if (TZTextValues::writeDate(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Time: {
-        qint64 microseconds;
-        if (parseTime(text, length, microseconds)) {
-            row.setTime(column, microseconds);
+    case Kind::Time:
+        if (TZTextValues::writeTime(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Timestamp: {
-        qint64 day, microseconds;
-        if (parseTimestamp(text, length, day, microseconds)) {
-            row.setTimestamp(column, day, microseconds);
+    case Kind::Timestamp:
+        if (TZTextValues::writeTimestamp(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
     case Kind::Bytes: {
         QByteArray bytes;
         if (decodeHexBytes(text, length, bytes)) {

@@ -28,6 +28,26 @@ TZBatchResult IZDriverStatement::executeBatch(const QList<QList<TZBindValue>> &r
     return batch;
 }
 
+QList<QVariantList> IZDriverStatement::fetchAllRows(const QVariantList &values)
+{
+    QList<TZBindValue> binds;
+    binds.reserve(values.size());
+    for (const QVariant &v : values)
+        binds.append({v, stUnknown, ptInput});
+    const TZDriverResult result = execute(binds);
+    QList<QVariantList> rows;
+    if (!result.cursor)
+        return rows;
+    TZVariantRowWriter row;
+    for (;;) {
+        row.start(result.cursor->columnCount());
+        if (!result.cursor->fetch(row))
+            break;
+        rows.append(row.takeRow());
+    }
+    return rows;
+}
+
 QList<TZBindValue> TZBatchRows::bindValues(int row) const
 {
     QList<TZBindValue> values;

@@ -298,8 +298,7 @@ TZDuckDBConnection::TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, c
         if (error)
             a.duckdb_free(error);
         FDb->db = nullptr;
-        throw EZSQLException(QStringLiteral("Cannot open database \"%1\": %2").arg(connectInfo.database, opened.message),
-                             opened.type);
+        throw EZSQLException(cannotOpenMessage(connectInfo.database, opened.message), opened.type);
     }
     if (a.duckdb_connect(FDb->db, &FDb->conn) != DuckDBSuccess) {
         FDb->conn = nullptr;
@@ -325,29 +324,10 @@ std::unique_ptr<IZDriverStatement> TZDuckDBConnection::prepare(const TZRewritten
     return std::make_unique<TZDuckDBStatement>(FDb, sql, streamed);
 }
 
-void TZDuckDBConnection::execute(const QString &sql)
-{
-    TZRewrittenSql text;
-    text.sql = sql;
-    TZDuckDBStatement statement(FDb, text, false);
-    TZDriverResult r = statement.execute({});
-    while (statement.nextResult()) {}
-}
-
 void TZDuckDBConnection::begin(TZTransactIsolationLevel, bool)
 {
     // DuckDB has one isolation level (snapshot); read-only is a property of the opened file.
     execute(QStringLiteral("BEGIN TRANSACTION"));
-}
-
-void TZDuckDBConnection::commit()
-{
-    execute(QStringLiteral("COMMIT"));
-}
-
-void TZDuckDBConnection::rollback()
-{
-    execute(QStringLiteral("ROLLBACK"));
 }
 
 bool TZDuckDBConnection::cancel()
@@ -358,48 +338,24 @@ bool TZDuckDBConnection::cancel()
     return true;
 }
 
-void TZDuckDBConnection::ping()
-{
-    execute(QStringLiteral("SELECT 1"));
-}
-
 TZDatabaseInfo TZDuckDBConnection::databaseInfo()
 {
-    TZDatabaseInfo info;
-    info.supportsMixedCaseIdentifiers = false;
-    info.storesMixedCaseIdentifiers = true;
-    info.storesLowerCaseIdentifiers = false;
-    info.storesUpperCaseIdentifiers = false;
-    info.identifierQuoteString = QStringLiteral("\"");
-    info.productName = QStringLiteral("DuckDB");
     // Every keyword but the unreserved ones (as PostgreSQL's, whose grammar
     // DuckDB's follows).
+    QStringList words;
     try {
-        QStringList words;
         for (const QVariantList &row : rows(QStringLiteral(
                  "SELECT upper(keyword_name) FROM duckdb_keywords() WHERE keyword_category <> 'unreserved'")))
             words.append(row.value(0).toString());
-        info.setReservedWords(words);
     } catch (const EZSQLException &) {
+        words.clear();
     }
-    info.productVersion = clientVersion();
-    info.serverVersion = info.productVersion;
-    return info;
+    return embeddedDatabaseInfo(QStringLiteral("DuckDB"), words);
 }
 
 QString TZDuckDBConnection::clientVersion()
 {
     return QString::fromLatin1(FDb->api->duckdb_library_version());
-}
-
-QString TZDuckDBConnection::serverVersion()
-{
-    return clientVersion();
-}
-
-TZClientEncoding TZDuckDBConnection::clientEncoding()
-{
-    return {QStringLiteral("UTF-8"), 1, 65001};
 }
 
 QString TZDuckDBConnection::currentCatalog()
@@ -411,28 +367,6 @@ QString TZDuckDBConnection::currentCatalog()
 QString TZDuckDBConnection::loadedLibraryPath() const
 {
     return FDb->api->library->loadedPath();
-}
-
-QList<QVariantList> TZDuckDBConnection::rows(const QString &sql, const QVariantList &values)
-{
-    TZRewrittenSql text;
-    text.sql = sql;
-    QList<TZBindValue> binds;
-    for (const QVariant &v : values)
-        binds.append({v, stUnknown, ptInput});
-    TZDuckDBStatement statement(FDb, text, false);
-    TZDriverResult result = statement.execute(binds);
-    QList<QVariantList> list;
-    if (result.cursor) {
-        TZVariantRowWriter row;
-        for (;;) {
-            row.start(result.cursor->columnCount());
-            if (!result.cursor->fetch(row))
-                break;
-            list.append(row.takeRow());
-        }
-    }
-    return list;
 }
 
 TZResultTablePtr TZDuckDBConnection::metadata(TZMetaRequest request, const TZMetaArgs &args)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/access/ZDriver.h"
+#include "db/access/ZEmbeddedConnection.h"
 #include "db/access/duckdb/ZDuckDBApi.h"
 
 #include <memory>
@@ -29,7 +29,7 @@ struct TZDuckDBDb
 // "Streaming" = "True" streams them instead (the cursor then blocks the
 // connection until read to its end). A text of several statements runs them
 // one after the other. Parameters are "$n".
-class TZDuckDBConnection : public IZDriverConnection
+class TZDuckDBConnection : public TZEmbeddedConnection
 {
 public:
     TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, const TZConnectInfo &connectInfo);
@@ -37,24 +37,14 @@ public:
     TZDriverCapabilities capabilities() const override;
     std::unique_ptr<IZDriverStatement> prepare(const TZRewrittenSql &sql, const TZProperties &options) override;
     void begin(TZTransactIsolationLevel level, bool readOnly) override;
-    void commit() override;
-    void rollback() override;
     bool cancel() override;
-    void ping() override;
     TZDatabaseInfo databaseInfo() override;
     QString clientVersion() override;
-    QString serverVersion() override;
     TZServerProvider serverProvider() override { return spDuckDB; }
-    TZClientEncoding clientEncoding() override;
     QString currentCatalog() override;
     QString loadedLibraryPath() const override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
 
-    // Runs a text with values ("$n" markers) and returns its rows (for metadata).
-    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
-
 private:
-    void execute(const QString &sql);
-
     std::shared_ptr<TZDuckDBDb> FDb;
 };

@@ -1,25 +1,11 @@
 #include "db/access/sqlite/ZSqliteMetadata.h"
 
+#include "db/access/ZMetaResults.h"
 #include "db/access/sqlite/ZSqliteConnection.h"
 #include "db/access/sqlite/ZSqliteTypes.h"
 #include "core/text/TextUtils.h"
 
 namespace {
-
-// JDBC's codes for foreign-key actions.
-int ruleCode(const QString &action)
-{
-    const QString a = action.toUpper();
-    if (a == u"CASCADE")
-        return 0;
-    if (a == u"RESTRICT")
-        return 1;
-    if (a == u"SET NULL")
-        return 2;
-    if (a == u"SET DEFAULT")
-        return 4;
-    return 3;   // NO ACTION
-}
 
 } // namespace
 
@@ -33,24 +19,19 @@ TZResultTablePtr TZSqliteMetadata::request(TZMetaRequest request, const TZMetaAr
         return t;
     }
     case TZMetaRequest::Schemas:
-        return MakeResultTable({"TABLE_SCHEM", "TABLE_CATALOG"});
-    case TZMetaRequest::TableTypes: {
-        auto t = MakeResultTable({"TABLE_TYPE"});
-        for (const char *type : {"SYSTEM TABLE", "TABLE", "VIEW"})
-            t->addRow({QString::fromLatin1(type)});
-        return t;
-    }
+        return TZMetaResults::empty(request);
+    case TZMetaRequest::TableTypes:
+        return TZMetaResults::tableTypes({"SYSTEM TABLE", "TABLE", "VIEW"});
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures:
-        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
-    case TZMetaRequest::Sequences: return MakeResultTable({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
+    case TZMetaRequest::Sequences:
+        return TZMetaResults::empty(request);
     case TZMetaRequest::Columns: return columns(args);
     case TZMetaRequest::PrimaryKeys: return primaryKeys(args);
     case TZMetaRequest::IndexInfo: return indexInfo(args);
     case TZMetaRequest::ImportedKeys: return importedKeys(args);
     case TZMetaRequest::ProcedureColumns:
-        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
-                      "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS"});
+        return TZMetaResults::empty(request);
     }
     return {};
 }
@@ -69,7 +50,7 @@ QStringList TZSqliteMetadata::catalogs(const QString &wanted)
 TZResultTablePtr TZSqliteMetadata::tables(const TZMetaArgs &args)
 {
     auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
-    const QString pattern = args.name.isEmpty() ? QStringLiteral("%") : args.name;
+    const QString pattern = TZMetaResults::patternOrAny(args.name);
     for (const QString &catalog : catalogs(args.catalog)) {
         const QString sql = QStringLiteral("SELECT name, type FROM %1.sqlite_master "
                                            "WHERE type IN ('table', 'view') AND name LIKE ?1 ESCAPE '\\' ORDER BY name")
@@ -164,8 +145,8 @@ TZResultTablePtr TZSqliteMetadata::importedKeys(const TZMetaArgs &args)
                 pkColumn = pk.isEmpty() ? QVariant() : pk.first().value(0);
             }
             t->addRow({catalog, QVariant(), row.value(2), pkColumn, catalog, QVariant(), args.name, row.value(3),
-                       row.value(1).toInt() + 1, ruleCode(row.value(5).toString()),
-                       ruleCode(row.value(6).toString()), QStringLiteral("FK_%1_%2").arg(args.name).arg(row.value(0).toInt()),
+                       row.value(1).toInt() + 1, TZMetaResults::ruleCode(row.value(5).toString()),
+                       TZMetaResults::ruleCode(row.value(6).toString()), QStringLiteral("FK_%1_%2").arg(args.name).arg(row.value(0).toInt()),
                        QVariant(), 7});
         }
     }

@@ -13,6 +13,22 @@ constexpr int bytesPerCharacter = 4;
 // Four-digit years, fractions of up to six digits, no era and no zone.
 constexpr TZTextValues::TZDateForm dateForm;
 
+// The integer types: the SQL type of a signed and of an unsigned column.
+struct IntegerType
+{
+    enum_field_types type;
+    TZSQLType signedType;
+    TZSQLType unsignedType;
+    const char *name;
+};
+constexpr IntegerType integerTypes[] = {
+    {MYSQL_TYPE_TINY, stShort, stByte, "TINYINT"},
+    {MYSQL_TYPE_SHORT, stSmall, stWord, "SMALLINT"},
+    {MYSQL_TYPE_INT24, stInteger, stInteger, "MEDIUMINT"},
+    {MYSQL_TYPE_LONG, stInteger, stLongWord, "INT"},
+    {MYSQL_TYPE_LONGLONG, stLong, stULong, "BIGINT"},
+};
+
 } // namespace
 
 Kind describe(TZColumnDesc &column, const MYSQL_FIELD &field)
@@ -28,28 +44,16 @@ Kind describe(TZColumnDesc &column, const MYSQL_FIELD &field)
     bool fixed = false;
     switch (field.type) {
     case MYSQL_TYPE_TINY:
-        column.sqlType = isUnsigned ? stByte : stShort;
-        column.typeName = QStringLiteral("TINYINT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
     case MYSQL_TYPE_SHORT:
-        column.sqlType = isUnsigned ? stWord : stSmall;
-        column.typeName = QStringLiteral("SMALLINT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
     case MYSQL_TYPE_INT24:
-        column.sqlType = stInteger;
-        column.typeName = QStringLiteral("MEDIUMINT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
     case MYSQL_TYPE_LONG:
-        column.sqlType = isUnsigned ? stLongWord : stInteger;
-        column.typeName = QStringLiteral("INT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
     case MYSQL_TYPE_LONGLONG:
-        column.sqlType = isUnsigned ? stULong : stLong;
-        column.typeName = QStringLiteral("BIGINT");
+        for (const IntegerType &t : integerTypes) {
+            if (t.type == field.type) {
+                column.sqlType = isUnsigned ? t.unsignedType : t.signedType;
+                column.typeName = QString::fromLatin1(t.name);
+            }
+        }
         kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
         break;
     case MYSQL_TYPE_YEAR:
@@ -191,21 +195,6 @@ TZSQLType sqlTypeOfSchemaType(const QString &dataType, const QString &columnType
         || t == u"uuid")
         return stUnicodeString;
     return stUnknown;
-}
-
-bool parseDate(const char *text, qsizetype length, qint64 &julianDay)
-{
-    return TZTextValues::parseDate(text, length, dateForm, julianDay);
-}
-
-bool parseTime(const char *text, qsizetype length, qint64 &microseconds)
-{
-    return TZTextValues::parseTime(text, length, dateForm, microseconds);
-}
-
-bool parseTimestamp(const char *text, qsizetype length, qint64 &julianDay, qint64 &microseconds)
-{
-    return TZTextValues::parseTimestamp(text, length, dateForm, julianDay, microseconds);
 }
 
 void write(IZRowWriter &row, int column, Kind kind, const char *text, qsizetype length)

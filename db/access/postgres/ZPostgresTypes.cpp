@@ -129,21 +129,6 @@ Kind describe(TZColumnDesc &column, unsigned oid, int typmod)
     return kind;
 }
 
-bool parseDate(const char *text, int length, qint64 &julianDay)
-{
-    return TZTextValues::parseDate(text, length, dateForm, julianDay);
-}
-
-bool parseTime(const char *text, int length, qint64 &microseconds)
-{
-    return TZTextValues::parseTime(text, length, dateForm, microseconds);
-}
-
-bool parseTimestamp(const char *text, int length, qint64 &julianDay, qint64 &microseconds)
-{
-    return TZTextValues::parseTimestamp(text, length, dateForm, julianDay, microseconds);
-}
-
 bool decodeHexBytes(const char *text, int length, QByteArray &bytes)
 {
     if (length < 2 || text[0] != '\\' || text[1] != 'x' || length % 2 != 0)

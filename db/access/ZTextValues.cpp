@@ -9,12 +9,16 @@ namespace TZTextValues {
 
 namespace {
 
-// Parses the whole text as a number of type T.
+// Writes the whole text as a number of type T with `set`.
 template <typename T>
-bool parseWhole(const char *text, qsizetype length, T &value)
+bool writeNumber(IZRowWriter &row, int column, const char *text, qsizetype length, void (IZRowWriter::*set)(int, T))
 {
+    T value;
     const auto [end, ec] = std::from_chars(text, text + length, value);
-    return ec == std::errc() && end == text + length;
+    if (ec != std::errc() || end != text + length)
+        return false;
+    (row.*set)(column, value);
+    return true;
 }
 
 bool readEra(const char *&p, const char *end, const TZDateForm &form, int &year)
@@ -152,29 +156,17 @@ bool isDecimalText(const char *text, qsizetype length)
 
 bool writeInt64(IZRowWriter &row, int column, const char *text, qsizetype length)
 {
-    qint64 value;
-    if (!parseWhole(text, length, value))
-        return false;
-    row.setInt64(column, value);
-    return true;
+    return writeNumber<qint64>(row, column, text, length, &IZRowWriter::setInt64);
 }
 
 bool writeUInt64(IZRowWriter &row, int column, const char *text, qsizetype length)
 {
-    quint64 value;
-    if (!parseWhole(text, length, value))
-        return false;
-    row.setUInt64(column, value);
-    return true;
+    return writeNumber<quint64>(row, column, text, length, &IZRowWriter::setUInt64);
 }
 
 bool writeDouble(IZRowWriter &row, int column, const char *text, qsizetype length)
 {
-    double value;
-    if (!parseWhole(text, length, value))
-        return false;
-    row.setDouble(column, value);
-    return true;
+    return writeNumber<double>(row, column, text, length, &IZRowWriter::setDouble);
 }
 
 bool writeDate(IZRowWriter &row, int column, const char *text, qsizetype length, const TZDateForm &form)

@@ -13,21 +13,44 @@ constexpr int bytesPerCharacter = 4;
 // Four-digit years, fractions of up to six digits, no era and no zone.
 constexpr TZTextValues::TZDateForm dateForm;
 
-// The integer types: the SQL type of a signed and of an unsigned column.
-struct IntegerType
+// The types whose description depends on the field's type alone: the SQL
+// type, and for integers that of an unsigned column (stUnknown: no such
+// form); `scaled` types take the field's decimals as their scale.
+struct PlainType
 {
     enum_field_types type;
-    TZSQLType signedType;
+    TZSQLType sqlType;
     TZSQLType unsignedType;
     const char *name;
+    Kind kind;
+    bool scaled;
 };
-constexpr IntegerType integerTypes[] = {
-    {MYSQL_TYPE_TINY, stShort, stByte, "TINYINT"},
-    {MYSQL_TYPE_SHORT, stSmall, stWord, "SMALLINT"},
-    {MYSQL_TYPE_INT24, stInteger, stInteger, "MEDIUMINT"},
-    {MYSQL_TYPE_LONG, stInteger, stLongWord, "INT"},
-    {MYSQL_TYPE_LONGLONG, stLong, stULong, "BIGINT"},
+constexpr PlainType plainTypes[] = {
+    {MYSQL_TYPE_TINY, stShort, stByte, "TINYINT", Kind::Signed, false},
+    {MYSQL_TYPE_SHORT, stSmall, stWord, "SMALLINT", Kind::Signed, false},
+    {MYSQL_TYPE_INT24, stInteger, stInteger, "MEDIUMINT", Kind::Signed, false},
+    {MYSQL_TYPE_LONG, stInteger, stLongWord, "INT", Kind::Signed, false},
+    {MYSQL_TYPE_LONGLONG, stLong, stULong, "BIGINT", Kind::Signed, false},
+    {MYSQL_TYPE_YEAR, stSmall, stUnknown, "YEAR", Kind::Signed, false},
+    {MYSQL_TYPE_FLOAT, stFloat, stUnknown, "FLOAT", Kind::Float, false},
+    {MYSQL_TYPE_DOUBLE, stDouble, stUnknown, "DOUBLE", Kind::Float, false},
+    {MYSQL_TYPE_DATE, stDate, stUnknown, "DATE", Kind::Date, false},
+    {MYSQL_TYPE_NEWDATE, stDate, stUnknown, "DATE", Kind::Date, false},
+    {MYSQL_TYPE_TIME, stTime, stUnknown, "TIME", Kind::Time, true},
+    {MYSQL_TYPE_DATETIME, stTimestamp, stUnknown, "DATETIME", Kind::Timestamp, true},
+    {MYSQL_TYPE_TIMESTAMP, stTimestamp, stUnknown, "TIMESTAMP", Kind::Timestamp, true},
+    {MYSQL_TYPE_JSON, stUnicodeStream, stUnknown, "JSON", Kind::Text, false},
+    {MYSQL_TYPE_GEOMETRY, stBinaryStream, stUnknown, "GEOMETRY", Kind::Bytes, false},
 };
+
+const PlainType *plainType(enum_field_types type)
+{
+    for (const PlainType &t : plainTypes) {
+        if (t.type == type)
+            return &t;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -42,113 +65,66 @@ Kind describe(TZColumnDesc &column, const MYSQL_FIELD &field)
     column.nullable = !(field.flags & NOT_NULL_FLAG);
     Kind kind = Kind::Text;
     bool fixed = false;
-    switch (field.type) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG:
-        for (const IntegerType &t : integerTypes) {
-            if (t.type == field.type) {
-                column.sqlType = isUnsigned ? t.unsignedType : t.signedType;
-                column.typeName = QString::fromLatin1(t.name);
-            }
-        }
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
-    case MYSQL_TYPE_YEAR:
-        column.sqlType = stSmall;
-        column.typeName = QStringLiteral("YEAR");
-        kind = Kind::Signed;
-        break;
-    case MYSQL_TYPE_FLOAT:
-        column.sqlType = stFloat;
-        column.typeName = QStringLiteral("FLOAT");
-        kind = Kind::Float;
-        break;
-    case MYSQL_TYPE_DOUBLE:
-        column.sqlType = stDouble;
-        column.typeName = QStringLiteral("DOUBLE");
-        kind = Kind::Float;
-        break;
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-        column.sqlType = stBigDecimal;
-        column.typeName = QStringLiteral("DECIMAL");
-        column.scale = int(field.decimals);
-        // The display width counts the sign and the point.
-        column.precision = int(field.length) - (field.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
-        kind = Kind::Decimal;
-        break;
-    case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE:
-        column.sqlType = stDate;
-        column.typeName = QStringLiteral("DATE");
-        kind = Kind::Date;
-        break;
-    case MYSQL_TYPE_TIME:
-        column.sqlType = stTime;
-        column.typeName = QStringLiteral("TIME");
-        column.scale = int(field.decimals);
-        kind = Kind::Time;
-        break;
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP:
-        column.sqlType = stTimestamp;
-        column.typeName = field.type == MYSQL_TYPE_DATETIME ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
-        column.scale = int(field.decimals);
-        kind = Kind::Timestamp;
-        break;
-    case MYSQL_TYPE_BIT:
-        column.sqlType = stBytes;
-        column.typeName = QStringLiteral("BIT");
-        column.size = int((field.length + 7) / 8);
-        kind = Kind::Bytes;
-        break;
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-        column.sqlType = binary ? stBinaryStream : stUnicodeStream;
-        column.typeName = binary ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
-        kind = binary ? Kind::Bytes : Kind::Text;
-        break;
-    case MYSQL_TYPE_JSON:
-        column.sqlType = stUnicodeStream;
-        column.typeName = QStringLiteral("JSON");
-        break;
-    case MYSQL_TYPE_GEOMETRY:
-        column.sqlType = stBinaryStream;
-        column.typeName = QStringLiteral("GEOMETRY");
-        kind = Kind::Bytes;
-        break;
-    case MYSQL_TYPE_STRING:
-        fixed = true;
-        [[fallthrough]];
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR:
-    case MYSQL_TYPE_ENUM:
-    case MYSQL_TYPE_SET:
-        if (field.flags & (ENUM_FLAG | SET_FLAG)) {
-            column.sqlType = stUnicodeString;
-            column.typeName = field.flags & ENUM_FLAG ? QStringLiteral("ENUM") : QStringLiteral("SET");
-            column.size = int(field.length) / bytesPerCharacter;
-        } else if (binary) {
+    if (const PlainType *t = plainType(field.type)) {
+        const bool asUnsigned = isUnsigned && t->unsignedType != stUnknown;
+        column.sqlType = asUnsigned ? t->unsignedType : t->sqlType;
+        column.typeName = QString::fromLatin1(t->name);
+        if (t->scaled)
+            column.scale = int(field.decimals);
+        kind = asUnsigned ? Kind::Unsigned : t->kind;
+    } else {
+        switch (field.type) {
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            column.sqlType = stBigDecimal;
+            column.typeName = QStringLiteral("DECIMAL");
+            column.scale = int(field.decimals);
+            // The display width counts the sign and the point.
+            column.precision = int(field.length) - (field.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+            kind = Kind::Decimal;
+            break;
+        case MYSQL_TYPE_BIT:
             column.sqlType = stBytes;
-            column.typeName = fixed ? QStringLiteral("BINARY") : QStringLiteral("VARBINARY");
-            column.size = int(field.length);
+            column.typeName = QStringLiteral("BIT");
+            column.size = int((field.length + 7) / 8);
             kind = Kind::Bytes;
-        } else {
-            column.sqlType = stUnicodeString;
-            column.typeName = fixed ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR");
-            column.size = int(field.length) / bytesPerCharacter;
+            break;
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+            column.sqlType = binary ? stBinaryStream : stUnicodeStream;
+            column.typeName = binary ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+            kind = binary ? Kind::Bytes : Kind::Text;
+            break;
+        case MYSQL_TYPE_STRING:
+            fixed = true;
+            [[fallthrough]];
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_ENUM:
+        case MYSQL_TYPE_SET:
+            if (field.flags & (ENUM_FLAG | SET_FLAG)) {
+                column.sqlType = stUnicodeString;
+                column.typeName = field.flags & ENUM_FLAG ? QStringLiteral("ENUM") : QStringLiteral("SET");
+                column.size = int(field.length) / bytesPerCharacter;
+            } else if (binary) {
+                column.sqlType = stBytes;
+                column.typeName = fixed ? QStringLiteral("BINARY") : QStringLiteral("VARBINARY");
+                column.size = int(field.length);
+                kind = Kind::Bytes;
+            } else {
+                column.sqlType = stUnicodeString;
+                column.typeName = fixed ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR");
+                column.size = int(field.length) / bytesPerCharacter;
+            }
+            break;
+        default:
+            column.sqlType = binary ? stBytes : stUnicodeString;
+            column.typeName = QStringLiteral("UNKNOWN");
+            kind = binary ? Kind::Bytes : Kind::Text;
+            break;
         }
-        break;
-    default:
-        column.sqlType = binary ? stBytes : stUnicodeString;
-        column.typeName = QStringLiteral("UNKNOWN");
-        kind = binary ? Kind::Bytes : Kind::Text;
-        break;
     }
     if (isUnsigned && kind == Kind::Unsigned)
         column.typeName += QStringLiteral(" UNSIGNED");

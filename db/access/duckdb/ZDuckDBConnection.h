@@ -28,7 +28,9 @@ struct TZDuckDBDb
 // are read whole at execute time; the data set property "UseResult" or
 // "Streaming" = "True" streams them instead (the cursor then blocks the
 // connection until read to its end). A text of several statements runs them
-// one after the other. Parameters are "$n".
+// one after the other. Parameters are "$n". An error the library places in
+// the text carries its position in the caller's text, and its message ends
+// in a line "Position: N" (N counted from 1).
 class TZDuckDBConnection : public TZEmbeddedConnection
 {
 public:

@@ -28,6 +28,16 @@ TZBatchResult IZDriverStatement::executeBatch(const QList<QList<TZBindValue>> &r
     return batch;
 }
 
+QList<QVariantList> IZDriverStatement::fetchAllRows(const QVariantList &values)
+{
+    QList<TZBindValue> binds;
+    binds.reserve(values.size());
+    for (const QVariant &v : values)
+        binds.append({v, stUnknown, ptInput});
+    const TZDriverResult result = execute(binds);
+    return result.cursor ? ZReadAllRows(*result.cursor) : QList<QVariantList>();
+}
+
 QList<TZBindValue> TZBatchRows::bindValues(int row) const
 {
     QList<TZBindValue> values;

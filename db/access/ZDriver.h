@@ -187,6 +187,11 @@ public:
     // Values of output parameters after a run: one entry per value the run
     // was given, in the same order (entries of input values are ignored).
     virtual QVariantList outputValues() const { return {}; }
+
+    // Executes with `values` (input parameters of no declared type) and
+    // returns every row of the first result, read whole: for the drivers'
+    // own short queries (metadata, settings). Raises as execute() does.
+    QList<QVariantList> fetchAllRows(const QVariantList &values);
 };
 
 // A stored procedure or function, described for its call.

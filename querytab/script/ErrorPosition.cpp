@@ -24,7 +24,9 @@ bool leadingNumber(const QString &text, int &value)
 TErrorPosition ParseErrorPosition(const QString &ProtocolName, const QString &ErrorMessage)
 {
     TErrorPosition result;
-    const bool postgres = ProtocolName.compare(u"POSTGRESQL", Qt::CaseInsensitive) == 0;
+    // PostgreSQL and DuckDB count the position from 1, SQLite's driver from 0.
+    const bool postgres = ProtocolName.compare(u"POSTGRESQL", Qt::CaseInsensitive) == 0
+        || ProtocolName.compare(u"DUCKDB", Qt::CaseInsensitive) == 0;
     if (postgres || ProtocolName.compare(u"ORACLE", Qt::CaseInsensitive) == 0
         || ProtocolName.compare(u"SQLITE", Qt::CaseInsensitive) == 0) {
         for (const QString &line : SplitLines(ErrorMessage)) {

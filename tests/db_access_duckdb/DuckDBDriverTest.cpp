@@ -202,6 +202,74 @@ TEST_F(DuckDBDriver, ErrorsCarryTheLibrarysTextAndTypeName)
     EXPECT_EQ(scalar(QStringLiteral("SELECT 7")).toLongLong(), 7);
 }
 
+TEST(DuckDBErrorText, EitherFormOfTheLibrarysTextIsRead)
+{
+    struct Case
+    {
+        const char *text;
+        const char *message;
+        const char *type;
+        int byteOffset;
+    };
+    const Case cases[] = {
+        {R"({"exception_type":"Binder","exception_message":"Referenced column \"a\" not found!",)"
+         R"("error_subtype":"COLUMN_NOT_FOUND","position":"22","name":"a"})",
+         "Binder Error: Referenced column \"a\" not found!", "BINDER", 22},
+        // Syntax errors come behind the type's name; several words make one type.
+        {R"(Parser Error: {"exception_type":"Parser","exception_message":"syntax error at or near \"selec\"",)"
+         R"("position":"0"})",
+         "Parser Error: syntax error at or near \"selec\"", "PARSER", 0},
+        {R"({"exception_type":"Out of Range","exception_message":"Overflow"})", "Out of Range Error: Overflow",
+         "OUT_OF_RANGE", -1},
+        // Plain texts (the setting turned off in the session) stand as they are.
+        {"Catalog Error: Table with name x does not exist!\n\nLINE 1: select * from x\n                      ^",
+         "Catalog Error: Table with name x does not exist!\n\nLINE 1: select * from x\n                      ^",
+         "CATALOG", -1},
+        {"Constraint Error: {not json}", "Constraint Error: {not json}", "CONSTRAINT", -1},
+        {"something failed", "something failed", "", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const TZDuckDBTypes::ErrorText e = TZDuckDBTypes::readError(QString::fromUtf8(c.text));
+        EXPECT_EQ(e.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(e.type, QString::fromLatin1(c.type));
+        EXPECT_EQ(e.byteOffset, c.byteOffset);
+    }
+}
+
+TEST_F(DuckDBDriver, AnErrorIsPlacedInTheCallersTextAcrossStatementsAndMarkers)
+{
+    exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    struct Case
+    {
+        QString sql;
+        const char *state;
+    };
+    const Case cases[] = {
+        // A later statement of the text, after a line of text beyond the Basic Plane.
+        {QStringLiteral("SELECT 1;\nSELECT 'é😀',\n  no_such_column FROM t"), "BINDER"},
+        // A named marker the library sees as "$1".
+        {QStringLiteral("SELECT :a_long_marker_name, no_such_column FROM t"), "BINDER"},
+        {QStringLiteral("SELECT 1; SELEC no_such_column"), "PARSER"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        EZSQLException e{QString()};
+        try {
+            // A later statement runs when its result is asked for.
+            for (auto q = open(c.sql); q->nextResultSet();) {}
+            ADD_FAILURE() << "no error";
+        } catch (const EZSQLException &raised) {
+            e = raised;
+        }
+        EXPECT_EQ(e.sqlState(), QString::fromLatin1(c.state));
+        const int expected = c.sql.indexOf(c.state == QLatin1String("PARSER") ? u"SELEC " : u"no_such_column",
+                                           c.state == QLatin1String("PARSER") ? 5 : 0);
+        EXPECT_EQ(e.position(), expected) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("\nPosition: %1").arg(expected + 1))) << e.what();
+    }
+}
+
 TEST_F(DuckDBDriver, TextsOfSeveralStatementsRunInOrderWithOneResultEach)
 {
     auto q = open(QStringLiteral("SELECT 1 AS a; CREATE TABLE m (x INTEGER); INSERT INTO m VALUES (5); "

@@ -26,9 +26,6 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
      "ODBC has no field for a position, and the PostgreSQL ODBC driver leaves the server's position out of its "
      "message."},
     {{"odbc_sqlite", "ErrorPosition"}, "ODBC has no field for a position, and the SQLite ODBC driver names none."},
-    {{"duckdb", "ErrorPosition"},
-     "Known fault: the library's C interface gives no position; the driver does not read the caret under "
-     "\"LINE n:\" of the message either."},
     {{"sqlite", "Schemas"}, "SQLite has catalogs (the attached databases), no schemas."},
     {{"odbc_sqlite", "Schemas"}, "As on SQLite."},
     {{"mysql", "Schemas"}, "MariaDB's databases are catalogs; it has no schemas."},

@@ -16,6 +16,24 @@ namespace {
 
 constexpr qint64 unixEpochJulianDay = 2440588;
 
+// Raises the library's error `text` (`fallback` when it gave none). `type`
+// is the error type the library gave beside the text, if any; `sql` and
+// `utf8`, the statement text as the caller wrote it and as the library got
+// it, place the fault in the caller's text.
+[[noreturn]] void raiseError(const char *text, const QString &fallback, const QString &type = QString(),
+                             const TZRewrittenSql *sql = nullptr, const QByteArray *utf8 = nullptr)
+{
+    TZDuckDBTypes::ErrorText error = TZDuckDBTypes::readError(text && *text ? QString::fromUtf8(text) : fallback);
+    int position = -1;
+    if (sql && utf8 && error.byteOffset >= 0) {
+        const int rewritten = int(
+            QString::fromUtf8(utf8->constData(), qMin<qsizetype>(error.byteOffset, utf8->size())).size());
+        position = sql->positionMap.toOriginal(rewritten);
+        error.message += QStringLiteral("\nPosition: %1").arg(position + 1);
+    }
+    throw EZSQLException(error.message, type.isEmpty() ? error.type : type, 0, position);
+}
+
 // A prepared statement, kept alive while a result made from it is read.
 struct PreparedHolder
 {
@@ -72,8 +90,7 @@ public:
                 // A streamed result ends early with an error when it was interrupted.
                 const char *error = api.duckdb_result_error(&FResult);
                 if (error && *error)
-                    throw EZSQLException(QString::fromUtf8(error),
-                                         TZDuckDBTypes::errorTypeName(api.duckdb_result_error_type(&FResult)));
+                    raiseError(error, QString(), TZDuckDBTypes::errorTypeName(api.duckdb_result_error_type(&FResult)));
             }
         }
         if (FEnded)
@@ -102,7 +119,7 @@ class TZDuckDBStatement : public IZDriverStatement
 {
 public:
     TZDuckDBStatement(std::shared_ptr<TZDuckDBDb> db, const TZRewrittenSql &sql, bool streamed)
-        : FDb(std::move(db)), FUtf8(sql.sql.toUtf8()), FStreamed(streamed)
+        : FDb(std::move(db)), FSql(sql), FUtf8(sql.sql.toUtf8()), FStreamed(streamed)
     {
     }
 
@@ -117,9 +134,9 @@ public:
         if (FCount == 0) {
             const char *error = FExtracted ? api.duckdb_extract_statements_error(FExtracted) : nullptr;
             if (error && *error) {
-                const QString message = QString::fromUtf8(error);
+                const QByteArray text = error;
                 release();
-                throw EZSQLException(message, TZDuckDBTypes::errorTypeOfMessage(message));
+                raiseError(text.constData(), QString(), QString(), &FSql, &FUtf8);
             }
         }
         FNext = 0;
@@ -182,10 +199,8 @@ private:
             }
             }
             if (rc != DuckDBSuccess) {
-                const char *error = api.duckdb_prepare_error(stmt);
-                const QString message = error ? QString::fromUtf8(error)
-                                              : QStringLiteral("Cannot bind the value of parameter $%1.").arg(i);
-                throw EZSQLException(message, TZDuckDBTypes::errorTypeOfMessage(message));
+                raiseError(api.duckdb_prepare_error(stmt),
+                           QStringLiteral("Cannot bind the value of parameter $%1.").arg(i));
             }
         }
     }
@@ -200,9 +215,8 @@ private:
         const idx_t index = FNext++;
         if (api.duckdb_prepare_extracted_statement(FDb->conn, FExtracted, index, &prepared->stmt) != DuckDBSuccess) {
             const char *error = prepared->stmt ? api.duckdb_prepare_error(prepared->stmt) : nullptr;
-            const QString message = error ? QString::fromUtf8(error) : QStringLiteral("Cannot prepare the statement.");
             FNext = FCount;
-            throw EZSQLException(message, TZDuckDBTypes::errorTypeOfMessage(message));
+            raiseError(error, QStringLiteral("Cannot prepare the statement."), QString(), &FSql, &FUtf8);
         }
         bind(prepared->stmt);
         duckdb_result result{};
@@ -210,7 +224,7 @@ private:
                                           : api.duckdb_execute_prepared(prepared->stmt, &result);
         if (rc != DuckDBSuccess) {
             FNext = FCount;
-            FDb->raise(result);
+            FDb->raise(result, &FSql, &FUtf8);
         }
         TZDriverResult out;
         switch (api.duckdb_result_return_type(result)) {
@@ -233,6 +247,7 @@ private:
     }
 
     std::shared_ptr<TZDuckDBDb> FDb;
+    TZRewrittenSql FSql;
     QByteArray FUtf8;
     bool FStreamed;
     QList<TZBindValue> FValues;
@@ -251,13 +266,13 @@ TZDuckDBDb::~TZDuckDBDb()
         api->duckdb_close(&db);
 }
 
-void TZDuckDBDb::raise(duckdb_result &result) const
+void TZDuckDBDb::raise(duckdb_result &result, const TZRewrittenSql *sql, const QByteArray *utf8) const
 {
     const char *error = api->duckdb_result_error(&result);
-    const QString message = error && *error ? QString::fromUtf8(error) : QStringLiteral("The statement failed.");
+    const QByteArray text = error ? QByteArray(error) : QByteArray();
     const QString state = TZDuckDBTypes::errorTypeName(api->duckdb_result_error_type(&result));
     api->duckdb_destroy_result(&result);
-    throw EZSQLException(message, state);
+    raiseError(text.constData(), QStringLiteral("The statement failed."), state, sql, utf8);
 }
 
 TZDuckDBConnection::TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, const TZConnectInfo &connectInfo)
@@ -272,16 +287,18 @@ TZDuckDBConnection::TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, c
         throw EZSQLException(QStringLiteral("Cannot create the DuckDB configuration."));
     if (connectInfo.readOnly && !memory)
         a.duckdb_set_config(config, "access_mode", "READ_ONLY");
+    // Errors as JSON carry the position of the fault (see readError); a
+    // library that does not know the setting writes plain texts.
+    a.duckdb_set_config(config, "errors_as_json", "true");
     char *error = nullptr;
     const duckdb_state rc = a.duckdb_open_ext(memory ? nullptr : path.constData(), &FDb->db, config, &error);
     a.duckdb_destroy_config(&config);
     if (rc != DuckDBSuccess) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        const TZDuckDBTypes::ErrorText opened = TZDuckDBTypes::readError(QString::fromUtf8(error ? error : "unknown error"));
         if (error)
             a.duckdb_free(error);
         FDb->db = nullptr;
-        throw EZSQLException(QStringLiteral("Cannot open database \"%1\": %2").arg(connectInfo.database, message),
-                             TZDuckDBTypes::errorTypeOfMessage(message));
+        throw EZSQLException(cannotOpenMessage(connectInfo.database, opened.message), opened.type);
     }
     if (a.duckdb_connect(FDb->db, &FDb->conn) != DuckDBSuccess) {
         FDb->conn = nullptr;
@@ -307,29 +324,10 @@ std::unique_ptr<IZDriverStatement> TZDuckDBConnection::prepare(const TZRewritten
     return std::make_unique<TZDuckDBStatement>(FDb, sql, streamed);
 }
 
-void TZDuckDBConnection::execute(const QString &sql)
-{
-    TZRewrittenSql text;
-    text.sql = sql;
-    TZDuckDBStatement statement(FDb, text, false);
-    TZDriverResult r = statement.execute({});
-    while (statement.nextResult()) {}
-}
-
 void TZDuckDBConnection::begin(TZTransactIsolationLevel, bool)
 {
     // DuckDB has one isolation level (snapshot); read-only is a property of the opened file.
     execute(QStringLiteral("BEGIN TRANSACTION"));
-}
-
-void TZDuckDBConnection::commit()
-{
-    execute(QStringLiteral("COMMIT"));
-}
-
-void TZDuckDBConnection::rollback()
-{
-    execute(QStringLiteral("ROLLBACK"));
 }
 
 bool TZDuckDBConnection::cancel()
@@ -340,48 +338,24 @@ bool TZDuckDBConnection::cancel()
     return true;
 }
 
-void TZDuckDBConnection::ping()
-{
-    execute(QStringLiteral("SELECT 1"));
-}
-
 TZDatabaseInfo TZDuckDBConnection::databaseInfo()
 {
-    TZDatabaseInfo info;
-    info.supportsMixedCaseIdentifiers = false;
-    info.storesMixedCaseIdentifiers = true;
-    info.storesLowerCaseIdentifiers = false;
-    info.storesUpperCaseIdentifiers = false;
-    info.identifierQuoteString = QStringLiteral("\"");
-    info.productName = QStringLiteral("DuckDB");
     // Every keyword but the unreserved ones (as PostgreSQL's, whose grammar
     // DuckDB's follows).
+    QStringList words;
     try {
-        QStringList words;
         for (const QVariantList &row : rows(QStringLiteral(
                  "SELECT upper(keyword_name) FROM duckdb_keywords() WHERE keyword_category <> 'unreserved'")))
             words.append(row.value(0).toString());
-        info.setReservedWords(words);
     } catch (const EZSQLException &) {
+        words.clear();
     }
-    info.productVersion = clientVersion();
-    info.serverVersion = info.productVersion;
-    return info;
+    return embeddedDatabaseInfo(QStringLiteral("DuckDB"), words);
 }
 
 QString TZDuckDBConnection::clientVersion()
 {
     return QString::fromLatin1(FDb->api->duckdb_library_version());
-}
-
-QString TZDuckDBConnection::serverVersion()
-{
-    return clientVersion();
-}
-
-TZClientEncoding TZDuckDBConnection::clientEncoding()
-{
-    return {QStringLiteral("UTF-8"), 1, 65001};
 }
 
 QString TZDuckDBConnection::currentCatalog()
@@ -393,28 +367,6 @@ QString TZDuckDBConnection::currentCatalog()
 QString TZDuckDBConnection::loadedLibraryPath() const
 {
     return FDb->api->library->loadedPath();
-}
-
-QList<QVariantList> TZDuckDBConnection::rows(const QString &sql, const QVariantList &values)
-{
-    TZRewrittenSql text;
-    text.sql = sql;
-    QList<TZBindValue> binds;
-    for (const QVariant &v : values)
-        binds.append({v, stUnknown, ptInput});
-    TZDuckDBStatement statement(FDb, text, false);
-    TZDriverResult result = statement.execute(binds);
-    QList<QVariantList> list;
-    if (result.cursor) {
-        TZVariantRowWriter row;
-        for (;;) {
-            row.start(result.cursor->columnCount());
-            if (!result.cursor->fetch(row))
-                break;
-            list.append(row.takeRow());
-        }
-    }
-    return list;
 }
 
 TZResultTablePtr TZDuckDBConnection::metadata(TZMetaRequest request, const TZMetaArgs &args)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/access/ZDriver.h"
+#include "db/access/ZEmbeddedConnection.h"
 #include "db/access/duckdb/ZDuckDBApi.h"
 
 #include <memory>
@@ -16,8 +16,11 @@ struct TZDuckDBDb
     duckdb_c::duckdb_connection conn = nullptr;
     ~TZDuckDBDb();
 
-    // Raises EZSQLException for a failed result (and destroys it).
-    [[noreturn]] void raise(duckdb_c::duckdb_result &result) const;
+    // Raises EZSQLException for a failed result (and destroys it); with the
+    // statement text as the caller wrote it (`sql`) and as the library got it
+    // (`utf8`) the exception carries the position of the fault.
+    [[noreturn]] void raise(duckdb_c::duckdb_result &result, const TZRewrittenSql *sql = nullptr,
+                            const QByteArray *utf8 = nullptr) const;
 };
 
 // One DuckDB database: a file (created when missing, except read-only) or,
@@ -25,8 +28,10 @@ struct TZDuckDBDb
 // are read whole at execute time; the data set property "UseResult" or
 // "Streaming" = "True" streams them instead (the cursor then blocks the
 // connection until read to its end). A text of several statements runs them
-// one after the other. Parameters are "$n".
-class TZDuckDBConnection : public IZDriverConnection
+// one after the other. Parameters are "$n". An error the library places in
+// the text carries its position in the caller's text, and its message ends
+// in a line "Position: N" (N counted from 1).
+class TZDuckDBConnection : public TZEmbeddedConnection
 {
 public:
     TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, const TZConnectInfo &connectInfo);
@@ -34,24 +39,14 @@ public:
     TZDriverCapabilities capabilities() const override;
     std::unique_ptr<IZDriverStatement> prepare(const TZRewrittenSql &sql, const TZProperties &options) override;
     void begin(TZTransactIsolationLevel level, bool readOnly) override;
-    void commit() override;
-    void rollback() override;
     bool cancel() override;
-    void ping() override;
     TZDatabaseInfo databaseInfo() override;
     QString clientVersion() override;
-    QString serverVersion() override;
     TZServerProvider serverProvider() override { return spDuckDB; }
-    TZClientEncoding clientEncoding() override;
     QString currentCatalog() override;
     QString loadedLibraryPath() const override;
     TZResultTablePtr metadata(TZMetaRequest request, const TZMetaArgs &args) override;
 
-    // Runs a text with values ("$n" markers) and returns its rows (for metadata).
-    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {});
-
 private:
-    void execute(const QString &sql);
-
     std::shared_ptr<TZDuckDBDb> FDb;
 };

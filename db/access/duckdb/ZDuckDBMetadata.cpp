@@ -1,15 +1,11 @@
 #include "db/access/duckdb/ZDuckDBMetadata.h"
 
+#include "db/access/ZMetaResults.h"
 #include "db/access/duckdb/ZDuckDBConnection.h"
 
 #include <QHash>
 
 namespace {
-
-QString likePattern(const QString &pattern)
-{
-    return pattern.isEmpty() ? QStringLiteral("%") : pattern;
-}
 
 // Filters shared by the requests: $1 catalog (empty: any), $2 schema.
 const char *const scopeFilter = "($1 = '' OR database_name = $1) AND ($2 = '' OR schema_name = $2)";
@@ -70,26 +66,22 @@ TZResultTablePtr TZDuckDBMetadata::request(TZMetaRequest request, const TZMetaAr
         const QString sql = QStringLiteral("SELECT DISTINCT schema_name, database_name FROM duckdb_schemas() "
                                            "WHERE ($1 = '' OR database_name = $1) AND schema_name LIKE $2 ESCAPE '\\' "
                                            "ORDER BY 2, 1");
-        for (const QVariantList &row : FConnection.rows(sql, {args.catalog, likePattern(args.schema)}))
+        for (const QVariantList &row : FConnection.rows(sql, {args.catalog, TZMetaResults::patternOrAny(args.schema)}))
             t->addRow({row.value(0), row.value(1)});
         return t;
     }
-    case TZMetaRequest::TableTypes: {
-        auto t = MakeResultTable({"TABLE_TYPE"});
-        for (const char *type : {"LOCAL TEMPORARY", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"})
-            t->addRow({QString::fromLatin1(type)});
-        return t;
-    }
+    case TZMetaRequest::TableTypes:
+        return TZMetaResults::tableTypes({"LOCAL TEMPORARY", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"});
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures:
-        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
+        return TZMetaResults::empty(request);
     case TZMetaRequest::Sequences: {
         auto t = MakeResultTable({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
         const QString sql = QStringLiteral("SELECT database_name, schema_name, sequence_name FROM duckdb_sequences() "
                                            "WHERE ($1 = '' OR database_name = $1) AND schema_name LIKE $2 ESCAPE '\\' "
                                            "AND sequence_name LIKE $3 ESCAPE '\\' ORDER BY 1, 2, 3");
         for (const QVariantList &row :
-             FConnection.rows(sql, {args.catalog, likePattern(args.schema), likePattern(args.name)}))
+             FConnection.rows(sql, {args.catalog, TZMetaResults::patternOrAny(args.schema), TZMetaResults::patternOrAny(args.name)}))
             t->addRow(row);
         return t;
     }
@@ -98,8 +90,7 @@ TZResultTablePtr TZDuckDBMetadata::request(TZMetaRequest request, const TZMetaAr
     case TZMetaRequest::IndexInfo: return indexInfo(args);
     case TZMetaRequest::ImportedKeys: return importedKeys(args);
     case TZMetaRequest::ProcedureColumns:
-        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
-                      "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS"});
+        return TZMetaResults::empty(request);
     }
     return {};
 }
@@ -118,7 +109,7 @@ TZResultTablePtr TZDuckDBMetadata::tables(const TZMetaArgs &args)
         "WHERE ($1 = '' OR database_name = $1) AND schema_name LIKE $2 ESCAPE '\\' AND name LIKE $3 ESCAPE '\\' "
         "ORDER BY 4, 1, 2, 3");
     for (const QVariantList &row :
-         FConnection.rows(sql, {args.catalog, likePattern(args.schema), likePattern(args.name)})) {
+         FConnection.rows(sql, {args.catalog, TZMetaResults::patternOrAny(args.schema), TZMetaResults::patternOrAny(args.name)})) {
         if (!args.types.isEmpty() && !args.types.contains(row.value(3).toString(), Qt::CaseInsensitive))
             continue;
         t->addRow(row);

@@ -1,6 +1,8 @@
 #include "db/access/duckdb/ZDuckDBTypes.h"
 
 #include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTime>
 
 #include <cmath>
@@ -233,6 +235,28 @@ QString errorTypeOfMessage(const QString &message)
     if (end <= 0 || end > 40 || message.left(end).contains(u'\n'))
         return QString();
     return message.left(end).toUpper().replace(u' ', u'_');
+}
+
+ErrorText readError(const QString &text)
+{
+    ErrorText error;
+    const qsizetype brace = text.indexOf(u'{');
+    if (brace == 0 || (brace > 0 && text.left(brace).endsWith(QLatin1String(" Error: ")))) {
+        const QJsonObject json = QJsonDocument::fromJson(text.mid(brace).toUtf8()).object();
+        const QString type = json.value(QLatin1String("exception_type")).toString();
+        if (!type.isEmpty()) {
+            error.message = type + QLatin1String(" Error: ") + json.value(QLatin1String("exception_message")).toString();
+            error.type = type.toUpper().replace(u' ', u'_');
+            bool ok = false;
+            const int offset = json.value(QLatin1String("position")).toString().toInt(&ok);
+            if (ok && offset >= 0)
+                error.byteOffset = offset;
+            return error;
+        }
+    }
+    error.message = text;
+    error.type = errorTypeOfMessage(text);
+    return error;
 }
 
 void describe(const TZDuckDBApi &api, duckdb_logical_type type, TZColumnDesc &desc)

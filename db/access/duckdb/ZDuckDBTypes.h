@@ -38,4 +38,19 @@ QString errorTypeName(int errorType);
 // The error-type name at the start of an error text ("Parser Error: …" → "PARSER").
 QString errorTypeOfMessage(const QString &message);
 
+// An error text of the library, read. With the setting "errors_as_json" (the
+// driver turns it on at open) the library writes a JSON object, behind
+// "Parser Error: " for a syntax error, holding the error's type, its text
+// and, where it knows one, "position": the byte offset of the fault in the
+// UTF-8 text of the statements it was given. A plain text ("Binder Error:
+// …", also when a session turned the setting off) stands as it is, with the
+// type its start names and no offset.
+struct ErrorText
+{
+    QString message;      // "Binder Error: Referenced column …"
+    QString type;         // "BINDER"; empty when the text names none
+    int byteOffset = -1;  // -1 when unknown
+};
+ErrorText readError(const QString &text);
+
 } // namespace TZDuckDBTypes

@@ -2,7 +2,6 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZReservedWords.h"
-#include "db/access/ZRowWriters.h"
 #include "db/access/firebird/ZFirebirdMetadata.h"
 #include "db/access/firebird/ZFirebirdStatement.h"
 
@@ -221,12 +220,5 @@ QList<QVariantList> TZFirebirdConnection::rows(const QString &sql, const QVarian
     TZRewrittenSql text;
     text.sql = sql;
     TZFirebirdStatement statement(FDb, text);
-    QList<TZBindValue> binds;
-    for (const QVariant &v : values) {
-        TZBindValue b;
-        b.value = v;
-        binds.append(b);
-    }
-    TZDriverResult result = statement.execute(binds);
-    return result.cursor ? ZReadAllRows(*result.cursor) : QList<QVariantList>();
+    return statement.fetchAllRows(values);
 }

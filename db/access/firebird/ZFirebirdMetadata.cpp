@@ -1,15 +1,11 @@
 #include "db/access/firebird/ZFirebirdMetadata.h"
 
 #include "db/access/ZDatabaseMetadata.h"
+#include "db/access/ZMetaResults.h"
 #include "db/access/firebird/ZFirebirdConnection.h"
 #include "db/access/firebird/ZFirebirdTypes.h"
 
 namespace {
-
-std::shared_ptr<TZResultTable> table(TZMetaRequest request)
-{
-    return std::make_shared<TZResultTable>(IZDatabaseMetadata::resultColumns(request));
-}
 
 // A procedure and a function may share a name; each routine's own name.
 std::shared_ptr<TZResultTable> routineTable(TZMetaRequest request)
@@ -21,26 +17,6 @@ std::shared_ptr<TZResultTable> routineTable(TZMetaRequest request)
 QString specificName(const QVariant &name, bool function)
 {
     return name.toString() + (function ? QStringLiteral("_function") : QStringLiteral("_procedure"));
-}
-
-QString pattern(const QString &name)
-{
-    return name.isEmpty() ? QStringLiteral("%") : name;
-}
-
-// JDBC's codes for foreign-key actions.
-int ruleCode(const QString &action)
-{
-    const QString a = action.trimmed().toUpper();
-    if (a == u"CASCADE")
-        return 0;
-    if (a == u"RESTRICT")
-        return 1;
-    if (a == u"SET NULL")
-        return 2;
-    if (a == u"SET DEFAULT")
-        return 4;
-    return 3;   // NO ACTION
 }
 
 // "DEFAULT 0" as the system tables keep it -> "0".
@@ -98,13 +74,9 @@ TZResultTablePtr TZFirebirdMetadata::request(TZMetaRequest request, const TZMeta
     switch (request) {
     case TZMetaRequest::Catalogs:
     case TZMetaRequest::Schemas:
-        return table(request);
-    case TZMetaRequest::TableTypes: {
-        auto t = table(request);
-        for (const char *type : {"GLOBAL TEMPORARY", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"})
-            t->addRow({QString::fromLatin1(type)});
-        return t;
-    }
+        return TZMetaResults::empty(request);
+    case TZMetaRequest::TableTypes:
+        return TZMetaResults::tableTypes({"GLOBAL TEMPORARY", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"});
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures: return procedures(args);
     case TZMetaRequest::Sequences: return sequences(args);
@@ -119,12 +91,12 @@ TZResultTablePtr TZFirebirdMetadata::request(TZMetaRequest request, const TZMeta
 
 TZResultTablePtr TZFirebirdMetadata::tables(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::Tables);
+    auto t = TZMetaResults::empty(TZMetaRequest::Tables);
     const QList<QVariantList> rows = FConnection.rows(
         QStringLiteral("SELECT TRIM(r.RDB$RELATION_NAME), r.RDB$VIEW_BLR IS NOT NULL, COALESCE(r.RDB$SYSTEM_FLAG, 0), "
                        "COALESCE(r.RDB$RELATION_TYPE, 0), r.RDB$DESCRIPTION FROM RDB$RELATIONS r "
                        "WHERE TRIM(r.RDB$RELATION_NAME) LIKE ? ESCAPE '\\' ORDER BY 1"),
-        {pattern(args.name)});
+        {TZMetaResults::patternOrAny(args.name)});
     for (const QVariantList &row : rows) {
         const bool view = row.value(1).toBool();
         const bool system = row.value(2).toInt() != 0;
@@ -151,7 +123,7 @@ TZResultTablePtr TZFirebirdMetadata::procedures(const TZMetaArgs &args)
                        "SELECT TRIM(RDB$FUNCTION_NAME), RDB$DESCRIPTION, 2 FROM RDB$FUNCTIONS "
                        "WHERE RDB$PACKAGE_NAME IS NULL AND TRIM(RDB$FUNCTION_NAME) LIKE ? ESCAPE '\\' "
                        "ORDER BY 1, 3"),
-        {pattern(args.name), pattern(args.name)});
+        {TZMetaResults::patternOrAny(args.name), TZMetaResults::patternOrAny(args.name)});
     for (const QVariantList &row : rows)
         t->addRow({QVariant(), QVariant(), row.value(0), row.value(1), row.value(2).toInt(),
                    specificName(row.value(0), row.value(2).toInt() == 2)});
@@ -160,11 +132,11 @@ TZResultTablePtr TZFirebirdMetadata::procedures(const TZMetaArgs &args)
 
 TZResultTablePtr TZFirebirdMetadata::sequences(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::Sequences);
+    auto t = TZMetaResults::empty(TZMetaRequest::Sequences);
     const QList<QVariantList> rows = FConnection.rows(
         QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                        "AND TRIM(RDB$GENERATOR_NAME) LIKE ? ESCAPE '\\' ORDER BY 1"),
-        {pattern(args.name)});
+        {TZMetaResults::patternOrAny(args.name)});
     for (const QVariantList &row : rows)
         t->addRow({QVariant(), QVariant(), row.value(0)});
     return t;
@@ -172,7 +144,7 @@ TZResultTablePtr TZFirebirdMetadata::sequences(const TZMetaArgs &args)
 
 TZResultTablePtr TZFirebirdMetadata::columns(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::Columns);
+    auto t = TZMetaResults::empty(TZMetaRequest::Columns);
     const QList<QVariantList> rows = FConnection.rows(
         QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), %1, COALESCE(rf.RDB$DEFAULT_SOURCE, f.RDB$DEFAULT_SOURCE), "
                        "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), rf.RDB$DESCRIPTION, rf.RDB$FIELD_POSITION "
@@ -193,7 +165,7 @@ TZResultTablePtr TZFirebirdMetadata::columns(const TZMetaArgs &args)
 
 TZResultTablePtr TZFirebirdMetadata::primaryKeys(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::PrimaryKeys);
+    auto t = TZMetaResults::empty(TZMetaRequest::PrimaryKeys);
     const QList<QVariantList> rows = FConnection.rows(
         QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION, TRIM(rc.RDB$CONSTRAINT_NAME) "
                        "FROM RDB$RELATION_CONSTRAINTS rc "
@@ -208,7 +180,7 @@ TZResultTablePtr TZFirebirdMetadata::primaryKeys(const TZMetaArgs &args)
 
 TZResultTablePtr TZFirebirdMetadata::indexInfo(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::IndexInfo);
+    auto t = TZMetaResults::empty(TZMetaRequest::IndexInfo);
     const QList<QVariantList> rows = FConnection.rows(
         QStringLiteral("SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), s.RDB$FIELD_POSITION, "
                        "TRIM(s.RDB$FIELD_NAME) FROM RDB$INDICES i "
@@ -226,7 +198,7 @@ TZResultTablePtr TZFirebirdMetadata::indexInfo(const TZMetaArgs &args)
 
 TZResultTablePtr TZFirebirdMetadata::importedKeys(const TZMetaArgs &args)
 {
-    auto t = table(TZMetaRequest::ImportedKeys);
+    auto t = TZMetaResults::empty(TZMetaRequest::ImportedKeys);
     const QList<QVariantList> rows = FConnection.rows(
         QStringLiteral("SELECT TRIM(pk.RDB$RELATION_NAME), TRIM(ps.RDB$FIELD_NAME), TRIM(fs.RDB$FIELD_NAME), "
                        "fs.RDB$FIELD_POSITION, ref.RDB$UPDATE_RULE, ref.RDB$DELETE_RULE, "
@@ -242,8 +214,8 @@ TZResultTablePtr TZFirebirdMetadata::importedKeys(const TZMetaArgs &args)
         {args.name});
     for (const QVariantList &row : rows) {
         t->addRow({QVariant(), QVariant(), row.value(0), row.value(1), QVariant(), QVariant(), args.name,
-                   row.value(2), row.value(3).toInt() + 1, ruleCode(row.value(4).toString()),
-                   ruleCode(row.value(5).toString()), row.value(6), row.value(7), 7});
+                   row.value(2), row.value(3).toInt() + 1, TZMetaResults::ruleCode(row.value(4).toString()),
+                   TZMetaResults::ruleCode(row.value(5).toString()), row.value(6), row.value(7), 7});
     }
     return t;
 }

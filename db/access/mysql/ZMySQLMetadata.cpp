@@ -1,5 +1,6 @@
 #include "db/access/mysql/ZMySQLMetadata.h"
 
+#include "db/access/ZMetaResults.h"
 #include "db/access/mysql/ZMySQLTypes.h"
 
 #include <vector>
@@ -110,20 +111,6 @@ QString typeName(const QString &dataType, const QString &columnType)
     return name;
 }
 
-// JDBC's codes for foreign-key actions.
-int ruleCode(const QString &rule)
-{
-    if (rule == u"CASCADE")
-        return 0;
-    if (rule == u"RESTRICT")
-        return 1;
-    if (rule == u"SET NULL")
-        return 2;
-    if (rule == u"SET DEFAULT")
-        return 4;
-    return 3;   // NO ACTION
-}
-
 bool isNumeric(TZSQLType type)
 {
     return type >= stByte && type <= stBigDecimal;
@@ -142,13 +129,9 @@ TZResultTablePtr TZMySQLMetadata::request(TZMetaRequest request, const TZMetaArg
 {
     switch (request) {
     case TZMetaRequest::Catalogs: return catalogs();
-    case TZMetaRequest::Schemas: return MakeResultTable({"TABLE_SCHEM", "TABLE_CATALOG"});
-    case TZMetaRequest::TableTypes: {
-        auto t = MakeResultTable({"TABLE_TYPE"});
-        for (const char *type : {"SEQUENCE", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"})
-            t->addRow({QString::fromLatin1(type)});
-        return t;
-    }
+    case TZMetaRequest::Schemas: return TZMetaResults::empty(request);
+    case TZMetaRequest::TableTypes:
+        return TZMetaResults::tableTypes({"SEQUENCE", "SYSTEM TABLE", "SYSTEM VIEW", "TABLE", "VIEW"});
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures: return procedures(args);
     case TZMetaRequest::Sequences: return sequences(args);
@@ -313,8 +296,8 @@ TZResultTablePtr TZMySQLMetadata::importedKeys(const TZMetaArgs &args)
     for (int r = 0; r < rows.count(); ++r) {
         // Foreign keys are never deferrable here (JDBC's importedKeyNotDeferrable).
         t->addRow({rows.text(r, 0), QString(), rows.text(r, 1), rows.text(r, 2), rows.text(r, 3), QString(),
-                   rows.text(r, 4), rows.text(r, 5), rows.number(r, 6), ruleCode(rows.text(r, 7)),
-                   ruleCode(rows.text(r, 8)), rows.text(r, 9), rows.value(r, 10), 7});
+                   rows.text(r, 4), rows.text(r, 5), rows.number(r, 6), TZMetaResults::ruleCode(rows.text(r, 7)),
+                   TZMetaResults::ruleCode(rows.text(r, 8)), rows.text(r, 9), rows.value(r, 10), 7});
     }
     return t;
 }

@@ -1,8 +1,6 @@
 #include "db/access/mysql/ZMySQLTypes.h"
 
-#include <QDate>
-
-#include <charconv>
+#include "db/access/ZTextValues.h"
 
 namespace TZMySQLTypes {
 
@@ -12,41 +10,46 @@ namespace {
 constexpr unsigned binaryCharset = 63;
 // Bytes per character of the connection's character set (utf8mb4).
 constexpr int bytesPerCharacter = 4;
+// Four-digit years, fractions of up to six digits, no era and no zone.
+constexpr TZTextValues::TZDateForm dateForm;
 
-bool digits(const char *text, qsizetype length, int &value)
+// The types whose description depends on the field's type alone: the SQL
+// type, and for integers that of an unsigned column (stUnknown: no such
+// form); `scaled` types take the field's decimals as their scale.
+struct PlainType
 {
-    if (length <= 0)
-        return false;
-    value = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
+    enum_field_types type;
+    TZSQLType sqlType;
+    TZSQLType unsignedType;
+    const char *name;
+    Kind kind;
+    bool scaled;
+};
+constexpr PlainType plainTypes[] = {
+    {MYSQL_TYPE_TINY, stShort, stByte, "TINYINT", Kind::Signed, false},
+    {MYSQL_TYPE_SHORT, stSmall, stWord, "SMALLINT", Kind::Signed, false},
+    {MYSQL_TYPE_INT24, stInteger, stInteger, "MEDIUMINT", Kind::Signed, false},
+    {MYSQL_TYPE_LONG, stInteger, stLongWord, "INT", Kind::Signed, false},
+    {MYSQL_TYPE_LONGLONG, stLong, stULong, "BIGINT", Kind::Signed, false},
+    {MYSQL_TYPE_YEAR, stSmall, stUnknown, "YEAR", Kind::Signed, false},
+    {MYSQL_TYPE_FLOAT, stFloat, stUnknown, "FLOAT", Kind::Float, false},
+    {MYSQL_TYPE_DOUBLE, stDouble, stUnknown, "DOUBLE", Kind::Float, false},
+    {MYSQL_TYPE_DATE, stDate, stUnknown, "DATE", Kind::Date, false},
+    {MYSQL_TYPE_NEWDATE, stDate, stUnknown, "DATE", Kind::Date, false},
+    {MYSQL_TYPE_TIME, stTime, stUnknown, "TIME", Kind::Time, true},
+    {MYSQL_TYPE_DATETIME, stTimestamp, stUnknown, "DATETIME", Kind::Timestamp, true},
+    {MYSQL_TYPE_TIMESTAMP, stTimestamp, stUnknown, "TIMESTAMP", Kind::Timestamp, true},
+    {MYSQL_TYPE_JSON, stUnicodeStream, stUnknown, "JSON", Kind::Text, false},
+    {MYSQL_TYPE_GEOMETRY, stBinaryStream, stUnknown, "GEOMETRY", Kind::Bytes, false},
+};
 
-// "HH:MM:SS" with an optional fraction of up to six digits, within one day.
-bool parseClock(const char *text, qsizetype length, qint64 &microseconds)
+const PlainType *plainType(enum_field_types type)
 {
-    if (length < 8 || text[2] != ':' || text[5] != ':')
-        return false;
-    int h, m, s;
-    if (!digits(text, 2, h) || !digits(text + 3, 2, m) || !digits(text + 6, 2, s) || h > 23 || m > 59 || s > 59)
-        return false;
-    qint64 fraction = 0;
-    if (length > 8) {
-        if (text[8] != '.' || length > 15 || length == 9)
-            return false;
-        int f;
-        if (!digits(text + 9, length - 9, f))
-            return false;
-        fraction = f;
-        for (qsizetype n = length - 9; n < 6; ++n)
-            fraction *= 10;
+    for (const PlainType &t : plainTypes) {
+        if (t.type == type)
+            return &t;
     }
-    microseconds = ((qint64(h) * 60 + m) * 60 + s) * 1000000 + fraction;
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -62,125 +65,66 @@ Kind describe(TZColumnDesc &column, const MYSQL_FIELD &field)
     column.nullable = !(field.flags & NOT_NULL_FLAG);
     Kind kind = Kind::Text;
     bool fixed = false;
-    switch (field.type) {
-    case MYSQL_TYPE_TINY:
-        column.sqlType = isUnsigned ? stByte : stShort;
-        column.typeName = QStringLiteral("TINYINT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
-    case MYSQL_TYPE_SHORT:
-        column.sqlType = isUnsigned ? stWord : stSmall;
-        column.typeName = QStringLiteral("SMALLINT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
-    case MYSQL_TYPE_INT24:
-        column.sqlType = stInteger;
-        column.typeName = QStringLiteral("MEDIUMINT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
-    case MYSQL_TYPE_LONG:
-        column.sqlType = isUnsigned ? stLongWord : stInteger;
-        column.typeName = QStringLiteral("INT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
-    case MYSQL_TYPE_LONGLONG:
-        column.sqlType = isUnsigned ? stULong : stLong;
-        column.typeName = QStringLiteral("BIGINT");
-        kind = isUnsigned ? Kind::Unsigned : Kind::Signed;
-        break;
-    case MYSQL_TYPE_YEAR:
-        column.sqlType = stSmall;
-        column.typeName = QStringLiteral("YEAR");
-        kind = Kind::Signed;
-        break;
-    case MYSQL_TYPE_FLOAT:
-        column.sqlType = stFloat;
-        column.typeName = QStringLiteral("FLOAT");
-        kind = Kind::Float;
-        break;
-    case MYSQL_TYPE_DOUBLE:
-        column.sqlType = stDouble;
-        column.typeName = QStringLiteral("DOUBLE");
-        kind = Kind::Float;
-        break;
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-        column.sqlType = stBigDecimal;
-        column.typeName = QStringLiteral("DECIMAL");
-        column.scale = int(field.decimals);
-        // The display width counts the sign and the point.
-        column.precision = int(field.length) - (field.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
-        kind = Kind::Decimal;
-        break;
-    case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE:
-        column.sqlType = stDate;
-        column.typeName = QStringLiteral("DATE");
-        kind = Kind::Date;
-        break;
-    case MYSQL_TYPE_TIME:
-        column.sqlType = stTime;
-        column.typeName = QStringLiteral("TIME");
-        column.scale = int(field.decimals);
-        kind = Kind::Time;
-        break;
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP:
-        column.sqlType = stTimestamp;
-        column.typeName = field.type == MYSQL_TYPE_DATETIME ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
-        column.scale = int(field.decimals);
-        kind = Kind::Timestamp;
-        break;
-    case MYSQL_TYPE_BIT:
-        column.sqlType = stBytes;
-        column.typeName = QStringLiteral("BIT");
-        column.size = int((field.length + 7) / 8);
-        kind = Kind::Bytes;
-        break;
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-        column.sqlType = binary ? stBinaryStream : stUnicodeStream;
-        column.typeName = binary ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
-        kind = binary ? Kind::Bytes : Kind::Text;
-        break;
-    case MYSQL_TYPE_JSON:
-        column.sqlType = stUnicodeStream;
-        column.typeName = QStringLiteral("JSON");
-        break;
-    case MYSQL_TYPE_GEOMETRY:
-        column.sqlType = stBinaryStream;
-        column.typeName = QStringLiteral("GEOMETRY");
-        kind = Kind::Bytes;
-        break;
-    case MYSQL_TYPE_STRING:
-        fixed = true;
-        [[fallthrough]];
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR:
-    case MYSQL_TYPE_ENUM:
-    case MYSQL_TYPE_SET:
-        if (field.flags & (ENUM_FLAG | SET_FLAG)) {
-            column.sqlType = stUnicodeString;
-            column.typeName = field.flags & ENUM_FLAG ? QStringLiteral("ENUM") : QStringLiteral("SET");
-            column.size = int(field.length) / bytesPerCharacter;
-        } else if (binary) {
+    if (const PlainType *t = plainType(field.type)) {
+        const bool asUnsigned = isUnsigned && t->unsignedType != stUnknown;
+        column.sqlType = asUnsigned ? t->unsignedType : t->sqlType;
+        column.typeName = QString::fromLatin1(t->name);
+        if (t->scaled)
+            column.scale = int(field.decimals);
+        kind = asUnsigned ? Kind::Unsigned : t->kind;
+    } else {
+        switch (field.type) {
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            column.sqlType = stBigDecimal;
+            column.typeName = QStringLiteral("DECIMAL");
+            column.scale = int(field.decimals);
+            // The display width counts the sign and the point.
+            column.precision = int(field.length) - (field.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+            kind = Kind::Decimal;
+            break;
+        case MYSQL_TYPE_BIT:
             column.sqlType = stBytes;
-            column.typeName = fixed ? QStringLiteral("BINARY") : QStringLiteral("VARBINARY");
-            column.size = int(field.length);
+            column.typeName = QStringLiteral("BIT");
+            column.size = int((field.length + 7) / 8);
             kind = Kind::Bytes;
-        } else {
-            column.sqlType = stUnicodeString;
-            column.typeName = fixed ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR");
-            column.size = int(field.length) / bytesPerCharacter;
+            break;
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+            column.sqlType = binary ? stBinaryStream : stUnicodeStream;
+            column.typeName = binary ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+            kind = binary ? Kind::Bytes : Kind::Text;
+            break;
+        case MYSQL_TYPE_STRING:
+            fixed = true;
+            [[fallthrough]];
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+        case MYSQL_TYPE_ENUM:
+        case MYSQL_TYPE_SET:
+            if (field.flags & (ENUM_FLAG | SET_FLAG)) {
+                column.sqlType = stUnicodeString;
+                column.typeName = field.flags & ENUM_FLAG ? QStringLiteral("ENUM") : QStringLiteral("SET");
+                column.size = int(field.length) / bytesPerCharacter;
+            } else if (binary) {
+                column.sqlType = stBytes;
+                column.typeName = fixed ? QStringLiteral("BINARY") : QStringLiteral("VARBINARY");
+                column.size = int(field.length);
+                kind = Kind::Bytes;
+            } else {
+                column.sqlType = stUnicodeString;
+                column.typeName = fixed ? QStringLiteral("CHAR") : QStringLiteral("VARCHAR");
+                column.size = int(field.length) / bytesPerCharacter;
+            }
+            break;
+        default:
+            column.sqlType = binary ? stBytes : stUnicodeString;
+            column.typeName = QStringLiteral("UNKNOWN");
+            kind = binary ? Kind::Bytes : Kind::Text;
+            break;
         }
-        break;
-    default:
-        column.sqlType = binary ? stBytes : stUnicodeString;
-        column.typeName = QStringLiteral("UNKNOWN");
-        kind = binary ? Kind::Bytes : Kind::Text;
-        break;
     }
     if (isUnsigned && kind == Kind::Unsigned)
         column.typeName += QStringLiteral(" UNSIGNED");
@@ -229,89 +173,36 @@ TZSQLType sqlTypeOfSchemaType(const QString &dataType, const QString &columnType
     return stUnknown;
 }
 
-bool parseDate(const char *text, qsizetype length, qint64 &julianDay)
-{
-    if (length != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    int y, m, d;
-    if (!digits(text, 4, y) || !digits(text + 5, 2, m) || !digits(text + 8, 2, d))
-        return false;
-    const QDate date(y, m, d);
-    if (!date.isValid() || y == 0)
-        return false;
-    julianDay = date.toJulianDay();
-    return true;
-}
-
-bool parseTime(const char *text, qsizetype length, qint64 &microseconds)
-{
-    return parseClock(text, length, microseconds);
-}
-
-bool parseTimestamp(const char *text, qsizetype length, qint64 &julianDay, qint64 &microseconds)
-{
-    if (length < 19 || text[10] != ' ')
-        return false;
-    return parseDate(text, 10, julianDay) && parseClock(text + 11, length - 11, microseconds);
-}
-
 void write(IZRowWriter &row, int column, Kind kind, const char *text, qsizetype length)
 {
     switch (kind) {
-    case Kind::Signed: {
-        qint64 value;
-        const auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length) {
-            row.setInt64(column, value);
+    case Kind::Signed:
+        if (TZTextValues::writeInt64(row, column, text, length))
             return;
-        }
         break;
-    }
-    case Kind::Unsigned: {
-        quint64 value;
-        const auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length) {
-            row.setUInt64(column, value);
+    case Kind::Unsigned:
+        if (TZTextValues::writeUInt64(row, column, text, length))
             return;
-        }
         break;
-    }
-    case Kind::Float: {
-        double value;
-        const auto [end, ec] = std::from_chars(text, text + length, value);
-        if (ec == std::errc() && end == text + length) {
-            row.setDouble(column, value);
+    case Kind::Float:
+        if (TZTextValues::writeDouble(row, column, text, length))
             return;
-        }
         break;
-    }
     case Kind::Decimal:
         row.setDecimalText(column, text, length);
         return;
-    case Kind::Date: {
-        qint64 day;
-        if (parseDate(text, length, day)) {
-            row.setDate(column, day);
+    case Kind::Date:
+        if (TZTextValues::writeDate(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Time: {
-        qint64 us;
-        if (parseTime(text, length, us)) {
-            row.setTime(column, us);
+    case Kind::Time:
+        if (TZTextValues::writeTime(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Timestamp: {
-        qint64 day, us;
-        if (parseTimestamp(text, length, day, us)) {
-            row.setTimestamp(column, day, us);
+    case Kind::Timestamp:
+        if (TZTextValues::writeTimestamp(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
     case Kind::Bytes:
         row.setBytes(column, text, length);
         return;

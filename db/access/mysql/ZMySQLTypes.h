@@ -34,11 +34,9 @@ Kind describe(TZColumnDesc &column, const MYSQL_FIELD &field);
 TZSQLType sqlTypeOfSchemaType(const QString &dataType, const QString &columnType);
 
 // Writes the value `text` (`length` bytes) of a column read as `kind`.
+// Dates, times and time stamps are read in ZTextValues' forms with
+// four-digit years and fractions of up to six digits ("2024-02-29
+// 23:59:59.999999").
 void write(IZRowWriter &row, int column, Kind kind, const char *text, qsizetype length);
-
-// The parsers write() uses, for tests.
-bool parseDate(const char *text, qsizetype length, qint64 &julianDay);        // "2024-02-29"
-bool parseTime(const char *text, qsizetype length, qint64 &microseconds);     // "23:59:59.999999"
-bool parseTimestamp(const char *text, qsizetype length, qint64 &julianDay, qint64 &microseconds);
 
 } // namespace TZMySQLTypes

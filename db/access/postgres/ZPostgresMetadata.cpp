@@ -1,5 +1,6 @@
 #include "db/access/postgres/ZPostgresMetadata.h"
 
+#include "db/access/ZMetaResults.h"
 #include "db/access/postgres/ZPostgresTypes.h"
 
 #include <QHash>
@@ -154,13 +155,9 @@ TZResultTablePtr TZPostgresMetadata::request(TZMetaRequest request, const TZMeta
     switch (request) {
     case TZMetaRequest::Catalogs: return catalogs();
     case TZMetaRequest::Schemas: return schemas();
-    case TZMetaRequest::TableTypes: {
-        auto t = MakeResultTable({"TABLE_TYPE"});
-        for (const char *type : {"FOREIGN TABLE", "MATERIALIZED VIEW", "SEQUENCE", "SYSTEM TABLE", "SYSTEM VIEW",
-                                 "TABLE", "VIEW"})
-            t->addRow({QString::fromLatin1(type)});
-        return t;
-    }
+    case TZMetaRequest::TableTypes:
+        return TZMetaResults::tableTypes({"FOREIGN TABLE", "MATERIALIZED VIEW", "SEQUENCE", "SYSTEM TABLE",
+                                          "SYSTEM VIEW", "TABLE", "VIEW"});
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures: return procedures(args);
     case TZMetaRequest::Sequences: return sequences(args);

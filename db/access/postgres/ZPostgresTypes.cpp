@@ -1,9 +1,9 @@
 #include "db/access/postgres/ZPostgresTypes.h"
 
-#include <QDate>
+#include "db/access/ZTextValues.h"
 
-#include <charconv>
 #include <cstring>
+
 
 namespace TZPostgresTypes {
 
@@ -84,104 +84,9 @@ const TypeInfo *find(unsigned oid)
     return nullptr;
 }
 
-bool digits(const char *&p, const char *end, int count, int &value)
-{
-    value = 0;
-    for (int i = 0; i < count; ++i, ++p) {
-        if (p == end || *p < '0' || *p > '9')
-            return false;
-        value = value * 10 + (*p - '0');
-    }
-    return true;
-}
-
-bool expect(const char *&p, const char *end, char c)
-{
-    if (p == end || *p != c)
-        return false;
-    ++p;
-    return true;
-}
-
-// "yyyy-mm-dd" (four or more year digits); leaves `p` after it.
-bool readDate(const char *&p, const char *end, int &year, int &month, int &day)
-{
-    year = 0;
-    int n = 0;
-    while (p != end && *p >= '0' && *p <= '9' && n < 9) {
-        year = year * 10 + (*p - '0');
-        ++p;
-        ++n;
-    }
-    return n >= 4 && expect(p, end, '-') && digits(p, end, 2, month) && expect(p, end, '-')
-        && digits(p, end, 2, day);
-}
-
-// "hh:mm:ss[.f…]" to microseconds; leaves `p` after it.
-bool readTime(const char *&p, const char *end, qint64 &microseconds)
-{
-    int h, m, s;
-    if (!digits(p, end, 2, h) || !expect(p, end, ':') || !digits(p, end, 2, m) || !expect(p, end, ':')
-        || !digits(p, end, 2, s))
-        return false;
-    qint64 fraction = 0;
-    if (p != end && *p == '.') {
-        ++p;
-        int n = 0;
-        while (p != end && *p >= '0' && *p <= '9') {
-            if (n < 6)
-                fraction = fraction * 10 + (*p - '0');
-            ++p;
-            ++n;
-        }
-        if (n == 0)
-            return false;
-        for (; n < 6; ++n)
-            fraction *= 10;
-    }
-    // 24:00:00 is a valid time for the server but not a time of day here.
-    if (h > 23 || m > 59 || s > 59)
-        return false;
-    microseconds = ((h * 60 + m) * 60 + s) * qint64(1000000) + fraction;
-    return true;
-}
-
-// " BC" after a date or time stamp: the year counts backwards, and the
-// server's year 1 BC is the year before 1.
-bool readEra(const char *&p, const char *end, int &year)
-{
-    if (end - p == 3 && std::memcmp(p, " BC", 3) == 0) {
-        year = -year;
-        p = end;
-    }
-    return p == end;
-}
-
-bool julian(int year, int month, int day, qint64 &julianDay)
-{
-    const QDate date(year, month, day);
-    if (!date.isValid())
-        return false;
-    julianDay = date.toJulianDay();
-    return true;
-}
-
-bool isDecimalText(const char *text, int length)
-{
-    const char *p = text, *end = text + length;
-    if (p != end && *p == '-')
-        ++p;
-    bool digit = false, point = false;
-    for (; p != end; ++p) {
-        if (*p >= '0' && *p <= '9')
-            digit = true;
-        else if (*p == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
+// ISO dates of years with four digits or more (dates reach 5874897), "BC"
+// after the years before 1; time stamps with a zone show the session's.
+constexpr TZTextValues::TZDateForm dateForm{9, TZTextValues::anyFractionDigits, true, true};
 
 } // namespace
 
@@ -222,35 +127,6 @@ Kind describe(TZColumnDesc &column, unsigned oid, int typmod)
     }
     column.fieldType = fieldTypeOfSqlType(column.sqlType);
     return kind;
-}
-
-bool parseDate(const char *text, int length, qint64 &julianDay)
-{
-    const char *p = text, *end = text + length;
-    int year, month, day;
-    return readDate(p, end, year, month, day) && readEra(p, end, year) && julian(year, month, day, julianDay);
-}
-
-bool parseTime(const char *text, int length, qint64 &microseconds)
-{
-    const char *p = text, *end = text + length;
-    return readTime(p, end, microseconds) && p == end;
-}
-
-bool parseTimestamp(const char *text, int length, qint64 &julianDay, qint64 &microseconds)
-{
-    const char *p = text, *end = text + length;
-    int year, month, day;
-    if (!readDate(p, end, year, month, day) || !expect(p, end, ' ') || !readTime(p, end, microseconds))
-        return false;
-    // timestamptz: the zone the server shows the wall time in ("+05:30",
-    // "-08", "+00:00:12" for historic local mean times) is dropped.
-    if (p != end && (*p == '+' || *p == '-')) {
-        ++p;
-        while (p != end && ((*p >= '0' && *p <= '9') || *p == ':'))
-            ++p;
-    }
-    return readEra(p, end, year) && julian(year, month, day, julianDay);
 }
 
 bool decodeHexBytes(const char *text, int length, QByteArray &bytes)
@@ -326,7 +202,6 @@ int moneyScaleOf(const char *text, int length)
 
 void write(IZRowWriter &row, int column, Kind kind, const char *text, int length, int moneyScale)
 {
-    const char *end = text + length;
     switch (kind) {
     case Kind::Boolean:
         if (length == 1 && (*text == 't' || *text == 'f')) {
@@ -334,26 +209,16 @@ void write(IZRowWriter &row, int column, Kind kind, const char *text, int length
             return;
         }
         break;
-    case Kind::Integer: {
-        qint64 value;
-        const auto [p, ec] = std::from_chars(text, end, value);
-        if (ec == std::errc() && p == end) {
-            row.setInt64(column, value);
+    case Kind::Integer:
+        if (TZTextValues::writeInt64(row, column, text, length))
             return;
-        }
         break;
-    }
-    case Kind::Float: {
-        double value;
-        const auto [p, ec] = std::from_chars(text, end, value);
-        if (ec == std::errc() && p == end) {
-            row.setDouble(column, value);
+    case Kind::Float:
+        if (TZTextValues::writeDouble(row, column, text, length))
             return;
-        }
         break;
-    }
     case Kind::Decimal:
-        if (isDecimalText(text, length)) {
+        if (TZTextValues::isDecimalText(text, length)) {
             row.setDecimalText(column, text, length);
             return;
         }
@@ -366,30 +231,18 @@ void write(IZRowWriter &row, int column, Kind kind, const char *text, int length
         }
         break;
     }
-    case Kind::Date: {
-        qint64 day;
-        if (parseDate(text, length, day)) {
-            row.setDate(column, day);
+    case Kind::Date:
+        if (TZTextValues::writeDate(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Time: {
-        qint64 microseconds;
-        if (parseTime(text, length, microseconds)) {
-            row.setTime(column, microseconds);
+    case Kind::Time:
+        if (TZTextValues::writeTime(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
-    case Kind::Timestamp: {
-        qint64 day, microseconds;
-        if (parseTimestamp(text, length, day, microseconds)) {
-            row.setTimestamp(column, day, microseconds);
+    case Kind::Timestamp:
+        if (TZTextValues::writeTimestamp(row, column, text, length, dateForm))
             return;
-        }
         break;
-    }
     case Kind::Bytes: {
         QByteArray bytes;
         if (decodeHexBytes(text, length, bytes)) {

@@ -30,13 +30,12 @@ Kind describe(TZColumnDesc &column, unsigned oid, int typmod);
 // read as `kind` to `row`. A value without the expected form (infinity,
 // "NaN", a date in a style the user set) is written as its text, so nothing
 // is lost. `moneyScale` is the number of decimal places the server shows
-// for money.
+// for money. Dates, times and time stamps are read in ZTextValues' forms
+// with years of four digits or more, " BC" and zones ("2024-02-29",
+// "0044-03-15 BC", "2024-02-29 23:59:59.999999+05:30", zone dropped).
 void write(IZRowWriter &row, int column, Kind kind, const char *text, int length, int moneyScale);
 
-// The parsers write() uses, for tests.
-bool parseDate(const char *text, int length, qint64 &julianDay);        // "2024-02-29", "0044-03-15 BC"
-bool parseTime(const char *text, int length, qint64 &microseconds);     // "23:59:59.999999"
-bool parseTimestamp(const char *text, int length, qint64 &julianDay, qint64 &microseconds);   // zone dropped
+// The decoders write() uses, for tests.
 bool decodeHexBytes(const char *text, int length, QByteArray &bytes);   // "\x00ff"
 // "$1,234.56", "-$0.05", "($3.00)" with `scale` decimals -> "1234.56", "-0.05", "-3.00".
 bool moneyToDecimal(const char *text, int length, int scale, QByteArray &decimal);

@@ -1,5 +1,6 @@
 #include "db/access/sqlite/ZSqliteMetadata.h"
 
+#include "db/access/ZMetaResults.h"
 #include "db/access/sqlite/ZSqliteConnection.h"
 #include "db/access/sqlite/ZSqliteTypes.h"
 #include "core/text/TextUtils.h"
@@ -7,21 +8,6 @@
 #include <QHash>
 
 namespace {
-
-// JDBC's codes for foreign-key actions.
-int ruleCode(const QString &action)
-{
-    const QString a = action.toUpper();
-    if (a == u"CASCADE")
-        return 0;
-    if (a == u"RESTRICT")
-        return 1;
-    if (a == u"SET NULL")
-        return 2;
-    if (a == u"SET DEFAULT")
-        return 4;
-    return 3;   // NO ACTION
-}
 
 // The words, quoted names, texts and marks of a statement, comments left
 // out; a quoted name is given without its quotes.
@@ -131,24 +117,19 @@ TZResultTablePtr TZSqliteMetadata::request(TZMetaRequest request, const TZMetaAr
         return t;
     }
     case TZMetaRequest::Schemas:
-        return MakeResultTable({"TABLE_SCHEM", "TABLE_CATALOG"});
-    case TZMetaRequest::TableTypes: {
-        auto t = MakeResultTable({"TABLE_TYPE"});
-        for (const char *type : {"SYSTEM TABLE", "TABLE", "VIEW"})
-            t->addRow({QString::fromLatin1(type)});
-        return t;
-    }
+        return TZMetaResults::empty(request);
+    case TZMetaRequest::TableTypes:
+        return TZMetaResults::tableTypes({"SYSTEM TABLE", "TABLE", "VIEW"});
     case TZMetaRequest::Tables: return tables(args);
     case TZMetaRequest::Procedures:
-        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "REMARKS", "PROCEDURE_TYPE"});
-    case TZMetaRequest::Sequences: return MakeResultTable({"SEQUENCE_CAT", "SEQUENCE_SCHEM", "SEQUENCE_NAME"});
+    case TZMetaRequest::Sequences:
+        return TZMetaResults::empty(request);
     case TZMetaRequest::Columns: return columns(args);
     case TZMetaRequest::PrimaryKeys: return primaryKeys(args);
     case TZMetaRequest::IndexInfo: return indexInfo(args);
     case TZMetaRequest::ImportedKeys: return importedKeys(args);
     case TZMetaRequest::ProcedureColumns:
-        return MakeResultTable({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
-                      "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "SCALE", "RADIX", "NULLABLE", "REMARKS"});
+        return TZMetaResults::empty(request);
     }
     return {};
 }
@@ -167,7 +148,7 @@ QStringList TZSqliteMetadata::catalogs(const QString &wanted)
 TZResultTablePtr TZSqliteMetadata::tables(const TZMetaArgs &args)
 {
     auto t = MakeResultTable({"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME", "TABLE_TYPE", "REMARKS"});
-    const QString pattern = args.name.isEmpty() ? QStringLiteral("%") : args.name;
+    const QString pattern = TZMetaResults::patternOrAny(args.name);
     for (const QString &catalog : catalogs(args.catalog)) {
         const QString sql = QStringLiteral("SELECT name, type FROM %1.sqlite_master "
                                            "WHERE type IN ('table', 'view') AND name LIKE ?1 ESCAPE '\\' ORDER BY name")
@@ -281,8 +262,8 @@ TZResultTablePtr TZSqliteMetadata::importedKeys(const TZMetaArgs &args)
                 pkColumn = pk.isEmpty() ? QVariant() : pk.first().value(0);
             }
             t->addRow({catalog, QVariant(), row.value(2), pkColumn, catalog, QVariant(), args.name, row.value(3),
-                       row.value(1).toInt() + 1, ruleCode(row.value(5).toString()),
-                       ruleCode(row.value(6).toString()),
+                       row.value(1).toInt() + 1, TZMetaResults::ruleCode(row.value(5).toString()),
+                       TZMetaResults::ruleCode(row.value(6).toString()),
                        keyName(row.value(0).toInt()),
                        QVariant(), 7});
         }

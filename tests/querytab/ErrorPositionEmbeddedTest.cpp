@@ -28,11 +28,14 @@ QString errorTextOf(TZConnection &conn, const QString &sql)
 }
 
 // The driver's error text and the caret rule meet: the caret lands on the
-// word SQLite names, in a script where the statement is not the first one.
-TEST(ErrorPositionSqlite, CaretLandsOnTheWordInTheEditor)
+// word the embedded engine names, in a script where the statement is not the
+// first one.
+TEST(ErrorPositionEmbedded, CaretLandsOnTheWordInTheEditor)
 {
+  for (const char *protocol : {"sqlite", "duckdb"}) {
+    SCOPED_TRACE(protocol);
     TZConnection conn;
-    conn.setProtocol(QStringLiteral("sqlite"));
+    conn.setProtocol(QString::fromLatin1(protocol));
     conn.setDatabase(QDir(OLTest::makeTempDir()).filePath(QStringLiteral("t.db")));
     conn.connect();
     conn.executeDirect(QStringLiteral("create table t (a int)"));
@@ -49,6 +52,7 @@ TEST(ErrorPositionSqlite, CaretLandsOnTheWordInTheEditor)
                                                parser.GetStatementStartIndex(1), 4, 15);
     ASSERT_EQ(caret.Kind, TErrorCaret::ekOffset) << error.toStdString();
     EXPECT_EQ(caret.Offset, script.indexOf(QStringLiteral("nosuchcol")));
+  }
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 // Helpers shared by the benchmark programs (header only: each benchmark is
 // one program of one source file).
 
+#include "db/access/ZRowCache.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,6 +27,22 @@ inline double peakRssMB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+}
+
+// The peak resident memory of the children that ended so far (a client
+// program run beside the benchmark).
+inline double childrenPeakRssMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The heap in use, the row cache's own mappings included.
+inline double heapMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd + TZRowCache::mappedBytes()) / (1024.0 * 1024.0);
 }
 
 // A benchmark's generated input: "[size in MB] [file]" from the command line,

@@ -7,15 +7,11 @@
 
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
-#include "db/access/ZRowCache.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
-
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,22 +78,8 @@ inline double ReadTableTextMB(TZConnection &c)
         "+ octet_length(stamp::text)) from bench_read")).toDouble() / (1024.0 * 1024.0);
 }
 
-// The heap in use, the row cache's own mappings included.
-inline double HeapMB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd + TZRowCache::mappedBytes()) / (1024.0 * 1024.0);
-}
-
-inline double ChildrenPeakRssMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 // Best wall time of `runs` runs of psql --csv with `query` to /dev/null; the
-// psql peak memory is ChildrenPeakRssMB() afterwards. Run it before the
+// psql peak memory is BenchSupport::childrenPeakRssMB() afterwards. Run it before the
 // process holds rows: a child starts as a copy of this process. Negative
 // when psql did not run.
 inline double BestPsqlSeconds(const char *query, int runs)

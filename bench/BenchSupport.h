@@ -3,14 +3,15 @@
 // Helpers shared by the benchmark programs (header only: each benchmark is
 // one program of one source file).
 
-#include "db/access/ZRowCache.h"
-
 #include <QByteArray>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -38,11 +39,27 @@ inline double childrenPeakRssMB()
     return usage.ru_maxrss / 1024.0;
 }
 
-// The heap in use, the row cache's own mappings included.
-inline double heapMB()
+// Best wall time of `runs` runs of `program` with `args` in `env`, its
+// output to /dev/null. Negative when it did not run (the reason on stderr).
+inline double bestRunSeconds(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                             int runs)
 {
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd + TZRowCache::mappedBytes()) / (1024.0 * 1024.0);
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        QProcess cli;
+        cli.setProcessEnvironment(env);
+        cli.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        cli.start(program, args);
+        if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+            std::fprintf(stderr, "%s did not run: %s %s\n", qPrintable(program), qPrintable(cli.errorString()),
+                         cli.readAllStandardError().constData());
+            return -1;
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
 }
 
 // A benchmark's generated input: "[size in MB] [file]" from the command line,

@@ -6,6 +6,9 @@
 // only, like BenchSupport.h.
 
 #include "bench/BenchSupport.h"
+#include "bench/HeldRows.h"
+#include "db/access/ZConnection.h"
+#include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
 #include "grid/manager/GridManager.h"
 #include "sql/vars/VarMgr.h"
@@ -15,7 +18,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace GridBench {
 
@@ -106,6 +113,61 @@ inline void Print(const Figures &f, int batch, bool streamed, const QString &ser
                 f.heldMB / textMB);
     std::printf("peak / (1.5 x held + 30 MB): %.2f\n", peak / (1.5 * f.heldMB + 30));
     std::printf("page down through held rows: %.2f ms a frame (%d visible rows)\n", f.msPerPage, f.visibleRows);
+}
+
+// What a grid benchmark needs of its server.
+struct Engine
+{
+    bool (*serverGiven)();
+    void (*connect)(TZConnection &);
+    void (*ensureTable)(TZConnection &, int rows);   // the shared table of `rows` rows
+    double (*textMB)(TZConnection &);                 // its values' size as text
+    double (*peerSeconds)(const char *query, int runs);
+    QString peer;                                     // the command-line client, as printed
+    const char *query;
+    // What the query tab sets on a query to stream its result.
+    std::vector<std::pair<QString, QString>> streamed;
+};
+
+// The program: [rows] [batch] [streamed|whole], by default 1,000,000 rows,
+// batches of 1000, streamed.
+inline int Main(int argc, char **argv, const Engine &engine)
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int batch = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+    const bool streamed = argc <= 3 || std::strcmp(argv[3], "whole") != 0;
+    if (!engine.serverGiven())
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    try {
+        TZConnection connection;
+        engine.connect(connection);
+        engine.ensureTable(connection, rows);
+        const double textMB = engine.textMB(connection);
+
+        const double peerSeconds = engine.peerSeconds(engine.query, 1);
+        if (peerSeconds < 0)
+            return 1;
+        const double peerPeakMB = BenchSupport::childrenPeakRssMB();
+
+        TZQuery q;
+        q.setConnection(&connection);
+        q.setSQL(QString::fromLatin1(engine.query));
+        if (streamed) {
+            for (const auto &[name, value] : engine.streamed)
+                q.properties().setValue(name, value);
+        }
+        const Figures figures = ScrollThrough(q, batch);
+        Print(figures, batch, streamed, connection.serverVersion(), qPrintable(engine.peer), peerSeconds, rows,
+              peerPeakMB, textMB);
+    } catch (const EZDatabaseError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace GridBench

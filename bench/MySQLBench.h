@@ -5,16 +5,14 @@
 // table the read benchmarks share, and the command-line client run beside
 // them for comparison. Header only, like BenchSupport.h.
 
+#include "bench/BenchSupport.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace MySQLBench {
@@ -105,22 +103,7 @@ inline double BestClientSeconds(const char *query, int runs)
                               QStringLiteral("-u"), qEnvironmentVariable("OL_TEST_MY_USER"),
                               QStringLiteral("-D"), qEnvironmentVariable("OL_TEST_MY_DATABASE"),
                               QStringLiteral("-e"), QString::fromLatin1(query)};
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        QProcess cli;
-        cli.setProcessEnvironment(env);
-        cli.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        cli.start(client, args);
-        if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
-            std::fprintf(stderr, "%s did not run: %s %s\n", qPrintable(client), qPrintable(cli.errorString()),
-                         cli.readAllStandardError().constData());
-            return -1;
-        }
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
+    return BenchSupport::bestRunSeconds(client, args, env, runs);
 }
 
 } // namespace MySQLBench

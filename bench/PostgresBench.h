@@ -5,15 +5,13 @@
 // connection, the one-million-row table they share, and psql run beside
 // them for comparison. Header only, like BenchSupport.h.
 
+#include "bench/BenchSupport.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace PostgresBench {
@@ -94,22 +92,7 @@ inline double BestPsqlSeconds(const char *query, int runs)
                               QStringLiteral("-U"), qEnvironmentVariable("OL_TEST_PG_USER"),
                               QStringLiteral("-d"), qEnvironmentVariable("OL_TEST_PG_DATABASE"),
                               QStringLiteral("-c"), QString::fromLatin1(query)};
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        QProcess cli;
-        cli.setProcessEnvironment(env);
-        cli.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        cli.start(psql, args);
-        if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
-            std::fprintf(stderr, "psql did not run: %s %s\n", qPrintable(cli.errorString()),
-                         cli.readAllStandardError().constData());
-            return -1;
-        }
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
+    return BenchSupport::bestRunSeconds(psql, args, env, runs);
 }
 
 } // namespace PostgresBench

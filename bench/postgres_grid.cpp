@@ -10,53 +10,14 @@
 // Defaults: 1000000 rows, batches of 1000 rows, the result streamed from the
 // connection as the query tab reads it ("whole": held by libpq first).
 
-#include "bench/BenchSupport.h"
 #include "bench/GridBench.h"
 #include "bench/PostgresBench.h"
-#include "db/access/ZExceptions.h"
-
-#include <QApplication>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-using namespace PostgresBench;
 
 int main(int argc, char **argv)
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int batch = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
-    const bool streamed = argc <= 3 || std::strcmp(argv[3], "whole") != 0;
-    if (!ServerGiven())
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    try {
-        TZConnection connection;
-        Connect(connection);
-        EnsureReadTable(connection, rows);
-        const double textMB = ReadTableTextMB(connection);
-
-        const double psqlSeconds = BestPsqlSeconds(ReadQuery, 1);
-        if (psqlSeconds < 0)
-            return 1;
-        const double psqlPeakMB = BenchSupport::childrenPeakRssMB();
-
-        TZQuery q;
-        q.setConnection(&connection);
-        q.setSQL(QString::fromLatin1(ReadQuery));
-        if (streamed)
-            q.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
-        const GridBench::Figures figures = GridBench::ScrollThrough(q, batch);
-        GridBench::Print(figures, batch, streamed, connection.serverVersion(), "psql --csv", psqlSeconds, rows,
-                         psqlPeakMB, textMB);
-    } catch (const EZDatabaseError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return 0;
+    using namespace PostgresBench;
+    return GridBench::Main(argc, argv,
+                           {&ServerGiven, &Connect, &EnsureReadTable, &ReadTableTextMB, &BestPsqlSeconds,
+                            QStringLiteral("psql --csv"), ReadQuery,
+                            {{QStringLiteral("UseResult"), QStringLiteral("True")}}});
 }

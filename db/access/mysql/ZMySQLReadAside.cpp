@@ -45,7 +45,9 @@ void TZMySQLReadAside::run()
         for (;;) {
             const MYSQL_ROW values = api.fetchRow(FResult);
             if (!values) {
-                if (api.errorNumber(FDb.conn) != 0) {
+                // Past the rows kept, a failure (a stop) cuts nothing short.
+                const bool whole = FKeep > 0 && kept >= FKeep;
+                if (!error && !whole && api.errorNumber(FDb.conn) != 0) {
                     try {
                         FDb.raise();
                     } catch (...) {
@@ -57,14 +59,27 @@ void TZMySQLReadAside::run()
             if (FDropping.load(std::memory_order_relaxed) || (FKeep > 0 && kept >= FKeep))
                 continue;
             const unsigned long *lengths = api.fetchLengths(FResult);
-            IZRowWriter &row = filling.beginRow();
-            for (int c = 0; c < columns; ++c) {
-                if (!values[c])
-                    row.setNull(c);
-                else
-                    TZMySQLTypes::write(row, c, FKinds.at(c), values[c], qsizetype(lengths[c]));
+            try {
+                IZRowWriter &row = filling.beginRow();
+                for (int c = 0; c < columns; ++c) {
+                    if (!values[c])
+                        row.setNull(c);
+                    else
+                        TZMySQLTypes::write(row, c, FKinds.at(c), values[c], qsizetype(lengths[c]));
+                }
+                filling.commitRow();
+            } catch (...) {
+                // Out of memory: the rows end here with the failure, the
+                // rest is read and dropped.
+                filling.discardRow();
+                error = std::current_exception();
+                try {
+                    publish(filling);
+                } catch (...) {
+                }
+                FDropping.store(true, std::memory_order_relaxed);
+                continue;
             }
-            filling.commitRow();
             ++kept;
             // A waiting cursor gets what is there soon; otherwise rows go
             // over in chunks.

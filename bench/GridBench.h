@@ -6,7 +6,7 @@
 // only, like BenchSupport.h.
 
 #include "bench/BenchSupport.h"
-#include "bench/HeldRows.h"
+#include "bench/LayerBench.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"

@@ -6,8 +6,8 @@
 // them for comparison. Header only, like BenchSupport.h.
 
 #include "bench/BenchSupport.h"
+#include "bench/LayerBench.h"
 #include "db/access/ZConnection.h"
-#include "db/access/ZQuery.h"
 
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -39,20 +39,11 @@ inline void Connect(TZConnection &c)
     c.connect();
 }
 
-inline QVariant Scalar(TZConnection &c, const QString &sql)
-{
-    TZQuery q;
-    q.setConnection(&c);
-    q.setSQL(sql);
-    q.open();
-    return q.field(0).value();
-}
-
 // Makes the table bench_read of `rows` rows unless it is there with that many.
 inline void EnsureReadTable(TZConnection &c, int rows)
 {
-    const bool exists = Scalar(c, QStringLiteral("select to_regclass('bench_read') is not null")).toBool();
-    if (exists && Scalar(c, QStringLiteral("select count(*) from bench_read")).toLongLong() == rows)
+    const bool exists = BenchSupport::scalar(c, QStringLiteral("select to_regclass('bench_read') is not null")).toBool();
+    if (exists && BenchSupport::scalar(c, QStringLiteral("select count(*) from bench_read")).toLongLong() == rows)
         return;
     std::printf("generating %d rows ...\n", rows);
     c.executeDirect(QStringLiteral("drop table if exists bench_read"));
@@ -70,7 +61,7 @@ inline void EnsureReadTable(TZConnection &c, int rows)
 // Size of the table's values in the server's text form, in MB.
 inline double ReadTableTextMB(TZConnection &c)
 {
-    return Scalar(c, QStringLiteral(
+    return BenchSupport::scalar(c, QStringLiteral(
         "select sum(octet_length(id::text) + octet_length(big::text) + octet_length(ratio::text) "
         "+ octet_length(price::text) + octet_length(code) + octet_length(note) + octet_length(day::text) "
         "+ octet_length(stamp::text)) from bench_read")).toDouble() / (1024.0 * 1024.0);

@@ -11,7 +11,7 @@
 // values in the server's text form.
 
 #include "bench/BenchSupport.h"
-#include "bench/HeldRows.h"
+#include "bench/LayerBench.h"
 #include "bench/MySQLBench.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"

@@ -11,7 +11,7 @@
 // the server's text form.
 
 #include "bench/BenchSupport.h"
-#include "bench/HeldRows.h"
+#include "bench/LayerBench.h"
 #include "bench/PostgresBench.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"

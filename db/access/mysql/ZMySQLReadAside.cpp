@@ -7,7 +7,7 @@
 namespace {
 
 // Rows handed to the cursor at a time; fewer when it waits for them.
-constexpr int chunkRows = 4096;
+constexpr int chunkRows = 65536;
 constexpr int waitedChunkRows = 64;
 constexpr qint64 waitedChunkNs = 2'000'000;
 

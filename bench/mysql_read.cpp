@@ -58,19 +58,26 @@ int main(int argc, char **argv)
         }
         // The same rows streamed from the server as they are read (the
         // library's "use result" mode, what read-only queries ask for): no
-        // whole copy of the result in the client library first.
-        double bestStreamed = 1e30;
-        for (int run = 0; run < runs; ++run) {
-            TZQuery q;
-            q.setConnection(&connection);
-            q.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
-            q.setSQL(QString::fromLatin1(ReadQuery));
-            QElapsedTimer timer;
-            timer.start();
-            q.open();
-            q.fetchUpTo(-1);
-            bestStreamed = std::min(bestStreamed, timer.nsecsElapsed() / 1e9);
-        }
+        // whole copy of the result in the client library first; then also
+        // read aside by a thread of their own, as the query tab's grid reads.
+        const auto bestOf = [&](const QStringList &properties) {
+            double best = 1e30;
+            for (int run = 0; run < runs; ++run) {
+                TZQuery q;
+                q.setConnection(&connection);
+                for (const QString &name : properties)
+                    q.properties().setValue(name, QStringLiteral("True"));
+                q.setSQL(QString::fromLatin1(ReadQuery));
+                QElapsedTimer timer;
+                timer.start();
+                q.open();
+                q.fetchUpTo(-1);
+                best = std::min(best, timer.nsecsElapsed() / 1e9);
+            }
+            return best;
+        };
+        const double bestStreamed = bestOf({QStringLiteral("UseResult")});
+        const double bestAside = bestOf({QStringLiteral("UseResult"), QStringLiteral("ReadAside")});
 
         std::printf("rows: %d of 8 columns; server %s, client library %s; best of %d runs\n", read,
                     qPrintable(connection.serverVersion()), qPrintable(connection.clientVersion()), runs);
@@ -79,8 +86,10 @@ int main(int argc, char **argv)
                     rows / bestClient);
         std::printf("layer streamed (\"UseResult\"):               %.3f s, %.0f rows/s\n", bestStreamed,
                     read / bestStreamed);
-        std::printf("layer / client rows/s: %.2f whole result, %.2f streamed\n", bestClient / bestLayer,
-                    bestClient / bestStreamed);
+        std::printf("layer streamed and read aside (\"ReadAside\"): %.3f s, %.0f rows/s\n", bestAside,
+                    read / bestAside);
+        std::printf("layer / client rows/s: %.2f whole result, %.2f streamed, %.2f read aside\n",
+                    bestClient / bestLayer, bestClient / bestStreamed, bestClient / bestAside);
         std::printf("peak memory: layer process %.1f MB, client %.1f MB\n", BenchSupport::peakRssMB(), clientPeakMB);
         std::printf("held by the data set: %.1f MB for %.1f MB of text (%.2f x)\n", heldMB, textMB, heldMB / textMB);
     } catch (const EZDatabaseError &e) {

@@ -4,11 +4,15 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace {
 
-// Rows handed to the cursor at a time; fewer when it waits for them.
+// Rows handed to the cursor at a time. A cursor that waits gets what came
+// within a short time, at first as few as 64 rows, twice as many each time it
+// waits again (one hand-over a row would cost more than the row).
 constexpr int chunkRows = 65536;
-constexpr int waitedChunkRows = 64;
+constexpr int firstWaitedRows = 64;
 constexpr qint64 waitedChunkNs = 2'000'000;
 
 } // namespace
@@ -36,6 +40,7 @@ void TZMySQLReadAside::run()
     TZRowCache filling;
     filling.reset(columns);
     qint64 kept = 0;
+    int waitedRows = firstWaitedRows;
     QElapsedTimer waited;
     std::exception_ptr error;
     {
@@ -87,7 +92,9 @@ void TZMySQLReadAside::run()
             if (!hand && FWanted.load(std::memory_order_relaxed)) {
                 if (!waited.isValid())
                     waited.start();
-                hand = filling.rowCount() >= waitedChunkRows || waited.nsecsElapsed() >= waitedChunkNs;
+                hand = filling.rowCount() >= waitedRows || waited.nsecsElapsed() >= waitedChunkNs;
+                if (hand)
+                    waitedRows = std::min(waitedRows * 2, chunkRows);
             }
             if (hand) {
                 publish(filling);

@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <sys/resource.h>
 
@@ -24,6 +28,38 @@ inline double peakRssMB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+}
+
+// The peak resident memory of the children that ended so far (a client
+// program run beside the benchmark).
+inline double childrenPeakRssMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Best wall time of `runs` runs of `program` with `args` in `env`, its
+// output to /dev/null. Negative when it did not run (the reason on stderr).
+inline double bestRunSeconds(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+                             int runs)
+{
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        QProcess cli;
+        cli.setProcessEnvironment(env);
+        cli.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        cli.start(program, args);
+        if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+            std::fprintf(stderr, "%s did not run: %s %s\n", qPrintable(program), qPrintable(cli.errorString()),
+                         cli.readAllStandardError().constData());
+            return -1;
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
 }
 
 // A benchmark's generated input: "[size in MB] [file]" from the command line,

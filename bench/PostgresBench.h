@@ -5,19 +5,13 @@
 // connection, the one-million-row table they share, and psql run beside
 // them for comparison. Header only, like BenchSupport.h.
 
+#include "bench/BenchSupport.h"
+#include "bench/LayerBench.h"
 #include "db/access/ZConnection.h"
-#include "db/access/ZQuery.h"
-#include "db/access/ZRowCache.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include <malloc.h>
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
 
 namespace PostgresBench {
@@ -45,20 +39,11 @@ inline void Connect(TZConnection &c)
     c.connect();
 }
 
-inline QVariant Scalar(TZConnection &c, const QString &sql)
-{
-    TZQuery q;
-    q.setConnection(&c);
-    q.setSQL(sql);
-    q.open();
-    return q.field(0).value();
-}
-
 // Makes the table bench_read of `rows` rows unless it is there with that many.
 inline void EnsureReadTable(TZConnection &c, int rows)
 {
-    const bool exists = Scalar(c, QStringLiteral("select to_regclass('bench_read') is not null")).toBool();
-    if (exists && Scalar(c, QStringLiteral("select count(*) from bench_read")).toLongLong() == rows)
+    const bool exists = BenchSupport::scalar(c, QStringLiteral("select to_regclass('bench_read') is not null")).toBool();
+    if (exists && BenchSupport::scalar(c, QStringLiteral("select count(*) from bench_read")).toLongLong() == rows)
         return;
     std::printf("generating %d rows ...\n", rows);
     c.executeDirect(QStringLiteral("drop table if exists bench_read"));
@@ -76,28 +61,14 @@ inline void EnsureReadTable(TZConnection &c, int rows)
 // Size of the table's values in the server's text form, in MB.
 inline double ReadTableTextMB(TZConnection &c)
 {
-    return Scalar(c, QStringLiteral(
+    return BenchSupport::scalar(c, QStringLiteral(
         "select sum(octet_length(id::text) + octet_length(big::text) + octet_length(ratio::text) "
         "+ octet_length(price::text) + octet_length(code) + octet_length(note) + octet_length(day::text) "
         "+ octet_length(stamp::text)) from bench_read")).toDouble() / (1024.0 * 1024.0);
 }
 
-// The heap in use, the row cache's own mappings included.
-inline double HeapMB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd + TZRowCache::mappedBytes()) / (1024.0 * 1024.0);
-}
-
-inline double ChildrenPeakRssMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 // Best wall time of `runs` runs of psql --csv with `query` to /dev/null; the
-// psql peak memory is ChildrenPeakRssMB() afterwards. Run it before the
+// psql peak memory is BenchSupport::childrenPeakRssMB() afterwards. Run it before the
 // process holds rows: a child starts as a copy of this process. Negative
 // when psql did not run.
 inline double BestPsqlSeconds(const char *query, int runs)
@@ -112,22 +83,7 @@ inline double BestPsqlSeconds(const char *query, int runs)
                               QStringLiteral("-U"), qEnvironmentVariable("OL_TEST_PG_USER"),
                               QStringLiteral("-d"), qEnvironmentVariable("OL_TEST_PG_DATABASE"),
                               QStringLiteral("-c"), QString::fromLatin1(query)};
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        QProcess cli;
-        cli.setProcessEnvironment(env);
-        cli.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        cli.start(psql, args);
-        if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
-            std::fprintf(stderr, "psql did not run: %s %s\n", qPrintable(cli.errorString()),
-                         cli.readAllStandardError().constData());
-            return -1;
-        }
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
+    return BenchSupport::bestRunSeconds(psql, args, env, runs);
 }
 
 } // namespace PostgresBench

@@ -11,6 +11,7 @@
 // the server's text form.
 
 #include "bench/BenchSupport.h"
+#include "bench/LayerBench.h"
 #include "bench/PostgresBench.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
@@ -40,10 +41,10 @@ int main(int argc, char **argv)
         const double bestPsql = BestPsqlSeconds(ReadQuery, runs);
         if (bestPsql < 0)
             return 1;
-        const double psqlPeakMB = ChildrenPeakRssMB();
+        const double psqlPeakMB = BenchSupport::childrenPeakRssMB();
         int read = 0;
         for (int run = 0; run < runs; ++run) {
-            const double heapBefore = HeapMB();
+            const double heapBefore = BenchSupport::heapMB();
             TZQuery q;
             q.setConnection(&connection);
             q.setSQL(QString::fromLatin1(ReadQuery));
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
             q.open();
             read = q.fetchUpTo(-1);
             bestLayer = std::min(bestLayer, timer.nsecsElapsed() / 1e9);
-            heldMB = HeapMB() - heapBefore;
+            heldMB = BenchSupport::heapMB() - heapBefore;
         }
 
         std::printf("rows: %d of 8 columns; PostgreSQL server %s, libpq %s; best of %d runs\n", read,

@@ -453,17 +453,26 @@ void TRunCycle::queueStatement(const TScriptDispatch &Dispatch)
         !FPreamble.contains(QStringLiteral("/*-*/"))
         && (S.HasDatasetFlag || FPreamble.contains(QStringLiteral("/*+*/"))
             || StatementReturnsRows(S.CurrStatementText, cm.GetOurProtocol()));
-    // A PostgreSQL result is read from the connection as the grid asks for
-    // rows, not held whole by the client library beside the rows held here;
-    // a later statement on the connection reads the rest aside first. Edit
-    // mode keeps the whole result: it needs the columns' tables.
-    if (returnsRows && !editMode && cm.ZConn().isProtocol(QStringLiteral("postgresql")))
-        query->properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+    // The tab resolves "use the option" itself: the queue takes a plain limit.
+    const int limit = S.QuerySelectLimit < -1 ? intOption("QuerySelectLimit", -1) : S.QuerySelectLimit;
+    // A result is read from the connection as it comes, not held whole by
+    // the client library beside the rows held here. PostgreSQL's waits on
+    // the server for the grid's fetches (a later statement reads the rest
+    // aside first); MariaDB's is read aside, up to the limit, as it comes,
+    // since its server drops a client that pauses. Edit mode keeps the
+    // whole result: it needs the columns' tables.
+    if (returnsRows && !editMode) {
+        const bool mysql = cm.ZConn().isProtocol(QStringLiteral("mysql"));
+        if (mysql || cm.ZConn().isProtocol(QStringLiteral("postgresql")))
+            query->properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+        if (mysql) {
+            query->properties().setValue(QStringLiteral("ReadAside"), QStringLiteral("True"));
+            query->properties().setValue(QStringLiteral("ReadAsideRows"), QString::number(qMax(0, limit)));
+        }
+    }
     TZAbstractRODataset *q = query.get();
     *FInFlight = std::move(query);
     if (returnsRows) {
-        // The tab resolves "use the option" itself: the queue takes a plain limit.
-        const int limit = S.QuerySelectLimit < -1 ? intOption("QuerySelectLimit", -1) : S.QuerySelectLimit;
         cm.QueueQuery(q, limit, std::move(done), FCancelEvent, editMode ? 0 : fetch);
     } else {
         cm.QueueCommand(q, std::move(done), FCancelEvent);

@@ -335,3 +335,55 @@ TEST_F(MySQLDriver, ThePluginFolderPropertyTellsTheLibraryWhereItsPluginsAre)
 }
 
 } // namespace
+
+namespace {
+
+// A query read as the query tab's grid reads it: streamed, the rows read
+// aside as they come, the first `keep` of them kept (0: all).
+std::unique_ptr<TZQuery> readAside(TZConnection &conn, const QString &sql, int keep)
+{
+    auto q = std::make_unique<TZQuery>();
+    q->setConnection(&conn);
+    q->properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+    q->properties().setValue(QStringLiteral("ReadAside"), QStringLiteral("True"));
+    q->properties().setValue(QStringLiteral("ReadAsideRows"), QString::number(keep));
+    q->setSQL(sql);
+    q->open();
+    return q;
+}
+
+} // namespace
+
+TEST_F(MySQLDriver, RowsReadAsideKeepTheirLimitWhileOtherStatementsRun)
+{
+    for (const int keep : {0, 50}) {
+        SCOPED_TRACE(keep);
+        auto q = readAside(*conn, QStringLiteral("select seq from seq_1_to_5000"), keep);
+        EXPECT_EQ(scalar(QStringLiteral("select 7")), QVariant(7));
+        const int expected = keep > 0 ? keep : 5000;
+        EXPECT_EQ(q->fetchUpTo(-1), expected);
+        q->setRecNo(expected);
+        EXPECT_EQ(q->field(0).value().toInt(), expected);
+    }
+}
+
+TEST_F(MySQLDriver, AStoppedResultReadAsideGivesItsRowsThenTheServersError)
+{
+    auto q = readAside(*conn, QStringLiteral("select seq from seq_1_to_100000000"), 0);
+    EXPECT_EQ(q->fetchUpTo(1000), 1000);
+    ASSERT_TRUE(q->abortPendingRows());
+    int code = 0;
+    int before = 0;
+    try {
+        q->fetchUpTo(-1);
+    } catch (const EZSQLException &e) {
+        code = e.errorCode();
+        before = q->recordCount();
+    }
+    EXPECT_EQ(code, 1317);   // query execution was interrupted
+    EXPECT_GE(before, 1000);
+    EXPECT_LT(before, 100000000);
+    q->setRecNo(before);
+    EXPECT_EQ(q->field(0).value().toInt(), before);
+    EXPECT_EQ(scalar(QStringLiteral("select 3")), QVariant(3));
+}

@@ -55,19 +55,22 @@ protected:
         Table = u"rc_"_s + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
     }
 
-    // The server process of the tab's session.
-    int backendPid(TTabForm &Tab)
+    // The number of the tab's session at the server, as `Sql` gives it.
+    int sessionId(TTabForm &Tab, const QString &Sql)
     {
-        run(u"select pg_backend_pid();"_s);
+        run(Sql);
         return gridDataSet(Tab) ? gridDataSet(Tab)->currentValue(0).toInt() : 0;
     }
 
-    // The state of a server process as another session sees it.
-    static QString sessionState(int Pid)
+    // The server process of the tab's session.
+    int backendPid(TTabForm &Tab) { return sessionId(Tab, u"select pg_backend_pid();"_s); }
+
+    // The first value of `Sql` run by another session of the server.
+    static QString askAside(const char *Prefix, const QString &Protocol, const QString &Sql)
     {
-        const ServerEnv env = ServerEnv::read("OL_TEST_PG_");
+        const ServerEnv env = ServerEnv::read(Prefix);
         TZConnection watcher;
-        watcher.setProtocol(u"postgresql"_s);
+        watcher.setProtocol(Protocol);
         watcher.setHostName(env.host);
         watcher.setPort(env.port);
         watcher.setDatabase(env.database);
@@ -76,9 +79,22 @@ protected:
         watcher.connect();
         TZQuery state;
         state.setConnection(&watcher);
-        state.setSQL(u"select state from pg_stat_activity where pid = %1"_s.arg(Pid));
+        state.setSQL(Sql);
         state.open();
         return state.currentValue(0).toString();
+    }
+
+    // The state of a server process as another session sees it.
+    static QString sessionState(int Pid)
+    {
+        return askAside("OL_TEST_PG_", u"postgresql"_s, u"select state from pg_stat_activity where pid = %1"_s.arg(Pid));
+    }
+
+    // What a MariaDB session does ("Query", "Sleep") as another session sees it.
+    static QString mariaDbCommand(int Id)
+    {
+        return askAside("OL_TEST_MY_", u"mysql"_s,
+                        u"select command from information_schema.processlist where id = %1"_s.arg(Id));
     }
 
     QString Table;
@@ -156,6 +172,75 @@ TEST_F(RunServerFixture, PostgresStopEndsTheRowsTheServerStillSends)
     for (int i = 0; i < 50 && (state = sessionState(session)) == u"active"_s; ++i)
         QThread::msleep(100);
     EXPECT_NE(state, u"active"_s);
+
+    tab.LogMemo->clear();
+    run(u"select 3 as three;"_s);
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 3) << log().toStdString();
+}
+
+TEST_F(RunServerFixture, MariaDbGridReadsALargeResultAsItGoes)
+{
+    logOn("OL_TEST_MY_", u"MySQL"_s);
+    TTabForm &tab = runTab();
+    const int session = sessionId(tab, u"select connection_id();"_s);
+
+    // Rows that come slowly: the grid shows its first ones while the server
+    // still sends the rest.
+    tab.FetchSize = 100;
+    run(u"select seq as x, repeat('x', 2000) as pad from seq_1_to_300 where sleep(0.01) = 0;"_s);
+    EXPECT_EQ(rowsPane(), u"100 fetched"_s) << log().toStdString();
+    EXPECT_EQ(mariaDbCommand(session), u"Query"_s);
+
+    EXPECT_TRUE(tab.FetchNext(-1));
+    EXPECT_EQ(rowsPane(), u"300 rows"_s);
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    gridDataSet(tab)->setRecNo(300);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 300);
+    run(u"select 2 as two;"_s);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 2) << log().toStdString();
+}
+
+TEST_F(RunServerFixture, MariaDbResultLeftPastTheServersWriteTimeoutStaysWhole)
+{
+    logOn("OL_TEST_MY_", u"MySQL"_s);
+    TTabForm &tab = runTab();
+    // The server drops a client that takes nothing for this long.
+    run(u"set session net_write_timeout = 1;"_s);
+
+    // About 40 MB of rows, more than the socket holds, left on the first
+    // hundred well past the time-out.
+    tab.FetchSize = 100;
+    run(u"select seq as x, repeat('x', 2000) as pad from seq_1_to_20000;"_s);
+    EXPECT_EQ(rowsPane(), u"100 fetched"_s) << log().toStdString();
+    QThread::msleep(3000);
+
+    EXPECT_TRUE(tab.FetchNext(-1));
+    EXPECT_EQ(rowsPane(), u"20,000 rows"_s) << log().toStdString();
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    ASSERT_NE(gridDataSet(tab), nullptr);
+    gridDataSet(tab)->setRecNo(20000);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 20000);
+    run(u"select 2 as two;"_s);
+    EXPECT_EQ(gridDataSet(tab)->currentValue(0).toInt(), 2) << log().toStdString();
+}
+
+TEST_F(RunServerFixture, MariaDbStopEndsTheRowsTheServerStillSends)
+{
+    logOn("OL_TEST_MY_", u"MySQL"_s);
+    TTabForm &tab = runTab();
+    const int session = sessionId(tab, u"select connection_id();"_s);
+    tab.FetchSize = 0;
+    QTimer::singleShot(700, &tab, [&tab] { tab.SQLBreak(); });
+    run(u"select seq as x from seq_1_to_1000000000;\nselect 2 as two;"_s);
+    EXPECT_TRUE(log().contains(u"User Canceled script."_s)) << log().toStdString();
+    EXPECT_FALSE(log().contains(u"Ran 2 of 2"_s)) << log().toStdString();
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    // The server stops sending.
+    QString command;
+    for (int i = 0; i < 50 && (command = mariaDbCommand(session)) == u"Query"_s; ++i)
+        QThread::msleep(100);
+    EXPECT_NE(command, u"Query"_s);
 
     tab.LogMemo->clear();
     run(u"select 3 as three;"_s);

@@ -134,7 +134,10 @@ TZDriverCapabilities TZMySQLConnection::capabilities() const
 std::unique_ptr<IZDriverStatement> TZMySQLConnection::prepare(const TZRewrittenSql &sql, const TZProperties &options)
 {
     const bool streamed = options.boolValue(QStringLiteral("UseResult")) || options.boolValue(QStringLiteral("Streaming"));
-    return std::make_unique<TZMySQLStatement>(FDb, sql, streamed);
+    std::optional<qint64> readAside;
+    if (options.boolValue(QStringLiteral("ReadAside")))
+        readAside = qMax(0, options.intValue(QStringLiteral("ReadAsideRows"), 0));
+    return std::make_unique<TZMySQLStatement>(FDb, sql, streamed, readAside);
 }
 
 void TZMySQLConnection::begin(TZTransactIsolationLevel level, bool readOnly)

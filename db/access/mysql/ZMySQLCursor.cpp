@@ -1,5 +1,7 @@
 #include "db/access/mysql/ZMySQLCursor.h"
 
+#include "db/access/mysql/ZMySQLReadAside.h"
+
 TZMySQLCursor::TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, TZMyResultPtr result)
     : FDb(std::move(db))
     , FResult(std::move(result))
@@ -7,12 +9,22 @@ TZMySQLCursor::TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, TZMyResultPtr result
     describe(FResult.get());
 }
 
-TZMySQLCursor::TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, std::shared_ptr<TZMySQLStream> stream)
+TZMySQLCursor::TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, std::shared_ptr<TZMySQLStream> stream,
+                             std::optional<qint64> keep)
     : FDb(std::move(db))
     , FResult(FDb->wrap(nullptr))
     , FStream(std::move(stream))
 {
     describe(FStream->result.get());
+    if (keep)
+        FStream->aside = std::make_unique<TZMySQLReadAside>(*FDb, FStream->result.get(), FKinds, *keep);
+}
+
+TZMySQLCursor::~TZMySQLCursor()
+{
+    // Nobody reads the rows kept any more; the thread reads on to the end.
+    if (FStream && FStream->aside)
+        FStream->aside->dropRows();
 }
 
 void TZMySQLCursor::describe(MYSQL_RES *result)
@@ -45,6 +57,8 @@ MYSQL_RES *TZMySQLCursor::current() const
 
 bool TZMySQLCursor::blocksConnection() const
 {
+    if (FStream && FStream->aside)
+        return !FEnded && FStream->aside->reading();
     return FStream && !FEnded && current();
 }
 
@@ -52,6 +66,17 @@ bool TZMySQLCursor::fetch(IZRowWriter &row)
 {
     if (FEnded)
         return false;
+    if (FStream && FStream->aside) {
+        try {
+            if (FStream->aside->fetch(row))
+                return true;
+        } catch (...) {
+            FEnded = true;
+            throw;
+        }
+        FEnded = true;
+        return false;
+    }
     MYSQL_RES *result = current();
     if (!result) {
         // Another statement took the connection: what was left is gone.

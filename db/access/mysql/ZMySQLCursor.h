@@ -8,13 +8,16 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 // The rows of one MariaDB/MySQL result. Either a whole result that the
 // client library holds (the connection is free for other statements), or a
 // streamed one read row by row from the connection: that one blocks the
 // connection until its last row is read, and ends early, without error,
 // when another statement took the connection meanwhile (the layer drains
-// such a cursor before that happens).
+// such a cursor before that happens). A streamed result read aside (see
+// TZMySQLReadAside) blocks the connection only until its thread has read
+// the last row; the rows it kept stay readable after that.
 //
 // Column origins (for editing): the database, table and column the server
 // names for a plain column of a table or view.
@@ -23,8 +26,11 @@ class TZMySQLCursor : public IZDriverCursor
 public:
     // A whole result.
     TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, TZMyResultPtr result);
-    // A streamed result.
-    TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, std::shared_ptr<TZMySQLStream> stream);
+    // A streamed result; with `keep` set, its rows are read aside, the first
+    // *keep of them kept (0: all).
+    TZMySQLCursor(std::shared_ptr<TZMySQLDb> db, std::shared_ptr<TZMySQLStream> stream,
+                  std::optional<qint64> keep = std::nullopt);
+    ~TZMySQLCursor() override;
 
     int columnCount() const override { return int(FColumns.size()); }
     const TZColumnDesc &column(int index) const override { return FColumns.at(index); }

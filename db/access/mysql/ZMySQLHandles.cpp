@@ -1,11 +1,29 @@
 #include "db/access/mysql/ZMySQLHandles.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/mysql/ZMySQLReadAside.h"
 
 #include <errmsg.h>
 
+TZMySQLStream::TZMySQLStream() = default;
+
+TZMySQLStream::~TZMySQLStream() = default;
+
+void TZMySQLStream::finish()
+{
+    if (aside)
+        aside->finish();
+    // Freeing a streamed result reads its remaining rows.
+    result.reset();
+}
+
 TZMySQLDb::~TZMySQLDb()
 {
+    if (stream && stream->aside && stream->aside->reading()) {
+        // Closing: the server need not send the rest.
+        cancel();
+        stream->finish();
+    }
     if (conn)
         api->close(conn);
     endpoint.password.fill('\0');
@@ -14,8 +32,7 @@ TZMySQLDb::~TZMySQLDb()
 void TZMySQLDb::finishPending()
 {
     if (stream) {
-        // Freeing a streamed result reads its remaining rows.
-        stream->result.reset();
+        stream->finish();
         stream.reset();
     }
     while (api->moreResults(conn)) {

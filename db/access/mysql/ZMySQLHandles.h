@@ -21,12 +21,22 @@ struct TZMyResultDeleter
 };
 using TZMyResultPtr = std::unique_ptr<MYSQL_RES, TZMyResultDeleter>;
 
+class TZMySQLReadAside;
+
 // A streamed result being read from the connection, shared by the statement
 // and its cursor; `result` is null once its rows are read or abandoned.
+// With `aside`, a thread of its own reads the rows from the connection.
 struct TZMySQLStream
 {
     quint64 query = 0;
     TZMyResultPtr result;
+    std::unique_ptr<TZMySQLReadAside> aside;   // ends before `result` goes
+
+    TZMySQLStream();
+    ~TZMySQLStream();
+    // Leaves the connection free: the rows not read yet are read and
+    // dropped (those read aside stay with `aside`), then the result goes.
+    void finish();
 };
 
 // What a second, short-lived connection needs to stop a statement (the

@@ -75,12 +75,15 @@ public:
 
 } // namespace
 
-TZMySQLStatement::TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrittenSql &sql, bool streamed)
+TZMySQLStatement::TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrittenSql &sql, bool streamed,
+                                   std::optional<qint64> readAside)
     : FDb(std::move(db))
     , FSql(sql)
-    , FStreamed(streamed)
     , FIsCall(startsWithCall(sql.sql))
 {
+    FStreamed = streamed && !(readAside && FIsCall);
+    if (FStreamed)
+        FReadAside = readAside;
 }
 
 QByteArray TZMySQLStatement::literal(const TZMySQLDb &db, const TZBindValue &bind)
@@ -237,7 +240,7 @@ TZDriverResult TZMySQLStatement::current(bool streamed)
         FStream->query = FDb->queries;
         FStream->result = FDb->wrap(res);
         FDb->stream = FStream;
-        result.cursor = std::make_unique<TZMySQLCursor>(FDb, FStream);
+        result.cursor = std::make_unique<TZMySQLCursor>(FDb, FStream, FReadAside);
         return result;
     }
     TZMyResultPtr res = FDb->wrap(nullptr);
@@ -277,7 +280,7 @@ std::optional<TZDriverResult> TZMySQLStatement::nextResult()
     if (FQuery != FDb->queries)
         return std::nullopt;
     // Rows of the current result that nobody read are skipped.
-    FStream->result.reset();
+    FStream->finish();
     FDb->stream.reset();
     for (;;) {
         if (!FDb->next())

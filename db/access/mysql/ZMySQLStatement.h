@@ -29,11 +29,17 @@
 // client library, so the connection is free at once. Streamed (the data
 // set's "UseResult" or "Streaming" property true), rows are read one at a
 // time from the connection as the cursor fetches them; a CALL with output
-// parameters is never streamed.
+// parameters is never streamed. Streamed and read aside (`readAside` set:
+// the property "ReadAside" true, "ReadAsideRows" the rows to keep, 0 for
+// all), a thread reads the rows from the connection as they come and keeps
+// them until the cursor takes them, so that the server never waits for a
+// reader that pauses; a CALL is then read whole, as its later statements
+// run only as its results are read.
 class TZMySQLStatement : public IZDriverStatement
 {
 public:
-    TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrittenSql &sql, bool streamed);
+    TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrittenSql &sql, bool streamed,
+                     std::optional<qint64> readAside = std::nullopt);
 
     TZDriverResult execute(const QList<TZBindValue> &values) override;
     std::optional<TZDriverResult> nextResult() override;
@@ -64,6 +70,7 @@ private:
     std::shared_ptr<TZMySQLDb> FDb;
     TZRewrittenSql FSql;
     bool FStreamed;
+    std::optional<qint64> FReadAside;
     bool FIsCall;
     std::deque<TZDriverResult> FResults;
     std::shared_ptr<TZMySQLStream> FStream;

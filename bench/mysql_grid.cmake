@@ -1,0 +1,1 @@
+ol_add_bench(mysql_grid DEPS grid_manager sql_vars db_access_drivers)

@@ -3,6 +3,7 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
 #include "tests/db_access/QtPrinters.h"
+#include "tests/support/SessionFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 #include <memory>
 
 // A connection to a new SQLite database file in a private folder.
-class SqliteFixture : public ::testing::Test
+class SqliteFixture : public SessionFixture
 {
 protected:
     void SetUp() override
@@ -27,21 +28,6 @@ protected:
         exec(QStringLiteral("PRAGMA synchronous = OFF"));
     }
 
-    void TearDown() override { conn.reset(); }
-
-    void exec(const QString &sql) { conn->executeDirect(sql); }
-
-    // A query on the connection, opened on `sql`.
-    std::unique_ptr<TZQuery> open(const QString &sql)
-    {
-        auto q = std::make_unique<TZQuery>();
-        q->setConnection(conn.get());
-        q->setSQL(sql);
-        q->open();
-        return q;
-    }
-
     QString dir;
     QString path;
-    std::unique_ptr<TZConnection> conn;
 };

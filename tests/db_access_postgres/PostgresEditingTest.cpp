@@ -3,8 +3,6 @@
 #include "db/access/ZReadOnlyQuery.h"
 #include "tests/db_access/EditingHelpers.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const QString notUnique = QStringLiteral("The record could not be identified uniquely; no change was made.");
@@ -18,20 +16,8 @@ protected:
         PostgresFixture::SetUp();
         if (HasFatalFailure())
             return;
-        static int count = 0;
-        schema = QStringLiteral("edit_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        exec(QStringLiteral("create schema %1").arg(schema));
+        makeSchema(QStringLiteral("edit"));
         exec(QStringLiteral("set search_path to %1").arg(schema));
-    }
-
-    void TearDown() override
-    {
-        if (conn && conn->connected()) {
-            if (conn->inTransaction())
-                conn->rollback();
-            exec(QStringLiteral("drop schema %1 cascade").arg(schema));
-        }
-        PostgresFixture::TearDown();
     }
 
     // Every row of `sql` as the server holds it, cells as texts ("NULL" for NULL).
@@ -49,8 +35,6 @@ protected:
     {
         return OLTest::databaseErrorOf(f);
     }
-
-    QString schema;
 };
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZStoredProc.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 // A schema of its own per test (tests run side by side on one database),
@@ -17,9 +15,7 @@ protected:
         PostgresFixture::SetUp();
         if (HasFatalFailure())
             return;
-        static int count = 0;
-        schema = QStringLiteral("meta_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        exec(QStringLiteral("create schema %1").arg(schema));
+        makeSchema(QStringLiteral("meta"));
         exec(QStringLiteral("set search_path to %1, public").arg(schema));
         const char *statements[] = {
             "create table dept (id serial primary key, name varchar(30) not null)",
@@ -59,13 +55,6 @@ protected:
             exec(QString::fromUtf8(statement));
     }
 
-    void TearDown() override
-    {
-        if (conn && conn->connected())
-            exec(QStringLiteral("drop schema %1 cascade").arg(schema));
-        PostgresFixture::TearDown();
-    }
-
     // The values of `column` joined with those of the further columns, one
     // text per row ("emp_1 TABLE").
     static QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
@@ -81,8 +70,6 @@ protected:
     }
 
     IZDatabaseMetadata &meta() { return conn->metadata(); }
-
-    QString schema;
 };
 
 TEST_F(PostgresMetadata, CatalogsSchemasAndTableTypes)

@@ -2,8 +2,6 @@
 
 #include "db/access/ZStoredProc.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 // Routines in a schema of their own per test (tests run side by side).
@@ -15,16 +13,7 @@ protected:
         PostgresFixture::SetUp();
         if (HasFatalFailure())
             return;
-        static int count = 0;
-        schema = QStringLiteral("proc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        exec(QStringLiteral("create schema %1").arg(schema));
-    }
-
-    void TearDown() override
-    {
-        if (conn && conn->connected())
-            exec(QStringLiteral("drop schema %1 cascade").arg(schema));
-        PostgresFixture::TearDown();
+        makeSchema(QStringLiteral("proc"));
     }
 
     std::unique_ptr<TZStoredProc> proc(const QString &name)
@@ -34,8 +23,6 @@ protected:
         p->setStoredProcName(schema + u'.' + name);
         return p;
     }
-
-    QString schema;
 };
 
 } // namespace

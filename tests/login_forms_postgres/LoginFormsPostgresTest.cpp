@@ -21,10 +21,8 @@ protected:
     {
         LoginFormsFixture::SetUp();
         pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        database = QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database);
+        ASSERT_TRUE(pg.running());
+        database = pg.address();
     }
 
     void TearDown() override

@@ -5,8 +5,6 @@
 #include "db/access/ZStoredProc.h"
 #include "tests/db_access_postgres/PostgresFixture.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,19 +18,8 @@ protected:
         PostgresFixture::SetUp();
         if (HasFatalFailure())
             return;
-        static int count = 0;
-        schema = QStringLiteral("vars_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        exec(QStringLiteral("create schema %1").arg(schema));
+        makeSchema(QStringLiteral("vars"));
     }
-
-    void TearDown() override
-    {
-        if (conn && !schema.isEmpty())
-            exec(QStringLiteral("drop schema %1 cascade").arg(schema));
-        PostgresFixture::TearDown();
-    }
-
-    QString schema;
 
     // A prepared call of `name` on the test server.
     std::unique_ptr<TZStoredProc> call(const QString &name)

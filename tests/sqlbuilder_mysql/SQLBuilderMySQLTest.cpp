@@ -14,9 +14,7 @@ protected:
     {
         BuilderFixture::SetUp();
         my = MySQLServer::fromEnvironment();
-        ASSERT_FALSE(my.host.isEmpty())
-            << "The MariaDB test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
+        ASSERT_TRUE(my.running());
         // Databases of the test's own, so that runs in parallel do not meet.
         const QString pid = QString::number(QCoreApplication::applicationPid());
         own = my.database + QStringLiteral("_sba") + pid;

@@ -13,13 +13,10 @@ protected:
     {
         BuilderFixture::SetUp();
         pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        ASSERT_TRUE(pg.running());
         // A schema of the test's own, so that runs in parallel do not meet.
         schema = QStringLiteral("sb_%1")
-                     .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                              .toLower());
+                     .arg(ownTestName());
         other = pg.connection();
         other->connect();
         dropSchema();
@@ -34,7 +31,7 @@ protected:
             other->executeDirect(QString(sql).replace(QLatin1String("%1"), schema));
         const QString profile =
             addProfile(QStringLiteral("Pg"), QStringLiteral("PostgreSQL"),
-                       QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database), pg.user, pg.password);
+                       pg.address(), pg.user, pg.password);
         editProfile(profile, [&](TLoginItem &item) { item.AutoScript = QStringLiteral("set search_path to %1").arg(schema); });
         login(profile);
         manager->RefreshCurrentSchema();

@@ -2,9 +2,8 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/firebird/ZFirebirdDriver.h"
-#include "tests/db_access_mysql/MySQLFixture.h"
-#include "tests/db_access_postgres/PostgresFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,12 +31,9 @@ std::unique_ptr<TZConnection> connection(const QString &protocol, const QString 
 }
 
 // Runs `statement` in a session of its own on the test server.
-template <typename Server>
-void runOn(const Server &server, const QString &statement)
+void runOn(const TestServer &server, const QString &statement)
 {
-    auto c = server.connection();
-    c->connect();
-    c->executeDirect(statement);
+    server.connect()->executeDirect(statement);
 }
 
 class SqliteEngine : public TestEngine
@@ -77,9 +73,7 @@ public:
     void setUp() override
     {
         server = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        ASSERT_TRUE(server.running());
         own = ownName();
         runOn(server, QStringLiteral("create schema %1").arg(own));
     }
@@ -121,9 +115,7 @@ public:
     void setUp() override
     {
         server = MySQLServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The MariaDB test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
+        ASSERT_TRUE(server.running());
         own = server.database + QStringLiteral("_") + ownName();
         runOn(server, QStringLiteral("create database %1 character set utf8mb4").arg(own));
     }

@@ -18,9 +18,7 @@ protected:
     {
         TransferFixture::SetUp();
         server = MySQLServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The MariaDB test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
+        ASSERT_TRUE(server.running());
         own = server.database + QStringLiteral("_t") + QString::number(QCoreApplication::applicationPid());
         other = server.connection();
         try {

@@ -9,22 +9,16 @@ using namespace Tranvex;
 
 namespace {
 
-class ExportPostgres : public TransferFixture
+class ExportPostgres : public WithServer<TransferFixture, PostgresServer>
 {
 protected:
     void SetUp() override
     {
-        TransferFixture::SetUp();
-        server = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        session = server.connection();
-        try {
-            session->connect();
-        } catch (const EZDatabaseError &e) {
-            FAIL() << "cannot reach the PostgreSQL test server: " << e.message().toStdString();
-        }
+        WithServer::SetUp();
+        if (HasFatalFailure())
+            return;
+        session = server.session();
+        ASSERT_TRUE(session);
         options.FImportTable.clear();
         options.FExportFileEncoding = QStringLiteral("UTF-8");
         options.FRecordDelimiter = QStringLiteral("<lf>");
@@ -38,7 +32,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    PostgresServer server;
     std::unique_ptr<TZConnection> session;
 };
 

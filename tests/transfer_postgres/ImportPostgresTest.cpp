@@ -11,28 +11,20 @@ using namespace Tranvex;
 
 namespace {
 
-class ImportPostgres : public TransferFixture
+class ImportPostgres : public WithServer<TransferFixture, PostgresServer>
 {
 protected:
     void SetUp() override
     {
-        TransferFixture::SetUp();
-        server = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        session = server.connection();
-        other = server.connection();
-        try {
-            session->connect();
-            other->connect();
-        } catch (const EZDatabaseError &e) {
-            FAIL() << "cannot reach the PostgreSQL test server: " << e.message().toStdString();
-        }
+        WithServer::SetUp();
+        if (HasFatalFailure())
+            return;
+        session = server.session();
+        other = server.session();
+        ASSERT_TRUE(session && other);
         useIsoFormats(*session);
         // Each test has its own tables, so that runs in parallel do not meet.
-        table = QStringLiteral("imp_")
-            + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+        table = QStringLiteral("imp_") + ownTestName();
         options.FImportTable = table;
         dropTables();
     }
@@ -54,7 +46,6 @@ protected:
     QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
     int committedCount() { return committedRows(QStringLiteral("select count(*) from %1").arg(table)).value(0).toInt(); }
 
-    PostgresServer server;
     std::unique_ptr<TZConnection> session;
     std::unique_ptr<TZConnection> other;
     QString table;

@@ -86,28 +86,8 @@ TEST_F(MySQLDriver, EveryColumnKindComesBackWithTheServersPrecision)
         exec(QStringLiteral("insert into t values (%1)").arg(QString::fromUtf8(c.literal)));
         auto q = open(QStringLiteral("select v from t"));
         ASSERT_EQ(q->fieldCount(), 1);
-        EXPECT_EQ(q->field(0).dataType(), c.fieldType);
-        const QVariant got = q->field(0).value();
-        if (!c.expected.isValid())
-            EXPECT_TRUE(q->field(0).isNull());
-        else if (c.expected.typeId() == QMetaType::Double)
-            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
-        else if (c.expected.typeId() == QMetaType::QByteArray)
-            EXPECT_EQ(got.toByteArray().toHex(), c.expected.toByteArray().toHex());
-        else
-            EXPECT_EQ(got, c.expected);
+        expectField(q->field(0), c.fieldType, c.expected);
     }
-}
-
-TEST_F(MySQLDriver, SizesPrecisionAndOriginsComeFromTheColumn)
-{
-    exec(QStringLiteral("create table s (n decimal(12,4), u bigint unsigned, s varchar(20))"));
-    exec(QStringLiteral("insert into s values (1.5, 1, 'x')"));
-    auto q = open(QStringLiteral("select n, u, s, s as alias, 1 + 1 as expr from s"));
-    EXPECT_EQ(q->field(0).precision(), 12);
-    EXPECT_EQ(q->field(0).scale(), 4);
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("1.5000")));
-    EXPECT_EQ(q->field(2).size(), 20);
 }
 
 TEST_F(MySQLDriver, ParametersAreWrittenInSafelyInEitherBackslashMode)
@@ -211,17 +191,6 @@ TEST_F(MySQLDriver, ErrorsCarryTheServersTextStateAndCode)
     // The connection stays in step after a failure in the middle of a text.
     EXPECT_THROW(open(QStringLiteral("select 1; select * from no_such_table; select 3")), EZSQLException);
     EXPECT_EQ(scalar(QStringLiteral("select 4")), QVariant(4));
-}
-
-TEST_F(MySQLDriver, TextsOfSeveralStatementsGiveOneResultEach)
-{
-    auto q = open(QStringLiteral("select 1 as a; create temporary table m (x int); select 'two' as b"));
-    EXPECT_EQ(q->field(0).value(), QVariant(1));
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->fieldCount(), 0);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("two")));
-    EXPECT_FALSE(q->nextResultSet());
 }
 
 TEST_F(MySQLDriver, AProcedureReturningTwoResultsGivesBothAndItsOutputs)

@@ -49,6 +49,29 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"odbc_sqlite", "StatementTextBeyondTheBasicPlane"},
      "Known fault: the SQLite ODBC driver cuts a statement's text at a character beyond the basic plane "
      "(\"unrecognized token\"); such values bound as parameters are kept whole."},
+    {{"firebird", "SeveralStatementsInOneText"},
+     "Firebird runs one statement per request; the query tab's script runner splits a text into its "
+     "statements before they reach the driver."},
+    {{"odbc_sqlite", "SeveralStatementsInOneText"},
+     "The SQLite ODBC driver takes one statement per request (\"only one SQL statement allowed\")."},
+    {{"firebird", "DecimalPrecision"},
+     "Firebird describes a result's decimal by its storage: 18 digits for one held in 64 bits, whatever "
+     "precision the column was declared with."},
+    {{"duckdb", "TextColumnSize"}, "DuckDB keeps no length of a text column: varchar(20) is varchar."},
+    {{"sqlite", "RowsChangedWithReturnedRows"},
+     "Known fault: a data change that returns rows reports no count of the rows it changed (-1); drivers give "
+     "the count with the result, before its rows are read."},
+    {{"mysql", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"duckdb", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"odbc_postgres", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"odbc_sqlite", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"odbc_sqlite", "ReturnedRows"},
+     "Known fault: the SQLite ODBC driver describes no result columns for a data change with RETURNING, so "
+     "its rows never reach the caller (inside that driver)."},
+    {{"postgres", "StatementsBeforeAFailureInOneText"},
+     "PostgreSQL runs a text of several statements sent at once as one transaction: a failing statement "
+     "undoes those before it."},
+    {{"odbc_postgres", "StatementsBeforeAFailureInOneText"}, "As on PostgreSQL."},
 };
 
 QString timeText(qint64 us)

@@ -10,7 +10,32 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+
+// A field's kind and value: NULL where `expected` holds nothing, doubles to
+// the last bit, bytes shown in hex.
+inline void expectField(const TZField &field, TFieldType fieldType, const QVariant &expected)
+{
+    EXPECT_EQ(field.dataType(), fieldType);
+    const QVariant got = field.value();
+    if (!expected.isValid())
+        EXPECT_TRUE(field.isNull());
+    else if (expected.typeId() == QMetaType::Double)
+        EXPECT_DOUBLE_EQ(got.toDouble(), expected.toDouble());
+    else if (expected.typeId() == QMetaType::QByteArray)
+        EXPECT_EQ(got.toByteArray().toHex(), expected.toByteArray().toHex());
+    else
+        EXPECT_EQ(got, expected);
+}
+
+// An expression of a select, the kind of field it gives and its value.
+struct KindCase
+{
+    const char *expression;
+    TFieldType fieldType;
+    QVariant expected;
+};
 
 // A test with one session `conn` on an engine, and what its statements need.
 // The engine's fixture makes the session in its SetUp.
@@ -33,6 +58,17 @@ protected:
 
     // The first value of `sql`.
     QVariant scalar(const QString &sql) { return open(sql)->field(0).value(); }
+
+    // Each case's expression read alone as `select` (%1 the expression) gives.
+    void expectKinds(const QString &select, std::initializer_list<KindCase> cases)
+    {
+        for (const KindCase &c : cases) {
+            SCOPED_TRACE(c.expression);
+            auto q = open(select.arg(QString::fromUtf8(c.expression)));
+            ASSERT_EQ(q->fieldCount(), 1);
+            expectField(q->field(0), c.fieldType, c.expected);
+        }
+    }
 
     // The error of `sql` opened as a query with its parameters set to `values`.
     EZSQLException errorOf(const QString &sql, const QVariantList &values = {})

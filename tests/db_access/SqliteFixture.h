@@ -13,13 +13,12 @@
 #include <memory>
 
 // A connection to a new SQLite database file in a private folder.
-class SqliteFixture : public SessionFixture
+class SqliteFixture : public FileSessionFixture
 {
 protected:
     void SetUp() override
     {
-        dir = OLTest::makeTempDir();
-        path = QDir(dir).filePath(QStringLiteral("test.db"));
+        placeFile(QStringLiteral("test.db"));
         conn = std::make_unique<TZConnection>();
         conn->setProtocol(QStringLiteral("sqlite"));
         conn->setDatabase(path);
@@ -27,7 +26,4 @@ protected:
         // Tests need no durability; a sync per statement makes them slow.
         exec(QStringLiteral("PRAGMA synchronous = OFF"));
     }
-
-    QString dir;
-    QString path;
 };

@@ -16,13 +16,12 @@
 
 // A connection to a new Firebird database file in a private folder, opened
 // by the client library's embedded engine (no server).
-class FirebirdFixture : public SessionFixture
+class FirebirdFixture : public FileSessionFixture
 {
 protected:
     void SetUp() override
     {
-        dir = OLTest::makeTempDir();
-        path = QDir(dir).filePath(QStringLiteral("test.fdb"));
+        placeFile(QStringLiteral("test.fdb"));
         try {
             ZCreateFirebirdDatabase(QString(), path, QStringLiteral("SYSDBA"));
         } catch (const EZDatabaseError &e) {
@@ -43,7 +42,4 @@ protected:
         c->setUser(QStringLiteral("SYSDBA"));
         return c;
     }
-
-    QString dir;
-    QString path;
 };

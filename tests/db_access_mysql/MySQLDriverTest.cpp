@@ -8,10 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTime>
 
-#include <thread>
 
 namespace {
 
@@ -260,22 +258,14 @@ TEST_F(MySQLDriver, AnAbortedSleepEndsAndTheConnectionGoesOn)
     QString outcome = QStringLiteral("not run");
     QElapsedTimer timer;
     timer.start();
-    std::thread worker([&] {
+    EXPECT_TRUE(abortWhileRunning(*conn, [&] {
         try {
             q.open();
             outcome = q.field(0).value().toString();
         } catch (const EZSQLException &e) {
             outcome = QString::number(e.errorCode());
         }
-    });
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        // Give the statement time to reach the server.
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
+    }));
     // The server ends an interrupted SLEEP with 1, other statements with error 1317.
     EXPECT_TRUE(outcome == u"1" || outcome == u"1317") << outcome.toStdString();
     EXPECT_LT(timer.elapsed(), 20000);

@@ -21,13 +21,13 @@
 // scripts/with-servers starts, when its variables are set) and for the
 // SQLite ODBC driver (on a database file of the test), in a folder of the
 // test's own, so nothing of the machine's configuration is read or changed.
-class OdbcFixture : public SessionFixture
+class OdbcFixture : public FileSessionFixture
 {
 protected:
     void SetUp() override
     {
-        dir = OLTest::makeTempDir();
-        sqliteFile = QDir(dir).filePath(QStringLiteral("test.sqlite"));
+        placeFile(QStringLiteral("test.sqlite"));
+        sqliteFile = path;
         pg = PostgresServer::fromEnvironment();
         write(QStringLiteral("odbcinst.ini"),
               QStringLiteral("[OlPg]\nDescription=PostgreSQL Unicode\nDriver=psqlodbcw.so\n\n"
@@ -75,7 +75,6 @@ protected:
         }
     }
 
-    QString dir;
     QString sqliteFile;
     PostgresServer pg;
 };

@@ -10,18 +10,17 @@
 #include "db/access/ZReadOnlyQuery.h"
 #include "db/access/ZStoredProc.h"
 #include "tests/db_access/QtPrinters.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <map>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -270,7 +269,8 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
     int code = 0;
     QElapsedTimer timer;
     timer.start();
-    std::thread worker([&] {
+    // Abort does nothing until the statement runs; then it stops it.
+    EXPECT_TRUE(abortWhileRunning(*conn, [&] {
         try {
             q.execSQL();
             state = QStringLiteral("finished");
@@ -278,15 +278,7 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
             state = e.sqlState();
             code = e.errorCode();
         }
-    });
-    // Abort does nothing until the statement runs; then it stops it.
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
+    }));
     EXPECT_EQ(state, f.cancelState);
     EXPECT_EQ(code, f.cancelCode);
     EXPECT_LT(timer.elapsed(), 20000);

@@ -8,11 +8,8 @@ namespace {
 class ConnMngrNamesPostgres : public WithServer<ConnMngrFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        WithServer::SetUp();
-        if (HasFatalFailure())
-            return;
         // Schemas of the test's own, so that runs in parallel do not meet.
         schema = QStringLiteral("nm_") + ownTestName();
         own.make(server, {schema + QStringLiteral("_a"), schema + QStringLiteral("_b")});

@@ -14,11 +14,8 @@ namespace {
 class ConnMngrPostgres : public WithServer<ConnMngrFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        WithServer::SetUp();
-        if (HasFatalFailure())
-            return;
         key = addProfile(QStringLiteral("Pg"), QStringLiteral("PostgreSQL"), server.address(), server.user,
                          server.password);
         other = server.connection();

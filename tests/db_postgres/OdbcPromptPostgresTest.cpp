@@ -47,11 +47,8 @@ QHash<QString, QString> entries(const QString &AConnString)
 class OdbcPromptPostgres : public WithServer<ConnMngrFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        WithServer::SetUp();
-        if (HasFatalFailure())
-            return;
         const QString odbcDir = QDir(dir).filePath(QStringLiteral("odbc"));
         QDir().mkpath(odbcDir);
         writeFile(QDir(odbcDir).filePath(QStringLiteral("odbcinst.ini")),

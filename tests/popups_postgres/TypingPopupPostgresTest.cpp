@@ -10,11 +10,8 @@ namespace {
 class TypingPopupPostgres : public WithServer<PopupFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        WithServer::SetUp();
-        if (HasFatalFailure())
-            return;
         // Schemas of the test's own, so that runs in parallel do not meet.
         a = QStringLiteral("pp_%1_a").arg(ownTestName());
         b = QStringLiteral("pp_%1_b").arg(ownTestName());

@@ -3,15 +3,20 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <QDir>
+#include <QThread>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 
 // A field's kind and value: NULL where `expected` holds nothing, doubles to
 // the last bit, bytes shown in hex.
@@ -27,6 +32,22 @@ inline void expectField(const TZField &field, TFieldType fieldType, const QVaria
         EXPECT_EQ(got.toByteArray().toHex(), expected.toByteArray().toHex());
     else
         EXPECT_EQ(got, expected);
+}
+
+// Runs `statement` (which catches its own errors) on a thread of its own and
+// stops it with `session`'s abortOperation() once it runs: an abort does
+// nothing until the statement has reached the engine. True when the stop was
+// sent; `statement` has ended by then.
+inline bool abortWhileRunning(TZConnection &session, const std::function<void()> &statement)
+{
+    std::thread worker(statement);
+    bool sent = false;
+    for (int i = 0; i < 2000 && !sent; ++i) {
+        QThread::msleep(5);
+        sent = i > 20 && session.abortOperation();
+    }
+    worker.join();
+    return sent;
 }
 
 // An expression of a select, the kind of field it gives and its value.
@@ -88,4 +109,20 @@ protected:
     }
 
     std::unique_ptr<TZConnection> conn;
+};
+
+// A session on a database file of the test's own: `path`, in a private
+// folder `dir`.
+class FileSessionFixture : public SessionFixture
+{
+protected:
+    // Names the file `name` in a new private folder.
+    void placeFile(const QString &name)
+    {
+        dir = OLTest::makeTempDir();
+        path = QDir(dir).filePath(name);
+    }
+
+    QString dir;
+    QString path;
 };

@@ -149,7 +149,8 @@ public:
 };
 
 // A fixture `Base` with the test server of `Server` as `server`, set up after
-// `Base`; a test fails when the server is not running.
+// `Base`; a test fails when the server is not running. What a test needs on
+// the server it makes in setUpOnServer().
 template <typename Base, typename Server>
 class WithServer : public Base
 {
@@ -161,7 +162,10 @@ protected:
             return;
         server = Server::fromEnvironment();
         ASSERT_TRUE(server.running());
+        setUpOnServer();
     }
+
+    virtual void setUpOnServer() {}
 
     Server server;
 };

@@ -12,11 +12,8 @@ namespace {
 class ExportPostgres : public WithServer<TransferFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        WithServer::SetUp();
-        if (HasFatalFailure())
-            return;
         session = server.session();
         ASSERT_TRUE(session);
         options.FImportTable.clear();

@@ -14,11 +14,8 @@ namespace {
 class ImportPostgres : public WithServer<TransferFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        WithServer::SetUp();
-        if (HasFatalFailure())
-            return;
         session = server.session();
         other = server.session();
         ASSERT_TRUE(session && other);

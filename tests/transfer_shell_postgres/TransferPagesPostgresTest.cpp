@@ -56,12 +56,7 @@ TEST_F(TransferPagesPostgres, ImportThroughThePageThenExport)
     form.ImportFrame()->IgnoreFirstLine->setChecked(true);
     form.ImportFrame()->ImportTableName->setText(QStringLiteral("public.\"%1\"").arg(table));
     QStringList proposed;
-    OLTest::WhenModal([&](QWidget *w) {
-        auto *map = qobject_cast<TColMapForm *>(w);
-        ASSERT_NE(map, nullptr);
-        proposed = rowsOf(map->GridStrings());
-        map->accept();
-    });
+    acceptMapping(proposed);
     form.StartImport();
     EXPECT_TRUE(form.Running);
     waitIdle(form);

@@ -92,34 +92,31 @@ TEST_F(DuckDBDriver, NullsAndValuesStayInTheirRowsAcrossChunks)
 
 TEST_F(DuckDBDriver, ParametersOfEveryKindRoundTrip)
 {
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("SELECT :a + 1 AS a1, :b AS b, :a AS a2, ':y' AS lit, :c AS c, :d AS d, :t AS t, "
-                            ":n AS n, :blob AS blob, :f AS f, :flag AS flag"));
-    ASSERT_EQ(q.params().count(), 9);
+    auto q = query(QStringLiteral("SELECT :a + 1 AS a1, :b AS b, :a AS a2, ':y' AS lit, :c AS c, :d AS d, :t AS t, "
+                                  ":n AS n, :blob AS blob, :f AS f, :flag AS flag"));
+    ASSERT_EQ(q->params().count(), 9);
     const QDateTime stamp(QDate(2024, 2, 29), QTime(12, 34, 56, 125), Qt::UTC);
-    q.params().paramByName(QStringLiteral("a")).setValue(41);
-    q.params().paramByName(QStringLiteral("b")).setValue(QStringLiteral("Grüße"));
-    q.params().paramByName(QStringLiteral("c")).setValue(QDate(2024, 2, 29));
-    q.params().paramByName(QStringLiteral("d")).setValue(stamp);
-    q.params().paramByName(QStringLiteral("t")).setValue(QTime(1, 2, 3));
-    q.params().paramByName(QStringLiteral("n")).setValue(QVariant());
-    q.params().paramByName(QStringLiteral("blob")).setValue(QByteArray("\x00\x01", 2));
-    q.params().paramByName(QStringLiteral("f")).setValue(2.5);
-    q.params().paramByName(QStringLiteral("flag")).setValue(true);
-    q.open();
-    EXPECT_EQ(q.fieldByName(QStringLiteral("a1")).value().toLongLong(), 42);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("b")).value(), QVariant(QStringLiteral("Grüße")));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("a2")).value().toLongLong(), 41);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("lit")).value(), QVariant(QStringLiteral(":y")));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("c")).value(), QVariant(QDate(2024, 2, 29)));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("d")).value(), QVariant(stamp));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("t")).value(), QVariant(QTime(1, 2, 3)));
-    EXPECT_TRUE(q.fieldByName(QStringLiteral("n")).isNull());
-    EXPECT_EQ(q.fieldByName(QStringLiteral("blob")).value(), QVariant(QByteArray("\x00\x01", 2)));
-    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("f")).value().toDouble(), 2.5);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("flag")).value(), QVariant(true));
-
+    q->params().paramByName(QStringLiteral("a")).setValue(41);
+    q->params().paramByName(QStringLiteral("b")).setValue(QStringLiteral("Grüße"));
+    q->params().paramByName(QStringLiteral("c")).setValue(QDate(2024, 2, 29));
+    q->params().paramByName(QStringLiteral("d")).setValue(stamp);
+    q->params().paramByName(QStringLiteral("t")).setValue(QTime(1, 2, 3));
+    q->params().paramByName(QStringLiteral("n")).setValue(QVariant());
+    q->params().paramByName(QStringLiteral("blob")).setValue(QByteArray("\x00\x01", 2));
+    q->params().paramByName(QStringLiteral("f")).setValue(2.5);
+    q->params().paramByName(QStringLiteral("flag")).setValue(true);
+    q->open();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("a1")).value().toLongLong(), 42);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("b")).value(), QVariant(QStringLiteral("Grüße")));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("a2")).value().toLongLong(), 41);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("lit")).value(), QVariant(QStringLiteral(":y")));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("c")).value(), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("d")).value(), QVariant(stamp));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("t")).value(), QVariant(QTime(1, 2, 3)));
+    EXPECT_TRUE(q->fieldByName(QStringLiteral("n")).isNull());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("blob")).value(), QVariant(QByteArray("\x00\x01", 2)));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("f")).value().toDouble(), 2.5);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("flag")).value(), QVariant(true));
 }
 
 TEST_F(DuckDBDriver, ErrorsCarryTheLibrarysTextAndTypeName)

@@ -155,17 +155,15 @@ TEST_F(MySQLDriver, ParameterValuesOfEveryKindReachTheServerUnchanged)
 
 TEST_F(MySQLDriver, ANumericParameterMustBeANumberAndMarkersInLiteralsStayText)
 {
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("select :n + 1 as n, ':x' as a, \":y\" as b, `c:z` as c from (select 1 as `c:z`) d "
-                            "# :w\n -- :v\n limit :n"));
-    ASSERT_EQ(q.params().count(), 1);
-    q.params()[0].setDataType(ftInteger);
-    q.params()[0].setValue(QStringLiteral("2"));
-    q.open();
-    EXPECT_EQ(q.field(0).value(), QVariant(3));
-    EXPECT_EQ(q.field(1).value(), QVariant(QStringLiteral(":x")));
-    EXPECT_EQ(q.field(2).value(), QVariant(QStringLiteral(":y")));
+    auto q = query(QStringLiteral("select :n + 1 as n, ':x' as a, \":y\" as b, `c:z` as c from (select 1 as `c:z`) d "
+                                  "# :w\n -- :v\n limit :n"));
+    ASSERT_EQ(q->params().count(), 1);
+    q->params()[0].setDataType(ftInteger);
+    q->params()[0].setValue(QStringLiteral("2"));
+    q->open();
+    EXPECT_EQ(q->field(0).value(), QVariant(3));
+    EXPECT_EQ(q->field(1).value(), QVariant(QStringLiteral(":x")));
+    EXPECT_EQ(q->field(2).value(), QVariant(QStringLiteral(":y")));
 
     // A text that is no number never reaches the text unquoted.
     TZQuery bad;

@@ -74,41 +74,12 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"odbc_postgres", "StatementsBeforeAFailureInOneText"}, "As on PostgreSQL."},
 };
 
-QString timeText(qint64 us)
-{
-    return QTime::fromMSecsSinceStartOfDay(int(us / 1000)).toString(QStringLiteral("hh:mm:ss"))
-        + QStringLiteral(".%1").arg(us % 1000000, 6, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 const char *cannot(const char *engine, const std::string &name)
 {
     const auto found = capabilities.find({engine, name});
     return found == capabilities.end() ? nullptr : found->second;
-}
-
-QString cellText(const TZCell &cell)
-{
-    switch (cell.kind()) {
-    case TZCellKind::Null:
-        return QStringLiteral("NULL");
-    case TZCellKind::Bytes:
-        return QString::fromLatin1(cell.bytes().toHex());
-    case TZCellKind::Date:
-        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
-    case TZCellKind::Time:
-        return timeText(cell.microsecondsOfDay());
-    case TZCellKind::Timestamp:
-        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate) + u' '
-            + timeText(cell.microsecondsOfDay());
-    case TZCellKind::Int64:
-        return QString::number(cell.toInt64());
-    case TZCellKind::Double:
-        return QString::number(cell.toDouble(), 'g', 17);
-    default:
-        return cell.toVariant().toString();
-    }
 }
 
 const EngineFacts &facts(const std::string &engine)

@@ -18,9 +18,7 @@ namespace conformance {
 // can. A reason that begins "Known fault" is a fault of the driver still to mend.
 const char *cannot(const char *engine, const std::string &name);
 
-// A held value as text, at full precision: NULL, bytes in hex, dates, times
-// and time stamps with microseconds, decimals as their digits.
-QString cellText(const TZCell &cell);
+using ::cellText;
 
 // What each engine says for the same faults, and a statement that runs long
 // enough to be stopped. A code of 0: the engine gives none.

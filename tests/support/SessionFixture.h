@@ -67,12 +67,19 @@ protected:
 
     qint64 exec(const QString &sql) { return conn->executeDirect(sql); }
 
-    // A query on the session, opened on `sql`.
-    std::unique_ptr<TZQuery> open(const QString &sql)
+    // A query on the session with the text `sql`, not yet run.
+    std::unique_ptr<TZQuery> query(const QString &sql)
     {
         auto q = std::make_unique<TZQuery>();
         q->setConnection(conn.get());
         q->setSQL(sql);
+        return q;
+    }
+
+    // A query on the session, opened on `sql`.
+    std::unique_ptr<TZQuery> open(const QString &sql)
+    {
+        auto q = query(sql);
         q->open();
         return q;
     }

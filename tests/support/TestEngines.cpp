@@ -1,6 +1,7 @@
 #include "tests/support/TestEngines.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZRowCache.h"
 #include "db/access/firebird/ZFirebirdDriver.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestServers.h"
@@ -8,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QTime>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -308,7 +311,36 @@ TestEngineEntry entry(const char *name)
     return {name, [] { return std::unique_ptr<TestEngine>(new E); }};
 }
 
+QString timeText(qint64 us)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(us / 1000)).toString(QStringLiteral("hh:mm:ss"))
+        + QStringLiteral(".%1").arg(us % 1000000, 6, 10, QLatin1Char('0'));
+}
+
 } // namespace
+
+QString cellText(const TZCell &cell)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        return QStringLiteral("NULL");
+    case TZCellKind::Bytes:
+        return QString::fromLatin1(cell.bytes().toHex());
+    case TZCellKind::Date:
+        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
+    case TZCellKind::Time:
+        return timeText(cell.microsecondsOfDay());
+    case TZCellKind::Timestamp:
+        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate) + u' '
+            + timeText(cell.microsecondsOfDay());
+    case TZCellKind::Int64:
+        return QString::number(cell.toInt64());
+    case TZCellKind::Double:
+        return QString::number(cell.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return cell.toVariant().toString();
+    }
+}
 
 const std::vector<TestEngineEntry> &testEngines()
 {

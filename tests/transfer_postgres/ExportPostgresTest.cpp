@@ -1,7 +1,6 @@
 // The export on the PostgreSQL test server: rows read forward from a
 // streamed result, exact numbers and binary values as the server sent them.
-#include "tests/db_access_postgres/PostgresFixture.h"
-#include "tests/transfer/TransferFixture.h"
+#include "tests/transfer_postgres/PostgresTransferFixture.h"
 
 #include "core/format/NumberFormat.h"
 
@@ -9,27 +8,21 @@ using namespace Tranvex;
 
 namespace {
 
-class ExportPostgres : public WithServer<TransferFixture, PostgresServer>
+class ExportPostgres : public PostgresTransferFixture
 {
 protected:
-    void setUpOnServer() override
+    void setUpSession() override
     {
-        session = server.session();
-        ASSERT_TRUE(session);
         options.FImportTable.clear();
         options.FExportFileEncoding = QStringLiteral("UTF-8");
         options.FRecordDelimiter = QStringLiteral("<lf>");
     }
-
-    void TearDown() override { session.reset(); }
 
     QByteArray output() const
     {
         QFile f(options.FExportFilename);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-
-    std::unique_ptr<TZConnection> session;
 };
 
 TEST_F(ExportPostgres, WritesEveryRowOfAStreamedResultAsTheServerSentIt)

@@ -2,8 +2,7 @@
 // record forces, server messages cut to their first line, a connection the
 // server kills mid-import, an answer to COMMIT that never comes, names that
 // need quotes, and a failed start.
-#include "tests/db_access_postgres/PostgresFixture.h"
-#include "tests/transfer/TransferFixture.h"
+#include "tests/transfer_postgres/PostgresTransferFixture.h"
 
 #include "core/format/NumberFormat.h"
 
@@ -11,14 +10,13 @@ using namespace Tranvex;
 
 namespace {
 
-class ImportPostgres : public WithServer<TransferFixture, PostgresServer>
+class ImportPostgres : public PostgresTransferFixture
 {
 protected:
-    void setUpOnServer() override
+    void setUpSession() override
     {
-        session = server.session();
         other = server.session();
-        ASSERT_TRUE(session && other);
+        ASSERT_TRUE(other);
         useIsoFormats(*session);
         // Each test has its own tables, so that runs in parallel do not meet.
         table = QStringLiteral("imp_") + ownTestName();
@@ -30,8 +28,8 @@ protected:
     {
         if (other && other->connected())
             dropTables();
-        session.reset();
         other.reset();
+        PostgresTransferFixture::TearDown();
     }
 
     void dropTables()
@@ -43,7 +41,6 @@ protected:
     QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
     int committedCount() { return committedRows(QStringLiteral("select count(*) from %1").arg(table)).value(0).toInt(); }
 
-    std::unique_ptr<TZConnection> session;
     std::unique_ptr<TZConnection> other;
     QString table;
 };

@@ -25,5 +25,6 @@ protected:
         conn->connect();
         // Tests need no durability; a sync per statement makes them slow.
         exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        setUpSession();
     }
 };

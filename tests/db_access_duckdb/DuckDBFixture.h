@@ -39,6 +39,7 @@ protected:
         file = dir.filePath(QStringLiteral("test.duckdb"));
         conn = connection(file);
         conn->connect();
+        setUpSession();
     }
 
     QTemporaryDir dir;

@@ -31,6 +31,7 @@ protected:
         }
         conn = connection();
         conn->connect();
+        setUpSession();
     }
 
     // Another connection to the same file, not yet connected.

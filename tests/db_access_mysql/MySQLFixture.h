@@ -34,6 +34,7 @@ protected:
         } catch (const EZDatabaseError &e) {
             FAIL() << "cannot reach the MariaDB test server: " << e.message().toStdString();
         }
+        setUpSession();
     }
 
     void TearDown() override

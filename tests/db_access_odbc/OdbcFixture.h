@@ -95,6 +95,7 @@ protected:
         static int count = 0;
         schema = QStringLiteral("odbc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
         exec(QStringLiteral("create schema %1").arg(schema));
+        setUpSession();
     }
 
     void TearDown() override
@@ -117,5 +118,7 @@ protected:
         OdbcFixture::SetUp();
         conn = connection(QStringLiteral("OlTestSqlite"));
         connect(*conn);
+        if (!HasFatalFailure())
+            setUpSession();
     }
 };

@@ -14,11 +14,8 @@ namespace {
 class PostgresBatch : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         table = QStringLiteral("batch_") + ownTestName();
         exec(QStringLiteral("drop table if exists %1").arg(table));
         exec(QStringLiteral("create table %1 (n integer primary key, s text, b bytea)").arg(table));

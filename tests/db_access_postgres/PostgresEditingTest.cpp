@@ -11,11 +11,8 @@ const QString notUnique = QStringLiteral("The record could not be identified uni
 class PostgresEditing : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         makeSchema(QStringLiteral("edit"));
         exec(QStringLiteral("set search_path to %1").arg(schema));
     }

@@ -28,6 +28,7 @@ protected:
         } catch (const EZDatabaseError &e) {
             FAIL() << "cannot reach the PostgreSQL test server: " << e.message().toStdString();
         }
+        setUpSession();
     }
 
     void TearDown() override

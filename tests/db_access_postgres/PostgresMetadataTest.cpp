@@ -10,11 +10,8 @@ namespace {
 class PostgresMetadata : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         makeSchema(QStringLiteral("meta"));
         exec(QStringLiteral("set search_path to %1, public").arg(schema));
         const char *statements[] = {

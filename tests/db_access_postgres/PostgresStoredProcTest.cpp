@@ -8,11 +8,8 @@ namespace {
 class PostgresStoredProc : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         makeSchema(QStringLiteral("proc"));
     }
 

@@ -14,11 +14,8 @@ namespace {
 class GridMgrPostgres : public PostgresFixture, protected GridMgrParts
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         table = QStringLiteral("gm_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
         exec(QStringLiteral("create table %1 (id integer primary key, name text, amount numeric(12, 2), "
                             "at timestamp, data bytea)").arg(table));

@@ -13,11 +13,8 @@ namespace {
 class ProcedureBindVars : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         makeSchema(QStringLiteral("vars"));
     }
 

@@ -63,6 +63,10 @@ struct KindCase
 class SessionFixture : public ::testing::Test
 {
 protected:
+    // What a test needs in the session, run by the engine's SetUp once the
+    // session is there.
+    virtual void setUpSession() {}
+
     void TearDown() override { conn.reset(); }
 
     qint64 exec(const QString &sql) { return conn->executeDirect(sql); }

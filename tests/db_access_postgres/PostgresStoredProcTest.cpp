@@ -13,13 +13,7 @@ protected:
         makeSchema(QStringLiteral("proc"));
     }
 
-    std::unique_ptr<TZStoredProc> proc(const QString &name)
-    {
-        auto p = std::make_unique<TZStoredProc>();
-        p->setConnection(conn.get());
-        p->setStoredProcName(schema + u'.' + name);
-        return p;
-    }
+    std::unique_ptr<TZStoredProc> proc(const QString &name) { return storedProc(schema + u'.' + name); }
 };
 
 } // namespace

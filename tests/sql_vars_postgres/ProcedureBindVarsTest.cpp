@@ -21,9 +21,7 @@ protected:
     // A prepared call of `name` on the test server.
     std::unique_ptr<TZStoredProc> call(const QString &name)
     {
-        auto proc = std::make_unique<TZStoredProc>();
-        proc->setConnection(conn.get());
-        proc->setStoredProcName(name);
+        auto proc = storedProc(name);
         proc->prepare();
         return proc;
     }

@@ -3,6 +3,7 @@
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
+#include "db/access/ZStoredProc.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -78,6 +79,15 @@ protected:
         q->setConnection(conn.get());
         q->setSQL(sql);
         return q;
+    }
+
+    // A call of the stored procedure `name` on the session, not yet prepared.
+    std::unique_ptr<TZStoredProc> storedProc(const QString &name)
+    {
+        auto p = std::make_unique<TZStoredProc>();
+        p->setConnection(conn.get());
+        p->setStoredProcName(name);
+        return p;
     }
 
     // A query on the session, opened on `sql`.

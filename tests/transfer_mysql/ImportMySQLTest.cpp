@@ -11,14 +11,11 @@ namespace {
 
 // The engine's runs on a session of a database of the test's own (made at
 // the start, dropped at the end); a second session looks at what was committed.
-class ImportMySQL : public TransferFixture
+class ImportMySQL : public WithServer<TransferFixture, MySQLServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        TransferFixture::SetUp();
-        server = MySQLServer::fromEnvironment();
-        ASSERT_TRUE(server.running());
         own = server.database + QStringLiteral("_t") + QString::number(QCoreApplication::applicationPid());
         other = server.connection();
         try {
@@ -47,7 +44,6 @@ protected:
     QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
     int committedCount() { return committedRows(QStringLiteral("select count(*) from t")).value(0).toInt(); }
 
-    MySQLServer server;
     QString own;
     std::unique_ptr<TZConnection> session;
     std::unique_ptr<TZConnection> other;

@@ -115,24 +115,6 @@ TEST_F(SqliteEditing, KeyedRowsAreInsertedUpdatedDeletedAndRefreshed)
     EXPECT_TRUE(errorOf([&] { q->refreshCurrentRow(); }).startsWith(QStringLiteral("The record was not found")));
 }
 
-TEST_F(SqliteEditing, UniqueIndexOverNotNullColumnsIsTheKey)
-{
-    exec(QStringLiteral("create table stock (code text not null, qty integer, loc text)"));
-    exec(QStringLiteral("create unique index stock_code on stock (code)"));
-    exec(QStringLiteral("insert into stock values ('a', 1, 'x'), ('b', 1, 'x')"));
-    auto q = openAll(QStringLiteral("select code, qty from stock order by code"));
-    ASSERT_TRUE(q->canModify());
-    // The rows share every other value: only the key tells them apart.
-    q->setRecNo(2);
-    q->edit();
-    q->field(1).setValue(5);
-    q->post();
-    q->setRecNo(1);
-    q->deleteRecord();
-    EXPECT_EQ(serverRows(QStringLiteral("select code, qty, loc from stock order by code")),
-              QStringList{QStringLiteral("b|5|x")});
-}
-
 TEST_F(SqliteEditing, RowsWithoutKeyChangeOnlyWhenExactlyOneMatches)
 {
     exec(QStringLiteral("create table loose (a integer, b text, c decimal(8, 2), d blob)"));

@@ -76,20 +76,8 @@ TEST_F(PostgresEditing, KeyedRowsWithGeneratedKeysDefaultsExactNumbersAndBytes)
     EXPECT_EQ(serverRows(QStringLiteral("select id from item order by id")), QStringList{QStringLiteral("2")});
 }
 
-TEST_F(PostgresEditing, UniqueIndexAndValueMatchedRows)
+TEST_F(PostgresEditing, ValueMatchedRowsChangeOnlyWhenExactlyOneMatches)
 {
-    exec(QStringLiteral("create table stock (code varchar(5) not null, qty int, loc text)"));
-    exec(QStringLiteral("create unique index stock_code on stock (code)"));
-    exec(QStringLiteral("insert into stock values ('a', 1, 'x'), ('b', 1, 'x')"));
-    auto s = openAll(QStringLiteral("select code, qty from stock order by code"));
-    ASSERT_TRUE(s->canModify());
-    s->setRecNo(2);
-    s->edit();
-    s->field(1).setValue(5);
-    s->post();
-    EXPECT_EQ(serverRows(QStringLiteral("select code, qty from stock order by code")),
-              (QStringList{QStringLiteral("a|1"), QStringLiteral("b|5")}));
-
     exec(QStringLiteral("create table loose (a int, b text, c numeric(8, 2))"));
     exec(QStringLiteral("insert into loose values (1, 'x', 1.50), (1, 'x', 1.50), (2, null, 2.25)"));
     auto q = openAll(QStringLiteral("select a, b, c from loose order by a"));

@@ -1,6 +1,6 @@
 // Cases of the drivers' own behaviour run on every engine: texts of several
 // statements, data changes that return rows, what a column's type says of its
-// precision and size, and where parameter markers are.
+// precision and size, where parameter markers are, and the key of an edit.
 
 #include "tests/db_conformance/ConformanceSupport.h"
 
@@ -140,6 +140,30 @@ TEST_P(Conformance, AMarkerRepeatedIsOneParameterAndMarkersInLiteralsOrCommentsA
     EXPECT_EQ(column(QStringLiteral("select t from p order by a")), (QStringList{QStringLiteral(":y"), QStringLiteral(":y")}));
     EXPECT_EQ(column(QStringLiteral("select b from p order by a")), numbers);
     EXPECT_EQ(column(QStringLiteral("select c from p order by a")), (QStringList{QStringLiteral("Grüße"), QStringLiteral("x")}));
+}
+
+TEST_P(Conformance, AUniqueIndexOverColumnsThatAreNeverNullIsTheKeyOfAnEdit)
+{
+    exec(QStringLiteral("create table stock (code %1 not null, qty %2, loc %1)")
+             .arg(engine->text(5), engine->columnType(ColumnKind::Integer)));
+    exec(QStringLiteral("create unique index stock_code on stock (code)"));
+    exec(QStringLiteral("insert into stock (code, qty, loc) values ('a', 1, 'x')"));
+    exec(QStringLiteral("insert into stock (code, qty, loc) values ('b', 1, 'x')"));
+    auto q = std::make_unique<TZQuery>();
+    q->setConnection(conn.get());
+    q->setSQL(QStringLiteral("select code, qty from stock order by code"));
+    q->open();
+    q->fetchUpTo(-1);
+    ASSERT_TRUE(q->canModify());
+    // The rows share every other value: only the key tells them apart.
+    q->setRecNo(2);
+    q->edit();
+    q->field(1).setValue(5);
+    q->post();
+    q->setRecNo(1);
+    q->deleteRecord();
+    EXPECT_EQ(column(QStringLiteral("select code from stock")), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(column(QStringLiteral("select qty from stock")), QStringList{QStringLiteral("5")});
 }
 
 } // namespace

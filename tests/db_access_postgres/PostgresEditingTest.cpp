@@ -76,19 +76,14 @@ TEST_F(PostgresEditing, KeyedRowsWithGeneratedKeysDefaultsExactNumbersAndBytes)
     EXPECT_EQ(serverRows(QStringLiteral("select id from item order by id")), QStringList{QStringLiteral("2")});
 }
 
-TEST_F(PostgresEditing, ValueMatchedRowsChangeOnlyWhenExactlyOneMatches)
+// The rules for rows without a key are conformance cases; a server's refusal
+// inside the user's transaction is PostgreSQL's own (it aborts the transaction).
+TEST_F(PostgresEditing, AChangeTheServerRefusesInTheUsersTransactionLeavesItUsable)
 {
     exec(QStringLiteral("create table loose (a int, b text, c numeric(8, 2))"));
     exec(QStringLiteral("insert into loose values (1, 'x', 1.50), (1, 'x', 1.50), (2, null, 2.25)"));
     auto q = openAll(QStringLiteral("select a, b, c from loose order by a"));
     ASSERT_TRUE(q->canModify());
-    q->edit();
-    q->field(1).setValue(QStringLiteral("y"));
-    EXPECT_EQ(errorOf([&] { q->post(); }), notUnique);
-    q->cancel();
-    EXPECT_EQ(errorOf([&] { q->deleteRecord(); }), notUnique);
-
-    // In the user's transaction a refused change leaves the transaction usable.
     conn->setAutoCommit(false);
     exec(QStringLiteral("insert into loose values (7, 'kept', null)"));
     q->setRecNo(3);

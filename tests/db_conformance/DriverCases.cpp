@@ -166,4 +166,74 @@ TEST_P(Conformance, AUniqueIndexOverColumnsThatAreNeverNullIsTheKeyOfAnEdit)
     EXPECT_EQ(column(QStringLiteral("select qty from stock")), QStringList{QStringLiteral("5")});
 }
 
+// The message of the EZDatabaseError `f` raises; "no error" when none.
+template <typename F>
+QString databaseErrorOf(F f)
+{
+    try {
+        f();
+    } catch (const EZDatabaseError &e) {
+        return e.message();
+    }
+    return QStringLiteral("no error");
+}
+
+TEST_P(Conformance, ARowWithoutAKeyChangesOnlyWhenExactlyOneRowMatches)
+{
+    const QString notUnique = QStringLiteral("The record could not be identified uniquely; no change was made.");
+    exec(QStringLiteral("create table loose (a %1, b %2, c %3)")
+             .arg(engine->columnType(ColumnKind::Integer), engine->text(10), engine->decimal()));
+    for (const char *values : {"1, 'x', 1.5", "1, 'x', 1.5", "2, null, null"})
+        exec(QStringLiteral("insert into loose (a, b, c) values (%1)").arg(QLatin1String(values)));
+    auto q = std::make_unique<TZQuery>();
+    q->setConnection(conn.get());
+    q->setSQL(QStringLiteral("select a, b, c from loose order by a"));
+    q->open();
+    q->fetchUpTo(-1);
+    ASSERT_TRUE(q->canModify());
+    auto texts = [&] {
+        return column(QStringLiteral("select b from loose order by a, b"));
+    };
+
+    // Two rows match the first: it is neither changed nor deleted, and the
+    // user's value stays for another try.
+    const QStringList before = texts();
+    q->edit();
+    q->field(1).setValue(QStringLiteral("y"));
+    EXPECT_EQ(databaseErrorOf([&] { q->post(); }), notUnique);
+    EXPECT_EQ(q->state(), TZDataSetState::Edit);
+    EXPECT_EQ(q->field(1).value().toString(), QStringLiteral("y"));
+    q->cancel();
+    EXPECT_EQ(databaseErrorOf([&] { q->deleteRecord(); }), notUnique);
+    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(q->recordCount(), 3);
+
+    // NULLs are matched as NULLs.
+    q->setRecNo(3);
+    q->edit();
+    q->field(1).setValue(QStringLiteral("z"));
+    q->post();
+    q->refreshCurrentRow();
+    EXPECT_EQ(q->field(1).value().toString(), QStringLiteral("z"));
+    EXPECT_EQ(column(QStringLiteral("select b from loose where a = 2")), QStringList{QStringLiteral("z")});
+    q->deleteRecord();
+    EXPECT_EQ(column(QStringLiteral("select count(*) from loose")), QStringList{QStringLiteral("2")});
+
+    // Inside the user's transaction a refused change leaves that
+    // transaction's work alone.
+    conn->setAutoCommit(false);
+    exec(QStringLiteral("insert into loose (a, b) values (7, 'kept')"));
+    q->setRecNo(1);
+    q->edit();
+    q->field(0).setValue(9);
+    EXPECT_EQ(databaseErrorOf([&] { q->post(); }), notUnique);
+    q->cancel();
+    EXPECT_TRUE(conn->inTransaction());
+    conn->commit();
+    conn->setAutoCommit(true);
+    EXPECT_EQ(column(QStringLiteral("select a from loose order by a")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("7")}));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("kept")}));
+}
+
 } // namespace

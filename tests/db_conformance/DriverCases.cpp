@@ -6,6 +6,7 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
+#include "tests/db_access/EditingHelpers.h"
 #include "tests/db_access/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -149,11 +150,7 @@ TEST_P(Conformance, AUniqueIndexOverColumnsThatAreNeverNullIsTheKeyOfAnEdit)
     exec(QStringLiteral("create unique index stock_code on stock (code)"));
     exec(QStringLiteral("insert into stock (code, qty, loc) values ('a', 1, 'x')"));
     exec(QStringLiteral("insert into stock (code, qty, loc) values ('b', 1, 'x')"));
-    auto q = std::make_unique<TZQuery>();
-    q->setConnection(conn.get());
-    q->setSQL(QStringLiteral("select code, qty from stock order by code"));
-    q->open();
-    q->fetchUpTo(-1);
+    auto q = OLTest::openAllRows(*conn, QStringLiteral("select code, qty from stock order by code"));
     ASSERT_TRUE(q->canModify());
     // The rows share every other value: only the key tells them apart.
     q->setRecNo(2);
@@ -166,18 +163,6 @@ TEST_P(Conformance, AUniqueIndexOverColumnsThatAreNeverNullIsTheKeyOfAnEdit)
     EXPECT_EQ(column(QStringLiteral("select qty from stock")), QStringList{QStringLiteral("5")});
 }
 
-// The message of the EZDatabaseError `f` raises; "no error" when none.
-template <typename F>
-QString databaseErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EZDatabaseError &e) {
-        return e.message();
-    }
-    return QStringLiteral("no error");
-}
-
 TEST_P(Conformance, ARowWithoutAKeyChangesOnlyWhenExactlyOneRowMatches)
 {
     const QString notUnique = QStringLiteral("The record could not be identified uniquely; no change was made.");
@@ -185,11 +170,7 @@ TEST_P(Conformance, ARowWithoutAKeyChangesOnlyWhenExactlyOneRowMatches)
              .arg(engine->columnType(ColumnKind::Integer), engine->text(10), engine->decimal()));
     for (const char *values : {"1, 'x', 1.5", "1, 'x', 1.5", "2, null, null"})
         exec(QStringLiteral("insert into loose (a, b, c) values (%1)").arg(QLatin1String(values)));
-    auto q = std::make_unique<TZQuery>();
-    q->setConnection(conn.get());
-    q->setSQL(QStringLiteral("select a, b, c from loose order by a"));
-    q->open();
-    q->fetchUpTo(-1);
+    auto q = OLTest::openAllRows(*conn, QStringLiteral("select a, b, c from loose order by a"));
     ASSERT_TRUE(q->canModify());
     auto texts = [&] {
         return column(QStringLiteral("select b from loose order by a, b"));
@@ -200,11 +181,11 @@ TEST_P(Conformance, ARowWithoutAKeyChangesOnlyWhenExactlyOneRowMatches)
     const QStringList before = texts();
     q->edit();
     q->field(1).setValue(QStringLiteral("y"));
-    EXPECT_EQ(databaseErrorOf([&] { q->post(); }), notUnique);
+    EXPECT_EQ(OLTest::databaseErrorOf([&] { q->post(); }), notUnique);
     EXPECT_EQ(q->state(), TZDataSetState::Edit);
     EXPECT_EQ(q->field(1).value().toString(), QStringLiteral("y"));
     q->cancel();
-    EXPECT_EQ(databaseErrorOf([&] { q->deleteRecord(); }), notUnique);
+    EXPECT_EQ(OLTest::databaseErrorOf([&] { q->deleteRecord(); }), notUnique);
     EXPECT_EQ(texts(), before);
     EXPECT_EQ(q->recordCount(), 3);
 
@@ -226,7 +207,7 @@ TEST_P(Conformance, ARowWithoutAKeyChangesOnlyWhenExactlyOneRowMatches)
     q->setRecNo(1);
     q->edit();
     q->field(0).setValue(9);
-    EXPECT_EQ(databaseErrorOf([&] { q->post(); }), notUnique);
+    EXPECT_EQ(OLTest::databaseErrorOf([&] { q->post(); }), notUnique);
     q->cancel();
     EXPECT_TRUE(conn->inTransaction());
     conn->commit();

@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestLoginItem.h"
+#include "tests/support/TestServers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,6 +106,19 @@ protected:
         TLoginListManager list(storage);
         list.Load();
         return list.AddLoginItem(OLTest::MakeLoginItem(key, protocol, database, user, password))->KeyName();
+    }
+
+    // Stores a profile `key` of `protocol` on the test server `server` whose
+    // sessions start with `autoScript`, logs on with it and returns its key.
+    QString logOnTo(const TestServer &server, const QString &key, const QString &protocol,
+                    const QString &autoScript = QString())
+    {
+        const QString stored = addProfile(key, protocol, server.address(), server.user, server.password);
+        editProfile(stored, [&](TLoginItem &item) { item.AutoScript = autoScript; });
+        manager->Login(stored);
+        processEvents();
+        EXPECT_TRUE(manager->Connected());
+        return stored;
     }
 
     // Changes a stored profile.

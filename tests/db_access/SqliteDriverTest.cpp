@@ -123,30 +123,6 @@ TEST_F(SqliteDriver, AbortLeavesOtherOpenQueriesAndTheConnectionUsable)
     EXPECT_EQ(held->field(0).value().toInt(), 250);
 }
 
-TEST_F(SqliteDriver, EveryStatementOfATextRuns)
-{
-    auto q = open(QStringLiteral("create table m (x int); insert into m values (1), (2);\n"
-                                 "select x from m order by x; select count(*) as n from m; -- done"));
-    EXPECT_EQ(q->fieldCount(), 0);   // the CREATE comes first
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->rowsAffected(), 2);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->fetchUpTo(-1), 2);
-    EXPECT_EQ(q->field(0).fieldName(), QStringLiteral("x"));
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->fieldByName(QStringLiteral("N")).value().toInt(), 2);
-    EXPECT_FALSE(q->nextResultSet());
-    EXPECT_EQ(q->fieldByName(QStringLiteral("N")).value().toInt(), 2);
-
-    TZQuery exec2;
-    exec2.setConnection(conn.get());
-    exec2.setSQL(QStringLiteral("insert into m values (3); update m set x = x * 10; select * from m"));
-    EXPECT_EQ(exec2.execSQL(), 4);
-    EXPECT_TRUE(exec2.producedRows());
-    auto sum = open(QStringLiteral("select sum(x) from m"));
-    EXPECT_EQ(sum->field(0).value().toInt(), 60);
-}
-
 TEST_F(SqliteDriver, QueryStaysReadableWhileOtherStatementsRun)
 {
     fillBig();

@@ -115,25 +115,8 @@ TEST_F(SqliteEditing, KeyedRowsAreInsertedUpdatedDeletedAndRefreshed)
     EXPECT_TRUE(errorOf([&] { q->refreshCurrentRow(); }).startsWith(QStringLiteral("The record was not found")));
 }
 
-TEST_F(SqliteEditing, UniqueIndexOverNotNullColumnsIsTheKey)
-{
-    exec(QStringLiteral("create table stock (code text not null, qty integer, loc text)"));
-    exec(QStringLiteral("create unique index stock_code on stock (code)"));
-    exec(QStringLiteral("insert into stock values ('a', 1, 'x'), ('b', 1, 'x')"));
-    auto q = openAll(QStringLiteral("select code, qty from stock order by code"));
-    ASSERT_TRUE(q->canModify());
-    // The rows share every other value: only the key tells them apart.
-    q->setRecNo(2);
-    q->edit();
-    q->field(1).setValue(5);
-    q->post();
-    q->setRecNo(1);
-    q->deleteRecord();
-    EXPECT_EQ(serverRows(QStringLiteral("select code, qty, loc from stock order by code")),
-              QStringList{QStringLiteral("b|5|x")});
-}
-
-TEST_F(SqliteEditing, RowsWithoutKeyChangeOnlyWhenExactlyOneMatches)
+// The rest of the rules for rows without a key are conformance cases.
+TEST_F(SqliteEditing, ABlobIsNotComparedToFindARowWithoutKey)
 {
     exec(QStringLiteral("create table loose (a integer, b text, c decimal(8, 2), d blob)"));
     exec(QStringLiteral("insert into loose values (1, 'x', 1.5, x'01'), (1, 'x', 1.5, x'02'), (2, null, null, null)"));
@@ -145,36 +128,9 @@ TEST_F(SqliteEditing, RowsWithoutKeyChangeOnlyWhenExactlyOneMatches)
     q->edit();
     q->field(1).setValue(QStringLiteral("y"));
     EXPECT_EQ(errorOf([&] { q->post(); }), notUnique);
-    EXPECT_EQ(q->state(), TZDataSetState::Edit);
-    EXPECT_EQ(q->field(1).value().toString(), QStringLiteral("y"));
     q->cancel();
     EXPECT_EQ(errorOf([&] { q->deleteRecord(); }), notUnique);
     EXPECT_EQ(serverRows(QStringLiteral("select * from loose order by rowid")), before);
-    EXPECT_EQ(q->recordCount(), 3);
-
-    // NULLs are matched as NULLs.
-    q->setRecNo(3);
-    q->edit();
-    q->field(1).setValue(QStringLiteral("z"));
-    q->post();
-    q->refreshCurrentRow();
-    EXPECT_EQ(q->field(1).value().toString(), QStringLiteral("z"));
-    EXPECT_EQ(serverRows(QStringLiteral("select a, b from loose where a = 2")), QStringList{QStringLiteral("2|z")});
-    q->deleteRecord();
-    EXPECT_EQ(serverRows(QStringLiteral("select count(*) from loose")), QStringList{QStringLiteral("2")});
-
-    // Inside the user's transaction the refused change leaves that transaction's work alone.
-    conn->setAutoCommit(false);
-    exec(QStringLiteral("insert into loose values (7, 'kept', null, null)"));
-    q->setRecNo(1);
-    q->edit();
-    q->field(0).setValue(9);
-    EXPECT_EQ(errorOf([&] { q->post(); }), notUnique);
-    q->cancel();
-    EXPECT_TRUE(conn->inTransaction());
-    conn->commit();
-    EXPECT_EQ(serverRows(QStringLiteral("select a, b from loose order by rowid")),
-              (QStringList{QStringLiteral("1|x"), QStringLiteral("1|x"), QStringLiteral("7|kept")}));
 }
 
 TEST_F(SqliteEditing, FailedChangesKeepTheUsersTransactionAndValues)

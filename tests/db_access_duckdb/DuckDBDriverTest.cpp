@@ -9,34 +9,12 @@
 
 namespace {
 
-class DuckDBDriver : public DuckDBFixture
-{
-protected:
-    EZSQLException errorOf(const QString &sql)
-    {
-        TZQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        try {
-            q.open();
-        } catch (const EZSQLException &e) {
-            return e;
-        }
-        ADD_FAILURE() << "no error for " << sql.toStdString();
-        return EZSQLException(QString());
-    }
-};
+using DuckDBDriver = DuckDBFixture;
 
 TEST_F(DuckDBDriver, EveryColumnKindComesBackExactly)
 {
-    struct Case
-    {
-        const char *expression;
-        TFieldType fieldType;
-        QVariant expected;
-    };
     const QDate day(2024, 2, 29);
-    const Case cases[] = {
+    expectKinds(QStringLiteral("SELECT %1 AS v"), {
         {"true", ftBoolean, true},
         {"(-128)::TINYINT", ftSmallint, -128},
         {"255::UTINYINT", ftSmallint, 255},
@@ -86,28 +64,7 @@ TEST_F(DuckDBDriver, EveryColumnKindComesBackExactly)
         {"'10101'::BIT", ftWideString, QStringLiteral("10101")},
         {"TIMETZ '12:34:56+05:30'", ftWideString, QStringLiteral("12:34:56+05:30")},
         {"NULL::INTEGER", ftInteger, QVariant()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.expression);
-        auto q = open(QStringLiteral("SELECT %1 AS v").arg(QString::fromUtf8(c.expression)));
-        ASSERT_EQ(q->fieldCount(), 1);
-        EXPECT_EQ(q->field(0).dataType(), c.fieldType);
-        const QVariant got = q->field(0).value();
-        if (!c.expected.isValid())
-            EXPECT_TRUE(q->field(0).isNull());
-        else if (c.expected.typeId() == QMetaType::Double)
-            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
-        else
-            EXPECT_EQ(got, c.expected);
-    }
-}
-
-TEST_F(DuckDBDriver, DecimalPrecisionAndScaleComeFromTheColumnType)
-{
-    auto q = open(QStringLiteral("SELECT 1.5::DECIMAL(12,4) AS n"));
-    EXPECT_EQ(q->field(0).precision(), 12);
-    EXPECT_EQ(q->field(0).scale(), 4);
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("1.5000")));
+    });
 }
 
 TEST_F(DuckDBDriver, NullsAndValuesStayInTheirRowsAcrossChunks)
@@ -135,45 +92,31 @@ TEST_F(DuckDBDriver, NullsAndValuesStayInTheirRowsAcrossChunks)
 
 TEST_F(DuckDBDriver, ParametersOfEveryKindRoundTrip)
 {
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("SELECT :a + 1 AS a1, :b AS b, :a AS a2, ':y' AS lit, :c AS c, :d AS d, :t AS t, "
-                            ":n AS n, :blob AS blob, :f AS f, :flag AS flag"));
-    ASSERT_EQ(q.params().count(), 9);
+    auto q = query(QStringLiteral("SELECT :a + 1 AS a1, :b AS b, :a AS a2, ':y' AS lit, :c AS c, :d AS d, :t AS t, "
+                                  ":n AS n, :blob AS blob, :f AS f, :flag AS flag"));
+    ASSERT_EQ(q->params().count(), 9);
     const QDateTime stamp(QDate(2024, 2, 29), QTime(12, 34, 56, 125), Qt::UTC);
-    q.params().paramByName(QStringLiteral("a")).setValue(41);
-    q.params().paramByName(QStringLiteral("b")).setValue(QStringLiteral("Grüße"));
-    q.params().paramByName(QStringLiteral("c")).setValue(QDate(2024, 2, 29));
-    q.params().paramByName(QStringLiteral("d")).setValue(stamp);
-    q.params().paramByName(QStringLiteral("t")).setValue(QTime(1, 2, 3));
-    q.params().paramByName(QStringLiteral("n")).setValue(QVariant());
-    q.params().paramByName(QStringLiteral("blob")).setValue(QByteArray("\x00\x01", 2));
-    q.params().paramByName(QStringLiteral("f")).setValue(2.5);
-    q.params().paramByName(QStringLiteral("flag")).setValue(true);
-    q.open();
-    EXPECT_EQ(q.fieldByName(QStringLiteral("a1")).value().toLongLong(), 42);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("b")).value(), QVariant(QStringLiteral("Grüße")));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("a2")).value().toLongLong(), 41);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("lit")).value(), QVariant(QStringLiteral(":y")));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("c")).value(), QVariant(QDate(2024, 2, 29)));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("d")).value(), QVariant(stamp));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("t")).value(), QVariant(QTime(1, 2, 3)));
-    EXPECT_TRUE(q.fieldByName(QStringLiteral("n")).isNull());
-    EXPECT_EQ(q.fieldByName(QStringLiteral("blob")).value(), QVariant(QByteArray("\x00\x01", 2)));
-    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("f")).value().toDouble(), 2.5);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("flag")).value(), QVariant(true));
-
-    // Values reach a table through a data change, and a second run takes new ones.
-    exec(QStringLiteral("CREATE TABLE p (id INTEGER, name VARCHAR)"));
-    TZQuery insert;
-    insert.setConnection(conn.get());
-    insert.setSQL(QStringLiteral("INSERT INTO p VALUES (:id, :name)"));
-    for (int id : {1, 2}) {
-        insert.params().paramByName(QStringLiteral("id")).setValue(id);
-        insert.params().paramByName(QStringLiteral("name")).setValue(QStringLiteral("n%1").arg(id));
-        EXPECT_EQ(insert.execSQL(), 1);
-    }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM p")), QVariant(QStringLiteral("n1,n2")));
+    q->params().paramByName(QStringLiteral("a")).setValue(41);
+    q->params().paramByName(QStringLiteral("b")).setValue(QStringLiteral("Grüße"));
+    q->params().paramByName(QStringLiteral("c")).setValue(QDate(2024, 2, 29));
+    q->params().paramByName(QStringLiteral("d")).setValue(stamp);
+    q->params().paramByName(QStringLiteral("t")).setValue(QTime(1, 2, 3));
+    q->params().paramByName(QStringLiteral("n")).setValue(QVariant());
+    q->params().paramByName(QStringLiteral("blob")).setValue(QByteArray("\x00\x01", 2));
+    q->params().paramByName(QStringLiteral("f")).setValue(2.5);
+    q->params().paramByName(QStringLiteral("flag")).setValue(true);
+    q->open();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("a1")).value().toLongLong(), 42);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("b")).value(), QVariant(QStringLiteral("Grüße")));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("a2")).value().toLongLong(), 41);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("lit")).value(), QVariant(QStringLiteral(":y")));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("c")).value(), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("d")).value(), QVariant(stamp));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("t")).value(), QVariant(QTime(1, 2, 3)));
+    EXPECT_TRUE(q->fieldByName(QStringLiteral("n")).isNull());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("blob")).value(), QVariant(QByteArray("\x00\x01", 2)));
+    EXPECT_DOUBLE_EQ(q->fieldByName(QStringLiteral("f")).value().toDouble(), 2.5);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("flag")).value(), QVariant(true));
 }
 
 TEST_F(DuckDBDriver, ErrorsCarryTheLibrarysTextAndTypeName)
@@ -268,38 +211,6 @@ TEST_F(DuckDBDriver, AnErrorIsPlacedInTheCallersTextAcrossStatementsAndMarkers)
         EXPECT_EQ(e.position(), expected) << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("\nPosition: %1").arg(expected + 1))) << e.what();
     }
-}
-
-TEST_F(DuckDBDriver, TextsOfSeveralStatementsRunInOrderWithOneResultEach)
-{
-    auto q = open(QStringLiteral("SELECT 1 AS a; CREATE TABLE m (x INTEGER); INSERT INTO m VALUES (5); "
-                                 "SELECT 'two' AS b"));
-    EXPECT_EQ(q->field(0).value().toLongLong(), 1);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->fieldCount(), 0);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->fieldCount(), 0);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("two")));
-    EXPECT_FALSE(q->nextResultSet());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(x) FROM m")).toString(), QStringLiteral("5"));
-
-    // A failing statement in the middle stops the text there.
-    TZQuery failing;
-    failing.setConnection(conn.get());
-    failing.setSQL(QStringLiteral("INSERT INTO m VALUES (6); SELECT * FROM nowhere; INSERT INTO m VALUES (7)"));
-    failing.open();
-    EXPECT_THROW(failing.nextResultSet(), EZSQLException);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(x::VARCHAR, ',' ORDER BY x) FROM m")),
-              QVariant(QStringLiteral("5,6")));
-
-    // Rows of a data change with RETURNING are read and reported.
-    TZQuery insert;
-    insert.setConnection(conn.get());
-    insert.setSQL(QStringLiteral("INSERT INTO m SELECT * FROM range(10, 13) RETURNING x"));
-    insert.execSQL();
-    EXPECT_TRUE(insert.producedRows());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM m")).toLongLong(), 5);
 }
 
 TEST_F(DuckDBDriver, StatementsOfOtherKindsOpenAsQueries)

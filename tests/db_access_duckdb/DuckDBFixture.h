@@ -4,6 +4,7 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
 #include "tests/db_access/QtPrinters.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -15,7 +16,7 @@
 
 // A connection to a new database file in a temporary folder, on the library
 // scripts/setup places in the build. A test fails when the library is missing.
-class DuckDBFixture : public ::testing::Test
+class DuckDBFixture : public SessionFixture
 {
 protected:
     static QString libraryPath() { return QStringLiteral(OL_DUCKDB_TEST_LIBRARY); }
@@ -38,24 +39,9 @@ protected:
         file = dir.filePath(QStringLiteral("test.duckdb"));
         conn = connection(file);
         conn->connect();
+        setUpSession();
     }
-
-    void TearDown() override { conn.reset(); }
-
-    qint64 exec(const QString &sql) { return conn->executeDirect(sql); }
-
-    std::unique_ptr<TZQuery> open(const QString &sql)
-    {
-        auto q = std::make_unique<TZQuery>();
-        q->setConnection(conn.get());
-        q->setSQL(sql);
-        q->open();
-        return q;
-    }
-
-    QVariant scalar(const QString &sql) { return open(sql)->field(0).value(); }
 
     QTemporaryDir dir;
     QString file;
-    std::unique_ptr<TZConnection> conn;
 };

@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTime>
 
-#include <thread>
 
 namespace {
 
@@ -84,28 +82,8 @@ TEST_F(MySQLDriver, EveryColumnKindComesBackWithTheServersPrecision)
         exec(QStringLiteral("insert into t values (%1)").arg(QString::fromUtf8(c.literal)));
         auto q = open(QStringLiteral("select v from t"));
         ASSERT_EQ(q->fieldCount(), 1);
-        EXPECT_EQ(q->field(0).dataType(), c.fieldType);
-        const QVariant got = q->field(0).value();
-        if (!c.expected.isValid())
-            EXPECT_TRUE(q->field(0).isNull());
-        else if (c.expected.typeId() == QMetaType::Double)
-            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
-        else if (c.expected.typeId() == QMetaType::QByteArray)
-            EXPECT_EQ(got.toByteArray().toHex(), c.expected.toByteArray().toHex());
-        else
-            EXPECT_EQ(got, c.expected);
+        expectField(q->field(0), c.fieldType, c.expected);
     }
-}
-
-TEST_F(MySQLDriver, SizesPrecisionAndOriginsComeFromTheColumn)
-{
-    exec(QStringLiteral("create table s (n decimal(12,4), u bigint unsigned, s varchar(20))"));
-    exec(QStringLiteral("insert into s values (1.5, 1, 'x')"));
-    auto q = open(QStringLiteral("select n, u, s, s as alias, 1 + 1 as expr from s"));
-    EXPECT_EQ(q->field(0).precision(), 12);
-    EXPECT_EQ(q->field(0).scale(), 4);
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("1.5000")));
-    EXPECT_EQ(q->field(2).size(), 20);
 }
 
 TEST_F(MySQLDriver, ParametersAreWrittenInSafelyInEitherBackslashMode)
@@ -175,17 +153,15 @@ TEST_F(MySQLDriver, ParameterValuesOfEveryKindReachTheServerUnchanged)
 
 TEST_F(MySQLDriver, ANumericParameterMustBeANumberAndMarkersInLiteralsStayText)
 {
-    TZQuery q;
-    q.setConnection(conn.get());
-    q.setSQL(QStringLiteral("select :n + 1 as n, ':x' as a, \":y\" as b, `c:z` as c from (select 1 as `c:z`) d "
-                            "# :w\n -- :v\n limit :n"));
-    ASSERT_EQ(q.params().count(), 1);
-    q.params()[0].setDataType(ftInteger);
-    q.params()[0].setValue(QStringLiteral("2"));
-    q.open();
-    EXPECT_EQ(q.field(0).value(), QVariant(3));
-    EXPECT_EQ(q.field(1).value(), QVariant(QStringLiteral(":x")));
-    EXPECT_EQ(q.field(2).value(), QVariant(QStringLiteral(":y")));
+    auto q = query(QStringLiteral("select :n + 1 as n, ':x' as a, \":y\" as b, `c:z` as c from (select 1 as `c:z`) d "
+                                  "# :w\n -- :v\n limit :n"));
+    ASSERT_EQ(q->params().count(), 1);
+    q->params()[0].setDataType(ftInteger);
+    q->params()[0].setValue(QStringLiteral("2"));
+    q->open();
+    EXPECT_EQ(q->field(0).value(), QVariant(3));
+    EXPECT_EQ(q->field(1).value(), QVariant(QStringLiteral(":x")));
+    EXPECT_EQ(q->field(2).value(), QVariant(QStringLiteral(":y")));
 
     // A text that is no number never reaches the text unquoted.
     TZQuery bad;
@@ -211,17 +187,6 @@ TEST_F(MySQLDriver, ErrorsCarryTheServersTextStateAndCode)
     EXPECT_EQ(scalar(QStringLiteral("select 4")), QVariant(4));
 }
 
-TEST_F(MySQLDriver, TextsOfSeveralStatementsGiveOneResultEach)
-{
-    auto q = open(QStringLiteral("select 1 as a; create temporary table m (x int); select 'two' as b"));
-    EXPECT_EQ(q->field(0).value(), QVariant(1));
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->fieldCount(), 0);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("two")));
-    EXPECT_FALSE(q->nextResultSet());
-}
-
 // That an aborted statement other than SLEEP ends with error 1317 is a case
 // of the conformance suite; an interrupted SLEEP is MariaDB's own.
 TEST_F(MySQLDriver, AnAbortedSleepEndsAndTheConnectionGoesOn)
@@ -233,22 +198,14 @@ TEST_F(MySQLDriver, AnAbortedSleepEndsAndTheConnectionGoesOn)
     QString outcome = QStringLiteral("not run");
     QElapsedTimer timer;
     timer.start();
-    std::thread worker([&] {
+    EXPECT_TRUE(abortWhileRunning(*conn, [&] {
         try {
             q.open();
             outcome = q.field(0).value().toString();
         } catch (const EZSQLException &e) {
             outcome = QString::number(e.errorCode());
         }
-    });
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        // Give the statement time to reach the server.
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
+    }));
     // The server ends an interrupted SLEEP with 1, other statements with error 1317.
     EXPECT_TRUE(outcome == u"1" || outcome == u"1317") << outcome.toStdString();
     EXPECT_LT(timer.elapsed(), 20000);

@@ -4,7 +4,8 @@
 #include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
 #include "tests/db_access/QtPrinters.h"
-#include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/support/SessionFixture.h"
+#include "tests/support/TestServers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -20,13 +21,13 @@
 // scripts/with-servers starts, when its variables are set) and for the
 // SQLite ODBC driver (on a database file of the test), in a folder of the
 // test's own, so nothing of the machine's configuration is read or changed.
-class OdbcFixture : public ::testing::Test
+class OdbcFixture : public FileSessionFixture
 {
 protected:
     void SetUp() override
     {
-        dir = OLTest::makeTempDir();
-        sqliteFile = QDir(dir).filePath(QStringLiteral("test.sqlite"));
+        placeFile(QStringLiteral("test.sqlite"));
+        sqliteFile = path;
         pg = PostgresServer::fromEnvironment();
         write(QStringLiteral("odbcinst.ini"),
               QStringLiteral("[OlPg]\nDescription=PostgreSQL Unicode\nDriver=psqlodbcw.so\n\n"
@@ -74,23 +75,8 @@ protected:
         }
     }
 
-    std::unique_ptr<TZQuery> open(const QString &sql)
-    {
-        auto q = std::make_unique<TZQuery>();
-        q->setConnection(conn.get());
-        q->setSQL(sql);
-        q->open();
-        return q;
-    }
-
-    qint64 exec(const QString &sql) { return conn->executeDirect(sql); }
-
-    void TearDown() override { conn.reset(); }
-
-    QString dir;
     QString sqliteFile;
     PostgresServer pg;
-    std::unique_ptr<TZConnection> conn;
 };
 
 // Connected to the PostgreSQL test server through the "OlTestPg" data
@@ -101,9 +87,7 @@ protected:
     void SetUp() override
     {
         OdbcFixture::SetUp();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        ASSERT_TRUE(pg.running());
         conn = connection(QStringLiteral("OlTestPg"), pg.user, pg.password);
         connect(*conn);
         if (HasFatalFailure())
@@ -111,6 +95,7 @@ protected:
         static int count = 0;
         schema = QStringLiteral("odbc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
         exec(QStringLiteral("create schema %1").arg(schema));
+        setUpSession();
     }
 
     void TearDown() override
@@ -133,5 +118,7 @@ protected:
         OdbcFixture::SetUp();
         conn = connection(QStringLiteral("OlTestSqlite"));
         connect(*conn);
+        if (!HasFatalFailure())
+            setUpSession();
     }
 };

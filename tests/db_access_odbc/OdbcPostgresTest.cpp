@@ -51,14 +51,8 @@ TEST_F(OdbcPostgres, ConnectionStringWithoutDataSourceAndRefusedLogins)
 
 TEST_F(OdbcPostgres, ValuesOfEachTypeKeepTheirKindAndPrecision)
 {
-    struct Case
-    {
-        const char *expression;
-        TFieldType type;
-        QVariant value;
-    };
     const QString longText(100000, u'ä');
-    const Case cases[] = {
+    expectKinds(QStringLiteral("select %1 as v"), {
         {"true", ftBoolean, true},
         {"12::int2", ftSmallint, 12},
         {"(-2147483648)::int4", ftInteger, -2147483647 - 1},
@@ -74,13 +68,7 @@ TEST_F(OdbcPostgres, ValuesOfEachTypeKeepTheirKindAndPrecision)
         {"'Grüße'::varchar(20)", ftWideString, QStringLiteral("Grüße")},
         {"'\\x00ff10'::bytea", ftBlob, QByteArray("\x00\xff\x10", 3)},
         {"null::int4", ftInteger, QVariant()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.expression);
-        auto q = open(QStringLiteral("select %1 as v").arg(QString::fromUtf8(c.expression)));
-        EXPECT_EQ(q->field(0).dataType(), c.type);
-        EXPECT_EQ(q->field(0).value(), c.value);
-    }
+    });
     // A long text comes whole, read in pieces.
     auto q = open(QStringLiteral("select repeat('ä', 100000) as v"));
     EXPECT_EQ(q->field(0).dataType(), ftWideMemo);
@@ -99,18 +87,6 @@ TEST_F(OdbcPostgres, ErrorsCarryEveryDiagnosticLineAndTheFirstState)
     }
     // The connection goes on.
     EXPECT_EQ(open(QStringLiteral("select 7"))->field(0).value(), 7);
-}
-
-TEST_F(OdbcPostgres, SeveralResultsOfOneTextComeOneAfterTheOther)
-{
-    auto q = open(QStringLiteral("select 1 as a union all select 2; select 'x' as b"));
-    EXPECT_EQ(q->field(0).fieldName(), QStringLiteral("a"));
-    q->fetchUpTo(-1);
-    EXPECT_EQ(q->recordCount(), 2);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->field(0).fieldName(), QStringLiteral("b"));
-    EXPECT_EQ(q->field(0).asString(), QStringLiteral("x"));
-    EXPECT_FALSE(q->nextResultSet());
 }
 
 TEST_F(OdbcPostgres, StatementTimeOutEndsALongStatement)

@@ -14,13 +14,9 @@ namespace {
 class PostgresBatch : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        table = QStringLiteral("batch_")
-            + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+        table = QStringLiteral("batch_") + ownTestName();
         exec(QStringLiteral("drop table if exists %1").arg(table));
         exec(QStringLiteral("create table %1 (n integer primary key, s text, b bytea)").arg(table));
         insert.setConnection(conn.get());

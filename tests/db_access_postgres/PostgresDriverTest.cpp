@@ -14,23 +14,6 @@ namespace {
 class PostgresDriver : public PostgresFixture
 {
 protected:
-    // The error of `sql` opened as a query.
-    EZSQLException errorOf(const QString &sql, const QVariantList &values = {})
-    {
-        TZQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q.params()[i].setValue(values.at(i));
-        try {
-            q.open();
-        } catch (const EZSQLException &e) {
-            return e;
-        }
-        ADD_FAILURE() << "no error for " << sql.toStdString();
-        return EZSQLException(QString());
-    }
-
     // The "Position: N" line's number of a message, -1 when it has none.
     static int positionLine(const QString &message)
     {
@@ -41,14 +24,8 @@ protected:
 
 TEST_F(PostgresDriver, EveryColumnKindComesBackWithTheServersPrecision)
 {
-    struct Case
-    {
-        const char *expression;
-        TFieldType fieldType;
-        QVariant expected;
-    };
     const QDate day(2024, 2, 29);
-    const Case cases[] = {
+    expectKinds(QStringLiteral("select %1 as v"), {
         {"true", ftBoolean, true},
         {"32767::int2", ftSmallint, 32767},
         {"(-2147483648)::int4", ftInteger, -2147483647 - 1},
@@ -80,29 +57,7 @@ TEST_F(PostgresDriver, EveryColumnKindComesBackWithTheServersPrecision)
         {"'c1'::refcursor", ftDataSet, QStringLiteral("c1")},
         {"B'1010'", ftWideString, QStringLiteral("1010")},
         {"null::int4", ftInteger, QVariant()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.expression);
-        auto q = open(QStringLiteral("select %1 as v").arg(QString::fromUtf8(c.expression)));
-        ASSERT_EQ(q->fieldCount(), 1);
-        EXPECT_EQ(q->field(0).dataType(), c.fieldType);
-        const QVariant got = q->field(0).value();
-        if (!c.expected.isValid())
-            EXPECT_TRUE(q->field(0).isNull());
-        else if (c.expected.typeId() == QMetaType::Double)
-            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
-        else
-            EXPECT_EQ(got, c.expected);
-    }
-}
-
-TEST_F(PostgresDriver, NumericPrecisionAndScaleComeFromTheColumnType)
-{
-    auto q = open(QStringLiteral("select 1.5::numeric(12,4) as n, 'x'::varchar(20) as s"));
-    EXPECT_EQ(q->field(0).precision(), 12);
-    EXPECT_EQ(q->field(0).scale(), 4);
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("1.5000")));
-    EXPECT_EQ(q->field(1).size(), 20);
+    });
 }
 
 TEST_F(PostgresDriver, ParametersRoundTripThroughTheirPlaceholders)
@@ -294,24 +249,6 @@ TEST_F(PostgresDriver, AnErrorPartWayThroughAStreamedResultKeepsTheRowsBeforeIt)
     EXPECT_THROW(streamed.fetchUpTo(-1), EZSQLException);
     EXPECT_EQ(streamed.recordCount(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select 9")), QVariant(9));
-}
-
-TEST_F(PostgresDriver, TextsOfSeveralStatementsGiveOneResultEach)
-{
-    auto q = open(QStringLiteral("select 1 as a; create temp table m (x int); select 'two' as b"));
-    EXPECT_EQ(q->field(0).value(), QVariant(1));
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->fieldCount(), 0);
-    ASSERT_TRUE(q->nextResultSet());
-    EXPECT_EQ(q->field(0).value(), QVariant(QStringLiteral("two")));
-    EXPECT_FALSE(q->nextResultSet());
-
-    TZQuery insert;
-    insert.setConnection(conn.get());
-    insert.setSQL(QStringLiteral("insert into m select generate_series(1, 3) returning x"));
-    EXPECT_EQ(insert.execSQL(), 3);
-    EXPECT_TRUE(insert.producedRows());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from m")), QVariant(Q_INT64_C(3)));
 }
 
 TEST_F(PostgresDriver, CopyToTheClientIsReadAndFromTheClientRefusedWithoutLosingStep)

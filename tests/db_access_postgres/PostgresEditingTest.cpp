@@ -3,8 +3,6 @@
 #include "db/access/ZReadOnlyQuery.h"
 #include "tests/db_access/EditingHelpers.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const QString notUnique = QStringLiteral("The record could not be identified uniquely; no change was made.");
@@ -13,25 +11,10 @@ const QString notUnique = QStringLiteral("The record could not be identified uni
 class PostgresEditing : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        static int count = 0;
-        schema = QStringLiteral("edit_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        exec(QStringLiteral("create schema %1").arg(schema));
+        makeSchema(QStringLiteral("edit"));
         exec(QStringLiteral("set search_path to %1").arg(schema));
-    }
-
-    void TearDown() override
-    {
-        if (conn && conn->connected()) {
-            if (conn->inTransaction())
-                conn->rollback();
-            exec(QStringLiteral("drop schema %1 cascade").arg(schema));
-        }
-        PostgresFixture::TearDown();
     }
 
     // Every row of `sql` as the server holds it, cells as texts ("NULL" for NULL).
@@ -49,8 +32,6 @@ protected:
     {
         return OLTest::databaseErrorOf(f);
     }
-
-    QString schema;
 };
 
 } // namespace
@@ -95,31 +76,14 @@ TEST_F(PostgresEditing, KeyedRowsWithGeneratedKeysDefaultsExactNumbersAndBytes)
     EXPECT_EQ(serverRows(QStringLiteral("select id from item order by id")), QStringList{QStringLiteral("2")});
 }
 
-TEST_F(PostgresEditing, UniqueIndexAndValueMatchedRows)
+// The rules for rows without a key are conformance cases; a server's refusal
+// inside the user's transaction is PostgreSQL's own (it aborts the transaction).
+TEST_F(PostgresEditing, AChangeTheServerRefusesInTheUsersTransactionLeavesItUsable)
 {
-    exec(QStringLiteral("create table stock (code varchar(5) not null, qty int, loc text)"));
-    exec(QStringLiteral("create unique index stock_code on stock (code)"));
-    exec(QStringLiteral("insert into stock values ('a', 1, 'x'), ('b', 1, 'x')"));
-    auto s = openAll(QStringLiteral("select code, qty from stock order by code"));
-    ASSERT_TRUE(s->canModify());
-    s->setRecNo(2);
-    s->edit();
-    s->field(1).setValue(5);
-    s->post();
-    EXPECT_EQ(serverRows(QStringLiteral("select code, qty from stock order by code")),
-              (QStringList{QStringLiteral("a|1"), QStringLiteral("b|5")}));
-
     exec(QStringLiteral("create table loose (a int, b text, c numeric(8, 2))"));
     exec(QStringLiteral("insert into loose values (1, 'x', 1.50), (1, 'x', 1.50), (2, null, 2.25)"));
     auto q = openAll(QStringLiteral("select a, b, c from loose order by a"));
     ASSERT_TRUE(q->canModify());
-    q->edit();
-    q->field(1).setValue(QStringLiteral("y"));
-    EXPECT_EQ(errorOf([&] { q->post(); }), notUnique);
-    q->cancel();
-    EXPECT_EQ(errorOf([&] { q->deleteRecord(); }), notUnique);
-
-    // In the user's transaction a refused change leaves the transaction usable.
     conn->setAutoCommit(false);
     exec(QStringLiteral("insert into loose values (7, 'kept', null)"));
     q->setRecNo(3);

@@ -4,8 +4,6 @@
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZStoredProc.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> columns)
@@ -18,14 +16,9 @@ QStringList rows(const TZResultTablePtr &t, std::initializer_list<const char *> 
 class PostgresMetadata : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        static int count = 0;
-        schema = QStringLiteral("meta_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        exec(QStringLiteral("create schema %1").arg(schema));
+        makeSchema(QStringLiteral("meta"));
         exec(QStringLiteral("set search_path to %1, public").arg(schema));
         const char *statements[] = {
             "create table dept (id serial primary key, name varchar(30) not null)",
@@ -65,16 +58,7 @@ protected:
             exec(QString::fromUtf8(statement));
     }
 
-    void TearDown() override
-    {
-        if (conn && conn->connected())
-            exec(QStringLiteral("drop schema %1 cascade").arg(schema));
-        PostgresFixture::TearDown();
-    }
-
     IZDatabaseMetadata &meta() { return conn->metadata(); }
-
-    QString schema;
 };
 
 TEST_F(PostgresMetadata, CatalogsSchemasAndTableTypes)

@@ -112,13 +112,30 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
     {{"odbc_sqlite", "Catalogs"},
      "The SQLite ODBC driver lists no catalogs (it names the database file as the current one)."},
     {{"duckdb", "ReferentialActions"}, "DuckDB refuses ON DELETE actions of a foreign key; its keys only restrict."},
+    {{"firebird", "SeveralStatementsInOneText"},
+     "Firebird runs one statement per request; the query tab's script runner splits a text into its "
+     "statements before they reach the driver."},
+    {{"odbc_sqlite", "SeveralStatementsInOneText"},
+     "The SQLite ODBC driver takes one statement per request (\"only one SQL statement allowed\")."},
+    {{"firebird", "DecimalPrecision"},
+     "Firebird describes a result's decimal by its storage: 18 digits for one held in 64 bits, whatever "
+     "precision the column was declared with."},
+    {{"duckdb", "TextColumnSize"}, "DuckDB keeps no length of a text column: varchar(20) is varchar."},
+    {{"sqlite", "RowsChangedWithReturnedRows"},
+     "Known fault: a data change that returns rows reports no count of the rows it changed (-1); drivers give "
+     "the count with the result, before its rows are read."},
+    {{"mysql", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"duckdb", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"odbc_postgres", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"odbc_sqlite", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
+    {{"odbc_sqlite", "ReturnedRows"},
+     "Known fault: the SQLite ODBC driver describes no result columns for a data change with RETURNING, so "
+     "its rows never reach the caller (inside that driver)."},
+    {{"postgres", "StatementsBeforeAFailureInOneText"},
+     "PostgreSQL runs a text of several statements sent at once as one transaction: a failing statement "
+     "undoes those before it."},
+    {{"odbc_postgres", "StatementsBeforeAFailureInOneText"}, "As on PostgreSQL."},
 };
-
-QString timeText(qint64 us)
-{
-    return QTime::fromMSecsSinceStartOfDay(int(us / 1000)).toString(QStringLiteral("hh:mm:ss"))
-        + QStringLiteral(".%1").arg(us % 1000000, 6, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -126,29 +143,6 @@ const char *cannot(const char *engine, const std::string &name)
 {
     const auto found = capabilities.find({engine, name});
     return found == capabilities.end() ? nullptr : found->second;
-}
-
-QString cellText(const TZCell &cell)
-{
-    switch (cell.kind()) {
-    case TZCellKind::Null:
-        return QStringLiteral("NULL");
-    case TZCellKind::Bytes:
-        return QString::fromLatin1(cell.bytes().toHex());
-    case TZCellKind::Date:
-        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
-    case TZCellKind::Time:
-        return timeText(cell.microsecondsOfDay());
-    case TZCellKind::Timestamp:
-        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate) + u' '
-            + timeText(cell.microsecondsOfDay());
-    case TZCellKind::Int64:
-        return QString::number(cell.toInt64());
-    case TZCellKind::Double:
-        return QString::number(cell.toDouble(), 'g', 17);
-    default:
-        return cell.toVariant().toString();
-    }
 }
 
 const EngineFacts &facts(const std::string &engine)

@@ -19,9 +19,7 @@ namespace conformance {
 // can. A reason that begins "Known fault" is a fault of the driver still to mend.
 const char *cannot(const char *engine, const std::string &name);
 
-// A held value as text, at full precision: NULL, bytes in hex, dates, times
-// and time stamps with microseconds, decimals as their digits.
-QString cellText(const TZCell &cell);
+using ::cellText;
 
 // The routines the procedure cases make, each empty where the engine has no
 // such thing (the capability table says why), and the column types of the

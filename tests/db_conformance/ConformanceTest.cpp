@@ -10,18 +10,17 @@
 #include "db/access/ZReadOnlyQuery.h"
 #include "db/access/ZStoredProc.h"
 #include "tests/db_access/QtPrinters.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <map>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -73,11 +72,11 @@ std::vector<ValueCase> valueCases()
          QStringLiteral("2147483647")},
         {"BigIntegerMinimum", ColumnKind::BigInteger, qlonglong(min64), QString::number(min64)},
         {"BigIntegerMaximum", ColumnKind::BigInteger, qlonglong(max64), QString::number(max64)},
-        {"DoubleTenth", ColumnKind::Double, 0.1, QString::number(0.1, 'g', 17)},
+        {"DoubleTenth", ColumnKind::Double, 0.1, QStringLiteral("0.1")},
         {"DoubleLargest", ColumnKind::Double, std::numeric_limits<double>::max(),
-         QString::number(std::numeric_limits<double>::max(), 'g', 17)},
+         QString::number(std::numeric_limits<double>::max(), 'g', QLocale::FloatingPointShortest)},
         {"DoubleSmallestNormal", ColumnKind::Double, -std::numeric_limits<double>::min(),
-         QString::number(-std::numeric_limits<double>::min(), 'g', 17)},
+         QString::number(-std::numeric_limits<double>::min(), 'g', QLocale::FloatingPointShortest)},
         {"DecimalEveryDigit", ColumnKind::Decimal, QStringLiteral("123456789012.345678"),
          QStringLiteral("123456789012.345678")},
         {"DecimalSmallestStep", ColumnKind::Decimal, QStringLiteral("-0.000001"), QStringLiteral("-0.000001")},
@@ -265,7 +264,8 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
     int code = 0;
     QElapsedTimer timer;
     timer.start();
-    std::thread worker([&] {
+    // Abort does nothing until the statement runs; then it stops it.
+    EXPECT_TRUE(abortWhileRunning(*conn, [&] {
         try {
             q.execSQL();
             state = QStringLiteral("finished");
@@ -273,15 +273,7 @@ TEST_P(Conformance, AbortStopsALongStatementAndTheNextOneRuns)
             state = e.sqlState();
             code = e.errorCode();
         }
-    });
-    // Abort does nothing until the statement runs; then it stops it.
-    bool sent = false;
-    for (int i = 0; i < 2000 && !sent; ++i) {
-        QThread::msleep(5);
-        sent = i > 20 && conn->abortOperation();
-    }
-    worker.join();
-    EXPECT_TRUE(sent);
+    }));
     EXPECT_EQ(state, f.cancelState);
     EXPECT_EQ(code, f.cancelCode);
     EXPECT_LT(timer.elapsed(), 20000);

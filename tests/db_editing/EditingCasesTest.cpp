@@ -32,26 +32,6 @@ const std::map<std::pair<std::string, std::string>, const char *> cannot = {
      "A DuckDB file is open in one instance per process: no other session can change it."},
 };
 
-// A held value as text: NULL, bytes in hex, time stamps with microseconds.
-QString cellText(const TZCell &cell)
-{
-    switch (cell.kind()) {
-    case TZCellKind::Null:
-        return QStringLiteral("NULL");
-    case TZCellKind::Bytes:
-        return QString::fromLatin1(cell.bytes().toHex());
-    case TZCellKind::Timestamp: {
-        const qint64 us = cell.microsecondsOfDay();
-        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate)
-            + QStringLiteral(" %1.%2")
-                  .arg(QTime::fromMSecsSinceStartOfDay(int(us / 1000)).toString(QStringLiteral("hh:mm:ss")))
-                  .arg(us % 1000000, 6, 10, QLatin1Char('0'));
-    }
-    default:
-        return cell.toVariant().toString();
-    }
-}
-
 class Editing : public TestEngineCase
 {
 protected:

@@ -5,24 +5,15 @@
 
 namespace {
 
-class ConnMngrNamesPostgres : public ConnMngrFixture
+class ConnMngrNamesPostgres : public WithServer<ConnMngrFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        ConnMngrFixture::SetUp();
-        pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
         // Schemas of the test's own, so that runs in parallel do not meet.
-        schema = QStringLiteral("nm_")
-                 + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
-        other = pg.connection();
-        other->connect();
-        dropSchemas();
+        schema = QStringLiteral("nm_") + ownTestName();
+        own.make(server, {schema + QStringLiteral("_a"), schema + QStringLiteral("_b")});
         for (const QString &sql : {
-                 QStringLiteral("create schema %1_a"), QStringLiteral("create schema %1_b"),
                  QStringLiteral("create table %1_a.emp (id int)"),
                  QStringLiteral("create table %1_a.\"Mixed\" (id int)"),
                  QStringLiteral("create table %1_a.\"order\" (id int)"),
@@ -32,15 +23,9 @@ protected:
                  QStringLiteral("create view %1_a.emp_v as select * from %1_a.emp"),
                  QStringLiteral("create sequence %1_a.emp_seq"),
              })
-            other->executeDirect(sql.arg(schema));
-        key = addProfile(QStringLiteral("Pg"), QStringLiteral("PostgreSQL"),
-                         QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database), pg.user,
-                         pg.password);
-        editProfile(key, [&](TLoginItem &item) {
-            item.AutoScript = QStringLiteral("set search_path to %1_a").arg(schema);
-        });
-        manager->Login(key);
-        processEvents();
+            own.admin->executeDirect(sql.arg(schema));
+        key = logOnTo(server, QStringLiteral("Pg"), QStringLiteral("PostgreSQL"),
+                      QStringLiteral("set search_path to %1_a").arg(schema));
         ASSERT_TRUE(manager->Connected());
     }
 
@@ -48,22 +33,12 @@ protected:
     {
         if (manager)
             manager->Logout(false);
-        if (other && other->connected())
-            dropSchemas();
-        other.reset();
-        ConnMngrFixture::TearDown();
+        WithServer::TearDown();
     }
 
-    void dropSchemas()
-    {
-        other->executeDirect(QStringLiteral("drop schema if exists %1_a cascade").arg(schema));
-        other->executeDirect(QStringLiteral("drop schema if exists %1_b cascade").arg(schema));
-    }
-
-    PostgresServer pg;
     QString key;
     QString schema;
-    std::unique_ptr<TZConnection> other;
+    OwnSchemas own;
 };
 
 } // namespace
@@ -106,7 +81,7 @@ TEST_F(ConnMngrNamesPostgres, SchemaAndTableLists)
     const TSchemaListEntry &first = manager->TableList().first();
     ASSERT_TRUE(first.Object);
     EXPECT_EQ(first.Object->Schema, schema + QStringLiteral("_a"));
-    EXPECT_EQ(first.Object->Catalog, pg.database);
+    EXPECT_EQ(first.Object->Catalog, server.database);
 
     // A pattern request answers apart from the cache, with every kind of
     // relation the driver lists by name.
@@ -115,7 +90,7 @@ TEST_F(ConnMngrNamesPostgres, SchemaAndTableLists)
     EXPECT_EQ(manager->TableList().size(), 5);
 
     // Emptied at every connect.
-    other->executeDirect(QStringLiteral("create table %1_a.later (id int)").arg(schema));
+    own.admin->executeDirect(QStringLiteral("create table %1_a.later (id int)").arg(schema));
     EXPECT_FALSE(manager->IsIdentATable(QStringLiteral("later")));
     manager->Logout(false);
     manager->Login(key);

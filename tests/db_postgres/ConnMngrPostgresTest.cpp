@@ -11,24 +11,17 @@
 
 namespace {
 
-class ConnMngrPostgres : public ConnMngrFixture
+class ConnMngrPostgres : public WithServer<ConnMngrFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        ConnMngrFixture::SetUp();
-        pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        key = addProfile(QStringLiteral("Pg"), QStringLiteral("PostgreSQL"),
-                         QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database), pg.user,
-                         pg.password);
-        other = pg.connection();
+        key = addProfile(QStringLiteral("Pg"), QStringLiteral("PostgreSQL"), server.address(), server.user,
+                         server.password);
+        other = server.connection();
         other->connect();
         // Each test has its own table, so that runs in parallel do not meet.
-        table = QStringLiteral("cm_") + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                                            .toLower();
+        table = QStringLiteral("cm_") + ownTestName();
         other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
         other->executeDirect(QStringLiteral("create table %1 (a int)").arg(table));
     }
@@ -40,7 +33,7 @@ protected:
         if (other && other->connected())
             other->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
         other.reset();
-        ConnMngrFixture::TearDown();
+        WithServer::TearDown();
     }
 
     void login(bool autoCommit, const QString &autoScript = QString())
@@ -66,7 +59,6 @@ protected:
 
     void insertRow() { manager->ZConn().executeDirect(QStringLiteral("insert into %1 values (1)").arg(table)); }
 
-    PostgresServer pg;
     QString key;
     QString table;
     std::unique_ptr<TZConnection> other;

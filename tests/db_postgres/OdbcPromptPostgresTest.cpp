@@ -44,25 +44,20 @@ QHash<QString, QString> entries(const QString &AConnString)
 
 // A driver and a data source of the test's own: the driver manager reads
 // them from a private folder instead of the system's files.
-class OdbcPromptPostgres : public ConnMngrFixture
+class OdbcPromptPostgres : public WithServer<ConnMngrFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        ConnMngrFixture::SetUp();
-        pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
         const QString odbcDir = QDir(dir).filePath(QStringLiteral("odbc"));
         QDir().mkpath(odbcDir);
         writeFile(QDir(odbcDir).filePath(QStringLiteral("odbcinst.ini")),
                   QStringLiteral("[OlPgUnicode]\nDescription=PostgreSQL Unicode\nDriver=psqlodbcw.so\n"));
         writeFile(QDir(odbcDir).filePath(QStringLiteral("odbc.ini")),
                   QStringLiteral("[OlTestPg]\nDriver=OlPgUnicode\nServername=%1\nPort=%2\nDatabase=%3\n")
-                      .arg(pg.host)
-                      .arg(pg.port)
-                      .arg(pg.database));
+                      .arg(server.host)
+                      .arg(server.port)
+                      .arg(server.database));
         qputenv("ODBCSYSINI", odbcDir.toUtf8());
         qputenv("ODBCINI", QDir(odbcDir).filePath(QStringLiteral("odbc.ini")).toUtf8());
         manager->SetUI(&odbcUI);
@@ -75,7 +70,6 @@ protected:
         f.write(AText.toUtf8());
     }
 
-    PostgresServer pg;
     OdbcUI odbcUI;
 };
 
@@ -83,7 +77,7 @@ protected:
 
 TEST_F(OdbcPromptPostgres, ConnectsAndKeepsTheCompletedStringWithoutItsPassword)
 {
-    odbcUI.answer = QStringLiteral("DSN=OlTestPg;UID=%1;PWD={%2}").arg(pg.user, pg.password);
+    odbcUI.answer = QStringLiteral("DSN=OlTestPg;UID=%1;PWD={%2}").arg(server.user, server.password);
     const QString completed = PromptODBCConnectString(odbcUI, nullptr, QString());
     EXPECT_TRUE(hasName(odbcUI.dataSources, QStringLiteral("OlTestPg")));
     EXPECT_TRUE(hasName(odbcUI.drivers, QStringLiteral("OlPgUnicode")));
@@ -92,9 +86,9 @@ TEST_F(OdbcPromptPostgres, ConnectsAndKeepsTheCompletedStringWithoutItsPassword)
     EXPECT_FALSE(completed.endsWith(u';'));
     EXPECT_FALSE(completed.endsWith(QChar(u'\0')));
     const QHash<QString, QString> parts = entries(completed);
-    EXPECT_EQ(parts.value(QStringLiteral("UID")), pg.user);
-    EXPECT_EQ(parts.value(QStringLiteral("DATABASE")), pg.database);
-    EXPECT_EQ(parts.value(QStringLiteral("PORT")), QString::number(pg.port));
+    EXPECT_EQ(parts.value(QStringLiteral("UID")), server.user);
+    EXPECT_EQ(parts.value(QStringLiteral("DATABASE")), server.database);
+    EXPECT_EQ(parts.value(QStringLiteral("PORT")), QString::number(server.port));
     const QString last = completed.section(u';', -1);
     EXPECT_EQ(entries(completed + u';').value(last.section(u'=', 0, 0).toUpper()), last.section(u'=', 1));
 
@@ -102,8 +96,8 @@ TEST_F(OdbcPromptPostgres, ConnectsAndKeepsTheCompletedStringWithoutItsPassword)
     const QString field = manager->BuildConnectString(nullptr, QStringLiteral("ODBC"), QStringLiteral("DSN=old"));
     EXPECT_TRUE(field.startsWith(QStringLiteral("DSN=OlTestPg;"))) << field.toStdString();
     EXPECT_FALSE(entries(field).contains(QStringLiteral("PWD"))) << field.toStdString();
-    if (!pg.password.isEmpty()) {
-        EXPECT_FALSE(field.contains(pg.password));
+    if (!server.password.isEmpty()) {
+        EXPECT_FALSE(field.contains(server.password));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "grid/manager/GridManager.h"
+#include "tests/grid_manager/GridMgrParts.h"
 
 #include "core/format/ConvertError.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
 #include "sql/vars/VarMgr.h"
+#include "tests/db_access/EditingHelpers.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -18,7 +20,7 @@
 namespace {
 
 // A data grid bound through a grid manager to queries on a new SQLite file.
-class GridMgrSqlite : public ::testing::Test
+class GridMgrSqlite : public ::testing::Test, protected GridMgrParts
 {
 protected:
     void SetUp() override
@@ -30,9 +32,7 @@ protected:
         conn->connect();
         conn->executeDirect(QStringLiteral("PRAGMA synchronous = OFF"));
         grid.resize(600, 400);
-        mgr.Wire(&grid);
-        mgr.VarManager = &vars;
-        mgr.OnStatusMessage = [this](void *, const QString &m) { statuses.append(m); };
+        wire();
     }
 
     void TearDown() override
@@ -63,55 +63,16 @@ protected:
         return q;
     }
 
-    QString text(int dataCol, int record) { return mgr.GetGridCellData(dataCol, record, true).toString(); }
-
     QStringList serverRows(const QString &sql)
     {
-        TZReadOnlyQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        q.open();
-        QStringList rows;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells.append(q.field(c).isNull() ? QStringLiteral("NULL") : q.field(c).asString());
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
-    }
-
-    // A finished record edit as the grid hands it over: one buffer per data column.
-    TColInfoList buffers(const std::vector<std::pair<int, QString>> &modified)
-    {
-        TColInfoList cols;
-        for (int c = 1; c <= grid.GetDataColCount(); ++c) {
-            auto col = std::make_unique<TColInfo>(c);
-            col->Assign(*grid.GetColInfo(c, citData));
-            col->Modified = false;
-            cols.push_back(std::move(col));
-        }
-        for (const auto &[dataCol, value] : modified) {
-            cols[size_t(dataCol - 1)]->Modified = true;
-            cols[size_t(dataCol - 1)]->NewEditValue = value;
-        }
-        return cols;
-    }
-
-    bool finish(TEditType type, int record, const TColInfoList &cols, TEditContext context = ecUser)
-    {
-        bool allow = true;
-        mgr.FinishRecordEdit(&grid, type, context, record, cols, false, allow);
-        return allow;
+        return OLTest::readRows(*conn, sql, [](const TZField &f) {
+            return f.isNull() ? QStringLiteral("NULL") : f.asString();
+        });
     }
 
     QString dir;
     std::unique_ptr<TZConnection> conn;
     std::vector<std::unique_ptr<TZQuery>> queries;
-    TDataGrid grid;
-    TVarManager vars;
-    TGridMgr mgr;
-    QStringList statuses;
 };
 
 TEST_F(GridMgrSqlite, PlaceholderModesShowOneCaptionlessCell)

@@ -1,4 +1,5 @@
 #include "grid/manager/GridManager.h"
+#include "tests/grid_manager/GridMgrParts.h"
 
 #include "sql/vars/VarMgr.h"
 #include "tests/db_access_postgres/PostgresFixture.h"
@@ -10,20 +11,15 @@ namespace {
 
 // A data grid bound through a grid manager to queries on the PostgreSQL test
 // server, over a table of this test's own.
-class GridMgrPostgres : public PostgresFixture
+class GridMgrPostgres : public PostgresFixture, protected GridMgrParts
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
         table = QStringLiteral("gm_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
         exec(QStringLiteral("create table %1 (id integer primary key, name text, amount numeric(12, 2), "
                             "at timestamp, data bytea)").arg(table));
-        mgr.Wire(&grid);
-        mgr.VarManager = &vars;
-        mgr.OnStatusMessage = [this](void *, const QString &m) { statuses.append(m); };
+        wire();
     }
 
     void TearDown() override
@@ -45,37 +41,8 @@ protected:
         return query.get();
     }
 
-    QString text(int dataCol, int record) { return mgr.GetGridCellData(dataCol, record, true).toString(); }
-
-    TColInfoList buffers(const std::vector<std::pair<int, QString>> &modified)
-    {
-        TColInfoList cols;
-        for (int c = 1; c <= grid.GetDataColCount(); ++c) {
-            auto col = std::make_unique<TColInfo>(c);
-            col->Assign(*grid.GetColInfo(c, citData));
-            col->Modified = false;
-            cols.push_back(std::move(col));
-        }
-        for (const auto &[dataCol, value] : modified) {
-            cols[size_t(dataCol - 1)]->Modified = true;
-            cols[size_t(dataCol - 1)]->NewEditValue = value;
-        }
-        return cols;
-    }
-
-    bool finish(TEditType type, int record, const TColInfoList &cols)
-    {
-        bool allow = true;
-        mgr.FinishRecordEdit(&grid, type, ecUser, record, cols, false, allow);
-        return allow;
-    }
-
     QString table;
     std::unique_ptr<TZQuery> query;
-    TDataGrid grid;
-    TVarManager vars;
-    TGridMgr mgr;
-    QStringList statuses;
 };
 
 TEST_F(GridMgrPostgres, BindingShowsNumericTimestampAndByteaTexts)

@@ -14,24 +14,19 @@
 
 namespace {
 
-class LoginFormsPostgres : public LoginFormsFixture
+class LoginFormsPostgres : public WithServer<LoginFormsFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        LoginFormsFixture::SetUp();
-        pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        database = QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database);
+        database = server.address();
     }
 
     void TearDown() override
     {
         if (manager)
             manager->Logout(false);
-        LoginFormsFixture::TearDown();
+        WithServer::TearDown();
     }
 
     // Fills the simple login of the dialog as a user would.
@@ -42,20 +37,19 @@ protected:
         form->ProtocolComboBox->setCurrentText(QStringLiteral("PostgreSQL"));
         // Typed, as a user does: a typed login is not the shown profile.
         form->UserName->clear();
-        QTest::keyClicks(form->UserName, pg.user);
+        QTest::keyClicks(form->UserName, server.user);
         form->Password->setText(password);
         form->Database->setText(database);
         form->AutoCommitCheckBox->setChecked(autoCommit);
     }
 
-    PostgresServer pg;
     QString database;
 };
 
 TEST_F(LoginFormsPostgres, TestLoginConnectsAsideAndReportsTheDriverError)
 {
     // An open session must stay as it is while the editor tests a login.
-    addProfile(QStringLiteral("session"), QStringLiteral("PostgreSQL"), pg.user, database, QString(), pg.password);
+    addProfile(QStringLiteral("session"), QStringLiteral("PostgreSQL"), server.user, database, QString(), server.password);
     manager->Login(QStringLiteral("session"));
     ASSERT_TRUE(manager->Connected());
     const int counter = manager->LoginCounter();
@@ -63,14 +57,14 @@ TEST_F(LoginFormsPostgres, TestLoginConnectsAsideAndReportsTheDriverError)
     TKeyfoldEditForm form(*manager);
     form.ProtocolComboBox->addItems(manager->ProtocolMap().Keys());
     form.ProtocolComboBox->setCurrentText(QStringLiteral("PostgreSQL"));
-    form.UsernameEdit->setText(pg.user);
+    form.UsernameEdit->setText(server.user);
     form.DatabaseEdit->setText(database);
 
-    form.PasswordEdit->setText(pg.password + QStringLiteral("-wrong"));
+    form.PasswordEdit->setText(server.password + QStringLiteral("-wrong"));
     dialogs.AnswerMessage(mrOk, QStringLiteral("password"));
     form.TestConnectButton->click();
 
-    form.PasswordEdit->setText(pg.password);
+    form.PasswordEdit->setText(server.password);
     dialogs.AnswerMessage(mrOk, QStringLiteral("Connect successful."));
     form.TestConnectButton->click();
 
@@ -83,9 +77,9 @@ TEST_F(LoginFormsPostgres, DialogComesBackAfterAFailedLoginAndClosesAfterAGoodOn
 {
     // First a wrong password: the error is shown and the dialog opens again.
     OLTest::WhenModal([this](QWidget *w) {
-        fillDialog(w, pg.password + QStringLiteral("-wrong"), true);
+        fillDialog(w, server.password + QStringLiteral("-wrong"), true);
         OLTest::WhenModal([this](QWidget *again) {
-            fillDialog(again, pg.password, false);
+            fillDialog(again, server.password, false);
             qobject_cast<TKeyfoldFormEx *>(again)->LoginButton->click();
         });
         qobject_cast<TKeyfoldFormEx *>(w)->LoginButton->click();
@@ -94,12 +88,12 @@ TEST_F(LoginFormsPostgres, DialogComesBackAfterAFailedLoginAndClosesAfterAGoodOn
     manager->Login(QString());
     ASSERT_TRUE(manager->Connected());
     EXPECT_FALSE(manager->ZConn().autoCommit());
-    EXPECT_EQ(manager->LoginItem().Username, pg.user);
-    EXPECT_EQ(manager->LoginItem().Password(), pg.password);
+    EXPECT_EQ(manager->LoginItem().Username, server.user);
+    EXPECT_EQ(manager->LoginItem().Password(), server.password);
     ASSERT_NE(forms->KeyfoldForm(), nullptr);
     EXPECT_TRUE(forms->KeyfoldForm()->windowTitle().startsWith(QStringLiteral("Database Login - ")));
     // The good login was added to the list and remembered.
-    EXPECT_NE(storedList()->FindLoginItem(pg.user, database), nullptr);
+    EXPECT_NE(storedList()->FindLoginItem(server.user, database), nullptr);
     TLoginItem last;
     last.SetAsString(readProgram(QStringLiteral("LastLogin")));
     EXPECT_EQ(last.Database, database);
@@ -119,7 +113,7 @@ TEST_F(LoginFormsPostgres, ImportExportProgramAlwaysLogsOnWithAutoCommit)
     forms = std::make_unique<TConnManagerForms>(app.get(), options.get());
     manager->SetUI(forms.get());
     OLTest::WhenModal([this](QWidget *w) {
-        fillDialog(w, pg.password, false);
+        fillDialog(w, server.password, false);
         qobject_cast<TKeyfoldFormEx *>(w)->LoginButton->click();
     });
     manager->Login(QString());

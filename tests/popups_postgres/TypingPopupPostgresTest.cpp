@@ -7,26 +7,16 @@
 
 namespace {
 
-class TypingPopupPostgres : public PopupFixture
+class TypingPopupPostgres : public WithServer<PopupFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        PopupFixture::SetUp();
-        pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
         // Schemas of the test's own, so that runs in parallel do not meet.
-        const QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
-        a = QStringLiteral("pp_%1_a").arg(name);
-        b = QStringLiteral("pp_%1_b").arg(name);
-        other = pg.connection();
-        other->connect();
-        dropSchemas();
+        a = QStringLiteral("pp_%1_a").arg(ownTestName());
+        b = QStringLiteral("pp_%1_b").arg(ownTestName());
+        own.make(server, {a, b});
         for (const QString &sql : {
-                 QStringLiteral("create schema %1"), QStringLiteral("create schema %2"),
                  QStringLiteral("create table %1.emp (id int, name text)"),
                  QStringLiteral("create table %1.\"Mixed\" (\"X\" int, y int)"),
                  QStringLiteral("create view %1.emp_v as select id from %1.emp"),
@@ -35,15 +25,9 @@ protected:
                  QStringLiteral("create function %1.raise_pay(p int) returns int language sql as 'select p + 1'"),
                  QStringLiteral("create procedure %1.audit_log() language sql as 'select 1'"),
              })
-            other->executeDirect(QString(sql).replace(QLatin1String("%1"), a).replace(QLatin1String("%2"), b));
-        profile = addProfile(QStringLiteral("Pg"), QStringLiteral("PostgreSQL"),
-                             QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database), pg.user,
-                             pg.password);
-        editProfile(profile, [&](TLoginItem &item) {
-            item.AutoScript = QStringLiteral("set search_path to %1").arg(a);
-        });
-        manager->Login(profile);
-        processEvents();
+            own.admin->executeDirect(QString(sql).replace(QLatin1String("%1"), a).replace(QLatin1String("%2"), b));
+        profile = logOnTo(server, QStringLiteral("Pg"), QStringLiteral("PostgreSQL"),
+                          QStringLiteral("set search_path to %1").arg(a));
         ASSERT_TRUE(manager->Connected());
         bindAliases(profile);
     }
@@ -52,16 +36,7 @@ protected:
     {
         if (manager)
             manager->Logout(false);
-        if (other && other->connected())
-            dropSchemas();
-        other.reset();
-        PopupFixture::TearDown();
-    }
-
-    void dropSchemas()
-    {
-        other->executeDirect(QStringLiteral("drop schema if exists %1 cascade").arg(a));
-        other->executeDirect(QStringLiteral("drop schema if exists %1 cascade").arg(b));
+        WithServer::TearDown();
     }
 
     // Makes the shown entry the popup's one selected entry.
@@ -73,8 +48,7 @@ protected:
         tree->selectionModel()->setCurrentIndex(tree->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
     }
 
-    PostgresServer pg;
-    std::unique_ptr<TZConnection> other;
+    OwnSchemas own;
     QString a, b, profile;
 };
 

@@ -5,8 +5,6 @@
 #include "db/access/ZStoredProc.h"
 #include "tests/db_access_postgres/PostgresFixture.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,31 +13,15 @@ namespace {
 class ProcedureBindVars : public PostgresFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        PostgresFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        static int count = 0;
-        schema = QStringLiteral("vars_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
-        exec(QStringLiteral("create schema %1").arg(schema));
+        makeSchema(QStringLiteral("vars"));
     }
-
-    void TearDown() override
-    {
-        if (conn && !schema.isEmpty())
-            exec(QStringLiteral("drop schema %1 cascade").arg(schema));
-        PostgresFixture::TearDown();
-    }
-
-    QString schema;
 
     // A prepared call of `name` on the test server.
     std::unique_ptr<TZStoredProc> call(const QString &name)
     {
-        auto proc = std::make_unique<TZStoredProc>();
-        proc->setConnection(conn.get());
-        proc->setStoredProcName(name);
+        auto proc = storedProc(name);
         proc->prepare();
         return proc;
     }

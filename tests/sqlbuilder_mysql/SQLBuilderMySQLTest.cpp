@@ -7,21 +7,16 @@
 
 namespace {
 
-class SQLBuilderMySQL : public BuilderFixture
+class SQLBuilderMySQL : public WithServer<BuilderFixture, MySQLServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        BuilderFixture::SetUp();
-        my = MySQLServer::fromEnvironment();
-        ASSERT_FALSE(my.host.isEmpty())
-            << "The MariaDB test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
         // Databases of the test's own, so that runs in parallel do not meet.
         const QString pid = QString::number(QCoreApplication::applicationPid());
-        own = my.database + QStringLiteral("_sba") + pid;
-        second = my.database + QStringLiteral("_sbb") + pid;
-        other = my.connection();
+        own = server.database + QStringLiteral("_sba") + pid;
+        second = server.database + QStringLiteral("_sbb") + pid;
+        other = server.connection();
         other->connect();
         dropDatabases();
         for (const QString &sql : {
@@ -32,13 +27,13 @@ protected:
             other->executeDirect(QString(sql).replace(QLatin1String("%1"), own).replace(QLatin1String("%2"), second));
         const QString profile =
             addProfile(QStringLiteral("My"), QStringLiteral("MySQL"),
-                       QStringLiteral("//%1:%2/%3").arg(my.host).arg(my.port).arg(own), my.user, my.password);
+                       QStringLiteral("//%1:%2/%3").arg(server.host).arg(server.port).arg(own), server.user, server.password);
         login(profile);
     }
 
     void TearDown() override
     {
-        BuilderFixture::TearDown();
+        WithServer::TearDown();
         if (other && other->connected())
             dropDatabases();
         other.reset();
@@ -50,7 +45,6 @@ protected:
         other->executeDirect(QStringLiteral("drop database if exists %1").arg(second));
     }
 
-    MySQLServer my;
     std::unique_ptr<TZConnection> other;
     QString own, second;
 };

@@ -6,21 +6,14 @@
 
 namespace {
 
-class SQLBuilderPostgres : public BuilderFixture
+class SQLBuilderPostgres : public WithServer<BuilderFixture, PostgresServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        BuilderFixture::SetUp();
-        pg = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(pg.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
         // A schema of the test's own, so that runs in parallel do not meet.
-        schema = QStringLiteral("sb_%1")
-                     .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                              .toLower());
-        other = pg.connection();
+        schema = QStringLiteral("sb_%1").arg(ownTestName());
+        other = server.connection();
         other->connect();
         dropSchema();
         for (const QString &sql : {
@@ -34,7 +27,7 @@ protected:
             other->executeDirect(QString(sql).replace(QLatin1String("%1"), schema));
         const QString profile =
             addProfile(QStringLiteral("Pg"), QStringLiteral("PostgreSQL"),
-                       QStringLiteral("//%1:%2/%3").arg(pg.host).arg(pg.port).arg(pg.database), pg.user, pg.password);
+                       server.address(), server.user, server.password);
         editProfile(profile, [&](TLoginItem &item) { item.AutoScript = QStringLiteral("set search_path to %1").arg(schema); });
         login(profile);
         manager->RefreshCurrentSchema();
@@ -42,7 +35,7 @@ protected:
 
     void TearDown() override
     {
-        BuilderFixture::TearDown();
+        WithServer::TearDown();
         if (other && other->connected())
             dropSchema();
         other.reset();
@@ -50,7 +43,6 @@ protected:
 
     void dropSchema() { other->executeDirect(QStringLiteral("drop schema if exists %1 cascade").arg(schema)); }
 
-    PostgresServer pg;
     std::unique_ptr<TZConnection> other;
     QString schema;
 };

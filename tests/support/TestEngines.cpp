@@ -1,14 +1,16 @@
 #include "tests/support/TestEngines.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZRowCache.h"
 #include "db/access/firebird/ZFirebirdDriver.h"
-#include "tests/db_access_mysql/MySQLFixture.h"
-#include "tests/db_access_postgres/PostgresFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/TestServers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QTime>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -32,12 +34,9 @@ std::unique_ptr<TZConnection> connection(const QString &protocol, const QString 
 }
 
 // Runs `statement` in a session of its own on the test server.
-template <typename Server>
-void runOn(const Server &server, const QString &statement)
+void runOn(const TestServer &server, const QString &statement)
 {
-    auto c = server.connection();
-    c->connect();
-    c->executeDirect(statement);
+    server.connect()->executeDirect(statement);
 }
 
 class SqliteEngine : public TestEngine
@@ -77,9 +76,7 @@ public:
     void setUp() override
     {
         server = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        ASSERT_TRUE(server.running());
         own = ownName();
         runOn(server, QStringLiteral("create schema %1").arg(own));
     }
@@ -121,9 +118,7 @@ public:
     void setUp() override
     {
         server = MySQLServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The MariaDB test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
+        ASSERT_TRUE(server.running());
         own = server.database + QStringLiteral("_") + ownName();
         runOn(server, QStringLiteral("create database %1 character set utf8mb4").arg(own));
     }
@@ -316,7 +311,36 @@ TestEngineEntry entry(const char *name)
     return {name, [] { return std::unique_ptr<TestEngine>(new E); }};
 }
 
+QString timeText(qint64 us)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(us / 1000)).toString(QStringLiteral("hh:mm:ss"))
+        + QStringLiteral(".%1").arg(us % 1000000, 6, 10, QLatin1Char('0'));
+}
+
 } // namespace
+
+QString cellText(const TZCell &cell)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        return QStringLiteral("NULL");
+    case TZCellKind::Bytes:
+        return QString::fromLatin1(cell.bytes().toHex());
+    case TZCellKind::Date:
+        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
+    case TZCellKind::Time:
+        return timeText(cell.microsecondsOfDay());
+    case TZCellKind::Timestamp:
+        return QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate) + u' '
+            + timeText(cell.microsecondsOfDay());
+    case TZCellKind::Int64:
+        return QString::number(cell.toInt64());
+    case TZCellKind::Double:
+        return QString::number(cell.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return cell.toVariant().toString();
+    }
+}
 
 const std::vector<TestEngineEntry> &testEngines()
 {

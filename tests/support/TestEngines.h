@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/access/ZConnection.h"
+#include "db/access/ZRowCache.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,11 @@ protected:
     virtual const ColumnTypes &columnTypes() const = 0;
     virtual std::unique_ptr<TZConnection> session(bool readOnly) = 0;
 };
+
+// A held value as text, at full precision: NULL, bytes in hex, dates, times
+// and time stamps with microseconds, doubles in the fewest digits that read
+// back to the same double, decimals as their digits.
+QString cellText(const TZCell &cell);
 
 // Every engine the tables of cases run on, by name ("sqlite", "postgres",
 // "mysql", "firebird", "duckdb", "odbc_postgres", "odbc_sqlite"); the names

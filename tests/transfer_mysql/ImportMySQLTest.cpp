@@ -11,16 +11,11 @@ namespace {
 
 // The engine's runs on a session of a database of the test's own (made at
 // the start, dropped at the end); a second session looks at what was committed.
-class ImportMySQL : public TransferFixture
+class ImportMySQL : public WithServer<TransferFixture, MySQLServer>
 {
 protected:
-    void SetUp() override
+    void setUpOnServer() override
     {
-        TransferFixture::SetUp();
-        server = MySQLServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The MariaDB test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_MY_*.";
         own = server.database + QStringLiteral("_t") + QString::number(QCoreApplication::applicationPid());
         other = server.connection();
         try {
@@ -49,7 +44,6 @@ protected:
     QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
     int committedCount() { return committedRows(QStringLiteral("select count(*) from t")).value(0).toInt(); }
 
-    MySQLServer server;
     QString own;
     std::unique_ptr<TZConnection> session;
     std::unique_ptr<TZConnection> other;

@@ -1,7 +1,6 @@
 // The export on the PostgreSQL test server: rows read forward from a
 // streamed result, exact numbers and binary values as the server sent them.
-#include "tests/db_access_postgres/PostgresFixture.h"
-#include "tests/transfer/TransferFixture.h"
+#include "tests/transfer_postgres/PostgresTransferFixture.h"
 
 #include "core/format/NumberFormat.h"
 
@@ -9,37 +8,21 @@ using namespace Tranvex;
 
 namespace {
 
-class ExportPostgres : public TransferFixture
+class ExportPostgres : public PostgresTransferFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        TransferFixture::SetUp();
-        server = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        session = server.connection();
-        try {
-            session->connect();
-        } catch (const EZDatabaseError &e) {
-            FAIL() << "cannot reach the PostgreSQL test server: " << e.message().toStdString();
-        }
         options.FImportTable.clear();
         options.FExportFileEncoding = QStringLiteral("UTF-8");
         options.FRecordDelimiter = QStringLiteral("<lf>");
     }
-
-    void TearDown() override { session.reset(); }
 
     QByteArray output() const
     {
         QFile f(options.FExportFilename);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-
-    PostgresServer server;
-    std::unique_ptr<TZConnection> session;
 };
 
 TEST_F(ExportPostgres, WritesEveryRowOfAStreamedResultAsTheServerSentIt)

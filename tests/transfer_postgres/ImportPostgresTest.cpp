@@ -2,8 +2,7 @@
 // record forces, server messages cut to their first line, a connection the
 // server kills mid-import, an answer to COMMIT that never comes, names that
 // need quotes, and a failed start.
-#include "tests/db_access_postgres/PostgresFixture.h"
-#include "tests/transfer/TransferFixture.h"
+#include "tests/transfer_postgres/PostgresTransferFixture.h"
 
 #include "core/format/NumberFormat.h"
 
@@ -11,28 +10,16 @@ using namespace Tranvex;
 
 namespace {
 
-class ImportPostgres : public TransferFixture
+class ImportPostgres : public PostgresTransferFixture
 {
 protected:
-    void SetUp() override
+    void setUpSession() override
     {
-        TransferFixture::SetUp();
-        server = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
-        session = server.connection();
-        other = server.connection();
-        try {
-            session->connect();
-            other->connect();
-        } catch (const EZDatabaseError &e) {
-            FAIL() << "cannot reach the PostgreSQL test server: " << e.message().toStdString();
-        }
+        other = server.session();
+        ASSERT_TRUE(other);
         useIsoFormats(*session);
         // Each test has its own tables, so that runs in parallel do not meet.
-        table = QStringLiteral("imp_")
-            + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower();
+        table = QStringLiteral("imp_") + ownTestName();
         options.FImportTable = table;
         dropTables();
     }
@@ -41,8 +28,8 @@ protected:
     {
         if (other && other->connected())
             dropTables();
-        session.reset();
         other.reset();
+        PostgresTransferFixture::TearDown();
     }
 
     void dropTables()
@@ -54,8 +41,6 @@ protected:
     QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
     int committedCount() { return committedRows(QStringLiteral("select count(*) from %1").arg(table)).value(0).toInt(); }
 
-    PostgresServer server;
-    std::unique_ptr<TZConnection> session;
     std::unique_ptr<TZConnection> other;
     QString table;
 };

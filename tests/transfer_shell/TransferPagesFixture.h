@@ -130,6 +130,27 @@ protected:
         return list;
     }
 
+    // Hands the column mapping dialog the next import opens to `handle`; any
+    // other window fails the test.
+    template <typename F>
+    static void whenMapping(F handle)
+    {
+        OLTest::WhenModal([handle](QWidget *w) {
+            auto *map = qobject_cast<TColMapForm *>(w);
+            ASSERT_NE(map, nullptr);
+            handle(map);
+        });
+    }
+
+    // Accepts the mapping the next import proposes; `proposed` gets its rows.
+    static void acceptMapping(QStringList &proposed)
+    {
+        whenMapping([&proposed](TColMapForm *map) {
+            proposed = rowsOf(map->GridStrings());
+            map->accept();
+        });
+    }
+
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = FDir + u'/' + name;

@@ -43,9 +43,7 @@ TEST_F(TransferPages, ImportThroughThePageThenExportTheTable)
     // The mapping: names found by header, "note" has no column, and the
     // date column gets a format through the format dialog.
     QStringList proposed;
-    OLTest::WhenModal([&](QWidget *w) {
-        auto *map = qobject_cast<TColMapForm *>(w);
-        ASSERT_NE(map, nullptr);
+    whenMapping([&](TColMapForm *map) {
         proposed = rowsOf(map->GridStrings());
         map->MapGrid->SetCol(4);
         map->MapGrid->SetRow(3);
@@ -93,9 +91,7 @@ TEST_F(TransferPages, ImportThroughThePageThenExportTheTable)
     // A second mapping of the same column proposes the format again.
     form.PageControl()->setCurrentWidget(form.ImportPage());
     QString proposedFormat;
-    OLTest::WhenModal([&](QWidget *w) {
-        auto *map = qobject_cast<TColMapForm *>(w);
-        ASSERT_NE(map, nullptr);
+    whenMapping([&](TColMapForm *map) {
         proposedFormat = map->GridStrings().GetCell(3, 2);
         map->reject();
     });
@@ -380,12 +376,7 @@ TEST_F(TransferPages, PickedQuotedTableIsMappedAndImported)
 
     form.ImportFrame()->ImportFilename->setText(writeFile(QStringLiteral("in.csv"), "7,Seven\r\n"));
     QStringList proposed;
-    OLTest::WhenModal([&](QWidget *w) {
-        auto *map = qobject_cast<TColMapForm *>(w);
-        ASSERT_NE(map, nullptr);
-        proposed = rowsOf(map->GridStrings());
-        map->accept();
-    });
+    acceptMapping(proposed);
     form.StartImport();
     waitIdle(form);
     EXPECT_EQ(proposed, (QStringList{QStringLiteral("File Col 1|7|id|"), QStringLiteral("File Col 2|Seven|Full Name|")}));
@@ -431,9 +422,7 @@ TEST_F(TransferPages, MappingDialogProposalsAndPicks)
         form.ImportFrame()->ImportTableName->setText(QStringLiteral("t"));
         QStringList rows;
         QStringList picks;
-        OLTest::WhenModal([&](QWidget *w) {
-            auto *map = qobject_cast<TColMapForm *>(w);
-            ASSERT_NE(map, nullptr);
+        whenMapping([&](TColMapForm *map) {
             rows = rowsOf(map->GridStrings());
             picks = map->ColNameList();
             map->GridStrings().SetCell(2, 0, QString());   // the empty pick
@@ -448,9 +437,7 @@ TEST_F(TransferPages, MappingDialogProposalsAndPicks)
     TMainForm form;
     form.ImportFrame()->ImportFilename->setText(writeFile(QStringLiteral("in.csv"), "1,2,3\r\n"));
     form.ImportFrame()->ImportTableName->setText(QStringLiteral("t"));
-    OLTest::WhenModal([&](QWidget *w) {
-        auto *map = qobject_cast<TColMapForm *>(w);
-        ASSERT_NE(map, nullptr);
+    whenMapping([&](TColMapForm *map) {
         map->GridStrings().SetCell(2, 1, QString());
         map->accept();
     });
@@ -658,9 +645,7 @@ TEST_F(TransferPages, EscapeInTheMappingGridCancelsTheStart)
     form.ImportFrame()->ImportFilename->setText(writeFile(QStringLiteral("in.csv"), "1\r\n"));
     form.ImportFrame()->ImportTableName->setText(QStringLiteral("t"));
     bool closed = false;
-    OLTest::WhenModal([&](QWidget *w) {
-        auto *map = qobject_cast<TColMapForm *>(w);
-        ASSERT_NE(map, nullptr);
+    whenMapping([&](TColMapForm *map) {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : map->MapGrid;
         QTest::keyClick(target, Qt::Key_Escape);
         closed = !map->isVisible();

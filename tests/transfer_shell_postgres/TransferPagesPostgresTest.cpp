@@ -16,14 +16,12 @@ protected:
     void SetUp() override
     {
         server = PostgresServer::fromEnvironment();
-        ASSERT_FALSE(server.host.isEmpty())
-            << "The PostgreSQL test server is not running: run the tests through scripts/test "
-               "(or scripts/with-servers), which starts it and sets OL_TEST_PG_*.";
+        ASSERT_TRUE(server.running());
         auto item = std::make_unique<TLoginItem>();
         item->SetKeyName(QStringLiteral("pg"));
         item->Protocol = QStringLiteral("PostgreSQL");
         item->Username = server.user;
-        item->Database = QStringLiteral("//%1:%2/%3").arg(server.host).arg(server.port).arg(server.database);
+        item->Database = server.address();
         item->SetPassword(server.password);
         GetConnManager()->LoginListManager().AddLoginItem(std::move(item));
         GetConnManager()->Login(QStringLiteral("pg"));
@@ -58,12 +56,7 @@ TEST_F(TransferPagesPostgres, ImportThroughThePageThenExport)
     form.ImportFrame()->IgnoreFirstLine->setChecked(true);
     form.ImportFrame()->ImportTableName->setText(QStringLiteral("public.\"%1\"").arg(table));
     QStringList proposed;
-    OLTest::WhenModal([&](QWidget *w) {
-        auto *map = qobject_cast<TColMapForm *>(w);
-        ASSERT_NE(map, nullptr);
-        proposed = rowsOf(map->GridStrings());
-        map->accept();
-    });
+    acceptMapping(proposed);
     form.StartImport();
     EXPECT_TRUE(form.Running);
     waitIdle(form);

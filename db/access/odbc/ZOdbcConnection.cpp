@@ -156,8 +156,10 @@ TZDriverCapabilities TZOdbcConnection::capabilities() const
     caps.nextResultSets = FMultipleResults;
     caps.serverTransactionStatus = false;
     caps.insertReturning = FProvider == spPostgreSQL;
-    caps.savepoints = FProvider == spPostgreSQL || FProvider == spSQLite || FProvider == spMySQL
-        || FProvider == spFirebird;
+    // Not on PostgreSQL: its ODBC driver guards each statement with savepoints
+    // of its own, and a rollback to one of ours drops the driver's, which
+    // aborts the transaction at its next release.
+    caps.savepoints = FProvider == spSQLite || FProvider == spMySQL || FProvider == spFirebird;
     return caps;
 }
 

@@ -41,6 +41,9 @@ TEditorControl::TEditorControl(QWidget *Parent) : QsciScintilla(Parent)
     SendScintilla(SCI_SETMULTIPLESELECTION, 1ul);
     SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1ul);
     SendScintilla(SCI_SETMULTIPASTE, (unsigned long)SC_MULTIPASTE_EACH);
+    // The horizontal scroll range grows with the widest line shown, from
+    // nothing: no scroll bar until a line is wider than the view.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1ul);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1ul);
     setUtf8(true);
     setBraceMatching(NoBraceMatch);
@@ -1053,6 +1056,7 @@ void TEditorControl::SetScrollOptions(TSynEditorScrollOptions Value)
     FScrollOptions = Value;
     // Scroll bars appear when needed; past the end of the longest line the
     // view may scroll when asked to, the caret stays within the text.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1ul);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1ul);
     SendScintilla(SCI_SETHSCROLLBAR, 1ul);
     SendScintilla(SCI_SETVSCROLLBAR, 1ul);

@@ -234,6 +234,8 @@ TEST_F(TranvexLogin, AFailedLoginLeavesTheWindowDisconnectedWithItsPages)
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTest>
 
 namespace {
 
@@ -275,6 +277,33 @@ TEST(TranvexAbout, VersionLineAndNoSupportAddress)
         EXPECT_FALSE(label->text().contains(u'@')) << label->text().toStdString();
         EXPECT_FALSE(label->text().contains(QStringLiteral("mailto:"), Qt::CaseInsensitive)) << label->text().toStdString();
     }
+    box.close();
+}
+
+// The box takes the size its texts need: the version line shows whole, each
+// label has the room its text asks for.
+TEST(TranvexAbout, SizedToItsContent)
+{
+    TAboutBox box(nullptr);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QCoreApplication::processEvents();
+    const QLineEdit *version = box.VersionField();
+    const int frame = version->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, version);
+    const int inner = version->width() - 2 * frame - version->textMargins().left() - version->textMargins().right();
+    EXPECT_LE(version->fontMetrics().horizontalAdvance(version->text()), inner)
+        << version->text().toStdString() << " in " << version->width();
+    for (const QLabel *label : box.findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        if (label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        else
+            EXPECT_GE(label->width(), label->sizeHint().width());
+    }
+    EXPECT_GE(box.width(), box.minimumSizeHint().width());
+    EXPECT_GE(box.height(), box.minimumSizeHint().height());
     box.close();
 }
 

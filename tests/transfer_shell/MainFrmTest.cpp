@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -70,6 +72,21 @@ TEST_F(TranvexMainForm, ShellCaptionPagesAndEncodings)
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("&Options"), QStringLiteral("&Import to database"),
                                  QStringLiteral("&Export from database")}));
     EXPECT_FALSE(form.Running);
+}
+
+// The window opens inside the work area of its screen; larger than it, with
+// its top-left corner in view.
+TEST_F(TranvexMainForm, OpensInsideTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TMainForm form;
+    form.move(area.right() - 100, area.bottom() - 100);
+    form.show();
+    const QRect frame = form.frameGeometry();
+    form.hide();
+    EXPECT_TRUE(area.contains(frame.topLeft())) << frame.x() << "," << frame.y();
+    EXPECT_TRUE(frame.right() <= area.right() || frame.left() == area.left()) << frame.x() << " " << frame.width();
+    EXPECT_TRUE(frame.bottom() <= area.bottom() || frame.top() == area.top()) << frame.y() << " " << frame.height();
 }
 
 TEST_F(TranvexMainForm, ExportQueryFromRawArguments)

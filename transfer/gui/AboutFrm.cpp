@@ -75,6 +75,9 @@ void TAboutBox::fitToTexts()
         FVersion->style()
             ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(textWidth, metrics.height()), FVersion)
             .width());
+    // A line with nothing to say (no release date named) leaves no gap.
+    for (QLabel *label : {FReleaseDate, FWebLink, FLegal})
+        label->setVisible(!label->text().isEmpty());
     layout()->activate();
     adjustSize();
 }

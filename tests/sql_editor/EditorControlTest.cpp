@@ -352,4 +352,16 @@ TEST(EditorControl, HorizontalScrollBarOnlyForALineWiderThanTheView)
     ed.SetText(QStringLiteral("select ") + QString(200, u'x'));
     ed.viewport()->repaint();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ed.horizontalScrollBar()->isVisible(); }, 2000)) << "long line";
+
+    // The output editor keeps both bars, needed or not.
+    TEditorControl output;
+    SetupOutputEditor(output);
+    output.resize(400, 200);
+    output.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&output));
+    output.SetText(QStringLiteral("x"));
+    output.viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(output.horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(output.verticalScrollBar()->isVisible());
 }

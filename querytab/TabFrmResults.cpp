@@ -8,6 +8,7 @@
 
 #include "core/app/AppManager.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/ProgramIcons.h"
 #include "core/gui/ScreenUtils.h"
 #include "core/options/AppOptionHandler.h"
 #include "core/text/TextUtils.h"
@@ -29,7 +30,6 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
 #include <QToolBar>
 
 #include <functional>
@@ -92,13 +92,14 @@ int realDataRows(const TDataGrid &Grid)
 
 void TTabForm::createEditToolbarItems()
 {
-    QStyle *style = EditModeToolbar->style();
-    auto item = [this, style](const char *Name, const QString &Caption, const QString &Hint, const char *ThemeIcon,
-                              QStyle::StandardPixmap Fallback, void (TTabForm::*Handler)()) {
-        auto *action = new QAction(QIcon::fromTheme(QLatin1String(ThemeIcon), style->standardIcon(Fallback)),
-                                   Caption, EditModeToolbar);
+    // Icons of the program's set, as on the main window's bars: the caption
+    // is the tool tip, the hint goes to the status bar.
+    EditModeToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto item = [this](const char *Name, const QString &Caption, const QString &Hint, const char *Icon,
+                       void (TTabForm::*Handler)()) {
+        auto *action = new QAction(ProgramIcon(QLatin1String(Icon)), Caption, EditModeToolbar);
         action->setObjectName(QLatin1String(Name));
-        action->setToolTip(Hint);
+        action->setToolTip(Caption);
         action->setStatusTip(Hint);
         connect(action, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
         EditModeToolbar->addAction(action);
@@ -108,30 +109,30 @@ void TTabForm::createEditToolbarItems()
     label->setObjectName(QStringLiteral("EditToolbarLabelItem"));
     EditModeToolbar->addWidget(label);
     FirstRecSpTBXItem = item("FirstRecSpTBXItem", QStringLiteral("First Record"), QStringLiteral("Goto First Record"),
-                             "go-first", QStyle::SP_MediaSkipBackward, &TTabForm::FirstRecordClick);
+                             "go-first", &TTabForm::FirstRecordClick);
     PrevRecSpTBXItem = item("PrevRecSpTBXItem", QStringLiteral("Previous Record"), QStringLiteral("Goto previous record"),
-                            "go-previous", QStyle::SP_ArrowBack, &TTabForm::PreviousRecordClick);
+                            "go-previous", &TTabForm::PreviousRecordClick);
     NextRecSpTBXItem = item("NextRecSpTBXItem", QStringLiteral("Next Record"), QStringLiteral("Goto next record"),
-                            "go-next", QStyle::SP_ArrowForward, &TTabForm::NextRecordClick);
+                            "go-next", &TTabForm::NextRecordClick);
     LastRecSpTBXItem = item("LastRecSpTBXItem", QStringLiteral("Last Record"), QStringLiteral("Goto last record"),
-                            "go-last", QStyle::SP_MediaSkipForward, &TTabForm::LastRecordClick);
+                            "go-last", &TTabForm::LastRecordClick);
     EditModeToolbar->addSeparator();
     AddRecSpTBXItem = item("AddRecSpTBXItem", QStringLiteral("Add record"), QStringLiteral("Add record"), "list-add",
-                           QStyle::SP_FileDialogNewFolder, &TTabForm::InsertRecordClick);
+                           &TTabForm::InsertRecordClick);
     InsertRecSpTBXItem = item("InsertRecSpTBXItem", QStringLiteral("Insert record"), QStringLiteral("Insert record"),
-                              "insert-object", QStyle::SP_FileIcon, &TTabForm::InsertAtPositionButtonClick);
+                              "record-insert", &TTabForm::InsertAtPositionButtonClick);
     EditModeToolbar->addSeparator();
     DeleteRecSpTBXItem = item("DeleteRecSpTBXItem", QStringLiteral("Delete record"), QStringLiteral("Delete record"),
-                              "list-remove", QStyle::SP_TrashIcon, &TTabForm::DeleteRecordClick);
+                              "list-remove", &TTabForm::DeleteRecordClick);
     EditModeToolbar->addSeparator();
     AcceptRecSpTBXItem = item("AcceptRecSpTBXItem", QStringLiteral("Accept record"), QStringLiteral("Accept record"),
-                              "dialog-ok-apply", QStyle::SP_DialogApplyButton, &TTabForm::AcceptRecordClick);
+                              "dialog-ok-apply", &TTabForm::AcceptRecordClick);
     CancelRecSpTBXItem = item("CancelRecSpTBXItem", QStringLiteral("Cancel"),
                               QStringLiteral("Cancel current record changes"), "dialog-cancel",
-                              QStyle::SP_DialogCancelButton, &TTabForm::CancelRecordEditingClick);
+                              &TTabForm::CancelRecordEditingClick);
     EditModeToolbar->addSeparator();
     DoneEditingSpTBXItem = item("DoneEditingSpTBXItem", QStringLiteral("Done editing"), QStringLiteral("Stop edit mode"),
-                                "process-stop", QStyle::SP_DialogCloseButton, &TTabForm::FinishEditingClick);
+                                "record-edit-done", &TTabForm::FinishEditingClick);
 }
 
 void TTabForm::wireResultsGrid()

@@ -3,6 +3,7 @@
 #include "core/text/ConvertUtils.h"
 #include "core/settings/KeyPath.h"
 #include "core/format/NumberParse.h"
+#include "core/gui/DialogPlacement.h"
 #include "core/gui/KeyState.h"
 
 #include <QApplication>
@@ -101,6 +102,10 @@ void apply(QWidget *form, const Placement &stored, TFormStateOptions options)
         bounds.moveTopLeft(CenterPositionOnMonitor(bounds.width(), bounds.height(), nullptr));
     if (!QGuiApplication::screenAt(bounds.topLeft()))
         bounds.moveTopLeft(QPoint(100, 100));
+    // Inside the work area of the screen it starts on (a screen may have
+    // become smaller since the placement was stored).
+    if (QScreen *screen = QGuiApplication::screenAt(bounds.topLeft()))
+        bounds = FitRectIntoArea(bounds, screen->availableGeometry());
     form->setGeometry(bounds);
     // A move onto a screen of another scale can change the size on the way.
     if (form->width() != bounds.width())

@@ -29,8 +29,10 @@ QString GetFormStateEx(QWidget *Form);
 // Applies a placement text: fsoPosition the stored top-left, fsoSize the
 // stored size (only for a form whose size is not fixed), fsoCenterOnMainForm
 // centres the form on the main window; a top-left on no screen becomes
-// (100, 100); fsoMaximized with a stored maximized state maximizes. The fifth
-// field reads as OneZeroToBool. Fewer than five fields change nothing.
+// (100, 100), and the bounds are then moved inside the work area of the screen
+// they start on (the top-left corner in view when they are larger);
+// fsoMaximized with a stored maximized state maximizes. The fifth field reads
+// as OneZeroToBool. Fewer than five fields change nothing.
 void SetFormStateEx(QWidget *Form, const QString &AFormStateString, TFormStateOptions Options);
 
 // The form's placement from the cache, else from AppManager's store under

@@ -41,6 +41,9 @@ TEditorControl::TEditorControl(QWidget *Parent) : QsciScintilla(Parent)
     SendScintilla(SCI_SETMULTIPLESELECTION, 1ul);
     SendScintilla(SCI_SETADDITIONALSELECTIONTYPING, 1ul);
     SendScintilla(SCI_SETMULTIPASTE, (unsigned long)SC_MULTIPASTE_EACH);
+    // The horizontal scroll range grows with the widest line shown, from
+    // nothing: no scroll bar until a line is wider than the view.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1ul);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1ul);
     setUtf8(true);
     setBraceMatching(NoBraceMatch);
@@ -1051,11 +1054,17 @@ void TEditorControl::SetOptions(TSynEditorOptions Value)
 void TEditorControl::SetScrollOptions(TSynEditorScrollOptions Value)
 {
     FScrollOptions = Value;
-    // Scroll bars appear when needed; past the end of the longest line the
-    // view may scroll when asked to, the caret stays within the text.
+    // Scroll bars appear when needed (with eoHideShowScrollbars) or always;
+    // past the end of the longest line the view may scroll when asked to, the
+    // caret stays within the text.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1ul);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1ul);
     SendScintilla(SCI_SETHSCROLLBAR, 1ul);
     SendScintilla(SCI_SETVSCROLLBAR, 1ul);
+    const Qt::ScrollBarPolicy policy =
+        Value.testFlag(eoHideShowScrollbars) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
 }
 
 bool TEditorControl::MatchingBracket(const TBufferCoord &Value, TBufferCoord *Partner) const

@@ -83,6 +83,29 @@ TEST_F(FormPlacement, TextRoundTripAndRules)
     EXPECT_EQ(fixed.geometry(), QRect(50, 60, 120, 80));
 }
 
+// A stored placement that passes the edges of the screen it starts on (a
+// screen since made smaller, another resolution) comes back inside its work
+// area; one larger than the work area keeps its top-left corner in view.
+TEST_F(FormPlacement, RestoredBoundsStayInsideTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case { const char *what; QRect stored; QRect result; };
+    const Case cases[] = {
+        {"past the bottom right", QRect(area.right() - 50, area.bottom() - 40, 300, 200),
+         QRect(area.right() + 1 - 300, area.bottom() + 1 - 200, 300, 200)},
+        {"larger than the area", QRect(area.left() + 20, area.top() + 30, area.width() + 100, area.height() + 80),
+         QRect(area.left(), area.top(), area.width() + 100, area.height() + 80)},
+        {"inside: unchanged", QRect(area.left() + 20, area.top() + 30, 300, 200),
+         QRect(area.left() + 20, area.top() + 30, 300, 200)},
+    };
+    for (const Case &c : cases) {
+        QWidget form;
+        form.setGeometry(10, 20, 120, 80);
+        SetFormStateEx(&form, fields(c.stored, "False"), FAll);
+        EXPECT_EQ(form.geometry(), c.result) << c.what;
+    }
+}
+
 TEST_F(FormPlacement, TheMaximizedFieldReadsDifferentlyWhenSetAndWhenLoaded)
 {
     struct Case { QString field; bool set; std::optional<bool> loaded; };   // nullopt: not applied

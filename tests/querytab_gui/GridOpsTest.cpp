@@ -5,6 +5,7 @@
 #include "tests/querytab_gui/GridOpsFixture.h"
 
 #include "grid/DateFormatFrm.h"
+#include "core/gui/ProgramIcons.h"
 #include "grid/FormatNumberFrm.h"
 #include "sql/vars/VarMgr.h"
 #include "tests/core_gui/ModalHelper.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,33 @@ protected:
             u"select x, 'r' || x as s from c;"_s.arg(Rows));
     }
 };
+
+TEST_F(GridOps, EditToolbarShowsTheProgramGlyphsWithTheCaptionAsTip)
+{
+    EXPECT_EQ(Tab->EditModeToolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    struct Item { const char *name; const char *hint; };
+    const Item items[] = {
+        {"FirstRecSpTBXItem", "Goto First Record"}, {"PrevRecSpTBXItem", "Goto previous record"},
+        {"NextRecSpTBXItem", "Goto next record"}, {"LastRecSpTBXItem", "Goto last record"},
+        {"AddRecSpTBXItem", "Add record"}, {"InsertRecSpTBXItem", "Insert record"},
+        {"DeleteRecSpTBXItem", "Delete record"}, {"AcceptRecSpTBXItem", "Accept record"},
+        {"CancelRecSpTBXItem", "Cancel current record changes"}, {"DoneEditingSpTBXItem", "Stop edit mode"},
+    };
+    QSet<QString> icons;
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.name);
+        QAction *action = Tab->EditModeToolbar->findChild<QAction *>(QLatin1String(i.name));
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(Tab->EditModeToolbar->actions().contains(action));
+        // A glyph of the program's own set, one of its own for each button.
+        const QString icon = action->icon().name();
+        EXPECT_FALSE(GlyphIcon(icon).isNull()) << icon.toStdString();
+        icons.insert(icon);
+        EXPECT_EQ(action->toolTip(), action->text());
+        EXPECT_EQ(action->statusTip(), QLatin1String(i.hint));
+    }
+    EXPECT_EQ(icons.size(), std::size(items));
+}
 
 TEST_F(GridOps, EditRunDeletesInsertsAndLeavesEditMode)
 {

@@ -4,6 +4,7 @@
 #include "sql/editor/SynHighlighterSQL.h"
 #include "tests/sql_editor/EditorTestSupport.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -331,4 +332,36 @@ TEST(EditorControl, SelectedTextStaysReadable)
         }
         EXPECT_GT(lightest - darkest, 80) << darkest << " " << lightest;
     }
+}
+
+TEST(EditorControl, HorizontalScrollBarOnlyForALineWiderThanTheView)
+{
+    TEditorControl ed;
+    SetupScriptEditor(ed);
+    ed.resize(400, 200);
+    ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed.horizontalScrollBar()->isVisible()) << "empty";
+
+    ed.SetText(QStringLiteral("select 1"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed.horizontalScrollBar()->isVisible()) << "short line";
+
+    // The range follows the lines painted.
+    ed.SetText(QStringLiteral("select ") + QString(200, u'x'));
+    ed.viewport()->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ed.horizontalScrollBar()->isVisible(); }, 2000)) << "long line";
+
+    // The output editor keeps both bars, needed or not.
+    TEditorControl output;
+    SetupOutputEditor(output);
+    output.resize(400, 200);
+    output.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&output));
+    output.SetText(QStringLiteral("x"));
+    output.viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(output.horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(output.verticalScrollBar()->isVisible());
 }

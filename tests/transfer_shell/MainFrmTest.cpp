@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -70,6 +72,21 @@ TEST_F(TranvexMainForm, ShellCaptionPagesAndEncodings)
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("&Options"), QStringLiteral("&Import to database"),
                                  QStringLiteral("&Export from database")}));
     EXPECT_FALSE(form.Running);
+}
+
+// The window opens inside the work area of its screen; larger than it, with
+// its top-left corner in view.
+TEST_F(TranvexMainForm, OpensInsideTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TMainForm form;
+    form.move(area.right() - 100, area.bottom() - 100);
+    form.show();
+    const QRect frame = form.frameGeometry();
+    form.hide();
+    EXPECT_TRUE(area.contains(frame.topLeft())) << frame.x() << "," << frame.y();
+    EXPECT_TRUE(frame.right() <= area.right() || frame.left() == area.left()) << frame.x() << " " << frame.width();
+    EXPECT_TRUE(frame.bottom() <= area.bottom() || frame.top() == area.top()) << frame.y() << " " << frame.height();
 }
 
 TEST_F(TranvexMainForm, ExportQueryFromRawArguments)
@@ -234,6 +251,8 @@ TEST_F(TranvexLogin, AFailedLoginLeavesTheWindowDisconnectedWithItsPages)
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTest>
 
 namespace {
 
@@ -275,6 +294,33 @@ TEST(TranvexAbout, VersionLineAndNoSupportAddress)
         EXPECT_FALSE(label->text().contains(u'@')) << label->text().toStdString();
         EXPECT_FALSE(label->text().contains(QStringLiteral("mailto:"), Qt::CaseInsensitive)) << label->text().toStdString();
     }
+    box.close();
+}
+
+// The box takes the size its texts need: the version line shows whole, each
+// label has the room its text asks for.
+TEST(TranvexAbout, SizedToItsContent)
+{
+    TAboutBox box(nullptr);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QCoreApplication::processEvents();
+    const QLineEdit *version = box.VersionField();
+    const int frame = version->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, version);
+    const int inner = version->width() - 2 * frame - version->textMargins().left() - version->textMargins().right();
+    EXPECT_LE(version->fontMetrics().horizontalAdvance(version->text()), inner)
+        << version->text().toStdString() << " in " << version->width();
+    for (const QLabel *label : box.findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        if (label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        else
+            EXPECT_GE(label->width(), label->sizeHint().width());
+    }
+    EXPECT_GE(box.width(), box.minimumSizeHint().width());
+    EXPECT_GE(box.height(), box.minimumSizeHint().height());
     box.close();
 }
 

@@ -389,6 +389,29 @@ TEST_F(TransferPages, PickedQuotedTableIsMappedAndImported)
               QStringLiteral("SELECT \n    id,\n    \"Full Name\"\nFROM main.\"My Table\""));
 }
 
+// The picker opens in its table list: typing a table's first letters and
+// Enter picks it.
+TEST_F(TransferPages, PickerOpensInTheTableList)
+{
+    exec(QStringLiteral("create table alpha (x integer)"));
+    exec(QStringLiteral("create table omega (x integer)"));
+    TMainForm form;
+    QString focused;
+    OLTest::WhenModal([&](QWidget *w) {
+        auto *picker = qobject_cast<TTablePickerForm *>(w);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        focused = focus->objectName();
+        QTest::keyClicks(focus, QStringLiteral("om"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    form.PickImportTable();
+    EXPECT_EQ(focused.toStdString(), "TableList");
+    EXPECT_EQ(form.ImportFrame()->ImportTableName->text(), QStringLiteral("omega"));
+}
+
 // The mapping dialog reads the file as the import does: a delimiter given by
 // name splits the same way, a header of another width is dropped, long
 // samples are cut, and an empty pick ignores the column.

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -53,7 +55,31 @@ void TAboutBox::showEvent(QShowEvent *event)
                       + QStringLiteral(" 64bit"));
     FReleaseDate->setText(info.ReleaseDate());
     FLegal->setText(info.LegalCopyright());
+    fitToTexts();
+    // Placed (centred on the owner) with the size the texts need.
     QDialog::showEvent(event);
+}
+
+void TAboutBox::fitToTexts()
+{
+    // The version field is as wide as its line; a line edit's own size hint
+    // does not look at its text.
+    const QFontMetrics metrics = FVersion->fontMetrics();
+    const QMargins margins = FVersion->textMargins();
+    const int textWidth = metrics.horizontalAdvance(FVersion->text()) + metrics.averageCharWidth() + margins.left()
+        + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(FVersion);
+    option.lineWidth = FVersion->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, FVersion);
+    FVersion->setMinimumWidth(
+        FVersion->style()
+            ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(textWidth, metrics.height()), FVersion)
+            .width());
+    // A line with nothing to say (no release date named) leaves no gap.
+    for (QLabel *label : {FReleaseDate, FWebLink, FLegal})
+        label->setVisible(!label->text().isEmpty());
+    layout()->activate();
+    adjustSize();
 }
 
 void ShowAboutBox(QWidget *owner)

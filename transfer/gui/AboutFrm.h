@@ -22,6 +22,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Sizes the box to the texts set when it is shown.
+    void fitToTexts();
+
     QLineEdit *FVersion = nullptr;
     QLabel *FReleaseDate = nullptr;
     QLabel *FWebLink = nullptr;

@@ -5,6 +5,7 @@
 #include "core/app/EbookHelpViewer.h"
 #include "core/crypto/Crypt.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/gui/DialogPlacement.h"
 #include "core/gui/ScreenUtils.h"
 #include "core/io/EncodingMngr.h"
 #include "core/io/FileUtils.h"
@@ -341,6 +342,9 @@ bool TMainForm::event(QEvent *event)
 void TMainForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Wholly on its screen, as every form of the program.
+    if (!event->spontaneous())
+        MakeFullyVisible(this);
     StartFormFadeIn(this, 75);
 }
 

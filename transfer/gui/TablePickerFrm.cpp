@@ -46,6 +46,10 @@ TTablePickerForm::TTablePickerForm(TZConnManager &conn, QWidget *parent)
     SchemaCombo->setCurrentIndex(-1);
     SchemaCombo->setEditText(QString());
 
+    // The user comes for a table: typing its first letters finds it in the
+    // list, the arrow keys move in it.
+    TableList->setFocus();
+
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(TableList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);

@@ -10,9 +10,9 @@ class TZConnManager;
 // The "Table Picker": an editable "Schema / Catalog" combo with the session's
 // schema names and a "Table" list with the tables, views and sequences of
 // the chosen schema (the session's current one until a schema is chosen).
-// A double click on the list confirms. The lists are read from the session
-// on the UI thread, with the hourglass cursor; server errors reach the
-// caller. UI thread only.
+// It opens with the focus in the table list; a double click on the list
+// confirms. The lists are read from the session on the UI thread, with the
+// hourglass cursor; server errors reach the caller. UI thread only.
 class TTablePickerForm : public QDialog
 {
     Q_OBJECT

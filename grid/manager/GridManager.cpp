@@ -157,15 +157,36 @@ void TGridMgr::Status(const QString &message)
 
 // ---- modes and binding
 
+bool TGridMgr::PlaceholderShown() const
+{
+    if (FDisplayMode == dmDataSet || FDataSet || !DataGrid)
+        return false;
+    const TDataGrid &g = *DataGrid;
+    const int col = g.GetFixedCols();
+    const int row = g.GetFixedRows();
+    return g.DataColCount() == 1 && g.DataRowCount() == 1 && g.GridMode() == gmBrowse && !g.Transposed()
+           && g.Col() == col && g.Row() == row && g.LeftCol() == col && g.TopRow() == row && !g.ShowSortButtons()
+           && g.GetColCaption(1, citData).isEmpty() && g.GetColCaptionAlignments(1, citData) == taLeftJustify
+           && g.GetColAlignments(1, citData) == taLeftJustify;
+}
+
 void TGridMgr::SetPlaceholderMode(TGmDisplayMode mode)
 {
     DataSetError.clear();
+    // Between the statements of a script the grid goes from one placeholder
+    // to the other: only the text of its one cell changes.
+    const bool shown = PlaceholderShown();
     FDisplayMode = mode;
     FDataSet = nullptr;
     FCacheList.clear();
     FFieldCache.clear();
     if (!DataGrid)
         return;
+    if (shown) {
+        FitPlaceholder();
+        DataGrid->InvalidateGridCell(DataGrid->GetFixedCols(), DataGrid->GetFixedRows());
+        return;
+    }
     DataGrid->BeginUpdate();
     DataGrid->SetupGrid(1, 1, gmBrowse, false, false);
     DataGrid->GoToCell(DataGrid->GetFixedCols(), DataGrid->GetFixedRows(), true);
@@ -185,7 +206,10 @@ void TGridMgr::FitPlaceholder()
         return;
     const int column = DataGrid->GetFixedCols();
     const QString text = FDisplayMode == dmRunning ? RunningText : placeholderText(FEmptyText);
-    const int needed = DataGrid->GetTextWidth(text);
+    // Each statement of a script shows the same few texts: measured once.
+    if (text != FPlaceholderFit.Text || DataGrid->font() != FPlaceholderFit.Font)
+        FPlaceholderFit = {text, DataGrid->font(), DataGrid->GetTextWidth(text)};
+    const int needed = FPlaceholderFit.Width;
     if (DataGrid->GetColWidths(column) < needed)
         DataGrid->SetColWidths(column, needed);
 }

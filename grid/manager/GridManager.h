@@ -180,6 +180,15 @@ public:
 
 private:
     void SetPlaceholderMode(TGmDisplayMode mode);
+    // The grid is still the one-cell grid a placeholder mode set up.
+    bool PlaceholderShown() const;
+    // The width FitPlaceholder measured last, for its text in its font.
+    struct TPlaceholderFit
+    {
+        QString Text;
+        QFont Font;
+        int Width = 0;
+    } FPlaceholderFit;
     void SetupGridColumns(bool editMode, int forceRowCount);
     void FillLookupList(class TColSettingsObj &settings);
     void Status(const QString &message);

@@ -1,7 +1,8 @@
 // Binds a one-million-row PostgreSQL result to a data grid through the grid
 // manager and scrolls through it as a user does: the rows are fetched in
 // batches as the view reaches the end of those held, and each batch ends
-// with the grid painted at its last rows. Prints rows per second fetched
+// with a turn of the event loop, which paints what the grid asks to have
+// painted; the run ends with the grid painted at the last rows. Prints rows per second fetched
 // into the grid and the process's peak memory beside psql --csv of the same
 // query to /dev/null in the same run, then the frame time of paging down
 // through rows already held. scripts/bench starts the server.
@@ -25,6 +26,28 @@
 #include <cstring>
 
 using namespace PostgresBench;
+
+namespace {
+
+// Counts the paints of a widget.
+class FrameCounter : public QObject
+{
+public:
+    FrameCounter(QWidget *Widget, int &Frames) : FFrames(Frames) { Widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            ++FFrames;
+        return false;
+    }
+
+private:
+    int &FFrames;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -71,18 +94,23 @@ int main(int argc, char **argv)
         mgr.SetDataSet(&q, -1, false);
         grid.AutoSize(astBoth, asrVisible, -1);
         int frames = 0;
+        FrameCounter counter(grid.viewport(), frames);
         // The view follows the end of the rows held; reaching it asks for
         // the next batch, as fetching while scrolling does.
         while (true) {
             mgr.SetRecordCount(held, -1);
             grid.SetTopRow(std::max(1, held - grid.VisibleRowCount() + 1));
-            grid.viewport()->repaint();
-            ++frames;
+            QApplication::processEvents();
             const int before = held;
             held = q.fetchUpTo(held + batch);
             if (held == before)
                 break;
         }
+        // The last rows on the screen.
+        while (grid.GrowthPaintingHeld())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        grid.viewport()->repaint();
+        const int fetchFrames = frames;
         const double gridSeconds = timer.nsecsElapsed() / 1e9;
         const double heldMB = HeapMB() - heapBefore;
 
@@ -100,7 +128,7 @@ int main(int argc, char **argv)
         const double msPerPage = pageTimer.nsecsElapsed() / 1e6 / pages;
 
         std::printf("rows: %d of 8 columns into a 1280 x 800 grid, batches of %d, %d frames, result %s; "
-                    "server %s, platform %s\n", held, batch, frames, streamed ? "streamed" : "whole",
+                    "server %s, platform %s\n", held, batch, fetchFrames, streamed ? "streamed" : "whole",
                     qPrintable(connection.serverVersion()), qPrintable(QApplication::platformName()));
         std::printf("grid (open, fetch while scrolling, paint):  %.3f s, %.0f rows/s\n", gridSeconds,
                     held / gridSeconds);

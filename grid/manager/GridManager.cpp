@@ -372,6 +372,9 @@ void TGridMgr::SetRecordCount(int newCount, int realCount)
 {
     if (!DataGrid)
         return;
+    // The rows of the result grow as they are fetched.
+    if (newCount > DataGrid->DataRowCount())
+        DataGrid->PaceGrowthPainting();
     if (newCount >= 0)
         DataGrid->SetDataRowCount(newCount);
     DataGrid->SetRealDataRowCount(realCount);

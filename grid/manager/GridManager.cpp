@@ -206,10 +206,14 @@ void TGridMgr::FitPlaceholder()
         return;
     const int column = DataGrid->GetFixedCols();
     const QString text = FDisplayMode == dmRunning ? RunningText : placeholderText(FEmptyText);
-    // Each statement of a script shows the same few texts: measured once.
-    if (text != FPlaceholderFit.Text || DataGrid->font() != FPlaceholderFit.Font)
-        FPlaceholderFit = {text, DataGrid->font(), DataGrid->GetTextWidth(text)};
-    const int needed = FPlaceholderFit.Width;
+    // The statements of a script show the same few texts: each is measured
+    // once for the grid's font.
+    if (DataGrid->font() != FPlaceholderFit.Font || FPlaceholderFit.Widths.size() >= 64)
+        FPlaceholderFit = {DataGrid->font(), {}};
+    auto known = FPlaceholderFit.Widths.constFind(text);
+    if (known == FPlaceholderFit.Widths.constEnd())
+        known = FPlaceholderFit.Widths.insert(text, DataGrid->GetTextWidth(text));
+    const int needed = known.value();
     if (DataGrid->GetColWidths(column) < needed)
         DataGrid->SetColWidths(column, needed);
 }

@@ -182,12 +182,11 @@ private:
     void SetPlaceholderMode(TGmDisplayMode mode);
     // The grid is still the one-cell grid a placeholder mode set up.
     bool PlaceholderShown() const;
-    // The width FitPlaceholder measured last, for its text in its font.
+    // The widths FitPlaceholder measured, by text, in the grid's font.
     struct TPlaceholderFit
     {
-        QString Text;
         QFont Font;
-        int Width = 0;
+        QHash<QString, int> Widths;
     } FPlaceholderFit;
     void SetupGridColumns(bool editMode, int forceRowCount);
     void FillLookupList(class TColSettingsObj &settings);

@@ -26,6 +26,24 @@
 
 namespace GridBench {
 
+// Counts the paints of a widget.
+class FrameCounter : public QObject
+{
+public:
+    FrameCounter(QWidget *Widget, int &Frames) : FFrames(Frames) { Widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            ++FFrames;
+        return false;
+    }
+
+private:
+    int &FFrames;
+};
+
 struct Figures
 {
     int held = 0;
@@ -60,18 +78,24 @@ inline Figures ScrollThrough(TZQuery &q, int batch)
     int held = q.fetchUpTo(batch);
     mgr.SetDataSet(&q, -1, false);
     grid.AutoSize(astBoth, asrVisible, -1);
+    FrameCounter counter(grid.viewport(), f.frames);
     // The view follows the end of the rows held; reaching it asks for the
-    // next batch, as fetching while scrolling does.
+    // next batch, as fetching while scrolling does. The event loop runs once
+    // a batch, as in the program: the grid paints when it is due.
     while (true) {
         mgr.SetRecordCount(held, -1);
         grid.SetTopRow(std::max(1, held - grid.VisibleRowCount() + 1));
-        grid.viewport()->repaint();
-        ++f.frames;
+        QApplication::processEvents();
         const int before = held;
         held = q.fetchUpTo(held + batch);
         if (held == before)
             break;
     }
+    // The last rows on the screen.
+    while (grid.GrowthPaintingHeld())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    grid.viewport()->repaint();
+    const int fetchFrames = f.frames;
     f.seconds = timer.nsecsElapsed() / 1e9;
     f.heldMB = BenchSupport::heapMB() - heapBefore;
     f.held = held;
@@ -88,6 +112,7 @@ inline Figures ScrollThrough(TZQuery &q, int batch)
         grid.viewport()->repaint();
     }
     f.msPerPage = pageTimer.nsecsElapsed() / 1e6 / pages;
+    f.frames = fetchFrames;
     f.visibleRows = step;
     mgr.SetEmptyMode();
     return f;

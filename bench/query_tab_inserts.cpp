@@ -1,9 +1,11 @@
-// Runs a script of short INSERT statements through a query tab on a SQLite
-// file, and the same script through sqlite3's command-line tool.
-//   bench_query_tab_inserts [statements (10000)]
-// Prints statements per second for both, and splits the tab's time into the
+// Runs a script of short INSERT statements through a query tab, and the same
+// script through the engine's command-line tool (sqlite3, or psql).
+//   bench_query_tab_inserts [statements (10000)] [sqlite|postgres]
+// "postgres" needs the server that scripts/bench starts for it. Prints
+// statements per second for both, and splits the tab's time into the
 // worker's minimum time per work item (15 ms), the statements themselves and
-// the tab's own work (parsing, queueing, binding, log and status texts).
+// the tab's own work (parsing, queueing, binding, log and status texts), the
+// last also per statement.
 
 #include "core/dialogs/ScriptedDialogService.h"
 #include "core/options/AppOptionHandler.h"
@@ -21,11 +23,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -51,6 +56,14 @@ public:
 // The worker's minimum duration of a query, command or fetch item.
 constexpr qint64 kWorkItemFloorMs = 15;
 
+// The processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -61,13 +74,19 @@ int main(int argc, char **argv)
     qputenv("OLVARIN_HKCU", QFile::encodeName(temp.path() + QStringLiteral("/hkcu.db")));
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const bool postgres = argc > 2 && std::strcmp(argv[2], "postgres") == 0;
+    auto pg = [](const char *Name) { return qEnvironmentVariable((QByteArray("OL_TEST_PG_") + Name).constData()); };
+    if (postgres && pg("HOST").isEmpty()) {
+        std::fprintf(stderr, "No PostgreSQL server: run this through scripts/bench, which starts one.\n");
+        return 1;
+    }
 
-    QString script = QStringLiteral("create table t (id int, name text);\n");
+    QString script = postgres ? QStringLiteral("drop table if exists t;\ncreate table t (id int, name text);\n")
+                              : QStringLiteral("create table t (id int, name text);\n");
     for (int i = 0; i < count; ++i)
         script += QStringLiteral("insert into t values (%1, 'name %1');\n").arg(i);
 
-    // sqlite3's command-line tool on the same script.
-    const QString cliDb = temp.filePath(QStringLiteral("cli.db"));
+    // The engine's command-line tool on the same script.
     const QString scriptFile = temp.filePath(QStringLiteral("inserts.sql"));
     {
         QFile f(scriptFile);
@@ -79,7 +98,18 @@ int main(int argc, char **argv)
     cli.setStandardInputFile(scriptFile);
     QElapsedTimer cliTimer;
     cliTimer.start();
-    cli.start(QStringLiteral("sqlite3"), {cliDb});
+    if (postgres) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), pg("PASSWORD"));
+        cli.setProcessEnvironment(env);
+        cli.setStandardOutputFile(QProcess::nullDevice());
+        const QString bin = pg("BIN");
+        cli.start(bin.isEmpty() ? QStringLiteral("psql") : bin + QStringLiteral("/psql"),
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), pg("HOST"), QStringLiteral("-p"),
+                   pg("PORT"), QStringLiteral("-U"), pg("USER"), QStringLiteral("-d"), pg("DATABASE")});
+    } else {
+        cli.start(QStringLiteral("sqlite3"), {temp.filePath(QStringLiteral("cli.db"))});
+    }
     const bool cliRan = cli.waitForFinished(600000) && cli.exitCode() == 0;
     const qint64 cliMs = cliTimer.elapsed();
 
@@ -95,13 +125,20 @@ int main(int argc, char **argv)
     cm.SetSharedStorage(std::make_shared<TRegStorage>(), QStringLiteral("\\Software\\Olvarin\\Keyfold"));
     auto item = std::make_unique<TLoginItem>();
     item->SetKeyName(QStringLiteral("Bench"));
-    item->Protocol = QStringLiteral("SQLite");
-    item->Database = temp.filePath(QStringLiteral("tab.db"));
+    if (postgres) {
+        item->Protocol = QStringLiteral("postgresql");
+        item->Database = QStringLiteral("//%1:%2/%3").arg(pg("HOST"), pg("PORT"), pg("DATABASE"));
+        item->Username = pg("USER");
+        item->SetPassword(pg("PASSWORD"));
+    } else {
+        item->Protocol = QStringLiteral("SQLite");
+        item->Database = temp.filePath(QStringLiteral("tab.db"));
+    }
     cm.LoginListManager().AddLoginItem(std::move(item));
     cm.Login(QStringLiteral("Bench"));
     QApplication::processEvents();
     if (!cm.Connected()) {
-        std::fprintf(stderr, "cannot log on to the SQLite file\n");
+        std::fprintf(stderr, "cannot log on to the %s\n", postgres ? "PostgreSQL server" : "SQLite file");
         return 1;
     }
 
@@ -113,26 +150,32 @@ int main(int argc, char **argv)
         tab.ScriptText->SetText(script);
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         tab.RunQuery();
         QApplication::processEvents();
+        // Waits as the program's event loop does, without spinning.
         while (tab.BusyFlag)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 tabMs = timer.elapsed();
+        const double cpuMs = threadCpuMs() - cpuBefore;
         const auto &stats = tab.RunCycle->WorkerStats();
-        const qint64 statements = count + 1;
+        const qint64 statements = count + (postgres ? 2 : 1);
         const qint64 floorMs = qMax<qint64>(0, stats.Items * kWorkItemFloorMs - stats.RunMs);
         const qint64 ownMs = qMax<qint64>(0, tabMs - floorMs - stats.RunMs);
 
         std::printf("statements: %lld\n", statements);
+        const char *cliName = postgres ? "psql" : "sqlite3 CLI";
         if (cliRan)
-            std::printf("sqlite3 CLI: %lld ms, %.0f statements/s\n", cliMs, statements * 1000.0 / qMax<qint64>(1, cliMs));
+            std::printf("%s: %lld ms, %.0f statements/s\n", cliName, cliMs, statements * 1000.0 / qMax<qint64>(1, cliMs));
         else
-            std::printf("sqlite3 CLI: did not run\n");
+            std::printf("%s: did not run\n", cliName);
         std::printf("query tab: %lld ms, %.1f statements/s\n", tabMs, statements * 1000.0 / qMax<qint64>(1, tabMs));
         std::printf("  worker items: %d\n", stats.Items);
         std::printf("  15 ms floor per work item: %lld ms\n", floorMs);
         std::printf("  statements (run and fetch): %lld ms\n", stats.RunMs);
-        std::printf("  the tab's own work: %lld ms\n", ownMs);
+        std::printf("  the tab's own work: %lld ms, %.3f ms a statement\n", ownMs, double(ownMs) / statements);
+        std::printf("  of it on the tab's thread's processor time: %.0f ms, %.3f ms a statement\n", cpuMs,
+                    cpuMs / statements);
     }
     SetConnManager(nullptr);
     SetDialogService(nullptr);

@@ -21,10 +21,15 @@ const QString synonymSql = QStringLiteral(
     ":OBJNAME union select 1, table_owner, table_name, db_link from all_synonyms where owner = 'PUBLIC' and "
     "synonym_name = :OBJNAME order by 1");
 
-void sleepUpTo(qint64 elapsedMs)
+// Sleeps until the item, started when `started` was, has lasted the minimum
+// duration. Measured to the nanosecond: whole milliseconds would let every
+// item overrun the minimum by the fraction of a millisecond left off.
+void sleepUpTo(const QElapsedTimer &started)
 {
-    if (elapsedMs < MinimumTaskDurationMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(MinimumTaskDurationMs - elapsedMs));
+    const std::chrono::nanoseconds left =
+        std::chrono::milliseconds(MinimumTaskDurationMs) - std::chrono::nanoseconds(started.nsecsElapsed());
+    if (left.count() > 0)
+        std::this_thread::sleep_for(left);
 }
 
 // Fills the error fields from the exception being handled.
@@ -118,7 +123,7 @@ void runQuery(TWorkItem &item, TZAbstractRODataset &dataSet, TTaskResult &r)
     if (item.IsCanceled())
         dataSet.abortPendingRows();
     const qint64 fetchMs = fetch.elapsed();
-    sleepUpTo(runMs + fetchMs);
+    sleepUpTo(run);
     r.RunTime = qint32(runMs);
     r.FetchTime = qint32(fetchMs);
 }
@@ -129,7 +134,7 @@ void runCommand(TZAbstractRODataset &dataSet, TTaskResult &r)
     run.start();
     r.RecordsWalked = qint32(dataSet.execSQL());
     const qint64 runMs = run.elapsed();
-    sleepUpTo(runMs);
+    sleepUpTo(run);
     r.RunTime = qint32(runMs);
 }
 
@@ -151,7 +156,7 @@ void runFetch(TWorkItem &item, TZAbstractRODataset &dataSet, TTaskResult &r)
         }
     }
     const qint64 elapsed = fetch.elapsed();
-    sleepUpTo(elapsed);
+    sleepUpTo(fetch);
     r.RunTime = r.FetchTime = qint32(elapsed);
     r.RecordsWalked = count;
 }

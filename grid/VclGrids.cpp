@@ -150,19 +150,61 @@ bool TCustomGridEx::IsRightToLeft() const
 
 void TCustomGridEx::InvalidateClientRect(const TPixelRect &rect)
 {
-    if (!rect.IsEmpty())
+    if (rect.IsEmpty())
+        return;
+    if (FGrowthHeld)
+        FHeldRegion += rect.ToQRect();
+    else
         viewport()->update(rect.ToQRect());
 }
 
 void TCustomGridEx::InvalidateClient()
 {
-    viewport()->update();
+    if (FGrowthHeld)
+        FHeldRegion = viewport()->rect();
+    else
+        viewport()->update();
 }
 
 void TCustomGridEx::ScrollClientRect(int dx, int dy, const TPixelRect &clip)
 {
-    if (!clip.IsEmpty())
+    if (clip.IsEmpty())
+        return;
+    // Held, the pixels are not moved: the whole view is painted at the end.
+    if (FGrowthHeld)
+        FHeldRegion = viewport()->rect();
+    else
         viewport()->scroll(dx, dy, clip.ToQRect());
+}
+
+void TCustomGridEx::PaceGrowthPainting()
+{
+    if (FGrowthHeld)
+        return;
+    if (!FGrowthFrame.isValid() || FGrowthFrame.elapsed() >= GrowthFrameMs || !isVisible()) {
+        FGrowthFrame.start();
+        return;
+    }
+    FGrowthHeld = true;
+    FHeldRegion = QRegion();
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setUpdatesEnabled(false);
+    FGrowthTimer.start(int(std::max<qint64>(1, GrowthFrameMs - FGrowthFrame.elapsed())), this);
+}
+
+void TCustomGridEx::ReleaseGrowthPainting()
+{
+    FGrowthTimer.stop();
+    if (!FGrowthHeld)
+        return;
+    FGrowthHeld = false;
+    FGrowthFrame.start();
+    // Updates back on: each bar repaints as it now is.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->setUpdatesEnabled(true);
+    if (!FHeldRegion.isEmpty())
+        viewport()->update(FHeldRegion);
+    FHeldRegion = QRegion();
 }
 
 void TCustomGridEx::ApplyBarPolicies()

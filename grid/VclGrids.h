@@ -5,6 +5,8 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QRegion>
 
 #include <functional>
 
@@ -57,6 +59,14 @@ public:
 
     // Column width for a text of `textLength` characters and a caption.
     int TextWidthToColWidth(int textLength, const QString &caption, void *columnObj = nullptr);
+
+    // Rows keep coming (a result fetched as the view reaches their end): a
+    // growth within a frame of the last one that painted holds the painting
+    // of the cells and the scroll bars to the frame's end. The counts and the
+    // view change at once; the screen follows within GrowthFrameMs.
+    void PaceGrowthPainting();
+    static constexpr int GrowthFrameMs = 16;
+    bool GrowthPaintingHeld() const { return FGrowthHeld; }
 
     // Which row-selected element a highlighted cell of a selected row takes.
     enum TRowSelectPart { rspNone, rspLeft, rspCenter, rspRight };
@@ -180,6 +190,11 @@ protected:
     QPoint FPanPoint;
     QPoint FHitTest;        // last pointer position over the grid, client coordinates
     QBasicTimer FDragTimer; // timer 1: scrolls while a selection or a move is dragged
+    QBasicTimer FGrowthTimer;  // ends the frame whose painting a growth holds
+    QElapsedTimer FGrowthFrame; // since the last growth that painted
+    bool FGrowthHeld = false;
+    QRegion FHeldRegion;        // the cells to paint at the frame's end
+    void ReleaseGrowthPainting();
     static constexpr int DragTimerInterval = 60;
 
     // Lets the editor reach the grid's event handling.

@@ -533,6 +533,10 @@ void TCustomGridEx::CancelGridState()
 
 void TCustomGridEx::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == FGrowthTimer.timerId()) {
+        ReleaseGrowthPainting();
+        return;
+    }
     TimerTick(event->timerId());
 }
 

@@ -11,8 +11,21 @@ TStatusPane::TStatusPane(QWidget *Parent) : QLabel(Parent)
 
 void TStatusPane::FitToCaption(int MinWidth)
 {
-    const int width = QFontMetrics(font()).horizontalAdvance(text()) + 15;
-    setFixedWidth(qMax(width, MinWidth));
+    const QString caption = text();
+    auto known = FWidths.constFind(caption);
+    if (known == FWidths.constEnd()) {
+        if (FWidths.size() >= 256)
+            FWidths.clear();
+        known = FWidths.insert(caption, QFontMetrics(font()).horizontalAdvance(caption) + 15);
+    }
+    setFixedWidth(qMax(known.value(), MinWidth));
+}
+
+void TStatusPane::changeEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::FontChange)
+        FWidths.clear();
+    QLabel::changeEvent(Event);
 }
 
 void TStatusPane::mouseReleaseEvent(QMouseEvent *Event)

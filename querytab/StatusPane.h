@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 
 // One pane of a query tab's status bar: a label that reports clicks.
@@ -20,4 +21,10 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+
+private:
+    // Caption widths measured in the pane's font: a run writes the same few
+    // texts over and over.
+    QHash<QString, int> FWidths;
 };

@@ -164,6 +164,8 @@ void TTabForm::createWidgets()
     LogMemo->setObjectName(QStringLiteral("LogMemo"));
     LogMemo->setReadOnly(true);
     LogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A read-only view that grows by a line a statement: no undo history.
+    LogMemo->setUndoRedoEnabled(false);
     LogPage = createResultsPage(kLogPage, QStringLiteral("  Log View"), LogMemo, nullptr);
     TabSplitter->addWidget(ResultsNotebook);
     layout->addWidget(TabSplitter, 1);
@@ -293,7 +295,11 @@ void TTabForm::applyEditorOptions(bool FirstTime)
     e.setEolVisibility(special);
 
     e.SetEditorFont(fontOption("EditorFont2", e.EditorFont(), QFontDatabase::FixedFont));
-    LogMemo->setFont(fontOption("EditorFont2", LogMemo->font(), QFontDatabase::FixedFont));
+    // The log takes a line a statement, each laid out as it comes: text that
+    // needs no shaping to be legible is not shaped.
+    QFont log = fontOption("EditorFont2", LogMemo->font(), QFontDatabase::FixedFont);
+    log.setStyleStrategy(QFont::StyleStrategy(log.styleStrategy() | QFont::PreferNoShaping));
+    LogMemo->setFont(log);
     applyGridFont(fontOption("SpreadFont2", font(), QFontDatabase::GeneralFont));
     // The text view lines up columns by blanks: always a fixed-pitch face.
     QFont text = fontOption("EditorFont2", TextPageMemo->font(), QFontDatabase::FixedFont);
@@ -416,8 +422,12 @@ void TTabForm::SpreadStatusMessage(const QString &Message)
 
 void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
 {
+    // A script of many statements writes the same text again and again.
+    const QColor color = Limited ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::WindowText);
     QPalette palette = ScriptRecordsAffectedPanel->palette();
-    palette.setColor(QPalette::WindowText, Limited ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::WindowText));
+    if (palette.color(QPalette::WindowText) == color && ScriptRecordsAffectedPanel->text() == Value)
+        return;
+    palette.setColor(QPalette::WindowText, color);
     ScriptRecordsAffectedPanel->setPalette(palette);
     ScriptRecordsAffectedPanel->setText(Value);
     ScriptRecordsAffectedPanel->repaint();
@@ -427,6 +437,8 @@ void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
 
 void TTabForm::SetStatusbarTimeText(const QString &Value)
 {
+    if (ScriptTimePanel->text() == Value)
+        return;
     ScriptTimePanel->setText(Value);
     ScriptTimePanel->repaint();
     if (!Value.isEmpty())

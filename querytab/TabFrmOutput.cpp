@@ -18,7 +18,9 @@
 #include "sql/vars/VarMgr.h"
 
 #include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -90,6 +92,9 @@ void TTabForm::AddLogLine(const QString &Text)
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    // A hidden log is not laid out line by line as a script runs: the view
+    // lays out the lines it shows when it is shown.
+    const QSignalBlocker layoutQuiet(LogMemo->isVisible() ? nullptr : document->documentLayout());
     appendLine(*LogMemo, Text);
 }
 

@@ -157,15 +157,36 @@ void TGridMgr::Status(const QString &message)
 
 // ---- modes and binding
 
+bool TGridMgr::PlaceholderShown() const
+{
+    if (FDisplayMode == dmDataSet || FDataSet || !DataGrid)
+        return false;
+    const TDataGrid &g = *DataGrid;
+    const int col = g.GetFixedCols();
+    const int row = g.GetFixedRows();
+    return g.DataColCount() == 1 && g.DataRowCount() == 1 && g.GridMode() == gmBrowse && !g.Transposed()
+           && g.Col() == col && g.Row() == row && g.LeftCol() == col && g.TopRow() == row && !g.ShowSortButtons()
+           && g.GetColCaption(1, citData).isEmpty() && g.GetColCaptionAlignments(1, citData) == taLeftJustify
+           && g.GetColAlignments(1, citData) == taLeftJustify;
+}
+
 void TGridMgr::SetPlaceholderMode(TGmDisplayMode mode)
 {
     DataSetError.clear();
+    // Between the statements of a script the grid goes from one placeholder
+    // to the other: only the text of its one cell changes.
+    const bool shown = PlaceholderShown();
     FDisplayMode = mode;
     FDataSet = nullptr;
     FCacheList.clear();
     FFieldCache.clear();
     if (!DataGrid)
         return;
+    if (shown) {
+        FitPlaceholder();
+        DataGrid->InvalidateGridCell(DataGrid->GetFixedCols(), DataGrid->GetFixedRows());
+        return;
+    }
     DataGrid->BeginUpdate();
     DataGrid->SetupGrid(1, 1, gmBrowse, false, false);
     DataGrid->GoToCell(DataGrid->GetFixedCols(), DataGrid->GetFixedRows(), true);
@@ -185,7 +206,14 @@ void TGridMgr::FitPlaceholder()
         return;
     const int column = DataGrid->GetFixedCols();
     const QString text = FDisplayMode == dmRunning ? RunningText : placeholderText(FEmptyText);
-    const int needed = DataGrid->GetTextWidth(text);
+    // The statements of a script show the same few texts: each is measured
+    // once for the grid's font.
+    if (DataGrid->font() != FPlaceholderFit.Font || FPlaceholderFit.Widths.size() >= 64)
+        FPlaceholderFit = {DataGrid->font(), {}};
+    auto known = FPlaceholderFit.Widths.constFind(text);
+    if (known == FPlaceholderFit.Widths.constEnd())
+        known = FPlaceholderFit.Widths.insert(text, DataGrid->GetTextWidth(text));
+    const int needed = known.value();
     if (DataGrid->GetColWidths(column) < needed)
         DataGrid->SetColWidths(column, needed);
 }
@@ -348,6 +376,9 @@ void TGridMgr::SetRecordCount(int newCount, int realCount)
 {
     if (!DataGrid)
         return;
+    // The rows of the result grow as they are fetched.
+    if (newCount > DataGrid->DataRowCount())
+        DataGrid->PaceGrowthPainting();
     if (newCount >= 0)
         DataGrid->SetDataRowCount(newCount);
     DataGrid->SetRealDataRowCount(realCount);

@@ -180,6 +180,14 @@ public:
 
 private:
     void SetPlaceholderMode(TGmDisplayMode mode);
+    // The grid is still the one-cell grid a placeholder mode set up.
+    bool PlaceholderShown() const;
+    // The widths FitPlaceholder measured, by text, in the grid's font.
+    struct TPlaceholderFit
+    {
+        QFont Font;
+        QHash<QString, int> Widths;
+    } FPlaceholderFit;
     void SetupGridColumns(bool editMode, int forceRowCount);
     void FillLookupList(class TColSettingsObj &settings);
     void Status(const QString &message);

@@ -10,8 +10,11 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,69 @@ TEST_F(GridMgrSqlite, PlaceholderModesShowOneCaptionlessCell)
     grid.SetColWidths(1, 10);
     mgr.SetEmptyMode();
     EXPECT_GT(grid.GetColWidths(1), grid.fontMetrics().horizontalAdvance(QStringLiteral("No records")));
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(GridMgrSqlite, RowsFetchedBatchAfterBatchArePaintedOnceAFrameAndEndShownWhole)
+{
+    // Rows fetched as the view reaches their end: each batch grows the
+    // count, moves the view to the last rows and gives the event loop a
+    // turn. Counts and view follow each batch at once; the screen is painted
+    // at most once a frame and ends showing the last rows.
+    exec(QStringLiteral("create table t (id integer, name text)"));
+    exec(QStringLiteral("insert into t with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+                        "select i, 'name ' || i from n"));
+    TZQuery *q = bind(QStringLiteral("select id, name from t order by id"), false, 100);
+    grid.show();
+    QApplication::processEvents();
+    PaintCounter counter(grid.viewport());
+    int batches = 0;
+    for (int held = q->recordCount(); !q->lastRowFetched(); held = q->recordCount()) {
+        q->fetchUpTo(held + 100);
+        mgr.SetRecordCount(q->recordCount(), -1);
+        EXPECT_EQ(grid.DataRowCount(), q->recordCount());
+        grid.SetTopRow(grid.RowCount() - grid.VisibleRowCount());
+        QApplication::processEvents();
+        ++batches;
+    }
+    ASSERT_GE(batches, 5);
+    EXPECT_LT(counter.paints, batches) << "one paint a batch";
+
+    const bool heldAtEnd = grid.GrowthPaintingHeld();
+    const int paintsBefore = counter.paints;
+    QElapsedTimer wait;
+    wait.start();
+    while (grid.GrowthPaintingHeld() && wait.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(grid.GrowthPaintingHeld());
+    QApplication::processEvents();
+    if (heldAtEnd)
+        EXPECT_GT(counter.paints, paintsBefore) << "the last rows reach the screen";
+    EXPECT_TRUE(grid.verticalScrollBar()->updatesEnabled());
+    EXPECT_EQ(grid.DataRowCount(), 600);
+    EXPECT_EQ(grid.RealDataRowCount(), -1);
+    EXPECT_EQ(grid.TopRow() + grid.VisibleRowCount(), grid.RowCount());
+    EXPECT_EQ(grid.GetCellText(0, grid.RowCount() - 1, true), QStringLiteral("600"));
+    EXPECT_EQ(grid.GetCellText(2, grid.RowCount() - 1, true), QStringLiteral("name 600"));
 }
 
 TEST_F(GridMgrSqlite, BindingShowsCaptionsTextsBlobsAndNulls)

@@ -13,10 +13,12 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -105,6 +107,30 @@ TEST_F(TabOutput, LogViewKeepsItsLimitPlusOneLines)
     for (int i = 1; i <= 6; ++i)
         Tab->SetStatusBarMessageText(QStringLiteral("status %1").arg(i), true);
     EXPECT_EQ(Tab->LogMemo->toPlainText(), "status 3\nstatus 4\nstatus 5\nstatus 6");
+}
+
+TEST_F(TabOutput, LinesLoggedWhileTheLogIsHiddenShowWhenItIsShown)
+{
+    // A script logs while the grid is in front; the log page shown later
+    // stands at its last line, as one shown all along would.
+    Tab->show();
+    Tab->SetResultsPage(QStringLiteral("ShowPage"), true);
+    QApplication::processEvents();
+    ASSERT_FALSE(Tab->LogMemo->isVisible());
+    for (int i = 1; i <= 300; ++i)
+        Tab->AddLogLine(QStringLiteral("line %1").arg(i));
+    Tab->SetResultsPage(QStringLiteral("LogPage"), true);
+    QApplication::processEvents();
+    ASSERT_TRUE(Tab->LogMemo->isVisible());
+    const QScrollBar *bar = Tab->LogMemo->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QWidget *view = Tab->LogMemo->viewport();
+    EXPECT_EQ(Tab->LogMemo->cursorForPosition(QPoint(2, view->height() - 2)).block().text(), "line 300");
+    Tab->AddLogLine(QStringLiteral("line 301"));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(Tab->LogMemo->cursorForPosition(QPoint(2, view->height() - 2)).block().text(), "line 301");
 }
 
 TEST_F(TabOutput, TextViewLaysOutTheWholeResult)

@@ -28,6 +28,14 @@ TDelimQualifyRule::TDelimQualifyRule(const QString &fieldDelimiter, QChar qualif
                 FTails << tail;
         }
     }
+    for (const QString &text : std::as_const(FTexts)) {
+        FTexts8 << text.toUtf8();
+        FFirsts8.set(static_cast<unsigned char>(FTexts8.back().front()));
+    }
+    for (const QString &head : std::as_const(FHeads))
+        FHeads8 << head.toUtf8();
+    for (const QString &tail : std::as_const(FTails))
+        FTails8 << tail.toUtf8();
 }
 
 void TDelimQualifyRule::addText(const QString &text)
@@ -73,6 +81,45 @@ bool TDelimQualifyRule::touchesDelimiter(QStringView value) const
             return true;
     }
     for (const QString &tail : FTails) {
+        if (value.startsWith(tail))
+            return true;
+    }
+    return false;
+}
+
+// A text of whole characters lies in well-formed UTF-8 at a byte only where
+// it lies in the UTF-16 form at that character, so comparing bytes gives
+// the answers of the UTF-16 forms.
+bool TDelimQualifyRule::NeedsQualifierUtf8(QByteArrayView value, bool wholeRecord) const
+{
+    if (value.isEmpty())
+        return wholeRecord || FQualifyEmpty;
+    return holdsTextUtf8(value) || touchesDelimiterUtf8(value);
+}
+
+bool TDelimQualifyRule::holdsTextUtf8(QByteArrayView value) const
+{
+    const qsizetype n = value.size();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(value.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!FFirsts8.test(bytes[i]))
+            continue;
+        const QByteArrayView rest = value.sliced(i);
+        for (const QByteArray &t : FTexts8) {
+            if (rest.startsWith(t))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TDelimQualifyRule::touchesDelimiterUtf8(QByteArrayView value) const
+{
+    for (const QByteArray &head : FHeads8) {
+        if (value.endsWith(head))
+            return true;
+    }
+    for (const QByteArray &tail : FTails8) {
         if (value.startsWith(tail))
             return true;
     }

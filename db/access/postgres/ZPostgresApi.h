@@ -71,6 +71,7 @@ struct TZPostgresApi
     decltype(&::PQpipelineSync) pipelineSync = nullptr;
     decltype(&::PQsendPrepare) sendPrepare = nullptr;
     decltype(&::PQsendQueryPrepared) sendQueryPrepared = nullptr;
+    decltype(&::PQflush) flush = nullptr;
 
     bool canPipeline() const noexcept
     {

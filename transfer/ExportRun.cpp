@@ -185,16 +185,14 @@ void TTranvex::TExportRun::WriteHeader(TOLBufferedWriter &writer)
 
 void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
 {
+    const int columns = FQuery.fieldCount();
+    for (int c = 0; c < columns; ++c) {
+        FTypes.push_back(FQuery.field(c).dataType());
+        FBinary.push_back(isBinaryField(FTypes.back()));
+    }
     if (FAsBytes) {
         WriteRowsAsBytes(writer);
         return;
-    }
-    const int columns = FQuery.fieldCount();
-    std::vector<TFieldType> types;
-    std::vector<bool> binary;
-    for (int c = 0; c < columns; ++c) {
-        types.push_back(FQuery.field(c).dataType());
-        binary.push_back(isBinaryField(types.back()));
     }
     const TZCellTextFormatter texts(FQuery.formats());
     FQuery.readForward([&](const TZRowCache &rows, int row) {
@@ -203,10 +201,10 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
             QString text;
             if (cell.isNull())
                 ;
-            else if (binary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
+            else if (FBinary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
                 text = HexText(cell.byteView());
             else
-                text = texts.toText(cell, types[size_t(c)]);
+                text = texts.toText(cell, FTypes[size_t(c)]);
             AddValue(text, FQualified && (FOptions.FQualifyAllFields || FRule->NeedsQualifier(text, columns == 1)));
         }
         WriteLine(writer, FWritten + 1);
@@ -217,17 +215,11 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
 void TTranvex::TExportRun::WriteRowsAsBytes(TOLBufferedWriter &writer)
 {
     const int columns = FQuery.fieldCount();
-    std::vector<TFieldType> types;
-    std::vector<bool> binary;
-    for (int c = 0; c < columns; ++c) {
-        types.push_back(FQuery.field(c).dataType());
-        binary.push_back(isBinaryField(types.back()));
-    }
     const TExportUtf8Text texts(FQuery.formats());
     FQuery.readForward([&](const TZRowCache &rows, int row) {
         for (int c = 0; c < columns; ++c) {
             FValue.resize(0);
-            texts.append(rows.cell(row, c), types[size_t(c)], binary[size_t(c)], FValue);
+            texts.append(rows.cell(row, c), FTypes[size_t(c)], FBinary[size_t(c)], FValue);
             AddBytes(FValue, columns == 1);
         }
         WriteBytes(writer);

@@ -72,6 +72,10 @@ private:
     bool FCancelled = false;
     int FWritten = 0;
 
+    // The result's column types, and which of them hold bytes.
+    std::vector<TFieldType> FTypes;
+    std::vector<bool> FBinary;
+
     const TEncoding *FEncoding = nullptr;
     QByteArray FRecordEnd;
     // One line of text at a time, its values joined as they come; where each

@@ -1,5 +1,41 @@
 #include "core/io/DelimQualifyRule.h"
 
+namespace {
+
+// Whether one of `texts` begins where `value` holds a first character of
+// one of them (`isFirst`).
+template <typename View, typename Texts, typename IsFirst>
+bool holdsAny(View value, const Texts &texts, IsFirst isFirst)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (!isFirst(value[i]))
+            continue;
+        const View rest = value.sliced(i);
+        for (const auto &t : texts) {
+            if (rest.startsWith(t))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether `value` ends with one of `heads` or begins with one of `tails`.
+template <typename View, typename Texts>
+bool touchesAny(View value, const Texts &heads, const Texts &tails)
+{
+    for (const auto &head : heads) {
+        if (value.endsWith(head))
+            return true;
+    }
+    for (const auto &tail : tails) {
+        if (value.startsWith(tail))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TDelimQualifyRule::TDelimQualifyRule(const QString &fieldDelimiter, QChar qualifier, const QString &recordDelimiter)
 {
     addText(fieldDelimiter);
@@ -59,32 +95,15 @@ bool TDelimQualifyRule::NeedsQualifier(QStringView value, bool wholeRecord) cons
 
 bool TDelimQualifyRule::holdsText(QStringView value) const
 {
-    const qsizetype n = value.size();
-    const char16_t *chars = value.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = chars[i];
-        if (c < FLatin1Firsts.size() ? !FLatin1Firsts.test(c) : !FOtherFirsts.contains(QChar(c)))
-            continue;
-        const QStringView rest = value.sliced(i);
-        for (const QString &t : FTexts) {
-            if (rest.startsWith(t))
-                return true;
-        }
-    }
-    return false;
+    return holdsAny(value, FTexts, [this](QChar c) {
+        const char16_t u = c.unicode();
+        return u < FLatin1Firsts.size() ? FLatin1Firsts.test(u) : FOtherFirsts.contains(c);
+    });
 }
 
 bool TDelimQualifyRule::touchesDelimiter(QStringView value) const
 {
-    for (const QString &head : FHeads) {
-        if (value.endsWith(head))
-            return true;
-    }
-    for (const QString &tail : FTails) {
-        if (value.startsWith(tail))
-            return true;
-    }
-    return false;
+    return touchesAny(value, FHeads, FTails);
 }
 
 // A text of whole characters lies in well-formed UTF-8 at a byte only where
@@ -99,29 +118,10 @@ bool TDelimQualifyRule::NeedsQualifierUtf8(QByteArrayView value, bool wholeRecor
 
 bool TDelimQualifyRule::holdsTextUtf8(QByteArrayView value) const
 {
-    const qsizetype n = value.size();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(value.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!FFirsts8.test(bytes[i]))
-            continue;
-        const QByteArrayView rest = value.sliced(i);
-        for (const QByteArray &t : FTexts8) {
-            if (rest.startsWith(t))
-                return true;
-        }
-    }
-    return false;
+    return holdsAny(value, FTexts8, [this](char c) { return FFirsts8.test(static_cast<unsigned char>(c)); });
 }
 
 bool TDelimQualifyRule::touchesDelimiterUtf8(QByteArrayView value) const
 {
-    for (const QByteArray &head : FHeads8) {
-        if (value.endsWith(head))
-            return true;
-    }
-    for (const QByteArray &tail : FTails8) {
-        if (value.startsWith(tail))
-            return true;
-    }
-    return false;
+    return touchesAny(value, FHeads8, FTails8);
 }

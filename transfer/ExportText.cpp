@@ -1,42 +1,24 @@
 #include "transfer/ExportText.h"
 
 #include "core/format/DateTimeFormat.h"
+#include "db/access/ZDigits.h"
 #include "db/access/ZFormats.h"
 #include "db/access/ZRowCache.h"
 #include "db/access/ZTemporal.h"
 
-#include <charconv>
 #include <vector>
 
 namespace Tranvex {
 
 namespace {
 
-// As the date-time formatter writes its numbers: a minus sign, then at
-// least `minDigits` digits.
-void appendNumber(QByteArray &out, int value, int minDigits)
+// As the formatters write their numbers: a minus sign, then at least
+// `minDigits` digits.
+void appendNumber(QByteArray &out, qint64 value, int minDigits)
 {
-    char digits[12];
-    int n = 0;
-    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
     if (value < 0)
         out.append('-');
-    for (int i = n; i < minDigits; ++i)
-        out.append('0');
-    while (n > 0)
-        out.append(digits[--n]);
-}
-
-template <typename T>
-void appendInteger(QByteArray &out, T value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end - digits);
+    appendPaddedDigits(out, value < 0 ? 0 - quint64(value) : quint64(value), minDigits);
 }
 
 void appendHex(QByteArray &out, QByteArrayView bytes)
@@ -173,10 +155,10 @@ void TExportUtf8Text::append(const TZCell &cell, TFieldType type, bool binary, Q
         out.append(cell.toBoolean() ? "True" : "False");
         return;
     case TZCellKind::Int64:
-        appendInteger(out, cell.toInt64());
+        appendNumber(out, cell.toInt64(), 1);
         return;
     case TZCellKind::UInt64:
-        appendInteger(out, cell.toUInt64());
+        appendPaddedDigits(out, cell.toUInt64(), 1);
         return;
     case TZCellKind::Date:
     case TZCellKind::Time:

@@ -69,7 +69,6 @@ std::shared_ptr<const TZPostgresApi> TZPostgresApi::load(const QString &location
     optional(api->pipelineSync, "PQpipelineSync");
     optional(api->sendPrepare, "PQsendPrepare");
     optional(api->sendQueryPrepared, "PQsendQueryPrepared");
-    optional(api->flush, "PQflush");
 
     if (PQconninfoOption *options = api->conndefaults()) {
         for (const PQconninfoOption *o = options; o->keyword; ++o)

@@ -71,7 +71,6 @@ struct TZPostgresApi
     decltype(&::PQpipelineSync) pipelineSync = nullptr;
     decltype(&::PQsendPrepare) sendPrepare = nullptr;
     decltype(&::PQsendQueryPrepared) sendQueryPrepared = nullptr;
-    decltype(&::PQflush) flush = nullptr;
 
     bool canPipeline() const noexcept
     {

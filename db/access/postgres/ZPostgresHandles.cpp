@@ -243,9 +243,6 @@ bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount
             sent = api->sendQueryPrepared(conn, name.constData(), groupCount, values.values, values.lengths,
                                           values.formats, 0)
                 == 1;
-            // On its way now: the server runs it while the next is written.
-            if (sent && api->flush)
-                sent = api->flush(conn) == 0;
         }
         if (rows > 0) {
             sent = sent && api->sendPrepare(conn, "", sql.constData(), count, nullptr) == 1;

@@ -84,9 +84,9 @@ struct TZPostgresDb
 
     // Runs `groups` groups through `groupSql` (each group's values are those
     // of several rows one after the other; `group` gives the values of group
-    // i, called in order just before it is sent, so that the server runs one
-    // group while the next is written) and then `rows` rows through `sql`
-    // (`row` gives the values of row i, likewise), all in
+    // i, called in order just before it is sent, so that the groups libpq has
+    // passed on run on the server while the next are written) and then `rows`
+    // rows through `sql` (`row` gives the values of row i, likewise), all in
     // one pipeline inside a savepoint, in that order. True when every
     // statement ran (`affected` then sums their counts); false after a
     // failure, with the transaction rolled back to the savepoint, as it was

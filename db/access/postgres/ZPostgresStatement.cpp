@@ -337,7 +337,7 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
         // rows before it run and its own fails.
         if (holdsNul(rows))
             return IZDriverStatement::executeBatchRows(rows);
-        FBatchBytes.clear();
+        FBatchBytes.resize(0);   // keeps its room for the next batch
         FBatchOffsets.assign(cells, -1);
         FBatchLengths.assign(cells, 0);
         FBatchFormats.assign(cells, 0);
@@ -359,7 +359,7 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
         // Grouped: rows of a group lie one after the other, so the group's
         // values are its first row's onwards. The server's work per
         // statement is then shared by the group's rows. Each group is
-        // written just before it goes, while the server runs the one before.
+        // written just before it goes, while the server runs those before.
         const int groupRows = count > 0 ? qMin(kGroupRows, kMaxGroupValues / count) : 0;
         if (rows.grouped && groupRows >= 2 && rows.count() >= groupRows && !groupPrefix().isEmpty()) {
             const int full = rows.count() / groupRows;

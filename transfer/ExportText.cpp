@@ -6,19 +6,50 @@
 #include "db/access/ZRowCache.h"
 #include "db/access/ZTemporal.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Tranvex {
 
 namespace {
 
-// As the formatters write their numbers: a minus sign, then at least
-// `minDigits` digits.
-void appendNumber(QByteArray &out, qint64 value, int minDigits)
+// Room for a number of at least `minDigits` digits, with its sign.
+constexpr qsizetype numberRoom(int minDigits)
 {
+    return 21 + minDigits;
+}
+
+// As the formatters write their numbers, at `p`: a minus sign, then at
+// least `minDigits` digits. Returns the end.
+char *putNumber(char *p, qint64 value, int minDigits)
+{
+    char digits[20];
+    int n = 0;
+    quint64 v = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
     if (value < 0)
-        out.append('-');
-    appendPaddedDigits(out, value < 0 ? 0 - quint64(value) : quint64(value), minDigits);
+        *p++ = '-';
+    for (int k = n; k < minDigits; ++k)
+        *p++ = '0';
+    while (n > 0)
+        *p++ = digits[--n];
+    return p;
+}
+
+char *put(char *p, const QByteArray &text)
+{
+    std::memcpy(p, text.constData(), size_t(text.size()));
+    return p + text.size();
+}
+
+void appendNumber(QByteArray &out, qint64 value)
+{
+    const qsizetype at = out.size();
+    out.resize(at + numberRoom(1));
+    out.resize(putNumber(out.data() + at, value, 1) - out.constData());
 }
 
 void appendHex(QByteArray &out, QByteArrayView bytes)
@@ -40,6 +71,14 @@ QByteArrayList utf8List(const QStringList &texts)
     for (const QString &t : texts)
         list << t.toUtf8();
     return list;
+}
+
+qsizetype longest(const QByteArrayList &texts)
+{
+    qsizetype most = 0;
+    for (const QByteArray &t : texts)
+        most = qMax(most, t.size());
+    return most;
 }
 
 const QByteArray &nameAt(const QByteArrayList &names, int index)
@@ -64,6 +103,20 @@ public:
         FLongMonths = utf8List(format.longMonthNames());
         FShortDays = utf8List(format.shortDayNames());
         FLongDays = utf8List(format.longDayNames());
+        // The most a value can take: each token at its longest.
+        using T = TDateTimeFormat::TToken;
+        for (const Token &t : FTokens) {
+            switch (t.Kind) {
+            case T::tkLiteral: FRoom += t.Text.size(); break;
+            case T::tkAmPm: FRoom += qMax(t.Text.size(), t.Text2.size()); break;
+            case T::tkDayShortName: FRoom += longest(FShortDays); break;
+            case T::tkDayLongName: FRoom += longest(FLongDays); break;
+            case T::tkMonthShortName: FRoom += longest(FShortMonths); break;
+            case T::tkMonthLongName: FRoom += longest(FLongMonths); break;
+            case T::tkTimeIfSet: break;
+            default: FRoom += numberRoom(t.Digits); break;
+            }
+        }
     }
 
     // What TDateTimeFormat::format(date, time) gives, for a valid date and
@@ -78,37 +131,41 @@ public:
         const int minute = msecsOfDay / 60000 % 60;
         const int second = msecsOfDay / 1000 % 60;
         const int msec = msecsOfDay % 1000;
+        const qsizetype at = out.size();
+        out.resize(at + FRoom);
+        char *p = out.data() + at;
         using T = TDateTimeFormat::TToken;
         const size_t count = FTokens.size();
         for (size_t i = 0; i < count; ++i) {
             const Token &t = FTokens[i];
             switch (t.Kind) {
-            case T::tkLiteral: out.append(t.Text); break;
-            case T::tkDay: appendNumber(out, day, t.Digits); break;
-            case T::tkDayShortName: out.append(nameAt(FShortDays, date.dayOfWeek() % 7)); break;
-            case T::tkDayLongName: out.append(nameAt(FLongDays, date.dayOfWeek() % 7)); break;
-            case T::tkMonth: appendNumber(out, month, t.Digits); break;
-            case T::tkMonthShortName: out.append(nameAt(FShortMonths, month - 1)); break;
-            case T::tkMonthLongName: out.append(nameAt(FLongMonths, month - 1)); break;
-            case T::tkYear2: appendNumber(out, std::abs(year) % 100, 2); break;
-            case T::tkYear4: appendNumber(out, year, 4); break;
+            case T::tkLiteral: p = put(p, t.Text); break;
+            case T::tkDay: p = putNumber(p, day, t.Digits); break;
+            case T::tkDayShortName: p = put(p, nameAt(FShortDays, date.dayOfWeek() % 7)); break;
+            case T::tkDayLongName: p = put(p, nameAt(FLongDays, date.dayOfWeek() % 7)); break;
+            case T::tkMonth: p = putNumber(p, month, t.Digits); break;
+            case T::tkMonthShortName: p = put(p, nameAt(FShortMonths, month - 1)); break;
+            case T::tkMonthLongName: p = put(p, nameAt(FLongMonths, month - 1)); break;
+            case T::tkYear2: p = putNumber(p, std::abs(year) % 100, 2); break;
+            case T::tkYear4: p = putNumber(p, year, 4); break;
             case T::tkHour: {
                 int h = hour;
                 if (t.Hour12)
                     h = h == 0 ? 12 : h > 12 ? h - 12 : h;
-                appendNumber(out, h, t.Digits);
+                p = putNumber(p, h, t.Digits);
                 break;
             }
-            case T::tkMinute: appendNumber(out, minute, t.Digits); break;
-            case T::tkSecond: appendNumber(out, second, t.Digits); break;
-            case T::tkMsec: appendNumber(out, msec, t.Digits); break;
-            case T::tkAmPm: out.append(hour < 12 ? t.Text : t.Text2); break;
+            case T::tkMinute: p = putNumber(p, minute, t.Digits); break;
+            case T::tkSecond: p = putNumber(p, second, t.Digits); break;
+            case T::tkMsec: p = putNumber(p, msec, t.Digits); break;
+            case T::tkAmPm: p = put(p, hour < 12 ? t.Text : t.Text2); break;
             case T::tkTimeIfSet:
                 if (msecsOfDay == 0)
                     i += size_t(t.Skip);
                 break;
             }
         }
+        out.resize(p - out.constData());
     }
 
 private:
@@ -126,6 +183,7 @@ private:
     QByteArrayList FLongMonths;
     QByteArrayList FShortDays;
     QByteArrayList FLongDays;
+    qsizetype FRoom = 0;
 };
 
 TExportUtf8Text::TExportUtf8Text(const TZFormats &formats)
@@ -155,7 +213,7 @@ void TExportUtf8Text::append(const TZCell &cell, TFieldType type, bool binary, Q
         out.append(cell.toBoolean() ? "True" : "False");
         return;
     case TZCellKind::Int64:
-        appendNumber(out, cell.toInt64(), 1);
+        appendNumber(out, cell.toInt64());
         return;
     case TZCellKind::UInt64:
         appendPaddedDigits(out, cell.toUInt64(), 1);

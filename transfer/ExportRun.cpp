@@ -6,6 +6,7 @@
 #include "db/access/ZRowCache.h"
 #include "db/access/ZValueConverter.h"
 #include "transfer/DelimUtils.h"
+#include "transfer/ExportText.h"
 #include "transfer/RunErrors.h"
 #include "transfer/TranvexOptions.h"
 
@@ -143,6 +144,12 @@ void TTranvex::TExportRun::WriteFile()
     if (FEncoding->kind() == TEncoding::Kind::ANSI && FOptions.FAlternateCodepage > 0)
         FEncoding = TEncoding::CodePage(FOptions.FAlternateCodepage);
     FRecordEnd = FEncoding->encode(FEngine.RecDelimStr);
+    // Values are written one at a time only where that gives the bytes of
+    // the whole line: UTF-8, with delimiters of whole characters.
+    FAsBytes = FEncoding->isUTF8() && FEngine.FieldDelimStr.isValidUtf16() && FEngine.RecDelimStr.isValidUtf16()
+        && FEngine.FieldQualifierChr.unicode() < 0x80;
+    FFieldDelimBytes = FEngine.FieldDelimStr.toUtf8();
+    FQualifierByte = char(FEngine.FieldQualifierChr.unicode());
 
     // A new file that replaces the target only once it is complete.
     TOLBufferedWriter writer(FOptions.FExportFilename, false, kExportBufferSize);
@@ -163,19 +170,29 @@ void TTranvex::TExportRun::WriteHeader(TOLBufferedWriter &writer)
     const int columns = FQuery.fieldCount();
     for (int c = 0; c < columns; ++c) {
         const QString name = FQuery.field(c).fieldName();
-        AddValue(name, FQualified && (FOptions.FQualifyAllFields || FRule->NeedsQualifier(name, columns == 1)));
+        if (FAsBytes) {
+            FValue = name.toUtf8();
+            AddBytes(FValue, columns == 1);
+        } else {
+            AddValue(name, FQualified && (FOptions.FQualifyAllFields || FRule->NeedsQualifier(name, columns == 1)));
+        }
     }
-    WriteLine(writer, 0);
+    if (FAsBytes)
+        WriteBytes(writer);
+    else
+        WriteLine(writer, 0);
 }
 
 void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
 {
     const int columns = FQuery.fieldCount();
-    std::vector<TFieldType> types;
-    std::vector<bool> binary;
     for (int c = 0; c < columns; ++c) {
-        types.push_back(FQuery.field(c).dataType());
-        binary.push_back(isBinaryField(types.back()));
+        FTypes.push_back(FQuery.field(c).dataType());
+        FBinary.push_back(isBinaryField(FTypes.back()));
+    }
+    if (FAsBytes) {
+        WriteRowsAsBytes(writer);
+        return;
     }
     const TZCellTextFormatter texts(FQuery.formats());
     FQuery.readForward([&](const TZRowCache &rows, int row) {
@@ -184,20 +201,41 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
             QString text;
             if (cell.isNull())
                 ;
-            else if (binary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
+            else if (FBinary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
                 text = HexText(cell.byteView());
             else
-                text = texts.toText(cell, types[size_t(c)]);
+                text = texts.toText(cell, FTypes[size_t(c)]);
             AddValue(text, FQualified && (FOptions.FQualifyAllFields || FRule->NeedsQualifier(text, columns == 1)));
         }
         WriteLine(writer, FWritten + 1);
-        ++FWritten;
-        if (FEngine.IsCancelled()) {
-            FCancelled = true;
-            return false;
-        }
-        return true;
+        return RowDone();
     });
+}
+
+void TTranvex::TExportRun::WriteRowsAsBytes(TOLBufferedWriter &writer)
+{
+    const int columns = FQuery.fieldCount();
+    const TExportUtf8Text texts(FQuery.formats());
+    FQuery.readForward([&](const TZRowCache &rows, int row) {
+        for (int c = 0; c < columns; ++c) {
+            FValue.resize(0);
+            texts.append(rows.cell(row, c), FTypes[size_t(c)], FBinary[size_t(c)], FValue);
+            AddBytes(FValue, columns == 1);
+        }
+        WriteBytes(writer);
+        return RowDone();
+    });
+}
+
+// Counts the row written; false when the run is cancelled.
+bool TTranvex::TExportRun::RowDone()
+{
+    ++FWritten;
+    if (FEngine.IsCancelled()) {
+        FCancelled = true;
+        return false;
+    }
+    return true;
 }
 
 void TTranvex::TExportRun::AddValue(const QString &text, bool quote)
@@ -239,6 +277,33 @@ void TTranvex::TExportRun::WriteLine(TOLBufferedWriter &writer, int row)
     writer.Write(FRecordEnd);
     FLine.resize(0);
     FSpans.clear();
+}
+
+void TTranvex::TExportRun::AddBytes(QByteArrayView value, bool wholeRecord)
+{
+    if (FValues++ > 0)
+        FBytes += FFieldDelimBytes;
+    if (!FQualified || !(FOptions.FQualifyAllFields || FRule->NeedsQualifierUtf8(value, wholeRecord))) {
+        FBytes.append(value);
+        return;
+    }
+    FBytes += FQualifierByte;
+    qsizetype from = 0;
+    for (qsizetype q = value.indexOf(FQualifierByte); q >= 0; q = value.indexOf(FQualifierByte, from)) {
+        FBytes.append(value.sliced(from, q + 1 - from));
+        FBytes += FQualifierByte;
+        from = q + 1;
+    }
+    FBytes.append(value.sliced(from));
+    FBytes += FQualifierByte;
+}
+
+void TTranvex::TExportRun::WriteBytes(TOLBufferedWriter &writer)
+{
+    writer.Write(FBytes);
+    writer.Write(FRecordEnd);
+    FBytes.resize(0);
+    FValues = 0;
 }
 
 // --- the ending --------------------------------------------------------------

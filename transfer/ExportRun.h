@@ -21,7 +21,9 @@ namespace Tranvex {
 //   set-up        DecodeDelimiters, Begin, OpenQuery
 //   the file      WriteFile opens the new file and writes the preamble, the
 //                 header (WriteHeader) and the rows (WriteRows); each line is
-//                 built by AddValue and written by WriteLine
+//                 built by AddValue and written by WriteLine. In UTF-8 the
+//                 values go into the line as bytes (AddBytes, WriteBytes):
+//                 no text is widened to UTF-16 and encoded back.
 //   the ending    Report (the summary), Fail (an error after the start)
 //
 // Threads and errors are those of TTranvex::RunExport, which makes one
@@ -46,8 +48,12 @@ private:
     void WriteFile();
     void WriteHeader(TOLBufferedWriter &writer);
     void WriteRows(TOLBufferedWriter &writer);
+    void WriteRowsAsBytes(TOLBufferedWriter &writer);
     void AddValue(const QString &text, bool quote);
     void WriteLine(TOLBufferedWriter &writer, int row);
+    void AddBytes(QByteArrayView value, bool wholeRecord);
+    void WriteBytes(TOLBufferedWriter &writer);
+    bool RowDone();
     void Report();
     void Fail(const std::exception_ptr &error);
 
@@ -66,6 +72,10 @@ private:
     bool FCancelled = false;
     int FWritten = 0;
 
+    // The result's column types, and which of them hold bytes.
+    std::vector<TFieldType> FTypes;
+    std::vector<bool> FBinary;
+
     const TEncoding *FEncoding = nullptr;
     QByteArray FRecordEnd;
     // One line of text at a time, its values joined as they come; where each
@@ -73,6 +83,14 @@ private:
     // hold.
     QString FLine;
     std::vector<std::pair<qsizetype, qsizetype>> FSpans;
+    // The line as bytes when the encoding is UTF-8, the value being added,
+    // and the delimiter and qualifier in UTF-8.
+    bool FAsBytes = false;
+    QByteArray FBytes;
+    QByteArray FValue;
+    int FValues = 0;
+    QByteArray FFieldDelimBytes;
+    char FQualifierByte = 0;
 };
 
 } // namespace Tranvex

@@ -1,5 +1,41 @@
 #include "core/io/DelimQualifyRule.h"
 
+namespace {
+
+// Whether one of `texts` begins where `value` holds a first character of
+// one of them (`isFirst`).
+template <typename View, typename Texts, typename IsFirst>
+bool holdsAny(View value, const Texts &texts, IsFirst isFirst)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (!isFirst(value[i]))
+            continue;
+        const View rest = value.sliced(i);
+        for (const auto &t : texts) {
+            if (rest.startsWith(t))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether `value` ends with one of `heads` or begins with one of `tails`.
+template <typename View, typename Texts>
+bool touchesAny(View value, const Texts &heads, const Texts &tails)
+{
+    for (const auto &head : heads) {
+        if (value.endsWith(head))
+            return true;
+    }
+    for (const auto &tail : tails) {
+        if (value.startsWith(tail))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TDelimQualifyRule::TDelimQualifyRule(const QString &fieldDelimiter, QChar qualifier, const QString &recordDelimiter)
 {
     addText(fieldDelimiter);
@@ -28,6 +64,14 @@ TDelimQualifyRule::TDelimQualifyRule(const QString &fieldDelimiter, QChar qualif
                 FTails << tail;
         }
     }
+    for (const QString &text : std::as_const(FTexts)) {
+        FTexts8 << text.toUtf8();
+        FFirsts8.set(static_cast<unsigned char>(FTexts8.back().front()));
+    }
+    for (const QString &head : std::as_const(FHeads))
+        FHeads8 << head.toUtf8();
+    for (const QString &tail : std::as_const(FTails))
+        FTails8 << tail.toUtf8();
 }
 
 void TDelimQualifyRule::addText(const QString &text)
@@ -51,30 +95,33 @@ bool TDelimQualifyRule::NeedsQualifier(QStringView value, bool wholeRecord) cons
 
 bool TDelimQualifyRule::holdsText(QStringView value) const
 {
-    const qsizetype n = value.size();
-    const char16_t *chars = value.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = chars[i];
-        if (c < FLatin1Firsts.size() ? !FLatin1Firsts.test(c) : !FOtherFirsts.contains(QChar(c)))
-            continue;
-        const QStringView rest = value.sliced(i);
-        for (const QString &t : FTexts) {
-            if (rest.startsWith(t))
-                return true;
-        }
-    }
-    return false;
+    return holdsAny(value, FTexts, [this](QChar c) {
+        const char16_t u = c.unicode();
+        return u < FLatin1Firsts.size() ? FLatin1Firsts.test(u) : FOtherFirsts.contains(c);
+    });
 }
 
 bool TDelimQualifyRule::touchesDelimiter(QStringView value) const
 {
-    for (const QString &head : FHeads) {
-        if (value.endsWith(head))
-            return true;
-    }
-    for (const QString &tail : FTails) {
-        if (value.startsWith(tail))
-            return true;
-    }
-    return false;
+    return touchesAny(value, FHeads, FTails);
+}
+
+// A text of whole characters lies in well-formed UTF-8 at a byte only where
+// it lies in the UTF-16 form at that character, so comparing bytes gives
+// the answers of the UTF-16 forms.
+bool TDelimQualifyRule::NeedsQualifierUtf8(QByteArrayView value, bool wholeRecord) const
+{
+    if (value.isEmpty())
+        return wholeRecord || FQualifyEmpty;
+    return holdsTextUtf8(value) || touchesDelimiterUtf8(value);
+}
+
+bool TDelimQualifyRule::holdsTextUtf8(QByteArrayView value) const
+{
+    return holdsAny(value, FTexts8, [this](char c) { return FFirsts8.test(static_cast<unsigned char>(c)); });
+}
+
+bool TDelimQualifyRule::touchesDelimiterUtf8(QByteArrayView value) const
+{
+    return touchesAny(value, FHeads8, FTails8);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -36,11 +39,17 @@ public:
 
     // `wholeRecord`: the value is the only one of its record.
     bool NeedsQualifier(QStringView value, bool wholeRecord) const;
+    // The same answer for a value in well-formed UTF-8, compared byte by
+    // byte with the delimiters' UTF-8 (a writer that writes UTF-8 as it
+    // comes need not widen it first).
+    bool NeedsQualifierUtf8(QByteArrayView value, bool wholeRecord) const;
 
 private:
     void addText(const QString &text);
     bool holdsText(QStringView value) const;
     bool touchesDelimiter(QStringView value) const;
+    bool holdsTextUtf8(QByteArrayView value) const;
+    bool touchesDelimiterUtf8(QByteArrayView value) const;
 
     QStringList FTexts;                 // any of them inside a value
     std::bitset<256> FLatin1Firsts;     // first characters of FTexts below 256
@@ -48,4 +57,9 @@ private:
     QStringList FHeads;                 // the first parts of multi-character delimiters
     QStringList FTails;                 // their last parts
     bool FQualifyEmpty = false;
+    // FTexts, FHeads and FTails in UTF-8, and the first bytes of FTexts.
+    QByteArrayList FTexts8;
+    std::bitset<256> FFirsts8;
+    QByteArrayList FHeads8;
+    QByteArrayList FTails8;
 };

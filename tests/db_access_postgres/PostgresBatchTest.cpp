@@ -210,4 +210,66 @@ TEST_F(PostgresBatch, GroupedRowsFailAtTheirOwnRow)
     EXPECT_EQ(count(), 240);
 }
 
+// The grouped INSERT stays prepared on the connection, so that the server
+// plans it once: one statement of the session's own, planned generically
+// after its first runs; a statement of another text replaces it; one that the
+// session let go (DEALLOCATE ALL) is prepared again. The rows land as they
+// would have.
+TEST_F(PostgresBatch, GroupedRowsKeepOnePreparedStatementAcrossBatches)
+{
+    auto batch = [&](int from, int to) {
+        TZRowCache cells;
+        cells.reset(3);
+        for (int n = from; n <= to; ++n) {
+            IZRowWriter &w = cells.beginRow();
+            w.setInt64(0, n);
+            w.setUtf8(1, "x", 1);
+            cells.commitRow();
+        }
+        return insert.execBatch(cells, 0, true);
+    };
+    const QString kept = QStringLiteral("select count(*) || ' ' || coalesce(sum(generic_plans), 0) from "
+                                        "pg_prepared_statements where name like 'ol\\_batch\\_group\\_%'");
+    conn->startTransaction();
+    for (int b = 0; b < 10; ++b) {
+        const TZBatchResult r = batch(b * 250 + 1, b * 250 + 250);
+        EXPECT_EQ(r.done, 250);
+        EXPECT_FALSE(r.error);
+    }
+    const QStringList once = scalar(kept).toString().split(u' ');
+    EXPECT_EQ(once.value(0), QStringLiteral("1"));
+    EXPECT_GT(once.value(1).toInt(), 0);
+
+    // The batch that finds its statement gone runs row by row; the next
+    // prepares it again.
+    exec(QStringLiteral("deallocate all"));
+    for (const int from : {2501, 2626}) {
+        const TZBatchResult again = batch(from, from + 124);
+        EXPECT_EQ(again.done, 125);
+        EXPECT_FALSE(again.error);
+    }
+    EXPECT_EQ(scalar(kept).toString().section(u' ', 0, 0), QStringLiteral("1"));
+
+    TZQuery other;
+    other.setConnection(conn.get());
+    other.setSQL(QStringLiteral("insert into %1 (n, s) values (:n, :s)").arg(table));
+    other.params().paramByName(QStringLiteral("n")).setDataType(ftInteger);
+    other.params().paramByName(QStringLiteral("s")).setDataType(ftWideString);
+    TZRowCache two;
+    two.reset(2);
+    for (int n = 2751; n <= 3000; ++n) {
+        IZRowWriter &w = two.beginRow();
+        w.setInt64(0, n);
+        w.setUtf8(1, "y", 1);
+        two.commitRow();
+    }
+    const TZBatchResult replaced = other.execBatch(two, 0, true);
+    EXPECT_EQ(replaced.done, 250);
+    EXPECT_FALSE(replaced.error);
+    EXPECT_EQ(scalar(kept).toString().section(u' ', 0, 0), QStringLiteral("1"));
+    conn->commit();
+    EXPECT_EQ(count(), 3000);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where s = 'y'").arg(table)).toInt(), 250);
+}
+
 } // namespace

@@ -59,6 +59,7 @@ TEST_F(ImportPostgres, FailingRecordRollsBackToTheLastCommitAndStops)
         {"small batches", 7, 6, 3, 5},
         {"inside a batch, no commits", 2500, 1700, 0, 0},
         {"inside a batch after commits", 2500, 1700, 1000, 999},
+        {"in a full batch after a commit", 12000, 6500, 5000, 4999},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +84,9 @@ TEST_F(ImportPostgres, FailingRecordRollsBackToTheLastCommitAndStops)
             << seen.at(0).toStdString();
         EXPECT_FALSE(seen.at(0).contains(u'\n'));
         EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")),
-                  QStringList{QStringLiteral("Records Commited: ") + QString::number(c.committedRows)});
+                  QStringList{QStringLiteral("Records Commited: ") + FloatToStrF(c.committedRows, ffNumber, 18, 0)});
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Read")),
+                  QStringList{QStringLiteral("Records Read: ") + FloatToStrF(c.failing, ffNumber, 18, 0)});
         EXPECT_TRUE(infosStarting(QStringLiteral("Records Rejected")).isEmpty());
         EXPECT_FALSE(session->inTransaction());
         EXPECT_TRUE(session->autoCommit());

@@ -191,9 +191,10 @@ int TZPostgresDb::runPipeline(const QByteArray &sql, int count, const std::vecto
     return done;
 }
 
-bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount,
-                                      const std::vector<TZPgRowParams> &groups, const QByteArray &sql, int count,
-                                      const std::vector<TZPgRowParams> &rows, qint64 &affected)
+bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount, size_t groups,
+                                      const std::function<TZPgRowParams(size_t)> &group, const QByteArray &sql,
+                                      int count, size_t rows, const std::function<TZPgRowParams(size_t)> &row,
+                                      qint64 &affected)
 {
     finishPending();
     if (!api->enterPipelineMode(conn))
@@ -210,24 +211,45 @@ bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount
                 db.api->exitPipelineMode(db.conn);
         }
     };
+    // The grouped text prepared under its name, or prepared now under a new
+    // one (the one before it let go first).
+    const bool reuse = groups > 0 && !FGroupName.isEmpty() && FGroupText == groupSql;
+    const QByteArray stale = groups > 0 && !reuse ? std::exchange(FGroupName, QByteArray()) : QByteArray();
+    const QByteArray name = reuse || groups == 0 ? FGroupName
+                                                 : QByteArrayLiteral("ol_batch_group_") + QByteArray::number(++FGroupNames);
+    // Commands in the order sent, from 0; -1 for one not sent.
+    int next = 0;
+    const int savepoint = next++;
+    const int deallocate = stale.isEmpty() ? -1 : next++;
+    const int prepare = groups > 0 && !reuse ? next++ : -1;
     bool failed = false;
+    bool prepared = false;
+    bool nameLost = false;
     qint64 counted = 0;
     {
         Leave leave{*this};
         // The savepoint lets a failure undo the batch alone, so that the rows
         // can run again one at a time with the transaction as it was.
         bool sent = api->sendQueryParams(conn, "SAVEPOINT ol_batch_rows", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-        if (!groups.empty()) {
-            sent = sent && api->sendPrepare(conn, "", groupSql.constData(), groupCount, nullptr) == 1;
-            for (size_t i = 0; sent && i < groups.size(); ++i)
-                sent = api->sendQueryPrepared(conn, "", groupCount, groups[i].values, groups[i].lengths,
-                                              groups[i].formats, 0) == 1;
-        }
-        if (!rows.empty()) {
-            sent = sent && api->sendPrepare(conn, "", sql.constData(), count, nullptr) == 1;
-            for (size_t i = 0; sent && i < rows.size(); ++i)
-                sent = api->sendQueryPrepared(conn, "", count, rows[i].values, rows[i].lengths, rows[i].formats, 0)
+        if (deallocate >= 0)
+            sent = sent
+                && api->sendQueryParams(conn, ("DEALLOCATE " + stale).constData(), 0, nullptr, nullptr, nullptr,
+                                        nullptr, 0)
                     == 1;
+        if (prepare >= 0)
+            sent = sent && api->sendPrepare(conn, name.constData(), groupSql.constData(), groupCount, nullptr) == 1;
+        for (size_t i = 0; sent && i < groups; ++i) {
+            const TZPgRowParams values = group(i);
+            sent = api->sendQueryPrepared(conn, name.constData(), groupCount, values.values, values.lengths,
+                                          values.formats, 0)
+                == 1;
+        }
+        if (rows > 0) {
+            sent = sent && api->sendPrepare(conn, "", sql.constData(), count, nullptr) == 1;
+            for (size_t i = 0; sent && i < rows; ++i) {
+                const TZPgRowParams values = row(i);
+                sent = api->sendQueryPrepared(conn, "", count, values.values, values.lengths, values.formats, 0) == 1;
+            }
         }
         sent = sent
             && api->sendQueryParams(conn, "RELEASE SAVEPOINT ol_batch_rows", 0, nullptr, nullptr, nullptr, nullptr, 0)
@@ -238,7 +260,7 @@ bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount
 
         // Every command's results end with a null result; the sync's own
         // result ends the lot.
-        const size_t commands = 2 + (groups.empty() ? 0 : 1 + groups.size()) + (rows.empty() ? 0 : 1 + rows.size());
+        const size_t commands = size_t(next) + 1 + groups + (rows == 0 ? 0 : 1 + rows);
         size_t ends = 0;
         for (;;) {
             TZPgResultPtr result = wrap(api->getResult(conn));
@@ -252,12 +274,28 @@ bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount
                 break;
             if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_PIPELINE_ABORTED) {
                 failed = true;
+                // The prepared text is gone (DEALLOCATE or DISCARD in the
+                // session): it is prepared again next time.
+                const char *state = api->resultErrorField(result.get(), PG_DIAG_SQLSTATE);
+                if (state && qstrcmp(state, "26000") == 0)
+                    nameLost = true;
             } else if (status == PGRES_COMMAND_OK) {
-                const char *tuples = api->cmdTuples(result.get());
-                if (tuples && *tuples)
-                    counted += QByteArray(tuples).toLongLong();
+                if (int(ends) == prepare)
+                    prepared = true;
+                else if (int(ends) != savepoint && int(ends) != deallocate) {
+                    const char *tuples = api->cmdTuples(result.get());
+                    if (tuples && *tuples)
+                        counted += QByteArray(tuples).toLongLong();
+                }
             }
         }
+    }
+    // A prepared statement outlives a rollback.
+    if (prepared) {
+        FGroupName = name;
+        FGroupText = groupSql;
+    } else if (reuse && nameLost) {
+        FGroupName.clear();
     }
     if (!failed) {
         affected += counted;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,17 +82,22 @@ struct TZPostgresDb
     int runPipeline(const QByteArray &sql, int count, const std::vector<TZPgRowParams> &rows,
                     TZPgResultPtr &failure, qint64 &affected);
 
-    // Runs `groups` through `groupSql` (each group's values are those of
-    // several rows one after the other) and then `rows` through `sql`, all in
+    // Runs `groups` groups through `groupSql` (each group's values are those
+    // of several rows one after the other; `group` gives the values of group
+    // i, called in order just before it is sent, so that the groups libpq has
+    // passed on run on the server while the next are written) and then `rows`
+    // rows through `sql` (`row` gives the values of row i, likewise), all in
     // one pipeline inside a savepoint, in that order. True when every
     // statement ran (`affected` then sums their counts); false after a
     // failure, with the transaction rolled back to the savepoint, as it was
     // before the call: the caller finds the failing row by running the rows
-    // one at a time. Meant for an open transaction; raises when the
-    // connection is lost.
-    bool runGroupedPipeline(const QByteArray &groupSql, int groupCount, const std::vector<TZPgRowParams> &groups,
-                            const QByteArray &sql, int count, const std::vector<TZPgRowParams> &rows,
-                            qint64 &affected);
+    // one at a time. `groupSql` stays prepared on the connection under a
+    // name of its own while the same text comes again, so that the server
+    // plans it once rather than for every group. Meant for an open
+    // transaction; raises when the connection is lost.
+    bool runGroupedPipeline(const QByteArray &groupSql, int groupCount, size_t groups,
+                            const std::function<TZPgRowParams(size_t)> &group, const QByteArray &sql, int count,
+                            size_t rows, const std::function<TZPgRowParams(size_t)> &row, qint64 &affected);
 
     // Asks the server to stop the pending query; any thread, no lock.
     // Returns false when no query is pending.
@@ -108,5 +114,10 @@ struct TZPostgresDb
 
 private:
     bool FPending = false;
+    // The grouped statement prepared under FGroupName (empty: none), its
+    // text, and the names given so far.
+    QByteArray FGroupName;
+    QByteArray FGroupText;
+    int FGroupNames = 0;
     std::atomic<bool> FRunning{false};   // read by cancel()
 };

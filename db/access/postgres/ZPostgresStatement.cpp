@@ -329,79 +329,28 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
     try {
         // Each value in the server's text form (bytes in binary form), as
         // EncodedParams writes it, one after the other in one buffer, each
-        // ended by a NUL; the pointers are taken once the buffer no longer
-        // grows.
+        // ended by a NUL; a row's pointers are taken once its values are
+        // written, and all of them again once the buffer no longer grows.
         const int count = rows.placeholderCount();
         const size_t cells = size_t(rows.count()) * size_t(count);
-        FBatchBytes.clear();
+        // A text with a NUL is refused (see EncodedParams): row by row, the
+        // rows before it run and its own fails.
+        if (holdsNul(rows))
+            return IZDriverStatement::executeBatchRows(rows);
+        FBatchBytes.resize(0);   // keeps its room for the next batch
         FBatchOffsets.assign(cells, -1);
         FBatchLengths.assign(cells, 0);
         FBatchFormats.assign(cells, 0);
-        size_t at = 0;
-        for (int r = 0; r < rows.count(); ++r) {
-            for (int p = 0; p < count; ++p, ++at) {
-                const TZCell cell = rows.cell(r, p);
-                const qsizetype start = FBatchBytes.size();
-                switch (cell.kind()) {
-                case TZCellKind::Null:
-                    continue;
-                case TZCellKind::Boolean:
-                    FBatchBytes.append(cell.toBoolean() ? 't' : 'f');
-                    break;
-                case TZCellKind::Int64:
-                    appendInt(FBatchBytes, cell.toInt64());
-                    break;
-                case TZCellKind::UInt64:
-                    appendPaddedDigits(FBatchBytes, cell.toUInt64(), 1);
-                    break;
-                case TZCellKind::Double: {
-                    const double value = cell.toDouble();
-                    if (std::isnan(value))
-                        FBatchBytes.append("NaN");
-                    else if (std::isinf(value))
-                        FBatchBytes.append(value > 0 ? "Infinity" : "-Infinity");
-                    else
-                        FBatchBytes.append(QByteArray::number(value, 'g', 17));
-                    break;
-                }
-                case TZCellKind::Date:
-                    appendDate(FBatchBytes, cell.julianDay());
-                    break;
-                case TZCellKind::Time:
-                    appendTime(FBatchBytes, cell.microsecondsOfDay());
-                    break;
-                case TZCellKind::Timestamp:
-                    appendDate(FBatchBytes, cell.julianDay());
-                    FBatchBytes.append(' ');
-                    appendTime(FBatchBytes, cell.microsecondsOfDay());
-                    break;
-                case TZCellKind::Decimal:
-                case TZCellKind::Text:
-                    if (cell.isUtf16())
-                        FBatchBytes.append(cell.utf16().toUtf8());
-                    else
-                        FBatchBytes.append(cell.utf8());
-                    // A text with a NUL is refused (see EncodedParams): row
-                    // by row, the rows before it run and its own fails.
-                    if (std::memchr(FBatchBytes.constData() + start, 0, size_t(FBatchBytes.size() - start)))
-                        return IZDriverStatement::executeBatchRows(rows);
-                    break;
-                case TZCellKind::Bytes:
-                    FBatchBytes.append(cell.byteView());
-                    FBatchFormats[at] = 1;
-                    break;
-                }
-                FBatchOffsets[at] = start;
-                FBatchLengths[at] = int(FBatchBytes.size() - start);
-                // libpq reads a text value up to its NUL, whatever its length says.
-                FBatchBytes.append('\0');
-            }
-        }
         FBatchValues.assign(cells, nullptr);
-        for (size_t k = 0; k < cells; ++k) {
-            if (FBatchOffsets[k] >= 0)
-                FBatchValues[k] = FBatchBytes.constData() + FBatchOffsets[k];
-        }
+        // Writes rows [from, to) and points at their values.
+        const auto encode = [&](int from, int to) {
+            size_t at = size_t(from) * size_t(count);
+            for (int r = from; r < to; ++r) {
+                for (int p = 0; p < count; ++p, ++at)
+                    encodeValue(rows.cell(r, p), at);
+            }
+            pointAt(size_t(from) * size_t(count), at);
+        };
         const auto paramsAt = [&](size_t row) {
             const size_t first = row * size_t(count);
             return TZPgRowParams{FBatchValues.data() + first, FBatchLengths.data() + first,
@@ -409,25 +358,36 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
         };
         // Grouped: rows of a group lie one after the other, so the group's
         // values are its first row's onwards. The server's work per
-        // statement is then shared by the group's rows.
+        // statement is then shared by the group's rows. Each group is
+        // written just before it goes, while the server runs those before.
         const int groupRows = count > 0 ? qMin(kGroupRows, kMaxGroupValues / count) : 0;
         if (rows.grouped && groupRows >= 2 && rows.count() >= groupRows && !groupPrefix().isEmpty()) {
-            std::vector<TZPgRowParams> groups, rest;
             const int full = rows.count() / groupRows;
-            for (int g = 0; g < full; ++g)
-                groups.push_back(paramsAt(size_t(g) * size_t(groupRows)));
-            for (int r = full * groupRows; r < rows.count(); ++r)
-                rest.push_back(paramsAt(size_t(r)));
+            const int grouped = full * groupRows;
+            const auto group = [&](size_t g) {
+                const int from = int(g) * groupRows;
+                encode(from, from + groupRows);
+                return paramsAt(size_t(from));
+            };
+            const auto single = [&](size_t i) {
+                const int r = grouped + int(i);
+                encode(r, r + 1);
+                return paramsAt(size_t(r));
+            };
             if (FGroupSql.isEmpty())
                 FGroupSql = groupedSql(groupRows, count);
             qint64 affected = 0;
-            if (FDb->runGroupedPipeline(FGroupSql, groupRows * count, groups, FUtf8, count, rest, affected)) {
+            if (FDb->runGroupedPipeline(FGroupSql, groupRows * count, size_t(full), group, FUtf8, count,
+                                        size_t(rows.count() - grouped), single, affected)) {
                 batch.done = rows.count();
                 batch.rowsAffected = affected;
                 return batch;
             }
             // A row failed: the batch was undone, and runs again row by row
-            // for each row's own outcome.
+            // for each row's own outcome. Every row is written by now.
+            pointAt(0, cells);
+        } else {
+            encode(0, rows.count());
         }
         std::vector<TZPgRowParams> params;
         params.reserve(size_t(rows.count()));
@@ -441,6 +401,84 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
         batch.error = std::current_exception();
     }
     return batch;
+}
+
+// One value into the batch's buffer, as cell `at` of the batch.
+void TZPostgresStatement::encodeValue(const TZCell &cell, size_t at)
+{
+    const qsizetype start = FBatchBytes.size();
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        return;
+    case TZCellKind::Boolean:
+        FBatchBytes.append(cell.toBoolean() ? 't' : 'f');
+        break;
+    case TZCellKind::Int64:
+        appendInt(FBatchBytes, cell.toInt64());
+        break;
+    case TZCellKind::UInt64:
+        appendPaddedDigits(FBatchBytes, cell.toUInt64(), 1);
+        break;
+    case TZCellKind::Double: {
+        const double value = cell.toDouble();
+        if (std::isnan(value))
+            FBatchBytes.append("NaN");
+        else if (std::isinf(value))
+            FBatchBytes.append(value > 0 ? "Infinity" : "-Infinity");
+        else
+            FBatchBytes.append(QByteArray::number(value, 'g', 17));
+        break;
+    }
+    case TZCellKind::Date:
+        appendDate(FBatchBytes, cell.julianDay());
+        break;
+    case TZCellKind::Time:
+        appendTime(FBatchBytes, cell.microsecondsOfDay());
+        break;
+    case TZCellKind::Timestamp:
+        appendDate(FBatchBytes, cell.julianDay());
+        FBatchBytes.append(' ');
+        appendTime(FBatchBytes, cell.microsecondsOfDay());
+        break;
+    case TZCellKind::Decimal:
+    case TZCellKind::Text:
+        if (cell.isUtf16())
+            FBatchBytes.append(cell.utf16().toUtf8());
+        else
+            FBatchBytes.append(cell.utf8());
+        break;
+    case TZCellKind::Bytes:
+        FBatchBytes.append(cell.byteView());
+        FBatchFormats[at] = 1;
+        break;
+    }
+    FBatchOffsets[at] = start;
+    FBatchLengths[at] = int(FBatchBytes.size() - start);
+    // libpq reads a text value up to its NUL, whatever its length says.
+    FBatchBytes.append('\0');
+}
+
+// Points the cells [from, to) of the batch at their values.
+void TZPostgresStatement::pointAt(size_t from, size_t to)
+{
+    for (size_t k = from; k < to; ++k)
+        FBatchValues[k] = FBatchOffsets[k] >= 0 ? FBatchBytes.constData() + FBatchOffsets[k] : nullptr;
+}
+
+bool TZPostgresStatement::holdsNul(const TZBatchRows &rows)
+{
+    const int count = rows.placeholderCount();
+    for (int r = 0; r < rows.count(); ++r) {
+        for (int p = 0; p < count; ++p) {
+            const TZCell cell = rows.cell(r, p);
+            if (cell.kind() != TZCellKind::Text && cell.kind() != TZCellKind::Decimal)
+                continue;
+            if (cell.isUtf16() ? cell.utf16().contains(QChar(0))
+                               : std::memchr(cell.utf8().data(), 0, size_t(cell.utf8().size())) != nullptr)
+                return true;
+        }
+    }
+    return false;
 }
 
 TZDriverResult TZPostgresStatement::commandResult(const PGresult *result) const

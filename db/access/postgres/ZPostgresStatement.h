@@ -52,6 +52,9 @@ private:
     // placeholders of a row; empty for any other text. Found once.
     const QByteArray &groupPrefix();
     QByteArray groupedSql(int rows, int count) const;
+    void encodeValue(const TZCell &cell, size_t at);
+    void pointAt(size_t from, size_t to);
+    static bool holdsNul(const TZBatchRows &rows);
     bool FGroupChecked = false;
     QByteArray FGroupPrefix;
     QByteArray FGroupSql;

@@ -127,6 +127,8 @@ void TZAbstractRODataset::run(bool keepRows)
                 FProducedRows = true;
                 while (next->cursor->fetch(row)) {
                 }
+                if (next->rowsAffected < 0)
+                    next->rowsAffected = next->cursor->rowsChanged();
             }
             if (next->rowsAffected >= 0) {
                 FRowsAffected = qMax<qint64>(FRowsAffected, 0) + next->rowsAffected;

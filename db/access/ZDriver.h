@@ -114,10 +114,14 @@ public:
     virtual bool blocksConnection() const { return false; }
     // True when the rows become unreadable once the transaction ends.
     virtual bool endsWithTransaction() const { return false; }
+    // Once `fetch` returned false: the rows changed by the data change whose
+    // rows these are (INSERT … RETURNING); -1 for a query, or while unknown.
+    virtual qint64 rowsChanged() const { return -1; }
 };
 
 // One result of a statement: rows (a cursor) or a count of affected rows;
-// both for a data change that returns rows (INSERT … RETURNING).
+// for a data change that returns rows (INSERT … RETURNING) the count is here
+// where the library gives it with the result, else the cursor's rowsChanged().
 struct TZDriverResult
 {
     std::unique_ptr<IZDriverCursor> cursor;

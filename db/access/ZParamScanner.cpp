@@ -49,6 +49,27 @@ public:
         return markers;
     }
 
+    // The first word outside blanks, comments and opening parentheses.
+    QStringView firstWord() const
+    {
+        int i = 0;
+        while (i < n) {
+            const QChar c = s[i];
+            if ((c == u'-' && at(i + 1) == u'-') || (mysql && c == u'#'))
+                i = lineEnd(i);
+            else if (c == u'/' && at(i + 1) == u'*')
+                i = commentEnd(i);
+            else if (c.isSpace() || c == u'(')
+                ++i;
+            else
+                break;
+        }
+        int j = i;
+        while (j < n && isWordChar(s[j]))
+            ++j;
+        return QStringView(s).mid(i, j - i);
+    }
+
 private:
     QChar at(int k) const { return k < n ? s[k] : QChar(); }
 
@@ -211,4 +232,14 @@ TZRewrittenSql TZParamScanner::rewrite(const QString &sql, TZSqlDialect dialect,
     }
     result.sql += QStringView(sql).mid(copied);
     return result;
+}
+
+bool TZParamScanner::startsWithDataChange(const QString &sql, TZSqlDialect dialect)
+{
+    const QStringView word = Scanner(sql, dialect).firstWord();
+    for (const char *change : {"insert", "update", "delete", "replace", "merge"}) {
+        if (word.compare(QLatin1String(change), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }

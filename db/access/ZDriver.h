@@ -126,6 +126,10 @@ struct TZDriverResult
 {
     std::unique_ptr<IZDriverCursor> cursor;
     qint64 rowsAffected = -1;
+
+    // The count once the cursor's rows are read: the library's, else the
+    // cursor's (-1 when neither has one).
+    qint64 rowsChanged() const { return rowsAffected >= 0 || !cursor ? rowsAffected : cursor->rowsChanged(); }
 };
 
 // What a batched run did: rows run in order up to the first that failed.

@@ -29,10 +29,8 @@ public:
         int i = 0;
         while (i < n) {
             const QChar c = s[i];
-            if ((c == u'-' && at(i + 1) == u'-') || (mysql && c == u'#'))
-                i = lineEnd(i);
-            else if (c == u'/' && at(i + 1) == u'*')
-                i = commentEnd(i);
+            if (const int end = afterComment(i); end != i)
+                i = end;
             else if (c == u'\'')
                 i = quotedEnd(i, u'\'', mysql || escapeString(i));
             else if (c == u'"')
@@ -54,12 +52,9 @@ public:
     {
         int i = 0;
         while (i < n) {
-            const QChar c = s[i];
-            if ((c == u'-' && at(i + 1) == u'-') || (mysql && c == u'#'))
-                i = lineEnd(i);
-            else if (c == u'/' && at(i + 1) == u'*')
-                i = commentEnd(i);
-            else if (c.isSpace() || c == u'(')
+            if (const int end = afterComment(i); end != i)
+                i = end;
+            else if (s[i].isSpace() || s[i] == u'(')
                 ++i;
             else
                 break;
@@ -72,6 +67,17 @@ public:
 
 private:
     QChar at(int k) const { return k < n ? s[k] : QChar(); }
+
+    // The end of the comment that starts at i; i when none starts there.
+    int afterComment(int i) const
+    {
+        const QChar c = s[i];
+        if ((c == u'-' && at(i + 1) == u'-') || (mysql && c == u'#'))
+            return lineEnd(i);
+        if (c == u'/' && at(i + 1) == u'*')
+            return commentEnd(i);
+        return i;
+    }
 
     int lineEnd(int i) const
     {

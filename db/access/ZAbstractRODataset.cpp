@@ -128,9 +128,8 @@ void TZAbstractRODataset::run(bool keepRows)
                 while (next->cursor->fetch(row)) {
                 }
             }
-            if (next->rowsAffected >= 0) {
-                FRowsAffected = qMax<qint64>(FRowsAffected, 0) + next->rowsAffected;
-            }
+            if (const qint64 changed = next->rowsChanged(); changed >= 0)
+                FRowsAffected = qMax<qint64>(FRowsAffected, 0) + changed;
             next = FStatement->nextResult();
         }
         FStatement.reset();

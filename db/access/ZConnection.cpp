@@ -416,9 +416,8 @@ qint64 TZConnection::executeDirect(const QString &sql)
                 while (result->cursor->fetch(row)) {
                 }
             }
-            if (result->rowsAffected >= 0) {
-                affected = qMax<qint64>(affected, 0) + result->rowsAffected;
-            }
+            if (const qint64 changed = result->rowsChanged(); changed >= 0)
+                affected = qMax<qint64>(affected, 0) + changed;
             result = statement->nextResult();
         }
     });

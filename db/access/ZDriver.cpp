@@ -15,8 +15,8 @@ TZBatchResult IZDriverStatement::executeBatch(const QList<QList<TZBindValue>> &r
                     while (next->cursor->fetch(skip)) {
                     }
                 }
-                if (next->rowsAffected > 0)
-                    batch.rowsAffected += next->rowsAffected;
+                if (const qint64 changed = next->rowsChanged(); changed > 0)
+                    batch.rowsAffected += changed;
                 next = nextResult();
             }
         } catch (const EZDatabaseError &) {

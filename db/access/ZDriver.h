@@ -114,14 +114,22 @@ public:
     virtual bool blocksConnection() const { return false; }
     // True when the rows become unreadable once the transaction ends.
     virtual bool endsWithTransaction() const { return false; }
+    // Once `fetch` returned false: the rows changed by the data change whose
+    // rows these are (INSERT … RETURNING); -1 for a query, or while unknown.
+    virtual qint64 rowsChanged() const { return -1; }
 };
 
 // One result of a statement: rows (a cursor) or a count of affected rows;
-// both for a data change that returns rows (INSERT … RETURNING).
+// for a data change that returns rows (INSERT … RETURNING) the count is here
+// where the library gives it with the result, else the cursor's rowsChanged().
 struct TZDriverResult
 {
     std::unique_ptr<IZDriverCursor> cursor;
     qint64 rowsAffected = -1;
+
+    // The count once the cursor's rows are read: the library's, else the
+    // cursor's (-1 when neither has one).
+    qint64 rowsChanged() const { return rowsAffected >= 0 || !cursor ? rowsAffected : cursor->rowsChanged(); }
 };
 
 // What a batched run did: rows run in order up to the first that failed.

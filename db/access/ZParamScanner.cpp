@@ -29,10 +29,8 @@ public:
         int i = 0;
         while (i < n) {
             const QChar c = s[i];
-            if ((c == u'-' && at(i + 1) == u'-') || (mysql && c == u'#'))
-                i = lineEnd(i);
-            else if (c == u'/' && at(i + 1) == u'*')
-                i = commentEnd(i);
+            if (const int end = afterComment(i); end != i)
+                i = end;
             else if (c == u'\'')
                 i = quotedEnd(i, u'\'', mysql || escapeString(i));
             else if (c == u'"')
@@ -49,8 +47,37 @@ public:
         return markers;
     }
 
+    // The first word outside blanks, comments and opening parentheses.
+    QStringView firstWord() const
+    {
+        int i = 0;
+        while (i < n) {
+            if (const int end = afterComment(i); end != i)
+                i = end;
+            else if (s[i].isSpace() || s[i] == u'(')
+                ++i;
+            else
+                break;
+        }
+        int j = i;
+        while (j < n && isWordChar(s[j]))
+            ++j;
+        return QStringView(s).mid(i, j - i);
+    }
+
 private:
     QChar at(int k) const { return k < n ? s[k] : QChar(); }
+
+    // The end of the comment that starts at i; i when none starts there.
+    int afterComment(int i) const
+    {
+        const QChar c = s[i];
+        if ((c == u'-' && at(i + 1) == u'-') || (mysql && c == u'#'))
+            return lineEnd(i);
+        if (c == u'/' && at(i + 1) == u'*')
+            return commentEnd(i);
+        return i;
+    }
 
     int lineEnd(int i) const
     {
@@ -211,4 +238,14 @@ TZRewrittenSql TZParamScanner::rewrite(const QString &sql, TZSqlDialect dialect,
     }
     result.sql += QStringView(sql).mid(copied);
     return result;
+}
+
+bool TZParamScanner::startsWithDataChange(const QString &sql, TZSqlDialect dialect)
+{
+    const QStringView word = Scanner(sql, dialect).firstWord();
+    for (const char *change : {"insert", "update", "delete", "replace", "merge"}) {
+        if (word.compare(QLatin1String(change), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }

@@ -55,4 +55,8 @@ public:
     // Distinct marker names in order of first appearance (names ignore case).
     static QStringList paramNames(const QString &sql, TZSqlDialect dialect);
     static TZRewrittenSql rewrite(const QString &sql, TZSqlDialect dialect, TZParamStyle style);
+    // True when the text's first statement is a data change (INSERT,
+    // UPDATE, DELETE, REPLACE, MERGE), read past blanks, comments and
+    // opening parentheses.
+    static bool startsWithDataChange(const QString &sql, TZSqlDialect dialect);
 };

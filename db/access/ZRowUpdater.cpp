@@ -476,8 +476,8 @@ qint64 TZRowUpdater::run(IZDriverConnection &driver, const Statement &statement,
                 }
             }
         }
-        if (result->rowsAffected >= 0)
-            affected = qMax<qint64>(affected, 0) + result->rowsAffected;
+        if (const qint64 changed = result->rowsChanged(); changed >= 0)
+            affected = qMax<qint64>(affected, 0) + changed;
         first = false;
         result = prepared->nextResult();
     }

@@ -101,4 +101,28 @@ TEST(ParamScanner, DialectFollowsTheProtocolName)
     EXPECT_EQ(TZParamScanner::dialectOfProtocol(QStringLiteral("fake")), TZSqlDialect::Generic);
 }
 
+TEST(ParamScanner, ADataChangeIsKnownByItsFirstWord)
+{
+    struct Case
+    {
+        const char *sql;
+        TZSqlDialect dialect;
+        bool change;
+    };
+    const Case cases[] = {
+        {"insert into t values (1) returning x", TZSqlDialect::Generic, true},
+        {"  -- note\n/* select */ (DELETE from t returning x)", TZSqlDialect::ODBC, true},
+        {"# note\nReplace into t values (1) returning x", TZSqlDialect::MySQL, true},
+        {"update t set x = 1 returning x", TZSqlDialect::PostgreSQL, true},
+        {"merge into t using s on t.x = s.x when matched then delete", TZSqlDialect::Generic, true},
+        {"select x from t -- insert", TZSqlDialect::Generic, false},
+        {"with d as (delete from t returning x) select x from d", TZSqlDialect::PostgreSQL, false},
+        {"inserted", TZSqlDialect::Generic, false},
+        {"# insert", TZSqlDialect::Generic, false},
+        {"", TZSqlDialect::Generic, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TZParamScanner::startsWithDataChange(QString::fromUtf8(c.sql), c.dialect), c.change) << c.sql;
+}
+
 } // namespace

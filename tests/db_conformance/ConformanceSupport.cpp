@@ -121,13 +121,6 @@ const std::map<std::pair<std::string, std::string>, const char *> capabilities =
      "Firebird describes a result's decimal by its storage: 18 digits for one held in 64 bits, whatever "
      "precision the column was declared with."},
     {{"duckdb", "TextColumnSize"}, "DuckDB keeps no length of a text column: varchar(20) is varchar."},
-    {{"sqlite", "RowsChangedWithReturnedRows"},
-     "Known fault: a data change that returns rows reports no count of the rows it changed (-1); drivers give "
-     "the count with the result, before its rows are read."},
-    {{"mysql", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
-    {{"duckdb", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
-    {{"odbc_postgres", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
-    {{"odbc_sqlite", "RowsChangedWithReturnedRows"}, "Known fault: as on SQLite."},
     {{"odbc_sqlite", "ReturnedRows"},
      "Known fault: the SQLite ODBC driver describes no result columns for a data change with RETURNING, so "
      "its rows never reach the caller (inside that driver)."},

@@ -91,6 +91,18 @@ TEST_P(Conformance, ADataChangeThatReturnsRowsSaysSo)
         EXPECT_TRUE(insert.producedRows());
     if (!skipped(GetParam().name, "RowsChangedWithReturnedRows"))
         EXPECT_EQ(changed, 1);
+    // The count is of the rows changed, also when none is.
+    TZQuery none;
+    none.setConnection(conn.get());
+    none.setSQL(QStringLiteral("delete from m where x > 10 returning x"));
+    if (!skipped(GetParam().name, "RowsChangedWithReturnedRows"))
+        EXPECT_EQ(none.execSQL(), 0);
+    // A query changes nothing and has no count.
+    TZQuery query;
+    query.setConnection(conn.get());
+    query.setSQL(QStringLiteral("select x from m"));
+    EXPECT_EQ(query.execSQL(), -1);
+    EXPECT_TRUE(query.producedRows());
 
     TZQuery plain;
     plain.setConnection(conn.get());

@@ -115,14 +115,17 @@ TEST_F(RunFixture, PreambleHintsChooseQueryOrCommand)
 {
     TTabForm &tab = runTab();
     run(u"create table h (a int);\n/*-*/ select 1;\n/*+*/ insert into h values (7) returning a;\n"
-        u"/*-*/ prompt not a script command;"_s);
+        u"insert into h values (8), (9) returning a;\n/*-*/ prompt not a script command;"_s);
     const QString text = log();
-    EXPECT_TRUE(text.contains(u"Ran 2 of 4. Statement affected"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"Ran 3 of 4. 1 rows"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Ran 2 of 5. Statement affected"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Ran 3 of 5. 1 rows"_s)) << text.toStdString();
+    // Without a hint a data change that returns rows runs as a command and
+    // gives the count of the rows it changed.
+    EXPECT_TRUE(text.contains(u"Ran 4 of 5. Statement affected 2 records"_s)) << text.toStdString();
     // PROMPT went to the database, which refuses it.
     ASSERT_EQ(Forms->Errors.size(), 1);
     EXPECT_TRUE(Forms->Errors.first().contains(u"syntax error"_s)) << Forms->Errors.first().toStdString();
-    EXPECT_EQ(scalar(u"select count(*) from h"_s), u"1"_s);
+    EXPECT_EQ(scalar(u"select count(*) from h"_s), u"3"_s);
     (void)tab;
 }
 

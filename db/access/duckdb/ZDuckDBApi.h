@@ -40,6 +40,11 @@ enum duckdb_type : int {
     DUCKDB_TYPE_INTEGER_LITERAL = 38, DUCKDB_TYPE_TIME_NS = 39
 };
 
+// The kinds of statement the driver tells apart (the library has more).
+enum duckdb_statement_type : int {
+    DUCKDB_STATEMENT_TYPE_INSERT = 2, DUCKDB_STATEMENT_TYPE_UPDATE = 3, DUCKDB_STATEMENT_TYPE_DELETE = 5
+};
+
 enum duckdb_result_type : int {
     DUCKDB_RESULT_TYPE_INVALID = 0, DUCKDB_RESULT_TYPE_CHANGED_ROWS = 1, DUCKDB_RESULT_TYPE_NOTHING = 2,
     DUCKDB_RESULT_TYPE_QUERY_RESULT = 3

@@ -50,6 +50,15 @@ public:
                    const duckdb_result &result, bool streamed)
         : FDb(std::move(db)), FPrepared(std::move(prepared)), FResult(result), FStreamed(streamed)
     {
+        // The library counts no changed rows for a data change that returns
+        // rows; it returns each row it changed once.
+        switch (FDb->api->duckdb_prepared_statement_type(FPrepared->stmt)) {
+        case DUCKDB_STATEMENT_TYPE_INSERT: case DUCKDB_STATEMENT_TYPE_UPDATE: case DUCKDB_STATEMENT_TYPE_DELETE:
+            FChanges = true;
+            break;
+        default:
+            break;
+        }
         const TZDuckDBApi &api = *FDb->api;
         const idx_t n = api.duckdb_column_count(&FResult);
         for (idx_t i = 0; i < n; ++i) {
@@ -75,6 +84,7 @@ public:
     int columnCount() const override { return int(FColumns.size()); }
     const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
     bool blocksConnection() const override { return FStreamed && !FEnded; }
+    qint64 rowsChanged() const override { return FChanges && FEnded ? FRowsRead : -1; }
 
     bool fetch(IZRowWriter &row) override
     {
@@ -98,6 +108,7 @@ public:
         for (int c = 0; c < FColumns.size(); ++c)
             TZDuckDBTypes::write(api, api.duckdb_data_chunk_get_vector(FChunk, c), FTypes.at(c), FRow, row, c);
         ++FRow;
+        ++FRowsRead;
         return true;
     }
 
@@ -111,7 +122,9 @@ private:
     duckdb_data_chunk FChunk = nullptr;
     idx_t FChunkSize = 0;
     idx_t FRow = 0;
+    qint64 FRowsRead = 0;
     bool FEnded = false;
+    bool FChanges = false;   // the rows of a data change
 };
 
 // A text of one or more statements; each runs when its result is asked for.

@@ -68,8 +68,10 @@ bool TZMySQLCursor::fetch(IZRowWriter &row)
         return false;
     if (FStream && FStream->aside) {
         try {
-            if (FStream->aside->fetch(row))
+            if (FStream->aside->fetch(row)) {
+                ++FRowsRead;
                 return true;
+            }
         } catch (...) {
             FEnded = true;
             throw;
@@ -117,5 +119,6 @@ bool TZMySQLCursor::fetch(IZRowWriter &row)
         else
             TZMySQLTypes::write(row, c, FKinds.at(c), values[c], qsizetype(lengths[c]));
     }
+    ++FRowsRead;
     return true;
 }

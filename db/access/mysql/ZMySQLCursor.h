@@ -36,6 +36,11 @@ public:
     const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
     bool fetch(IZRowWriter &row) override;
     bool blocksConnection() const override;
+    // The server counts no changed rows for a data change that returns rows
+    // (it ends them as it ends a query's); it returns each row it changed
+    // once, so the rows read are the count.
+    void countChangedRows() { FCountsChanges = true; }
+    qint64 rowsChanged() const override { return FCountsChanges && FEnded ? FRowsRead : -1; }
 
 private:
     void describe(MYSQL_RES *result);
@@ -47,4 +52,6 @@ private:
     QList<TZColumnDesc> FColumns;
     QList<TZMySQLTypes::Kind> FKinds;
     bool FEnded = false;
+    bool FCountsChanges = false;
+    qint64 FRowsRead = 0;
 };

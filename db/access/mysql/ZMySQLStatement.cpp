@@ -80,6 +80,7 @@ TZMySQLStatement::TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrit
     : FDb(std::move(db))
     , FSql(sql)
     , FIsCall(startsWithCall(sql.sql))
+    , FDataChange(TZParamScanner::startsWithDataChange(sql.sql, TZSqlDialect::MySQL))
 {
     FStreamed = streamed && !(readAside && FIsCall);
     if (FStreamed)
@@ -198,11 +199,11 @@ TZDriverResult TZMySQLStatement::execute(const QList<TZBindValue> &values)
     FDb->send(text);
     FQuery = FDb->queries;
     if (streamed) {
-        return current(true);
+        return current(true, true);
     }
     bool rowsCame = false;
     do {
-        TZDriverResult result = current(false);
+        TZDriverResult result = current(false, FResults.empty());
         if (result.cursor) {
             rowsCame = true;
         } else if (FIsCall && rowsCame && !FDb->api->moreResults(FDb->conn)) {
@@ -223,7 +224,7 @@ TZDriverResult TZMySQLStatement::execute(const QList<TZBindValue> &values)
     return first;
 }
 
-TZDriverResult TZMySQLStatement::current(bool streamed)
+TZDriverResult TZMySQLStatement::current(bool streamed, bool first)
 {
     const TZMySQLApi &api = *FDb->api;
     TZDriverResult result;
@@ -240,7 +241,10 @@ TZDriverResult TZMySQLStatement::current(bool streamed)
         FStream->query = FDb->queries;
         FStream->result = FDb->wrap(res);
         FDb->stream = FStream;
-        result.cursor = std::make_unique<TZMySQLCursor>(FDb, FStream, FReadAside);
+        auto cursor = std::make_unique<TZMySQLCursor>(FDb, FStream, FReadAside);
+        if (first && FDataChange)
+            cursor->countChangedRows();
+        result.cursor = std::move(cursor);
         return result;
     }
     TZMyResultPtr res = FDb->wrap(nullptr);
@@ -250,7 +254,10 @@ TZDriverResult TZMySQLStatement::current(bool streamed)
     }
     if (!res)
         FDb->raise();
-    result.cursor = std::make_unique<TZMySQLCursor>(FDb, std::move(res));
+    auto cursor = std::make_unique<TZMySQLCursor>(FDb, std::move(res));
+    if (first && FDataChange)
+        cursor->countChangedRows();
+    result.cursor = std::move(cursor);
     return result;
 }
 
@@ -288,7 +295,7 @@ std::optional<TZDriverResult> TZMySQLStatement::nextResult()
         const bool hasRows = FDb->api->fieldCount(FDb->conn) > 0;
         if (!hasRows && FIsCall && !FDb->api->moreResults(FDb->conn))
             return std::nullopt;   // the CALL's closing status
-        return current(true);
+        return current(true, false);
     }
 }
 

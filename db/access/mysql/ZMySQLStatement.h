@@ -57,7 +57,8 @@ public:
     static QByteArray literal(const TZMySQLDb &db, const TZBindValue &value);
 
 private:
-    TZDriverResult current(bool streamed);
+    // `first`: the result of the text's first statement.
+    TZDriverResult current(bool streamed, bool first);
     void readOutputs(const QByteArray &select, const QList<int> &valueOfVariable, int valueCount);
     // The text up to the VALUES row, when the text can be grouped (found
     // once; empty otherwise).
@@ -72,6 +73,7 @@ private:
     bool FStreamed;
     std::optional<qint64> FReadAside;
     bool FIsCall;
+    bool FDataChange;   // the text starts with a data change
     std::deque<TZDriverResult> FResults;
     std::shared_ptr<TZMySQLStream> FStream;
     quint64 FQuery = 0;

@@ -106,6 +106,7 @@ bool TZOdbcCursor::fetch(IZRowWriter &row)
     }
     for (int c = 0; c < FColumns.size(); ++c)
         readValue(row, c);
+    ++FRowsRead;
     return true;
 }
 

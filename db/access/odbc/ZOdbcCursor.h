@@ -33,6 +33,11 @@ public:
     bool fetch(IZRowWriter &row) override;
     bool blocksConnection() const override;
     bool endsWithTransaction() const override;
+    // Drivers count the rows of a data change that returns rows each their
+    // own way (some as a query's rows, some not at all); it returns each row
+    // it changed once, so the rows read are the count.
+    void countChangedRows() { FCountsChanges = true; }
+    qint64 rowsChanged() const override { return FCountsChanges && FEnded ? FRowsRead : -1; }
 
 private:
     void describe();
@@ -47,4 +52,6 @@ private:
     QList<TZOdbcTypes::Kind> FKinds;
     std::vector<char> FBuffer;
     bool FEnded = false;
+    bool FCountsChanges = false;
+    qint64 FRowsRead = 0;
 };

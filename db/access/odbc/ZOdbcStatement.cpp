@@ -1,6 +1,7 @@
 #include "db/access/odbc/ZOdbcStatement.h"
 
 #include "db/access/ZExceptions.h"
+#include "db/access/ZParamScanner.h"
 #include "db/access/ZTemporal.h"
 #include "db/access/odbc/ZOdbcTypes.h"
 
@@ -88,6 +89,7 @@ void storeText(std::vector<char> &data, const QString &text, qsizetype minimumCh
 TZOdbcStatement::TZOdbcStatement(std::shared_ptr<TZOdbcDb> db, const TZRewrittenSql &sql, const TZProperties &options)
     : FDb(std::move(db))
     , FHandle(std::make_shared<TZOdbcStatementHandle>(FDb))
+    , FDataChange(TZParamScanner::startsWithDataChange(sql.sql, TZSqlDialect::ODBC))
 {
     const TZOdbcApi &api = FDb->api();
     const QString timeout = options.value(QStringLiteral("StatementTimeOut"));
@@ -324,14 +326,17 @@ void TZOdbcStatement::readOutputs()
         FOutputs.clear();
 }
 
-TZDriverResult TZOdbcStatement::current()
+TZDriverResult TZOdbcStatement::current(bool first)
 {
     SQLSMALLINT columns = 0;
     if (!ZOdbcSucceeded(FDb->api().numResultCols(FHandle->handle, &columns)))
         FHandle->raise();
     TZDriverResult result;
     if (columns > 0) {
-        result.cursor = std::make_unique<TZOdbcCursor>(FHandle);
+        auto cursor = std::make_unique<TZOdbcCursor>(FHandle);
+        if (first && FDataChange)
+            cursor->countChangedRows();
+        result.cursor = std::move(cursor);
         return result;
     }
     SQLLEN count = -1;
@@ -369,7 +374,7 @@ TZDriverResult TZOdbcStatement::execute(const QList<TZBindValue> &values)
         FDb->keepWarnings(SQL_HANDLE_STMT, h);
     FMoreResults = true;
     readOutputs();
-    return current();
+    return current(true);
 }
 
 std::optional<TZDriverResult> TZOdbcStatement::nextResult()
@@ -397,5 +402,5 @@ std::optional<TZDriverResult> TZOdbcStatement::nextResult()
     }
     if (ret == SQL_SUCCESS_WITH_INFO)
         FDb->keepWarnings(SQL_HANDLE_STMT, h);
-    return current();
+    return current(false);
 }

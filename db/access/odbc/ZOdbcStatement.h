@@ -47,11 +47,13 @@ private:
     static Binding bindingOf(const TZBindValue &value);
     void bind(const QList<TZBindValue> &values);
     void readOutputs();
-    TZDriverResult current();
+    // `first`: the result of the text's first statement.
+    TZDriverResult current(bool first);
 
     std::shared_ptr<TZOdbcDb> FDb;
     std::shared_ptr<TZOdbcStatementHandle> FHandle;
     std::vector<Binding> FBindings;
     QVariantList FOutputs;
     bool FMoreResults = false;
+    bool FDataChange = false;   // the text starts with a data change
 };

@@ -49,6 +49,7 @@ std::shared_ptr<const TZSqliteApi> TZSqliteApi::load(const QString &location)
     lib.resolve(api->finalize, "sqlite3_finalize");
     lib.resolve(api->reset, "sqlite3_reset");
     lib.resolve(api->step, "sqlite3_step");
+    lib.resolve(api->stmt_readonly, "sqlite3_stmt_readonly");
     lib.resolve(api->clear_bindings, "sqlite3_clear_bindings");
     lib.resolve(api->bind_parameter_count, "sqlite3_bind_parameter_count");
     lib.resolve(api->bind_parameter_name, "sqlite3_bind_parameter_name");

@@ -39,6 +39,7 @@ struct TZSqliteApi
     decltype(&::sqlite3_finalize) finalize;
     decltype(&::sqlite3_reset) reset;
     decltype(&::sqlite3_step) step;
+    decltype(&::sqlite3_stmt_readonly) stmt_readonly;
     decltype(&::sqlite3_clear_bindings) clear_bindings;
     decltype(&::sqlite3_bind_parameter_count) bind_parameter_count;
     decltype(&::sqlite3_bind_parameter_name) bind_parameter_name;

@@ -6,11 +6,12 @@
 #include <charconv>
 #include <cmath>
 
-TZSqliteCursor::TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow)
+TZSqliteCursor::TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow, qint64 changesBefore)
     : FStmt(std::move(stmt))
     , FGeneration(FStmt->generation)
     , FPending(hasRow)
     , FDone(!hasRow)
+    , FChangesBefore(changesBefore)
 {
     const TZSqliteApi &api = *FStmt->db->api;
     sqlite3_stmt *s = FStmt->stmt;
@@ -33,6 +34,8 @@ TZSqliteCursor::TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow)
         default: FReadings.append(Reading::Plain); break;
         }
     }
+    if (!hasRow)
+        noteRowsChanged();   // the statement is done already
 }
 
 TZSqliteCursor::~TZSqliteCursor()
@@ -58,10 +61,23 @@ bool TZSqliteCursor::fetch(IZRowWriter &row)
         return true;
     }
     FDone = true;
+    if (rc == SQLITE_DONE)
+        noteRowsChanged();
     db.api->reset(FStmt->stmt);
     if (rc != SQLITE_DONE)
         db.raise(rc);
     return false;
+}
+
+void TZSqliteCursor::noteRowsChanged()
+{
+    // changes64() counts the statement's rows once it is done; it keeps the
+    // count of an earlier data change when this one changed nothing.
+    const TZSqliteApi &api = *FStmt->db->api;
+    if (api.total_changes64(FStmt->db->db) != FChangesBefore)
+        FRowsChanged = api.changes64(FStmt->db->db);
+    else if (!api.stmt_readonly(FStmt->stmt))
+        FRowsChanged = 0;
 }
 
 void TZSqliteCursor::readRow(IZRowWriter &row) const

@@ -15,19 +15,22 @@
 class TZSqliteCursor : public IZDriverCursor
 {
 public:
-    // `hasRow`: the first step returned a row.
-    TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow);
+    // `hasRow`: the first step returned a row; `changesBefore`: the
+    // connection's total of changed rows before that step.
+    TZSqliteCursor(std::shared_ptr<TZSqliteStmt> stmt, bool hasRow, qint64 changesBefore);
     ~TZSqliteCursor() override;
 
     int columnCount() const override { return int(FColumns.size()); }
     const TZColumnDesc &column(int index) const override { return FColumns.at(index); }
     bool fetch(IZRowWriter &row) override;
+    qint64 rowsChanged() const override { return FRowsChanged; }
 
 private:
     // How a column's values are read, from its declared type.
     enum class Reading : quint8 { Plain, Boolean, Decimal, Temporal };
 
     void readRow(IZRowWriter &row) const;
+    void noteRowsChanged();
     bool current() const { return FStmt->generation == FGeneration; }
 
     std::shared_ptr<TZSqliteStmt> FStmt;
@@ -36,4 +39,6 @@ private:
     QList<Reading> FReadings;
     bool FPending;
     bool FDone;
+    qint64 FChangesBefore;
+    qint64 FRowsChanged = -1;
 };

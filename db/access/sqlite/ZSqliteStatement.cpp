@@ -81,7 +81,7 @@ TZDriverResult TZSqliteStatement::run(const std::shared_ptr<TZSqliteStmt> &stmt,
     }
     TZDriverResult result;
     if (rc == SQLITE_ROW || api.column_count(stmt->stmt) > 0) {
-        result.cursor = std::make_unique<TZSqliteCursor>(stmt, rc == SQLITE_ROW);
+        result.cursor = std::make_unique<TZSqliteCursor>(stmt, rc == SQLITE_ROW, changesBefore);
         return result;
     }
     // changes64() keeps the count of the last data change, so a statement

@@ -577,7 +577,14 @@ bool TZAbstractRODataset::abortPendingRows()
     if (!conn)
         return false;
     std::lock_guard guard(conn->lock());
-    return blocksConnection() && conn->abortStreamedRows();
+    if (!blocksConnection() || !conn->abortStreamedRows())
+        return false;
+    // Once the client stops reading, the rows the server sends meanwhile fill
+    // the sockets: a server caught waiting to write them sends no cancel
+    // error and stays on the statement until the client reads on. The rest
+    // is read aside now, up to that error.
+    drainResult();
+    return true;
 }
 
 bool TZAbstractRODataset::lastRowFetched() const

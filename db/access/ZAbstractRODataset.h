@@ -149,9 +149,11 @@ public:
     // cheap and process no events) says so. Returns recordCount().
     int fetchUpTo(int rows, const std::function<bool(int held)> &stop = {});
     // For a result still being read from the connection (streamed): asks the
-    // server to stop sending it. The rows held stay; the rest ends with the
-    // server's cancel error, which the next fetch raises. False when the
-    // result has no such rows.
+    // server to stop sending it and reads what it sent meanwhile aside, so
+    // that the server ends the statement without waiting for another read.
+    // The rows held stay; the rest ends with the server's cancel error, which
+    // the next fetch raises. False when the result has no such rows or the
+    // cancel did not go out.
     bool abortPendingRows();
     // Like fetchUpTo, but returns -1 at once when another thread holds the
     // connection (for painting).

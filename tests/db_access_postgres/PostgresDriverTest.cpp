@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTime>
 
 namespace {
@@ -249,6 +250,54 @@ TEST_F(PostgresDriver, AnErrorPartWayThroughAStreamedResultKeepsTheRowsBeforeIt)
     EXPECT_THROW(streamed.fetchUpTo(-1), EZSQLException);
     EXPECT_EQ(streamed.recordCount(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select 9")), QVariant(9));
+}
+
+TEST_F(PostgresDriver, AStoppedStreamedResultEndsAtTheServerWithoutFurtherReads)
+{
+    const int pid = scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    const std::unique_ptr<TZConnection> watcher = server.connect();
+    auto aside = [&watcher, pid](const char *column) {
+        TZQuery q;
+        q.setConnection(watcher.get());
+        q.setSQL(QStringLiteral("select %1 from pg_stat_activity where pid = %2").arg(QLatin1String(column)).arg(pid));
+        q.open();
+        return q.field(0).value().toString();
+    };
+    // Stopped right after the first row and after many: once the client
+    // stops reading, the rows the server sends meanwhile fill the sockets,
+    // and a server caught writing then stays on the statement (its cancel
+    // error unsent) until someone reads on. The stop happens at a different
+    // moment of the server's each time, so several rounds.
+    for (const int held : {1, 1000, 100000, 400000, 700000, 700000, 700000, 700000}) {
+        SCOPED_TRACE(held);
+        TZQuery streamed;
+        streamed.setConnection(conn.get());
+        streamed.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+        streamed.setSQL(QStringLiteral("select generate_series(1, 100000000) as x"));
+        streamed.open();
+        EXPECT_EQ(streamed.fetchUpTo(held), held);
+        ASSERT_TRUE(streamed.abortPendingRows());
+        // Nothing reads from the session any more: the server leaves the
+        // statement all the same.
+        QString state;
+        for (int i = 0; i < 50 && (state = aside("state")) == u"active"; ++i)
+            QThread::msleep(100);
+        EXPECT_NE(state, QStringLiteral("active")) << aside("wait_event").toStdString();
+
+        // The rows held stay, then the server's cancel error.
+        QString sqlState;
+        try {
+            streamed.fetchUpTo(-1);
+        } catch (const EZSQLException &e) {
+            sqlState = e.sqlState();
+        }
+        EXPECT_EQ(sqlState, QStringLiteral("57014"));
+        EXPECT_GE(streamed.recordCount(), held);
+        EXPECT_LT(streamed.recordCount(), 100000000);
+        streamed.setRecNo(streamed.recordCount());
+        EXPECT_EQ(streamed.field(0).value().toInt(), streamed.recordCount());
+        EXPECT_EQ(scalar(QStringLiteral("select 3")), QVariant(3));
+    }
 }
 
 TEST_F(PostgresDriver, CopyToTheClientIsReadAndFromTheClientRefusedWithoutLosingStep)

@@ -10,10 +10,12 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_c
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
 # ol_build <build dir> <build type> [targets...]: every target when none is named.
+# OL_DEBUG_INFO=lines builds Debug with line tables only (quicker; the CI run uses it).
 ol_build() {
   local dir="$1" type="$2"
   shift 2
-  cmake -S "$ol_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake -S "$ol_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+    -DOL_DEBUG_INFO="${OL_DEBUG_INFO:-full}" >/dev/null
   if [ $# -gt 0 ]; then
     cmake --build "$dir" --target "$@"
   else

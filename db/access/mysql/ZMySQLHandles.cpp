@@ -164,9 +164,18 @@ bool TZMySQLDb::isLostCode(unsigned code)
 
 void TZMySQLDb::raise() const
 {
-    const unsigned code = api->errorNumber(conn);
-    QString message = QString::fromUtf8(api->error(conn));
-    QString state = QString::fromLatin1(api->sqlState(conn));
+    raiseWith(api->errorNumber(conn), api->error(conn), api->sqlState(conn));
+}
+
+void TZMySQLDb::raise(MYSQL_STMT *statement) const
+{
+    raiseWith(api->stmtErrorNumber(statement), api->stmtError(statement), api->stmtSqlState(statement));
+}
+
+void TZMySQLDb::raiseWith(unsigned code, const char *text, const char *sqlState) const
+{
+    QString message = QString::fromUtf8(text);
+    QString state = QString::fromLatin1(sqlState);
     if (isLostCode(code)) {
         if (message.isEmpty())
             message = QStringLiteral("The connection to the server at %1 was lost.").arg(place);

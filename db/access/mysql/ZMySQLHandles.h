@@ -119,6 +119,8 @@ struct TZMySQLDb
     // Raises the connection's last error (EZSQLConnectionLost for the codes
     // of a connection that is gone).
     [[noreturn]] void raise() const;
+    // The same for the last error of a prepared statement.
+    [[noreturn]] void raise(MYSQL_STMT *statement) const;
     static bool isLostCode(unsigned code);
 
 private:
@@ -126,6 +128,7 @@ private:
     // function) with the bookkeeping both share; raises on failure.
     using TQueryCall = decltype(&::mysql_real_query);
     void sendWith(TQueryCall call, const QByteArray &sql);
+    [[noreturn]] void raiseWith(unsigned code, const char *text, const char *sqlState) const;
 
     std::atomic<bool> FRunning{false};   // read by cancel()
 };

@@ -405,4 +405,43 @@ TEST_F(MySQLBatch, EdgeValuesKeepTheOutcomeOfOneRowToAStatement)
     }
 }
 
+// The INSERT prepared for grouped rows stays for the next batches; when its
+// query goes while a streamed result is being read, the server is told to
+// drop it only once those rows are read, which stay whole.
+TEST_F(MySQLBatch, APreparedInsertGoesWithoutDisturbingAStreamedResult)
+{
+    exec(QStringLiteral("create table b (n integer primary key, s varchar(5) not null, d date) engine=InnoDB"));
+    const auto closed = [&] {
+        return scalar(QStringLiteral("select variable_value from information_schema.session_status "
+                                     "where variable_name = 'COM_STMT_CLOSE'"))
+            .toLongLong();
+    };
+    const qint64 closedBefore = closed();
+    TZRowCache cells;
+    fill(cells, 50, None, 0);
+    auto insert = insertInto(QStringLiteral("b"));
+    const qint64 preparedBefore = preparedRun();
+    for (int batch = 0; batch < 3; ++batch) {
+        exec(QStringLiteral("delete from b"));
+        const TZBatchResult result = insert->execBatch(cells, 0, true);
+        EXPECT_EQ(result.done, 50);
+        EXPECT_FALSE(result.error) << errorText(result).toStdString();
+    }
+    EXPECT_EQ(preparedRun() - preparedBefore, 3);
+    EXPECT_EQ(closed(), closedBefore);
+
+    TZQuery rows;
+    rows.setConnection(conn.get());
+    rows.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+    rows.setSQL(QStringLiteral("select seq from seq_1_to_5000"));
+    rows.open();
+    EXPECT_GE(rows.fetchUpTo(10), 10);
+    insert.reset();
+    EXPECT_EQ(rows.fetchUpTo(-1), 5000);
+    rows.setRecNo(5000);
+    EXPECT_EQ(rows.field(0).value().toInt(), 5000);
+    EXPECT_EQ(closed(), closedBefore + 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from b")).toInt(), 50);
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <errmsg.h>
 
+#include <utility>
+
 TZMySQLStream::TZMySQLStream() = default;
 
 TZMySQLStream::~TZMySQLStream() = default;
@@ -26,6 +28,9 @@ TZMySQLDb::~TZMySQLDb()
     }
     if (conn)
         api->close(conn);
+    // Closing the connection left them without one: closing them frees them.
+    for (MYSQL_STMT *statement : FClosing)
+        api->stmtClose(statement);
     endpoint.password.fill('\0');
 }
 
@@ -41,6 +46,15 @@ void TZMySQLDb::finishPending()
         if (api->fieldCount(conn) > 0)
             wrap(api->storeResult(conn));
     }
+    for (MYSQL_STMT *statement : std::exchange(FClosing, {}))
+        api->stmtClose(statement);
+}
+
+void TZMySQLDb::closeStatement(MYSQL_STMT *statement)
+{
+    FClosing.push_back(statement);
+    if (!stream && !api->moreResults(conn))
+        finishPending();
 }
 
 void TZMySQLDb::sendWith(TQueryCall call, const QByteArray &sql)

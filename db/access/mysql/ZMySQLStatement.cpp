@@ -88,6 +88,12 @@ TZMySQLStatement::TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrit
         FReadAside = readAside;
 }
 
+TZMySQLStatement::~TZMySQLStatement()
+{
+    if (FArrays)
+        FDb->closeStatement(FArrays);
+}
+
 QByteArray TZMySQLStatement::literal(const TZMySQLDb &db, const TZBindValue &bind)
 {
     const QVariant &v = bind.value;
@@ -776,6 +782,8 @@ qsizetype TZMySQLStatement::groupPacket()
 MYSQL_STMT *TZMySQLStatement::prepareArrays()
 {
     const TZMySQLApi &api = *FDb->api;
+    if (FArrays)
+        return FArrays;
     if (FArraysRefused || !api.stmtInit || !api.stmtPrepare || !api.stmtAttrSet || !api.stmtBindParam
         || !api.stmtExecute || !api.stmtAffectedRows || !api.stmtErrorNumber || !api.stmtError || !api.stmtSqlState
         || !api.stmtClose)
@@ -817,6 +825,7 @@ MYSQL_STMT *TZMySQLStatement::prepareArrays()
         FArraysRefused = true;
         return nullptr;
     }
+    FArrays = statement;
     return statement;
 }
 
@@ -871,7 +880,6 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
     if (arrays) {
         // Groups of up to 1 MB, bound as arrays, one execution each.
         const TZMySQLApi &api = *FDb->api;
-        const std::unique_ptr<MYSQL_STMT, decltype(api.stmtClose)> closer(arrays, api.stmtClose);
         const qsizetype budget = qMin<qsizetype>(packet - 1024, qsizetype(1) << 20);
         ArrayRows group(rows, FGroupValues);
         int next = 0;

@@ -40,6 +40,7 @@ class TZMySQLStatement : public IZDriverStatement
 public:
     TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrittenSql &sql, bool streamed,
                      std::optional<qint64> readAside = std::nullopt);
+    ~TZMySQLStatement() override;
 
     TZDriverResult execute(const QList<TZBindValue> &values) override;
     std::optional<TZDriverResult> nextResult() override;
@@ -69,9 +70,9 @@ private:
     // The session's max_allowed_packet, or 0 when the session or the table
     // does not allow grouping.
     qsizetype groupPacket();
-    // The INSERT prepared for arrays of values, for one batch (the caller
-    // closes it); nullptr when the library, the server or the text does not
-    // take it. Raises when the connection is lost.
+    // The INSERT prepared for arrays of values (kept for the next batches);
+    // nullptr when the library, the server or the text does not take it.
+    // Raises when the connection is lost.
     MYSQL_STMT *prepareArrays();
     bool serverInTransaction() const;
 
@@ -92,4 +93,5 @@ private:
     std::optional<bool> FGroupTableFits;
     QByteArray FGroupText;   // kept from one batch to the next
     bool FArraysRefused = false;   // prepareArrays() found no way
+    MYSQL_STMT *FArrays = nullptr;   // what prepareArrays() made
 };

@@ -452,12 +452,12 @@ bool appendLiteral(QByteArray &out, const TZMySQLDb &db, const TZCell &cell, TZS
 
 // Rows bound as arrays of values, one array per marker of the VALUES row,
 // each value sent as the server reads its literal in the text execute()
-// writes: whole numbers as integers, numbers with a point as decimals,
-// numbers with an exponent as doubles, texts, dates and times as texts
-// (their text between the quotes), bytes as binary strings. A marker's
-// values share one type; a value of another type starts a new group, a
-// value with no such form (literal() refuses it, or writes it otherwise)
-// runs alone in the text.
+// writes: integers and Booleans as integers, numbers written without an
+// exponent as decimals, with one as doubles, texts, dates and times as
+// texts (their text between the quotes), bytes as binary strings. A
+// marker's values share one type; a value of another type starts a new
+// group, a value with no such form (literal() refuses it, or writes it
+// otherwise) runs alone in the text.
 class ArrayRows
 {
 public:
@@ -479,7 +479,6 @@ public:
     }
 
     int count() const { return FCount; }
-    qsizetype bytes() const { return FBytes; }
 
     // Starts a group.
     void clear()

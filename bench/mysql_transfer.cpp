@@ -182,12 +182,8 @@ private:
 // The C client's bulk form: one prepared INSERT of eight text values
 // executed with `arraySize` rows bound at once (the client library's array
 // binding, column-wise), a commit every 5,000 rows as the engine makes.
-int childBulk(const QString &csv, int limit, int arraySize)
+int childBulk(MYSQL *my, GroupReader &reader, int limit, int arraySize)
 {
-    MYSQL *my = connectC();
-    GroupReader reader(csv);
-    if (!my || !reader.opened())
-        return 1;
     QElapsedTimer timer;
     timer.start();
     MYSQL_STMT *stmt = mysql_stmt_init(my);
@@ -246,12 +242,8 @@ int childBulk(const QString &csv, int limit, int arraySize)
 // The C client's text form: multi-row INSERTs of about `kb` KB of quoted
 // values, a commit every 5,000 rows; with `overlap` the next statement is
 // written while the server runs the one before (mysql_send_query).
-int childMultiRow(const QString &csv, int limit, int kb, bool overlap)
+int childMultiRow(MYSQL *my, GroupReader &reader, int limit, int kb, bool overlap)
 {
-    MYSQL *my = connectC();
-    GroupReader reader(csv);
-    if (!my || !reader.opened())
-        return 1;
     QElapsedTimer timer;
     timer.start();
     if (mysql_autocommit(my, 0))
@@ -340,10 +332,16 @@ int child(const QStringList &args)
             return ChildTool(args.mid(2), args.value(1));
         if (mode == QLatin1String("insert-loop"))
             return childInsertLoop(args.value(1), args.value(2).toInt());
-        if (mode == QLatin1String("bulk"))
-            return childBulk(args.value(1), args.value(2).toInt(), args.value(3).toInt());
-        if (mode == QLatin1String("multi-row"))
-            return childMultiRow(args.value(1), args.value(2).toInt(), args.value(3).toInt(), args.value(4) == "1");
+        if (mode == QLatin1String("bulk") || mode == QLatin1String("multi-row")) {
+            MYSQL *my = connectC();
+            GroupReader reader(args.value(1));
+            if (!my || !reader.opened())
+                return 1;
+            const int limit = args.value(2).toInt();
+            return mode == QLatin1String("bulk")
+                ? childBulk(my, reader, limit, args.value(3).toInt())
+                : childMultiRow(my, reader, limit, args.value(3).toInt(), args.value(4) == QLatin1String("1"));
+        }
         if (mode == QLatin1String("import")) {
             TZConnection conn;
             MySQLBench::Connect(conn);

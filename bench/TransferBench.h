@@ -75,6 +75,15 @@ inline double SelfPeakMB()
     return usage.ru_maxrss / 1024.0;
 }
 
+// CPU time (user and system) this process used so far, in ms.
+inline qint64 SelfCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 inline double ChildrenPeakMB()
 {
     rusage usage{};
@@ -103,7 +112,7 @@ inline Tranvex::TTranvexOptions ImportOptions(const QString &csv, const QString 
     return o;
 }
 
-// --- child runs: each prints "<rows> <ms> <peak MB>" --------------------------
+// --- child runs: each prints "<rows> <ms> <peak MB> [<cpu ms>]" ---------------
 
 // The engine's import of the file (at most `limit` records, 0: all).
 inline int ChildImport(TZConnection &conn, const QString &csv, const QString &table, int limit)
@@ -124,7 +133,7 @@ inline int ChildImport(TZConnection &conn, const QString &csv, const QString &ta
         std::fprintf(stderr, "import failed: %s\n", qPrintable(failure));
         return 1;
     }
-    std::printf("%d %lld %.1f\n", engine.FRecordsCommittedCount, qint64(ms), SelfPeakMB());
+    std::printf("%d %lld %.1f %lld\n", engine.FRecordsCommittedCount, qint64(ms), SelfPeakMB(), SelfCpuMs());
     return 0;
 }
 
@@ -157,6 +166,7 @@ struct Figures
     int rows = 0;
     double seconds = 0;
     double peakMB = 0;
+    double cpuSeconds = -1;   // the run's own CPU time, when it told it
 };
 
 // Runs this program again with "--child" and `args`; ends the benchmark
@@ -175,6 +185,8 @@ inline Figures RunChild(const QStringList &args)
     f.rows = parts.value(0).toInt();
     f.seconds = parts.value(1).toDouble() / 1000.0;
     f.peakMB = parts.value(2).toDouble();
+    if (parts.size() > 3)
+        f.cpuSeconds = parts.value(3).toDouble() / 1000.0;
     return f;
 }
 

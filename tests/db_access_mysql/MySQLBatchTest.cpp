@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace {
 
 class MySQLBatch : public MySQLFixture
@@ -64,6 +66,14 @@ protected:
     {
         return scalar(QStringLiteral("select sum(variable_value) from information_schema.session_status "
                                      "where variable_name in ('COM_INSERT', 'COM_INSERT_SELECT')"))
+            .toLongLong();
+    }
+
+    // Executions of prepared statements the session ran so far.
+    qint64 preparedRun()
+    {
+        return scalar(QStringLiteral("select variable_value from information_schema.session_status "
+                                     "where variable_name = 'COM_STMT_EXECUTE'"))
             .toLongLong();
     }
 
@@ -265,6 +275,173 @@ TEST_F(MySQLBatch, ValuesOfEveryKindLandAsTheyDoOneRowToAStatement)
                          .arg(all))
                   .toInt(),
               60);
+}
+
+// Values at the edges of their kinds, one column each: grouped rows give the
+// rows done, the count, the error and the stored bytes that one row to a
+// statement gives, values that the server could read otherwise sent alone.
+// The grouped run needs far fewer statements than rows where every value
+// has a form that groups.
+TEST_F(MySQLBatch, EdgeValuesKeepTheOutcomeOfOneRowToAStatement)
+{
+    using Put = std::function<void(IZRowWriter &)>;
+    const auto text = [](QByteArray t) { return Put([t](IZRowWriter &w) { w.setUtf8(1, t.constData(), t.size()); }); };
+    const auto wide = [](QString t) {
+        return Put([t](IZRowWriter &w) { w.setUtf16(1, reinterpret_cast<const char16_t *>(t.utf16()), t.size()); });
+    };
+    const auto decimal = [](QByteArray t) {
+        return Put([t](IZRowWriter &w) { w.setDecimalText(1, t.constData(), t.size()); });
+    };
+    const auto real = [](double d) { return Put([d](IZRowWriter &w) { w.setDouble(1, d); }); };
+    const auto whole = [](qint64 i) { return Put([i](IZRowWriter &w) { w.setInt64(1, i); }); };
+    const auto unsignedWhole = [](quint64 u) { return Put([u](IZRowWriter &w) { w.setUInt64(1, u); }); };
+    const auto bytes = [](QByteArray b) { return Put([b](IZRowWriter &w) { w.setBytes(1, b.constData(), b.size()); }); };
+    const auto stamp = [](QDate d, qint64 us) {
+        return Put([d, us](IZRowWriter &w) { w.setTimestamp(1, d.toJulianDay(), us); });
+    };
+    const Put null = [](IZRowWriter &w) { w.setNull(1); };
+    const QByteArray nul("a\0b", 3);
+    struct Case
+    {
+        const char *name;
+        const char *column;
+        TZSQLType type;
+        std::vector<Put> values;   // three times over: the failing value comes at its first place
+        int done;
+        bool grouped;   // every value has a form that groups: false where a value of another form starts a group
+        const char *sqlMode = "STRICT_TRANS_TABLES";
+    };
+    const Case cases[] = {
+        {"doubles with and without exponents, stored as numbers", "double", stDouble,
+         {real(1 / 7.0), real(1e-7), real(-0.0), real(1e300), real(0.5), null, real(-2.5e-300)}, 21, false},
+        {"doubles stored as texts keep their digits", "varchar(40)", stDouble,
+         {real(0.1), real(1e-7), real(123456789.125), real(1e22), null}, 15, false},
+        {"decimal texts with and without points", "decimal(20,4)", stBigDecimal,
+         {decimal("5"), decimal("5.5"), decimal("-0.00005"), decimal("+12"), decimal(".5"), decimal("7."), null}, 21,
+         true},
+        {"a decimal rounded on storing", "decimal(6,1)", stBigDecimal, {decimal("0.05"), decimal("0.04999"), decimal("1e2")},
+         9, false},
+        {"a text with blanks for a number, then not a number", "integer", stInteger,
+         {text("1"), text(" 7 "), text("2"), text("abc")}, 3, true},
+        {"a number out of range in an integer column", "integer", stInteger,
+         {whole(1), decimal("2147483648"), whole(3)}, 1, true},
+        {"an unsigned number too large for a signed column", "bigint", stLong,
+         {whole(-1), unsignedWhole(~quint64(0))}, 1, true},
+        {"more digits than a decimal holds", "decimal(65,0)", stBigDecimal,
+         {decimal("1"), decimal(QByteArray(66, '9')), decimal("2")}, 1, true},
+        {"texts: empty, four-byte characters, NUL, quotes and backslashes", "text", stString,
+         {text(""), text("\xf0\x9f\x98\x80 smile"), text(nul), text("it's \\ \"q\""), wide(QStringLiteral("\u00e9t\u00e9 \U0001F600")), null}, 18, true},
+        {"a text too long for four-byte characters", "varchar(3)", stString,
+         {text("abc"), wide(QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600"))}, 1, true},
+        {"bytes in a blob and bytes for a number", "blob", stBytes, {bytes(nul), bytes(QByteArray("\xff\x00'", 3)), null}, 9,
+         true},
+        {"bytes for a numeric parameter", "bigint", stLong, {whole(4), bytes("A"), whole(5)}, 1, true},
+        {"time stamps with fractions", "datetime(6)", stTimestamp,
+         {stamp(QDate(2024, 2, 29), 86399999999LL), stamp(QDate(1, 1, 1), 1), stamp(QDate(9999, 12, 31), 123456789)}, 9,
+         true},
+        {"a zero date in a strict mode without zero dates", "date", stString,
+         {text("2024-01-02"), text("0000-00-00"), text("2024-01-03")}, 1, true, "STRICT_TRANS_TABLES,NO_ZERO_DATE"},
+        {"a zero date where zero dates are allowed", "date", stString, {text("2024-01-02"), text("0000-00-00")}, 6, true},
+        {"rows larger than a group together", "longtext", stString,
+         {text(QByteArray(400000, 'x')), text(QByteArray(700000, 'y')), text("short")}, 9, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("set session sql_mode = '%1'").arg(QLatin1String(c.sqlMode)));
+        TZRowCache cells;
+        cells.reset(2);
+        const int count = int(c.values.size()) * 3;
+        for (int n = 0; n < count; ++n) {
+            IZRowWriter &w = cells.beginRow();
+            w.setInt64(0, n);
+            c.values[size_t(n) % c.values.size()](w);
+            cells.commitRow();
+        }
+        // Both runs go to a table of the same name, which the server's errors name.
+        const auto stored = [&] {
+            QStringList rows;
+            auto q = open(QStringLiteral("select k, hex(concat(v)) from e order by k"));
+            for (; !q->eof(); q->next())
+                rows << q->field(0).asString() + u'|' + (q->field(1).isNull() ? QStringLiteral("NULL") : q->field(1).asString());
+            return rows;
+        };
+        TZBatchResult results[2];
+        qint64 statements[2];
+        qint64 prepared = 0;   // executions of prepared statements, grouped
+        QStringList rows[2];
+        for (int grouped = 0; grouped < 2; ++grouped) {
+            exec(QStringLiteral("drop table if exists e"));
+            exec(QStringLiteral("create table e (k integer primary key, v %1) engine=InnoDB").arg(QLatin1String(c.column)));
+            TZQuery q;
+            q.setConnection(conn.get());
+            q.setSQL(QStringLiteral("insert into e (k, v) values (:k, :v)"));
+            q.params()[0].setDataType(ftInteger);
+            q.params()[1].setDataType(fieldTypeOfSqlType(c.type));
+            q.params()[1].setSqlType(c.type);
+            conn->startTransaction();
+            const qint64 before = insertsRun();
+            const qint64 executionsBefore = preparedRun();
+            results[grouped] = q.execBatch(cells, 0, grouped == 1);
+            statements[grouped] = insertsRun() - before;
+            if (grouped)
+                prepared = preparedRun() - executionsBefore;
+            conn->commit();
+            rows[grouped] = stored();
+        }
+        EXPECT_EQ(results[0].done, c.done) << errorText(results[0]).toStdString();
+        EXPECT_EQ(results[1].done, c.done);
+        EXPECT_EQ(results[1].rowsAffected, results[0].rowsAffected);
+        EXPECT_EQ(errorText(results[1]), errorText(results[0]));
+        EXPECT_EQ(rows[1], rows[0]);
+        EXPECT_EQ(rows[0].size(), c.done);
+        // The server takes the groups as arrays of values of a prepared INSERT.
+        if (c.done == count && c.grouped) {
+            EXPECT_LE(statements[1] * 3, statements[0]);
+            EXPECT_GE(prepared, 1);
+            EXPECT_LE(prepared, statements[1]);
+        } else if (c.done == count) {
+            EXPECT_LT(statements[1], statements[0]);
+        }
+    }
+}
+
+// The INSERT prepared for grouped rows stays for the next batches; when its
+// query goes while a streamed result is being read, the server is told to
+// drop it only once those rows are read, which stay whole.
+TEST_F(MySQLBatch, APreparedInsertGoesWithoutDisturbingAStreamedResult)
+{
+    exec(QStringLiteral("create table b (n integer primary key, s varchar(5) not null, d date) engine=InnoDB"));
+    const auto closed = [&] {
+        return scalar(QStringLiteral("select variable_value from information_schema.session_status "
+                                     "where variable_name = 'COM_STMT_CLOSE'"))
+            .toLongLong();
+    };
+    const qint64 closedBefore = closed();
+    TZRowCache cells;
+    fill(cells, 50, None, 0);
+    auto insert = insertInto(QStringLiteral("b"));
+    const qint64 preparedBefore = preparedRun();
+    for (int batch = 0; batch < 3; ++batch) {
+        exec(QStringLiteral("delete from b"));
+        const TZBatchResult result = insert->execBatch(cells, 0, true);
+        EXPECT_EQ(result.done, 50);
+        EXPECT_FALSE(result.error) << errorText(result).toStdString();
+    }
+    EXPECT_EQ(preparedRun() - preparedBefore, 3);
+    EXPECT_EQ(closed(), closedBefore);
+
+    TZQuery rows;
+    rows.setConnection(conn.get());
+    rows.properties().setValue(QStringLiteral("UseResult"), QStringLiteral("True"));
+    rows.setSQL(QStringLiteral("select seq from seq_1_to_5000"));
+    rows.open();
+    EXPECT_GE(rows.fetchUpTo(10), 10);
+    insert.reset();
+    EXPECT_EQ(rows.fetchUpTo(-1), 5000);
+    rows.setRecNo(5000);
+    EXPECT_EQ(rows.field(0).value().toInt(), 5000);
+    EXPECT_EQ(closed(), closedBefore + 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from b")).toInt(), 50);
 }
 
 } // namespace

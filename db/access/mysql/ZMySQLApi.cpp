@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <mutex>
+#include <type_traits>
 
 std::shared_ptr<const TZMySQLApi> TZMySQLApi::load(const QString &location)
 {
@@ -47,10 +48,22 @@ std::shared_ptr<const TZMySQLApi> TZMySQLApi::load(const QString &location)
     lib.resolve(api->threadId, "mysql_thread_id");
     lib.resolve(api->ping, "mysql_ping");
     lib.resolve(api->characterSetName, "mysql_character_set_name");
-    api->getInfo = reinterpret_cast<decltype(api->getInfo)>(lib.optionalSymbol("mariadb_get_infov"));
-    api->sendQuery = reinterpret_cast<decltype(api->sendQuery)>(lib.optionalSymbol("mysql_send_query"));
-    api->readQueryResult =
-        reinterpret_cast<decltype(api->readQueryResult)>(lib.optionalSymbol("mysql_read_query_result"));
+    const auto optional = [&lib](auto &function, const char *name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(lib.optionalSymbol(name));
+    };
+    optional(api->getInfo, "mariadb_get_infov");
+    optional(api->sendQuery, "mysql_send_query");
+    optional(api->readQueryResult, "mysql_read_query_result");
+    optional(api->stmtInit, "mysql_stmt_init");
+    optional(api->stmtPrepare, "mysql_stmt_prepare");
+    optional(api->stmtAttrSet, "mysql_stmt_attr_set");
+    optional(api->stmtBindParam, "mysql_stmt_bind_param");
+    optional(api->stmtExecute, "mysql_stmt_execute");
+    optional(api->stmtAffectedRows, "mysql_stmt_affected_rows");
+    optional(api->stmtErrorNumber, "mysql_stmt_errno");
+    optional(api->stmtError, "mysql_stmt_error");
+    optional(api->stmtSqlState, "mysql_stmt_sqlstate");
+    optional(api->stmtClose, "mysql_stmt_close");
 
     if (api->serverInit(0, nullptr, nullptr) != 0)
         throw EZDatabaseError(QStringLiteral("The MySQL client library %1 could not be initialised.")

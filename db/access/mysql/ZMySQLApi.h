@@ -54,4 +54,16 @@ struct TZMySQLApi
     // A query sent and its answer read in two steps (nullptr when missing).
     decltype(&::mysql_send_query) sendQuery = nullptr;
     decltype(&::mysql_read_query_result) readQueryResult = nullptr;
+    // Prepared statements, for rows sent as arrays of values (nullptr when
+    // missing).
+    decltype(&::mysql_stmt_init) stmtInit = nullptr;
+    decltype(&::mysql_stmt_prepare) stmtPrepare = nullptr;
+    decltype(&::mysql_stmt_attr_set) stmtAttrSet = nullptr;
+    decltype(&::mysql_stmt_bind_param) stmtBindParam = nullptr;
+    decltype(&::mysql_stmt_execute) stmtExecute = nullptr;
+    decltype(&::mysql_stmt_affected_rows) stmtAffectedRows = nullptr;
+    decltype(&::mysql_stmt_errno) stmtErrorNumber = nullptr;
+    decltype(&::mysql_stmt_error) stmtError = nullptr;
+    decltype(&::mysql_stmt_sqlstate) stmtSqlState = nullptr;
+    decltype(&::mysql_stmt_close) stmtClose = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include <errmsg.h>
 
+#include <utility>
+
 TZMySQLStream::TZMySQLStream() = default;
 
 TZMySQLStream::~TZMySQLStream() = default;
@@ -26,6 +28,9 @@ TZMySQLDb::~TZMySQLDb()
     }
     if (conn)
         api->close(conn);
+    // Closing the connection left them without one: closing them frees them.
+    for (MYSQL_STMT *statement : FClosing)
+        api->stmtClose(statement);
     endpoint.password.fill('\0');
 }
 
@@ -41,6 +46,15 @@ void TZMySQLDb::finishPending()
         if (api->fieldCount(conn) > 0)
             wrap(api->storeResult(conn));
     }
+    for (MYSQL_STMT *statement : std::exchange(FClosing, {}))
+        api->stmtClose(statement);
+}
+
+void TZMySQLDb::closeStatement(MYSQL_STMT *statement)
+{
+    FClosing.push_back(statement);
+    if (!stream && !api->moreResults(conn))
+        finishPending();
 }
 
 void TZMySQLDb::sendWith(TQueryCall call, const QByteArray &sql)
@@ -164,9 +178,18 @@ bool TZMySQLDb::isLostCode(unsigned code)
 
 void TZMySQLDb::raise() const
 {
-    const unsigned code = api->errorNumber(conn);
-    QString message = QString::fromUtf8(api->error(conn));
-    QString state = QString::fromLatin1(api->sqlState(conn));
+    raiseWith(api->errorNumber(conn), api->error(conn), api->sqlState(conn));
+}
+
+void TZMySQLDb::raise(MYSQL_STMT *statement) const
+{
+    raiseWith(api->stmtErrorNumber(statement), api->stmtError(statement), api->stmtSqlState(statement));
+}
+
+void TZMySQLDb::raiseWith(unsigned code, const char *text, const char *sqlState) const
+{
+    QString message = QString::fromUtf8(text);
+    QString state = QString::fromLatin1(sqlState);
     if (isLostCode(code)) {
         if (message.isEmpty())
             message = QStringLiteral("The connection to the server at %1 was lost.").arg(place);

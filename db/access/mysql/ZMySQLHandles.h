@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // Deletes a client-library result (an unread streamed one is read to its
 // end by the library first).
@@ -86,6 +87,10 @@ struct TZMySQLDb
     void readAnswer();
     // Reads and drops every result the connection still owes.
     void finishPending();
+    // Closes a prepared statement of this connection: at once when the
+    // connection owes no result, else once it is free (closing sends to the
+    // server, which must not come between the rows of a streamed result).
+    void closeStatement(MYSQL_STMT *statement);
     // Moves to the next result of the current text: false when there is
     // none; raises when its statement failed.
     bool next();
@@ -119,6 +124,8 @@ struct TZMySQLDb
     // Raises the connection's last error (EZSQLConnectionLost for the codes
     // of a connection that is gone).
     [[noreturn]] void raise() const;
+    // The same for the last error of a prepared statement.
+    [[noreturn]] void raise(MYSQL_STMT *statement) const;
     static bool isLostCode(unsigned code);
 
 private:
@@ -126,6 +133,8 @@ private:
     // function) with the bookkeeping both share; raises on failure.
     using TQueryCall = decltype(&::mysql_real_query);
     void sendWith(TQueryCall call, const QByteArray &sql);
+    [[noreturn]] void raiseWith(unsigned code, const char *text, const char *sqlState) const;
 
     std::atomic<bool> FRunning{false};   // read by cancel()
+    std::vector<MYSQL_STMT *> FClosing;   // prepared statements to close once the connection is free
 };

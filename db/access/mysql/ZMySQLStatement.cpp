@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +86,12 @@ TZMySQLStatement::TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrit
     FStreamed = streamed && !(readAside && FIsCall);
     if (FStreamed)
         FReadAside = readAside;
+}
+
+TZMySQLStatement::~TZMySQLStatement()
+{
+    if (FArrays)
+        FDb->closeStatement(FArrays);
 }
 
 QByteArray TZMySQLStatement::literal(const TZMySQLDb &db, const TZBindValue &bind)
@@ -443,6 +450,240 @@ bool appendLiteral(QByteArray &out, const TZMySQLDb &db, const TZCell &cell, TZS
     }
 }
 
+// Rows bound as arrays of values, one array per marker of the VALUES row,
+// each value sent as the server reads its literal in the text execute()
+// writes: integers and Booleans as integers, numbers written without an
+// exponent as decimals, with one as doubles, texts, dates and times as
+// texts (their text between the quotes), bytes as binary strings. A
+// marker's values share one type; a value of another type starts a new
+// group, a value with no such form (literal() refuses it, or writes it
+// otherwise) runs alone in the text.
+class ArrayRows
+{
+public:
+    // Full: the row starts the next group; Alone: it runs alone, in the text.
+    enum class Added { Yes, Full, Alone };
+
+    ArrayRows(const TZBatchRows &rows, const std::vector<int> &values)
+        : FRows(rows), FValues(values), FCapacity(size_t(rows.count()))
+    {
+        const size_t cells = FValues.size() * FCapacity;
+        FNumbers.resize(cells);
+        FPointers.resize(cells);
+        FOffsets.resize(cells);
+        FLengths.resize(cells);
+        FIndicators.resize(cells);
+        FTypes.resize(FValues.size());
+        FRowTypes.resize(FValues.size());
+        FBinds.resize(FValues.size());
+    }
+
+    int count() const { return FCount; }
+
+    // Starts a group.
+    void clear()
+    {
+        FCount = 0;
+        FBytes = 0;
+        FText.truncate(0);
+        std::fill(FTypes.begin(), FTypes.end(), Type::Null);
+    }
+
+    // Adds row `row` of the batch to the group, unless the group would
+    // then pass `budget` bytes (a group of one takes any row).
+    Added add(int row, qsizetype budget)
+    {
+        const qsizetype textBefore = FText.size();
+        qsizetype bytes = 0;
+        FRowTypes = FTypes;
+        for (size_t v = 0; v < FValues.size(); ++v) {
+            const int p = FValues[v];
+            const size_t slot = v * FCapacity + size_t(FCount);
+            const Type type = write(FRows.cell(row, p), FRows.types[size_t(p)], slot);
+            if (type == Type::Alone || (type != Type::Null && FRowTypes[v] != Type::Null && FRowTypes[v] != type)) {
+                FText.truncate(textBefore);
+                return type == Type::Alone ? Added::Alone : Added::Full;
+            }
+            if (type != Type::Null)
+                FRowTypes[v] = type;
+            bytes += 1 + (type == Type::Null ? 0 : type <= Type::Double ? 8 : qsizetype(FLengths[slot]) + 9);
+        }
+        if (FCount > 0 && FBytes + bytes > budget) {
+            FText.truncate(textBefore);
+            return Added::Full;
+        }
+        std::swap(FTypes, FRowTypes);
+        FBytes += bytes;
+        ++FCount;
+        return Added::Yes;
+    }
+
+    // The binds of the group, valid until the next change.
+    MYSQL_BIND *binds()
+    {
+        for (size_t v = 0; v < FValues.size(); ++v) {
+            const size_t at = v * FCapacity;
+            for (size_t r = 0; r < size_t(FCount); ++r) {
+                if (FOffsets[at + r] >= 0)
+                    FPointers[at + r] = FText.constData() + FOffsets[at + r];
+            }
+            MYSQL_BIND &b = FBinds[v];
+            std::memset(&b, 0, sizeof b);
+            b.u.indicator = &FIndicators[at];
+            switch (FTypes[v]) {
+            case Type::Signed:
+            case Type::Unsigned:
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.is_unsigned = FTypes[v] == Type::Unsigned;
+                b.buffer = &FNumbers[at];
+                break;
+            case Type::Double:
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &FNumbers[at];
+                break;
+            default:
+                b.buffer_type = FTypes[v] == Type::Decimal ? MYSQL_TYPE_NEWDECIMAL
+                    : FTypes[v] == Type::Bytes             ? MYSQL_TYPE_BLOB
+                                                           : MYSQL_TYPE_STRING;
+                b.buffer = &FPointers[at];
+                b.length = &FLengths[at];
+                break;
+            }
+        }
+        return FBinds.data();
+    }
+
+private:
+    // Null goes with any type; Signed, Unsigned and Double are 8 bytes.
+    enum class Type : quint8 { Null, Signed, Unsigned, Double, Decimal, Text, Bytes, Alone };
+
+    Type number(quint64 bits, Type type, size_t slot)
+    {
+        FNumbers[slot] = bits;
+        FIndicators[slot] = STMT_INDICATOR_NONE;
+        return type;
+    }
+
+    // A value in FText from `start` on.
+    Type text(qsizetype start, Type type, size_t slot)
+    {
+        FOffsets[slot] = start;
+        FLengths[slot] = static_cast<unsigned long>(FText.size() - start);
+        FIndicators[slot] = STMT_INDICATOR_NONE;
+        return type;
+    }
+
+    // A value read where it lies (the rows outlive the group).
+    Type outside(QByteArrayView bytes, Type type, size_t slot)
+    {
+        FOffsets[slot] = -1;
+        FPointers[slot] = bytes.data();
+        FLengths[slot] = static_cast<unsigned long>(bytes.size());
+        FIndicators[slot] = STMT_INDICATOR_NONE;
+        return type;
+    }
+
+    // A number written as literal() writes it: without an exponent a
+    // decimal (where the text has an integer, a numeric column takes the
+    // same value), with one a double.
+    Type numberText(QByteArrayView digits, size_t slot)
+    {
+        if (digits.contains('e') || digits.contains('E')) {
+            bool ok = false;
+            const double value = QByteArray(digits.data(), digits.size()).toDouble(&ok);
+            if (!ok || !std::isfinite(value))
+                return Type::Alone;
+            quint64 bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            return number(bits, Type::Double, slot);
+        }
+        qsizetype count = 0;
+        for (const char ch : digits)
+            count += ch >= '0' && ch <= '9';
+        if (count > 65)
+            return Type::Alone;
+        const qsizetype start = FText.size();
+        FText.append(digits.data(), digits.size());
+        return text(start, Type::Decimal, slot);
+    }
+
+    Type write(const TZCell &cell, TZSQLType sqlType, size_t slot)
+    {
+        const bool numeric = sqlType >= stByte && sqlType <= stBigDecimal;
+        switch (cell.kind()) {
+        case TZCellKind::Null:
+            FIndicators[slot] = STMT_INDICATOR_NULL;
+            FLengths[slot] = 0;
+            FOffsets[slot] = -1;
+            FPointers[slot] = nullptr;
+            return Type::Null;
+        case TZCellKind::Boolean:
+            return number(cell.toBoolean() ? 1 : 0, Type::Signed, slot);
+        case TZCellKind::Int64:
+            return number(quint64(cell.toInt64()), Type::Signed, slot);
+        case TZCellKind::UInt64:
+            return number(cell.toUInt64(), Type::Unsigned, slot);
+        case TZCellKind::Double: {
+            const double value = cell.toDouble();
+            if (!std::isfinite(value))
+                return Type::Alone;
+            return numberText(QByteArray::number(value, 'g', 17), slot);
+        }
+        case TZCellKind::Date:
+        case TZCellKind::Timestamp: {
+            const qsizetype start = FText.size();
+            if (!appendDate(FText, cell.julianDay())) {
+                FText.truncate(start);
+                return Type::Alone;
+            }
+            if (cell.kind() == TZCellKind::Timestamp) {
+                FText.append(' ');
+                appendTime(FText, cell.microsecondsOfDay());
+            }
+            return text(start, Type::Text, slot);
+        }
+        case TZCellKind::Time: {
+            const qsizetype start = FText.size();
+            appendTime(FText, cell.microsecondsOfDay());
+            return text(start, Type::Text, slot);
+        }
+        case TZCellKind::Decimal:
+        case TZCellKind::Text:
+            if (numeric) {
+                if (cell.isUtf16() || !isPlainNumber(cell.utf8()))
+                    return Type::Alone;
+                return numberText(cell.utf8(), slot);
+            }
+            if (cell.isUtf16()) {
+                const qsizetype start = FText.size();
+                FText.append(cell.utf16().toUtf8());
+                return text(start, Type::Text, slot);
+            }
+            return outside(cell.utf8(), Type::Text, slot);
+        case TZCellKind::Bytes:
+            // X'…' is a number where a number is wanted.
+            if (numeric)
+                return Type::Alone;
+            return outside(cell.byteView(), Type::Bytes, slot);
+        }
+        return Type::Alone;
+    }
+
+    const TZBatchRows &FRows;
+    const std::vector<int> &FValues;
+    const size_t FCapacity;   // rows of a group at most
+    int FCount = 0;
+    qsizetype FBytes = 0;
+    QByteArray FText;   // values written here, for the group
+    std::vector<quint64> FNumbers;   // per value slot (marker × capacity + row)
+    std::vector<const char *> FPointers;
+    std::vector<qsizetype> FOffsets;   // into FText; -1: FPointers holds the place
+    std::vector<unsigned long> FLengths;
+    std::vector<char> FIndicators;
+    std::vector<Type> FTypes, FRowTypes;   // per marker: of the group, with the row being added
+    std::vector<MYSQL_BIND> FBinds;
+};
+
 } // namespace
 
 const QByteArray &TZMySQLStatement::groupPrefix()
@@ -503,7 +744,7 @@ bool TZMySQLStatement::serverInTransaction() const
     return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
-qsizetype TZMySQLStatement::groupBudget()
+qsizetype TZMySQLStatement::groupPacket()
 {
     // The transaction state and the query sent apart from its answer come
     // from MariaDB's client library.
@@ -534,10 +775,57 @@ qsizetype TZMySQLStatement::groupBudget()
     const QByteArray mode(row[0]);
     if (!mode.contains("STRICT_TRANS_TABLES") && !mode.contains("STRICT_ALL_TABLES"))
         return 0;
-    const qsizetype packet = QByteArray(row[1]).toLongLong();
-    // Groups of some 16 KB: the next one is written while the server runs
-    // the one before.
-    return qMin<qsizetype>(packet - 1024, qsizetype(16) << 10);
+    return QByteArray(row[1]).toLongLong();
+}
+
+MYSQL_STMT *TZMySQLStatement::prepareArrays()
+{
+    const TZMySQLApi &api = *FDb->api;
+    if (FArrays)
+        return FArrays;
+    if (FArraysRefused || !api.stmtInit || !api.stmtPrepare || !api.stmtAttrSet || !api.stmtBindParam
+        || !api.stmtExecute || !api.stmtAffectedRows || !api.stmtErrorNumber || !api.stmtError || !api.stmtSqlState
+        || !api.stmtClose)
+        return nullptr;
+    // Arrays of values in one execution: MariaDB's client library (the one
+    // with getInfo) and a MariaDB server from 10.2 on.
+    unsigned long capabilities = 0;
+    if (api.getInfo(FDb->conn, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &capabilities)
+        || !(capabilities & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32))) {
+        FArraysRefused = true;
+        return nullptr;
+    }
+    QByteArray text = FGroupPrefix + '(';
+    for (size_t v = 0; v < FGroupValues.size(); ++v)
+        text += v ? ",?" : "?";
+    text += ')';
+    FDb->finishPending();
+    MYSQL_STMT *statement = api.stmtInit(FDb->conn);
+    if (!statement)
+        return nullptr;
+    ++FDb->queries;
+    int failed;
+    {
+        TZMySQLDb::Running running(*FDb);
+        failed = api.stmtPrepare(statement, text.constData(), static_cast<unsigned long>(text.size()));
+    }
+    if (failed) {
+        // A server that cannot prepare the text gets it with the values written in.
+        const unsigned code = api.stmtErrorNumber(statement);
+        if (TZMySQLDb::isLostCode(code)) {
+            try {
+                FDb->raise(statement);
+            } catch (...) {
+                api.stmtClose(statement);
+                throw;
+            }
+        }
+        api.stmtClose(statement);
+        FArraysRefused = true;
+        return nullptr;
+    }
+    FArrays = statement;
+    return statement;
 }
 
 TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
@@ -545,14 +833,14 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
     if (!rows.grouped || rows.count() < 2)
         return IZDriverStatement::executeBatchRows(rows);
     TZBatchResult batch;
-    qsizetype budget = 0;
+    qsizetype packet = 0;
     try {
-        budget = groupBudget();
+        packet = groupPacket();
     } catch (const EZDatabaseError &) {
         batch.error = std::current_exception();
         return batch;
     }
-    if (budget <= 0)
+    if (packet <= 1024)
         return IZDriverStatement::executeBatchRows(rows);
     FResults.clear();
     FStream.reset();
@@ -569,7 +857,82 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
         batch.error = single.error;
         return !single.error;
     };
+    // In the handler of the error of a group the server ran: the group was
+    // undone whole, and its rows run again, unless the failure ended the
+    // transaction (a deadlock undoes the rows before the batch too) or
+    // stopped the run. False when the batch ends with its outcome.
+    const auto groupFailed = [&](int first, int count, bool inTransaction, const EZSQLException &e) {
+        if (stopsTheBatch(e.errorCode()) || (inTransaction && !serverInTransaction())) {
+            batch.error = std::current_exception();
+            return false;
+        }
+        return rowByRow(first, first + count);
+    };
 
+    MYSQL_STMT *arrays = nullptr;
+    try {
+        arrays = prepareArrays();
+    } catch (const EZDatabaseError &) {
+        batch.error = std::current_exception();
+        return batch;
+    }
+    if (arrays) {
+        // Groups of up to 1 MB, bound as arrays, one execution each.
+        const TZMySQLApi &api = *FDb->api;
+        const qsizetype budget = qMin<qsizetype>(packet - 1024, qsizetype(1) << 20);
+        ArrayRows group(rows, FGroupValues);
+        int next = 0;
+        while (next < rows.count()) {
+            group.clear();
+            const int first = next;
+            bool alone = false;
+            for (; next < rows.count(); ++next) {
+                const ArrayRows::Added added = group.add(next, budget);
+                if (added == ArrayRows::Added::Yes)
+                    continue;
+                alone = added == ArrayRows::Added::Alone;
+                break;
+            }
+            if (group.count() == 1 && !rowByRow(first, next))
+                return batch;
+            if (group.count() > 1) {
+                const bool inTransaction = serverInTransaction();
+                try {
+                    FDb->finishPending();
+                    ++FDb->queries;
+                    unsigned size = unsigned(group.count());
+                    bool failed;
+                    {
+                        TZMySQLDb::Running running(*FDb);
+                        failed = api.stmtAttrSet(arrays, STMT_ATTR_ARRAY_SIZE, &size)
+                            || api.stmtBindParam(arrays, group.binds()) || api.stmtExecute(arrays);
+                    }
+                    if (failed)
+                        FDb->raise(arrays);
+                    batch.done += group.count();
+                    const my_ulonglong affected = api.stmtAffectedRows(arrays);
+                    if (affected != static_cast<my_ulonglong>(-1))
+                        batch.rowsAffected += qint64(affected);
+                } catch (const EZSQLConnectionLost &) {
+                    batch.error = std::current_exception();
+                    return batch;
+                } catch (const EZSQLException &e) {
+                    if (!groupFailed(first, group.count(), inTransaction, e))
+                        return batch;
+                }
+            }
+            if (alone) {
+                if (!rowByRow(next, next + 1))
+                    return batch;
+                ++next;
+            }
+        }
+        return batch;
+    }
+
+    // Else texts of many rows of some 16 KB: the next one is written while
+    // the server runs the one before.
+    const qsizetype budget = qMin<qsizetype>(packet - 1024, qsizetype(16) << 10);
     // The group the server runs while the next is written.
     struct Sent
     {
@@ -594,14 +957,7 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
             batch.error = std::current_exception();
             return false;
         } catch (const EZSQLException &e) {
-            // The statement was undone whole. Its rows run again, unless the
-            // failure ended the transaction (a deadlock undoes the rows
-            // before the batch too) or stopped the run.
-            if (stopsTheBatch(e.errorCode()) || (group.inTransaction && !serverInTransaction())) {
-                batch.error = std::current_exception();
-                return false;
-            }
-            return rowByRow(group.first, group.first + group.count);
+            return groupFailed(group.first, group.count, group.inTransaction, e);
         }
     };
 

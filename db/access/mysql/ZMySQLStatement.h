@@ -40,17 +40,21 @@ class TZMySQLStatement : public IZDriverStatement
 public:
     TZMySQLStatement(std::shared_ptr<TZMySQLDb> db, const TZRewrittenSql &sql, bool streamed,
                      std::optional<qint64> readAside = std::nullopt);
+    ~TZMySQLStatement() override;
 
     TZDriverResult execute(const QList<TZBindValue> &values) override;
     std::optional<TZDriverResult> nextResult() override;
     QVariantList outputValues() const override { return FOutputs; }
     // Grouped rows of an INSERT … VALUES of one row into a table of a
     // transactional engine without triggers, in a session of a strict SQL
-    // mode, go many to a statement (texts of some 16 KB,
-    // within max_allowed_packet). Such a statement lands whole or not at all,
-    // and strict mode refuses in it what it refuses in a one-row INSERT; when
-    // it fails, its rows run again one to a statement, so that the failing
-    // row is found with its own error. Other batches run row after row.
+    // mode, go many to a statement: on a MariaDB server with MariaDB's
+    // client library, one execution of the statement prepared with arrays
+    // of values (groups of up to 1 MB), else texts of many rows of some
+    // 16 KB, always within max_allowed_packet. Such a statement lands whole
+    // or not at all, and strict mode refuses in it what it refuses in a
+    // one-row INSERT; when it fails, its rows run again one to a statement,
+    // so that the failing row is found with its own error. Other batches run
+    // row after row.
     TZBatchResult executeBatchRows(const TZBatchRows &rows) override;
 
     // The literal the text gets for `value` (for tests).
@@ -63,9 +67,13 @@ private:
     // The text up to the VALUES row, when the text can be grouped (found
     // once; empty otherwise).
     const QByteArray &groupPrefix();
-    // The largest grouped text, or 0 when the session or the table does not
-    // allow grouping.
-    qsizetype groupBudget();
+    // The session's max_allowed_packet, or 0 when the session or the table
+    // does not allow grouping.
+    qsizetype groupPacket();
+    // The INSERT prepared for arrays of values (kept for the next batches);
+    // nullptr when the library, the server or the text does not take it.
+    // Raises when the connection is lost.
+    MYSQL_STMT *prepareArrays();
     bool serverInTransaction() const;
 
     std::shared_ptr<TZMySQLDb> FDb;
@@ -84,4 +92,6 @@ private:
     QString FGroupSchema, FGroupTable;   // the table, as the text names it
     std::optional<bool> FGroupTableFits;
     QByteArray FGroupText;   // kept from one batch to the next
+    bool FArraysRefused = false;   // prepareArrays() found no way
+    MYSQL_STMT *FArrays = nullptr;   // what prepareArrays() made
 };

@@ -316,8 +316,9 @@ bool TZPostgresDb::runCopy(const QByteArray &sql, QByteArray &buffer, const std:
                            qint64 &affected)
 {
     finishPending();
-    // One text: the savepoint, then the COPY, whose data follows.
-    if (!api->sendQuery(conn, ("SAVEPOINT ol_batch_rows; " + sql).constData()))
+    // One text: the savepoint, the COPY, whose data follows, and the
+    // savepoint's release, which the server skips once the COPY fails.
+    if (!api->sendQuery(conn, ("SAVEPOINT ol_batch_rows; " + sql + "; RELEASE SAVEPOINT ol_batch_rows").constData()))
         raiseConnectionError();
     ++queries;
     FRunning = true;
@@ -375,7 +376,6 @@ bool TZPostgresDb::runCopy(const QByteArray &sql, QByteArray &buffer, const std:
         return false;
     }
     affected += counted;
-    run("RELEASE SAVEPOINT ol_batch_rows");
     return true;
 }
 

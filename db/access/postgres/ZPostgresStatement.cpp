@@ -597,9 +597,9 @@ bool TZPostgresStatement::copyTakes(const TZBatchRows &rows) const
 
 bool TZPostgresStatement::runCopy(const TZBatchRows &rows, qint64 &affected)
 {
-    // Rows are written some 64 KB at a time, while the server reads those
-    // before.
-    constexpr qsizetype kChunk = qsizetype(64) << 10;
+    // Rows go some 16 KB at a time: the server reads the first while the
+    // next are written.
+    constexpr qsizetype kChunk = qsizetype(16) << 10;
     const int count = rows.placeholderCount();
     int next = 0;
     return FDb->runCopy(FCopySql, FBatchBytes, [&](QByteArray &out) {

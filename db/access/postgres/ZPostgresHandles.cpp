@@ -346,15 +346,18 @@ bool TZPostgresDb::runCopy(const QByteArray &sql, QByteArray &buffer, const std:
         }
         return false;
     };
+    // The first rows are written while the server starts the COPY.
+    buffer.resize(0);
+    bool more = next(buffer);
     if (read()) {
         // After a failure the server drops the data up to its end: the rest
         // still goes, so that the COPY ends in step. Ended, the server answers
         // with the COPY's outcome.
-        for (bool more = true; more;) {
+        while (buffer.isEmpty() || api->putCopyData(conn, buffer.constData(), int(buffer.size())) == 1) {
+            if (!more)
+                break;
             buffer.resize(0);
             more = next(buffer);
-            if (!buffer.isEmpty() && api->putCopyData(conn, buffer.constData(), int(buffer.size())) != 1)
-                break;
         }
         api->putCopyEnd(conn, nullptr);
         while (read()) {

@@ -397,9 +397,10 @@ protected:
 
 // Each case runs the same 900 rows twice in a transaction of their own: one
 // row to a statement, and grouped. Both give the same rows done, count,
-// error and table. Grouped, the rows of a plain table go as one COPY per batch, and
-// the grouped INSERT is not prepared; tables where COPY would land other
-// rows than INSERT does keep the grouped INSERT (or go row by row).
+// error and table. Grouped, the rows of a plain table go as one COPY per
+// batch, and the grouped INSERT is not prepared; tables where COPY would
+// land other rows than INSERT does keep the grouped INSERT (or go row by
+// row).
 TEST_F(PostgresGroupedBatch, GroupedRowsKeepTheOutcomeOfOneRowToAStatement)
 {
     enum Path { Copy, Insert, Either };
@@ -407,7 +408,7 @@ TEST_F(PostgresGroupedBatch, GroupedRowsKeepTheOutcomeOfOneRowToAStatement)
     {
         const char *name;
         const char *columns;   // of the table beside n, s, d
-        const char *after;     // statements after the tables are made, %1 for the table, %2 its bare name
+        const char *after;     // run once the table is made: %1 the table, %2 its bare name
         const char *listed;    // the INSERT's columns
         Bad bad;
         int badRow;
@@ -633,9 +634,8 @@ TEST_F(PostgresGroupedBatch, AStoppedOrLostCopyEndsTheBatch)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            other->executeDirect(QStringLiteral("select %1(%2)")
-                                     .arg(lose ? QStringLiteral("pg_terminate_backend") : QStringLiteral("pg_cancel_backend"),
-                                          pid));
+            const QString stop = lose ? QStringLiteral("pg_terminate_backend") : QStringLiteral("pg_cancel_backend");
+            other->executeDirect(QStringLiteral("select %1(%2)").arg(stop, pid));
         });
         const TZBatchResult result = insert->execBatch(cells, 0, true);
         stopper.join();

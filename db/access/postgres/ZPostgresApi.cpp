@@ -42,6 +42,7 @@ std::shared_ptr<const TZPostgresApi> TZPostgresApi::load(const QString &location
     lib.resolve(api->sendQueryParams, "PQsendQueryParams");
     lib.resolve(api->setSingleRowMode, "PQsetSingleRowMode");
     lib.resolve(api->getResult, "PQgetResult");
+    lib.resolve(api->putCopyData, "PQputCopyData");
     lib.resolve(api->putCopyEnd, "PQputCopyEnd");
     lib.resolve(api->getCopyData, "PQgetCopyData");
     lib.resolve(api->freemem, "PQfreemem");

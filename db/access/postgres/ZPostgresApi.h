@@ -46,6 +46,7 @@ struct TZPostgresApi
     decltype(&::PQsendQueryParams) sendQueryParams;
     decltype(&::PQsetSingleRowMode) setSingleRowMode;
     decltype(&::PQgetResult) getResult;
+    decltype(&::PQputCopyData) putCopyData;
     decltype(&::PQputCopyEnd) putCopyEnd;
     decltype(&::PQgetCopyData) getCopyData;
     decltype(&::PQfreemem) freemem;

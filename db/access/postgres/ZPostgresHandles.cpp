@@ -301,10 +301,85 @@ bool TZPostgresDb::runGroupedPipeline(const QByteArray &groupSql, int groupCount
         affected += counted;
         return true;
     }
+    undoBatch();
+    return false;
+}
+
+void TZPostgresDb::undoBatch()
+{
     // The transaction is aborted; back to the savepoint, which then goes.
     run("ROLLBACK TO SAVEPOINT ol_batch_rows");
     run("RELEASE SAVEPOINT ol_batch_rows");
-    return false;
+}
+
+bool TZPostgresDb::runCopy(const QByteArray &sql, QByteArray &buffer, const std::function<bool(QByteArray &)> &next,
+                           qint64 &affected)
+{
+    finishPending();
+    // One text: the savepoint, the COPY, whose data follows, and the
+    // savepoint's release, which the server skips once the COPY fails.
+    if (!api->sendQuery(conn, ("SAVEPOINT ol_batch_rows; " + sql + "; RELEASE SAVEPOINT ol_batch_rows").constData()))
+        raiseConnectionError();
+    ++queries;
+    FRunning = true;
+    struct Done
+    {
+        TZPostgresDb &db;
+        ~Done() { db.FRunning = false; }
+    } done{*this};
+    TZPgResultPtr failure = wrap(nullptr);
+    qint64 counted = 0;
+    // Reads results up to the end of the text (false) or up to the point
+    // where the server waits for the data (true).
+    const auto read = [&] {
+        while (TZPgResultPtr result = wrap(api->getResult(conn))) {
+            const ExecStatusType status = api->resultStatus(result.get());
+            if (status == PGRES_COPY_IN)
+                return true;
+            if (status == PGRES_COMMAND_OK) {
+                const char *tag = api->cmdStatus(result.get());
+                if (tag && qstrncmp(tag, "COPY ", 5) == 0)
+                    counted += QByteArray(tag + 5).toLongLong();
+            } else if (!failure) {
+                failure = std::move(result);
+            }
+        }
+        return false;
+    };
+    // The first rows are written while the server starts the COPY.
+    buffer.resize(0);
+    bool more = next(buffer);
+    if (read()) {
+        // After a failure the server drops the data up to its end: the rest
+        // still goes, so that the COPY ends in step. Ended, the server answers
+        // with the COPY's outcome.
+        while (buffer.isEmpty() || api->putCopyData(conn, buffer.constData(), int(buffer.size())) == 1) {
+            if (!more)
+                break;
+            buffer.resize(0);
+            more = next(buffer);
+        }
+        api->putCopyEnd(conn, nullptr);
+        while (read()) {
+            // Never a second COPY in the text; were there one, it ends empty.
+            api->putCopyEnd(conn, nullptr);
+        }
+    }
+    if (api->status(conn) == CONNECTION_BAD) {
+        if (failure)
+            raise(failure.get());
+        raiseConnectionError();
+    }
+    if (failure) {
+        undoBatch();
+        // A cancel stops the batch, rather than its rows running again.
+        const char *state = api->resultErrorField(failure.get(), PG_DIAG_SQLSTATE);
+        if (state && qstrcmp(state, "57014") == 0)
+            raise(failure.get());
+        return false;
+    }
+    affected += counted;
+    return true;
 }
 
 bool TZPostgresDb::cancel()

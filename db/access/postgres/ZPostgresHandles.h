@@ -99,6 +99,17 @@ struct TZPostgresDb
                             const std::function<TZPgRowParams(size_t)> &group, const QByteArray &sql, int count,
                             size_t rows, const std::function<TZPgRowParams(size_t)> &row, qint64 &affected);
 
+    // Runs `sql`, a COPY … FROM STDIN, inside a savepoint, with the data
+    // that `next` writes: each call appends to the buffer (emptied before)
+    // and says whether more follows; the buffer goes to the server after each
+    // call. True when the COPY ran (`affected` then adds its count); false
+    // after a failure, with the transaction rolled back to the savepoint, as
+    // it was before the call. Meant for an open transaction; raises when the
+    // connection is lost, and the server's error after a cancel (the
+    // transaction rolled back to the savepoint).
+    bool runCopy(const QByteArray &sql, QByteArray &buffer, const std::function<bool(QByteArray &)> &next,
+                 qint64 &affected);
+
     // Asks the server to stop the pending query; any thread, no lock.
     // Returns false when no query is pending.
     bool cancel();
@@ -113,6 +124,8 @@ struct TZPostgresDb
     static void receiveNotice(void *self, const PGresult *result);
 
 private:
+    // Rolls the transaction back to the savepoint of a failed batch.
+    void undoBatch();
     bool FPending = false;
     // The grouped statement prepared under FGroupName (empty: none), its
     // text, and the names given so far.

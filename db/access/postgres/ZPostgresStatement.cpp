@@ -276,6 +276,196 @@ void appendTime(QByteArray &out, qint64 micros)
     appendPaddedDigits(out, us % 1000000ULL, 6);
 }
 
+// A value other than NULL or bytes in the server's text form.
+void appendValueText(QByteArray &out, const TZCell &cell)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+    case TZCellKind::Bytes:
+        break;
+    case TZCellKind::Boolean:
+        out.append(cell.toBoolean() ? 't' : 'f');
+        break;
+    case TZCellKind::Int64:
+        appendInt(out, cell.toInt64());
+        break;
+    case TZCellKind::UInt64:
+        appendPaddedDigits(out, cell.toUInt64(), 1);
+        break;
+    case TZCellKind::Double: {
+        const double value = cell.toDouble();
+        if (std::isnan(value))
+            out.append("NaN");
+        else if (std::isinf(value))
+            out.append(value > 0 ? "Infinity" : "-Infinity");
+        else
+            out.append(QByteArray::number(value, 'g', 17));
+        break;
+    }
+    case TZCellKind::Date:
+        appendDate(out, cell.julianDay());
+        break;
+    case TZCellKind::Time:
+        appendTime(out, cell.microsecondsOfDay());
+        break;
+    case TZCellKind::Timestamp:
+        appendDate(out, cell.julianDay());
+        out.append(' ');
+        appendTime(out, cell.microsecondsOfDay());
+        break;
+    case TZCellKind::Decimal:
+    case TZCellKind::Text:
+        if (cell.isUtf16())
+            out.append(cell.utf16().toUtf8());
+        else
+            out.append(cell.utf8());
+        break;
+    }
+}
+
+// `text` as a field of COPY's text form: a backslash, and the tab, newline
+// and carriage return that would end a field or a row, as escapes.
+void appendCopyEscaped(QByteArray &out, QByteArrayView text)
+{
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *plain = p;
+        while (p < end && *p != '\\' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        out.append(plain, p - plain);
+        if (p == end)
+            break;
+        const char c = *p++;
+        out.append('\\');
+        out.append(c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\');
+    }
+}
+
+// One value as a field of COPY's text form: what a parameter in the text
+// form carries, NULL as \N, bytes as bytea's hexadecimal input.
+void appendCopyValue(QByteArray &out, const TZCell &cell)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Null:
+        out.append("\\N");
+        return;
+    case TZCellKind::Bytes: {
+        static const char digits[] = "0123456789abcdef";
+        const QByteArrayView bytes = cell.byteView();
+        out.append("\\\\x");
+        const qsizetype at = out.size();
+        out.resize(at + 2 * bytes.size());
+        char *hex = out.data() + at;
+        for (const char b : bytes) {
+            *hex++ = digits[uchar(b) >> 4];
+            *hex++ = digits[uchar(b) & 15];
+        }
+        return;
+    }
+    case TZCellKind::Decimal:
+    case TZCellKind::Text:
+        if (cell.isUtf16())
+            appendCopyEscaped(out, cell.utf16().toUtf8());
+        else
+            appendCopyEscaped(out, cell.utf8());
+        return;
+    default:
+        // Numbers, booleans and date-times hold no character to escape.
+        appendValueText(out, cell);
+        return;
+    }
+}
+
+// The table and columns of a text that starts "INSERT INTO name [(columns)]
+// VALUES (", each name as the server reads it (unquoted, in lower case);
+// false for any other start.
+bool parseInsertTarget(const QString &sql, QStringList &table, QStringList &columns, bool &listed)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    const auto skipSpace = [&] {
+        while (i < n && sql.at(i).isSpace())
+            ++i;
+    };
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    const auto keyword = [&](QLatin1StringView word) {
+        skipSpace();
+        if (QStringView(sql).mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0
+            || (i + word.size() < n && wordChar(sql.at(i + word.size()))))
+            return false;
+        i += word.size();
+        return true;
+    };
+    const auto name = [&](QString &out) {
+        skipSpace();
+        out.clear();
+        if (i < n && sql.at(i) == u'"') {
+            for (++i;; ++i) {
+                if (i >= n)
+                    return false;
+                if (sql.at(i) == u'"') {
+                    if (i + 1 < n && sql.at(i + 1) == u'"') {
+                        out += u'"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    return !out.isEmpty();
+                }
+                out += sql.at(i);
+            }
+        }
+        if (i >= n || !(sql.at(i).isLetter() || sql.at(i) == u'_'))
+            return false;
+        for (; i < n && wordChar(sql.at(i)); ++i) {
+            const QChar c = sql.at(i);
+            out += c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
+        }
+        return true;
+    };
+    const auto punctuation = [&](QChar c) {
+        skipSpace();
+        if (i < n && sql.at(i) == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    if (!keyword(QLatin1StringView("INSERT")) || !keyword(QLatin1StringView("INTO")))
+        return false;
+    table.clear();
+    columns.clear();
+    QString part;
+    do {
+        if (!name(part))
+            return false;
+        table << part;
+    } while (table.size() < 2 && punctuation(u'.'));
+    listed = punctuation(u'(');
+    if (listed) {
+        do {
+            if (!name(part))
+                return false;
+            columns << part;
+        } while (punctuation(u','));
+        if (!punctuation(u')'))
+            return false;
+    }
+    return keyword(QLatin1StringView("VALUES")) && punctuation(u'(');
+}
+
+QByteArray quotedName(const QStringList &parts)
+{
+    QByteArray name;
+    for (const QString &part : parts) {
+        if (!name.isEmpty())
+            name += '.';
+        name += '"' + QString(part).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+    }
+    return name;
+}
+
 } // namespace
 
 const QByteArray &TZPostgresStatement::groupPrefix()
@@ -319,6 +509,112 @@ QByteArray TZPostgresStatement::groupedSql(int rows, int count) const
     return sql;
 }
 
+TZPostgresStatement::GroupPath TZPostgresStatement::groupPath()
+{
+    if (FGroupPath != GroupPath::Unchecked)
+        return FGroupPath;
+    FGroupPath = GroupPath::Insert;
+    QStringList table, columns;
+    bool listed = false;
+    // Generated columns came with 12, as did pg_partition_ancestors().
+    if (groupPrefix().isEmpty() || !parseInsertTarget(FSql.sql, table, columns, listed)
+        || FDb->api->serverVersion(FDb->conn) < 120000)
+        return FGroupPath;
+    // The table as INSERT finds it. COPY fills an ordinary table as INSERT
+    // does unless rules rewrite the INSERT, row-level security checks it
+    // (COPY refuses it) or triggers of the user's run (a statement trigger
+    // fires once per COPY).
+    TZPgResultPtr target = FDb->run(
+        "SELECT c.oid, c.relkind = 'r' AND NOT c.relhasrules AND NOT c.relrowsecurity"
+        "   AND NOT EXISTS (SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid AND NOT t.tgisinternal),"
+        " EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = c.oid AND k.contype = 'f'"
+        "   AND k.confrelid IN (SELECT relid FROM pg_partition_ancestors(c.oid) UNION SELECT c.oid)),"
+        " quote_ident(n.nspname) || '.' || quote_ident(c.relname)"
+        " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = to_regclass($1)",
+        {quotedName(table)});
+    const TZPostgresApi &api = *FDb->api;
+    if (!target || api.ntuples(target.get()) != 1)
+        return FGroupPath;
+    // A key to the table itself is checked at the end of each statement, so
+    // that a row may refer to a later row of its own statement: such rows go
+    // one to a statement.
+    if (*api.getvalue(target.get(), 0, 2) == 't')
+        return FGroupPath = GroupPath::Single;
+    if (*api.getvalue(target.get(), 0, 1) != 't')
+        return FGroupPath;
+    TZPgResultPtr attributes = FDb->run(
+        "SELECT a.attname, quote_ident(a.attname), a.attidentity = 'a' OR a.attgenerated <> '',"
+        " coalesce(nullif(t.typbasetype, 0), t.oid) = 'bytea'::regtype"
+        " FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid"
+        " WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+        {QByteArray(api.getvalue(target.get(), 0, 0))});
+    const int count = int(FSql.placeholderParams.size());
+    const int known = attributes ? api.ntuples(attributes.get()) : 0;
+    if ((listed && columns.size() != count) || (!listed && known < count))
+        return FGroupPath;
+    QByteArray list;
+    std::vector<bool> bytea;
+    for (int p = 0; p < count; ++p) {
+        int row = listed ? -1 : p;
+        for (int a = 0; listed && a < known; ++a) {
+            if (QString::fromUtf8(api.getvalue(attributes.get(), a, 0)) == columns.at(p))
+                row = a;
+        }
+        if (row < 0 || (listed && columns.indexOf(columns.at(p)) != p))
+            return FGroupPath;
+        // INSERT refuses a value for an identity column GENERATED ALWAYS
+        // and for a generated column; COPY takes the first.
+        if (*api.getvalue(attributes.get(), row, 2) == 't')
+            return FGroupPath;
+        if (p)
+            list += ", ";
+        list += api.getvalue(attributes.get(), row, 1);
+        bytea.push_back(*api.getvalue(attributes.get(), row, 3) == 't');
+    }
+    FCopySql = "COPY " + QByteArray(api.getvalue(target.get(), 0, 3)) + " (" + list + ") FROM STDIN";
+    FCopyBytea = std::move(bytea);
+    return FGroupPath = GroupPath::Copy;
+}
+
+// Whether COPY reads the batch's values as the parameters of an INSERT are
+// read: bytes go as parameters in their binary form, which only bytea reads
+// as COPY's text does; and the data is written in UTF-8.
+bool TZPostgresStatement::copyTakes(const TZBatchRows &rows) const
+{
+    const char *encoding = FDb->api->parameterStatus(FDb->conn, "client_encoding");
+    if (!encoding || qstrcmp(encoding, "UTF8") != 0)
+        return false;
+    for (int p = 0; p < rows.placeholderCount(); ++p) {
+        if (FCopyBytea[size_t(p)])
+            continue;
+        for (int r = 0; r < rows.count(); ++r) {
+            if (rows.cell(r, p).kind() == TZCellKind::Bytes)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TZPostgresStatement::runCopy(const TZBatchRows &rows, qint64 &affected)
+{
+    // Rows go some 16 KB at a time: the server reads the first while the
+    // next are written.
+    constexpr qsizetype kChunk = qsizetype(16) << 10;
+    const int count = rows.placeholderCount();
+    int next = 0;
+    return FDb->runCopy(FCopySql, FBatchBytes, [&](QByteArray &out) {
+        for (; next < rows.count() && out.size() < kChunk; ++next) {
+            for (int p = 0; p < count; ++p) {
+                if (p)
+                    out.append('\t');
+                appendCopyValue(out, rows.cell(next, p));
+            }
+            out.append('\n');
+        }
+        return next < rows.count();
+    }, affected);
+}
+
 TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
 {
     if (!canPipeline(rows.count()))
@@ -337,6 +633,20 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
         // rows before it run and its own fails.
         if (holdsNul(rows))
             return IZDriverStatement::executeBatchRows(rows);
+        // Grouped rows go as one COPY where it lands what INSERT does, else
+        // as grouped INSERTs; a failed COPY leaves the rows to run one at a
+        // time.
+        const GroupPath path = rows.grouped ? groupPath() : GroupPath::Single;
+        bool groupInsert = path == GroupPath::Insert;
+        if (path == GroupPath::Copy) {
+            groupInsert = !copyTakes(rows);
+            qint64 affected = 0;
+            if (!groupInsert && runCopy(rows, affected)) {
+                batch.done = rows.count();
+                batch.rowsAffected = affected;
+                return batch;
+            }
+        }
         FBatchBytes.resize(0);   // keeps its room for the next batch
         FBatchOffsets.assign(cells, -1);
         FBatchLengths.assign(cells, 0);
@@ -361,7 +671,7 @@ TZBatchResult TZPostgresStatement::executeBatchRows(const TZBatchRows &rows)
         // statement is then shared by the group's rows. Each group is
         // written just before it goes, while the server runs those before.
         const int groupRows = count > 0 ? qMin(kGroupRows, kMaxGroupValues / count) : 0;
-        if (rows.grouped && groupRows >= 2 && rows.count() >= groupRows && !groupPrefix().isEmpty()) {
+        if (groupInsert && groupRows >= 2 && rows.count() >= groupRows && !groupPrefix().isEmpty()) {
             const int full = rows.count() / groupRows;
             const int grouped = full * groupRows;
             const auto group = [&](size_t g) {
@@ -410,46 +720,12 @@ void TZPostgresStatement::encodeValue(const TZCell &cell, size_t at)
     switch (cell.kind()) {
     case TZCellKind::Null:
         return;
-    case TZCellKind::Boolean:
-        FBatchBytes.append(cell.toBoolean() ? 't' : 'f');
-        break;
-    case TZCellKind::Int64:
-        appendInt(FBatchBytes, cell.toInt64());
-        break;
-    case TZCellKind::UInt64:
-        appendPaddedDigits(FBatchBytes, cell.toUInt64(), 1);
-        break;
-    case TZCellKind::Double: {
-        const double value = cell.toDouble();
-        if (std::isnan(value))
-            FBatchBytes.append("NaN");
-        else if (std::isinf(value))
-            FBatchBytes.append(value > 0 ? "Infinity" : "-Infinity");
-        else
-            FBatchBytes.append(QByteArray::number(value, 'g', 17));
-        break;
-    }
-    case TZCellKind::Date:
-        appendDate(FBatchBytes, cell.julianDay());
-        break;
-    case TZCellKind::Time:
-        appendTime(FBatchBytes, cell.microsecondsOfDay());
-        break;
-    case TZCellKind::Timestamp:
-        appendDate(FBatchBytes, cell.julianDay());
-        FBatchBytes.append(' ');
-        appendTime(FBatchBytes, cell.microsecondsOfDay());
-        break;
-    case TZCellKind::Decimal:
-    case TZCellKind::Text:
-        if (cell.isUtf16())
-            FBatchBytes.append(cell.utf16().toUtf8());
-        else
-            FBatchBytes.append(cell.utf8());
-        break;
     case TZCellKind::Bytes:
         FBatchBytes.append(cell.byteView());
         FBatchFormats[at] = 1;
+        break;
+    default:
+        appendValueText(FBatchBytes, cell);
         break;
     }
     FBatchOffsets[at] = start;

@@ -29,10 +29,11 @@ public:
     TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows) override;
     // The same, with the values written from the cells into buffers the
     // statement keeps from one batch to the next. Grouped rows of an INSERT …
-    // VALUES of one row go a hundred to a statement, all inside a savepoint;
-    // when one fails, the batch is rolled back to it and runs again one row
-    // to a statement, so that the failing row is found with what the
-    // transaction held before it.
+    // VALUES of one row go as one COPY into a plain table that COPY fills as
+    // INSERT does, else a hundred to a statement; either way inside a
+    // savepoint. When one fails, the batch is rolled back to it and runs
+    // again one row to a statement, so that the failing row is found with
+    // what the transaction held before it.
     TZBatchResult executeBatchRows(const TZBatchRows &rows) override;
 
 private:
@@ -52,12 +53,22 @@ private:
     // placeholders of a row; empty for any other text. Found once.
     const QByteArray &groupPrefix();
     QByteArray groupedSql(int rows, int count) const;
+    // How grouped rows of this statement go, found once from the catalog.
+    enum class GroupPath { Unchecked, Copy, Insert, Single };
+    GroupPath groupPath();
+    bool copyTakes(const TZBatchRows &rows) const;
+    bool runCopy(const TZBatchRows &rows, qint64 &affected);
     void encodeValue(const TZCell &cell, size_t at);
     void pointAt(size_t from, size_t to);
     static bool holdsNul(const TZBatchRows &rows);
     bool FGroupChecked = false;
     QByteArray FGroupPrefix;
     QByteArray FGroupSql;
+    GroupPath FGroupPath = GroupPath::Unchecked;
+    // For the COPY: its text, and per placeholder whether its column reads
+    // bytea (bytes go elsewhere in their binary form).
+    QByteArray FCopySql;
+    std::vector<bool> FCopyBytea;
     // A batch's values: their bytes one after the other, and per value its
     // offset (-1 for NULL), length and format.
     QByteArray FBatchBytes;

@@ -26,6 +26,7 @@ struct TBindConversion
 {
     TFieldType FieldType = ftUnknown;
     bool Text = false;
+    bool Binary = false;     // the value is the hexadecimal text the export writes
     TZFormats Formats;
     QString AppliedFormat;   // empty when the column's format is not applied
     std::unique_ptr<TZTextParser> Parser;   // the formats compiled, for a column that is not text
@@ -149,6 +150,7 @@ TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
     TBindConversion c;
     c.FieldType = fieldTypeOfSqlType(bind.ZSQLType);
     c.Text = isTextSqlType(bind.ZSQLType) || bind.ZSQLType == stUnknown;
+    c.Binary = !c.Text && isBinaryField(c.FieldType);
     c.Formats = base;
     const QString format = bind.BindFormatString.trimmed();
     if (format.isEmpty())
@@ -182,8 +184,37 @@ TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
 
 void CompileConversion(TBindConversion &c)
 {
-    if (!c.Text)
+    if (!c.Text && !c.Binary)
         c.Parser = std::make_unique<TZTextParser>(c.FieldType, c.Formats);
+}
+
+// The bytes of a value written as hexadecimal digits, two per byte (blanks
+// around it aside); false for any other text.
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+bool HexToBytes(QStringView text, QByteArray &bytes)
+{
+    const QStringView digits = text.trimmed();
+    if (digits.size() % 2 != 0)
+        return false;
+    bytes.resize(digits.size() / 2);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int high = HexDigit(digits[2 * i].unicode());
+        const int low = HexDigit(digits[2 * i + 1].unicode());
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = char(high << 4 | low);
+    }
+    return true;
 }
 
 // Reads the records and converts their values on a thread of its own, a few
@@ -536,6 +567,14 @@ void TTranvex::TImportRun::BindRecord(IZRowWriter &row, int record, int line) co
             row.setNull(bind.ParamIndex);
         } else if (conv.Text) {
             row.setUtf16(bind.ParamIndex, reinterpret_cast<const char16_t *>(v.utf16()), v.size());
+        } else if (conv.Binary) {
+            QByteArray bytes;
+            if (!HexToBytes(v, bytes))
+                RaiseConversionError(bind, conv, v, record, line);
+            if (bytes.isEmpty())
+                row.setNull(bind.ParamIndex);
+            else
+                row.setBytes(bind.ParamIndex, bytes.constData(), bytes.size());
         } else {
             try {
                 conv.Parser->write(v, row, bind.ParamIndex);

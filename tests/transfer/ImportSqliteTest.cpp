@@ -213,6 +213,29 @@ TEST_F(ImportSqlite, NullRulesFollowTheColumnType)
                            QStringLiteral("text|'x'|integer|text|real")}));
 }
 
+// The export writes binary values as hexadecimal digits; the import reads
+// them back as those bytes. A value that is no such text is refused rather
+// than stored as the bytes of its characters.
+TEST_F(ImportSqlite, BinaryColumnsTakeTheHexadecimalTheExportWrites)
+{
+    exec(QStringLiteral("create table t (n integer, b blob)"));
+    writeInput("1,0001FF\r\n2,abcdef\r\n3,\r\n4,[null]\r\n5, 7F \r\n6,xyz\r\n7,ABC\r\n8,0x00\r\n");
+    options.FAllowErrors = true;
+
+    EXPECT_FALSE(run());
+    EXPECT_EQ(committedRows(QStringLiteral("select n, typeof(b), hex(b) from t order by n")),
+              (QStringList{QStringLiteral("1|blob|0001FF"), QStringLiteral("2|blob|ABCDEF"),
+                           QStringLiteral("3|null|"), QStringLiteral("4|null|"), QStringLiteral("5|blob|7F")}));
+    const QString refused = QStringLiteral("Could not convert data. Make sure it is compatible with the column "
+                                           "type.\r\nRecNum: %1  Line: %1  Column: b  Value: \"%2\"");
+    EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
+              (QStringList{
+                  QStringLiteral("  Import Error at record 6 (line 6): ") + refused.arg(6).arg(QStringLiteral("xyz")),
+                  QStringLiteral("  Import Error at record 7 (line 7): ") + refused.arg(7).arg(QStringLiteral("ABC")),
+                  QStringLiteral("  Import Error at record 8 (line 8): ") + refused.arg(8).arg(QStringLiteral("0x00")),
+              }));
+}
+
 TEST_F(ImportSqlite, ColumnFormatsConvertDatesAndNameTheFailingValue)
 {
     exec(QStringLiteral("create table t (d date, ts timestamp, n integer)"));

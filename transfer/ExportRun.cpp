@@ -195,6 +195,7 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
         return;
     }
     const TZCellTextFormatter texts(FQuery.formats());
+    const TExportFloatText floats(FQuery.formats());
     FQuery.readForward([&](const TZRowCache &rows, int row) {
         for (int c = 0; c < columns; ++c) {
             const TZCell cell = rows.cell(row, c);
@@ -203,6 +204,8 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
                 ;
             else if (FBinary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
                 text = HexText(cell.byteView());
+            else if (cell.kind() == TZCellKind::Double)
+                text = floats.text(cell.toDouble(), FTypes[size_t(c)]);
             else
                 text = texts.toText(cell, FTypes[size_t(c)]);
             AddValue(text, FQualified && (FOptions.FQualifyAllFields || FRule->NeedsQualifier(text, columns == 1)));

@@ -187,7 +187,10 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
 {
     const int columns = FQuery.fieldCount();
     for (int c = 0; c < columns; ++c) {
-        FTypes.push_back(FQuery.field(c).dataType());
+        // A single-precision column holds its values in doubles: its type
+        // says that the digits of a single suffice.
+        const TZField &field = FQuery.field(c);
+        FTypes.push_back(field.sqlType() == stFloat ? ftSingle : field.dataType());
         FBinary.push_back(isBinaryField(FTypes.back()));
     }
     if (FAsBytes) {

@@ -1,0 +1,156 @@
+// Rows of awkward values exported by the transfer engine and imported back
+// into a table of the same columns, on every engine: every cell lands as it
+// left.
+#include "tests/support/TestEngines.h"
+
+#include "db/WorkerFeedback.h"
+#include "db/access/ZQuery.h"
+#include "db/access/ZReadOnlyQuery.h"
+#include "tests/support/TestEnvironment.h"
+#include "transfer/Tranvex.h"
+#include "transfer/TranvexOptions.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Tranvex;
+
+class TransferRoundTrip : public TestEngineCase
+{
+protected:
+    void SetUp() override
+    {
+        TestEngineCase::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        dir = OLTest::makeTempDir();
+        file = QDir(dir).filePath(QStringLiteral("rows.csv"));
+        TZFormats &f = conn->formats();
+        for (TZFormatSettings *s : {&f.displayDate, &f.editDate})
+            s->format = QStringLiteral("yyyy-mm-dd");
+        for (TZFormatSettings *s : {&f.displayTime, &f.editTime})
+            s->format = QStringLiteral("hh:nn:ss.zzz");
+        for (TZFormatSettings *s : {&f.displayTimestamp, &f.editTimestamp}) {
+            s->format = QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz");
+            s->datePartFormat = QStringLiteral("yyyy-mm-dd ");
+            s->timePartFormat = QStringLiteral("hh:nn:ss.zzz");
+        }
+    }
+
+    QStringList feedbackOf(TTranvex &engine)
+    {
+        lines.clear();
+        engine.OnTranvexFeedbackEvent = [this](TTranvex *, std::unique_ptr<TFeedback> fb) {
+            if (fb->FeedbackType != fbProgress)
+                lines << fb->FeedbackString;
+        };
+        return lines;
+    }
+
+    QStringList rows(const QString &sql)
+    {
+        TZReadOnlyQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(sql);
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cells << cellText(q.field(c).cell());
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    QString dir;
+    QString file;
+    QStringList lines;
+};
+
+TEST_P(TransferRoundTrip, AwkwardValuesLandAsTheyLeft)
+{
+    const QString cols = QStringLiteral("n %1, d %2, dc %3, ts %4, tm %5, dt %6, tx %7, bin %8, r %9")
+                             .arg(engine->columnType(ColumnKind::BigInteger), engine->columnType(ColumnKind::Double),
+                                  engine->decimal(), engine->columnType(ColumnKind::Timestamp),
+                                  engine->columnType(ColumnKind::Time), engine->columnType(ColumnKind::Date),
+                                  engine->columnType(ColumnKind::Text), engine->columnType(ColumnKind::Binary))
+                             .arg(engine->real());
+    for (const QString &t : {QStringLiteral("src"), QStringLiteral("dst")})
+        for (const QString &s : engine->keyedTable(t, cols))
+            exec(s);
+    struct Row
+    {
+        QVariant n, d, dec, ts, tm, dt, tx, bin, r = 0.1;
+    };
+    const QString longText = QString(70000, u'x') + QStringLiteral("\r\n\"end\"");
+    const std::vector<Row> input = {
+        {qlonglong(1), 0.1, QStringLiteral("123456789012.345678"), QStringLiteral("2024-02-29 23:59:58.123"),
+         QStringLiteral("23:59:58.123"), QDate(2024, 2, 29), QStringLiteral("plain"), QByteArray("\x00\x01\xff", 3)},
+        {qlonglong(-9223372036854775807LL), -1e300, QStringLiteral("-0.000001"),
+         QStringLiteral("0001-01-01 00:00:00.000"), QStringLiteral("00:00:00.000"), QDate(1, 1, 1),
+         QStringLiteral("a,b \"q\"\r\nline2\nline3\rline4"), QByteArray(1, '\0')},
+        {qlonglong(9223372036854775807LL), 2.5e-300, QStringLiteral("0"), QStringLiteral("9999-12-31 23:59:59.999"),
+         QStringLiteral("23:59:59.999"), QDate(9999, 12, 31), QStringLiteral("  lead and trail  "), QVariant()},
+        {QVariant(), QVariant(), QStringLiteral("0"), QVariant(), QVariant(), QVariant(), QString(u""_qs), QVariant()},
+        {qlonglong(0), 1.0 / 3.0, QStringLiteral("-999999999999.999999"), QStringLiteral("1970-01-01 00:00:00.000"),
+         QStringLiteral("12:00:00.000"), QDate(1970, 1, 1), QStringLiteral("Grüße 😀 𝄞 [null] ;|\t"), QByteArray("ab")},
+        {qlonglong(2), 0.0, QStringLiteral("1"), QVariant(), QVariant(), QVariant(), longText, QByteArray(3000, '\x7f')},
+        {qlonglong(3), 5.0, QStringLiteral("2"), QVariant(), QVariant(), QVariant(), QStringLiteral("\""), QVariant()},
+        {qlonglong(4), 6.0, QStringLiteral("3"), QVariant(), QVariant(), QVariant(), QStringLiteral(","), QVariant()},
+    };
+    TZQuery insert;
+    insert.setConnection(conn.get());
+    insert.setSQL(QStringLiteral("insert into src (n, d, dc, ts, tm, dt, tx, bin, r) values (:n, :d, :dc, :ts, "
+                                 ":tm, :dt, :tx, :bin, :r)"));
+    for (const Row &r : input) {
+        const std::pair<const char *, QVariant> values[] = {{"n", r.n},   {"d", r.d},   {"dc", r.dec},
+                                                            {"ts", r.ts}, {"tm", r.tm}, {"dt", r.dt},
+                                                            {"tx", r.tx}, {"bin", r.bin}, {"r", r.r}};
+        for (const auto &[name, value] : values)
+            insert.params().paramByName(QString::fromLatin1(name)).setValue(value);
+        insert.execSQL();
+    }
+    const QString select = QStringLiteral("select n, d, dc, ts, tm, dt, tx, bin, r from %1 order by id");
+
+    TTranvexOptions options;
+    options.FExportSQL = select.arg(QStringLiteral("src"));
+    options.FExportFilename = file;
+    options.FExportFileEncoding = QStringLiteral("UTF-8");
+    options.FExportFileHeader = QStringLiteral("ColumnNames");
+    {
+        TTranvex engine;
+        feedbackOf(engine);
+        ASSERT_TRUE(engine.RunExport(*conn, options)) << lines.join(u'\n').toStdString();
+    }
+    // A single-precision value is written as the single it is.
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(written.readAll().contains("0.100000001")) << "a single written as a double";
+    options.FImportFilename = file;
+    options.FImportTable = QStringLiteral("dst");
+    options.FImportFileIgnoreFirstLine = true;
+    options.FColumnNameList = {"n", "d", "dc", "ts", "tm", "dt", "tx", "bin", "r"};
+    {
+        TTranvex engine;
+        feedbackOf(engine);
+        EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
+    }
+    const QStringList before = rows(select.arg(QStringLiteral("src")));
+    const QStringList after = rows(select.arg(QStringLiteral("dst")));
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i].left(300).toStdString(), before[i].left(300).toStdString()) << "row " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransferRoundTrip, ::testing::ValuesIn(testEngines()),
+                         [](const ::testing::TestParamInfo<TestEngineEntry> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

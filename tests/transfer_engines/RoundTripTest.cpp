@@ -154,3 +154,60 @@ INSTANTIATE_TEST_SUITE_P(Engines, TransferRoundTrip, ::testing::ValuesIn(testEng
                          });
 
 } // namespace
+
+namespace {
+
+// Names that SQL reads otherwise unless they are quoted: a reserved word,
+// blanks, mixed case, a dot, letters beyond ASCII.
+TEST_P(TransferRoundTrip, OddNamesOfTablesAndColumnsAreQuoted)
+{
+    const QStringList columns = {QStringLiteral("order"), QStringLiteral("Sel ect"), QStringLiteral("MiXed"),
+                                 QStringLiteral("dot.col"), QStringLiteral("\u00fcml")};
+    QStringList defs;
+    for (const QString &c : columns)
+        defs << engine->quote(c) + u' ' + engine->text(20);
+    const QString table = QStringLiteral("Odd Tab.le");
+    for (const QString &s : engine->keyedTable(engine->quote(table), defs.join(QStringLiteral(", "))))
+        exec(s);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("order,Sel ect,MiXed,dot.col,\xc3\xbcml\r\na,b,c,d,e\r\nf,g,h,i,j\r\n");
+    in.close();
+
+    TTranvexOptions options;
+    options.FImportFilename = file;
+    options.FImportFilenameEncoding = QStringLiteral("UTF-8");
+    options.FImportTable = engine->quote(table);
+    options.FImportFileIgnoreFirstLine = true;
+    options.FColumnNameList = columns;
+    {
+        TTranvex engine;
+        feedbackOf(engine);
+        EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
+    }
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << engine->quote(c);
+    EXPECT_EQ(rows(QStringLiteral("select %1 from %2 order by id").arg(quoted.join(u','), engine->quote(table))),
+              (QStringList{QStringLiteral("a|b|c|d|e"), QStringLiteral("f|g|h|i|j")}));
+
+    // By position, with no mapping (the key column comes first), the table
+    // named with the test's place before it.
+    options.FColumnNameList.clear();
+    // (The SQLite ODBC driver's catalog functions know no schema.)
+    const bool place = std::string(GetParam().name) != "odbc_sqlite";
+    options.FImportTable = (place ? engine->place() : QString()) + engine->quote(table);
+    QFile again(file);
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+    again.write("order,Sel ect,MiXed,dot.col,\xc3\xbcml\r\n100,k,l,m,n,o\r\n");
+    again.close();
+    {
+        TTranvex engine;
+        feedbackOf(engine);
+        EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select %1 from %2 where id = 100").arg(quoted.join(u','), engine->quote(table))),
+              (QStringList{QStringLiteral("k|l|m|n|o")}));
+}
+
+} // namespace

@@ -75,12 +75,21 @@ protected:
 
 TEST_P(TransferRoundTrip, AwkwardValuesLandAsTheyLeft)
 {
-    const QString cols = QStringLiteral("n %1, d %2, dc %3, ts %4, tm %5, dt %6, tx %7, bin %8, r %9")
+    // A decimal of as many digits as the engine keeps: 38, 18 on Firebird,
+    // every digit in a text on SQLite.
+    const QString name = QString::fromLatin1(GetParam().name);
+    const bool firebird = name == u"firebird";
+    const QString wide = name.endsWith(u"sqlite") ? QStringLiteral("text")
+        : firebird                                ? QStringLiteral("decimal(18, 4)")
+                                                  : QStringLiteral("decimal(38, 10)");
+    const QString wideValue = firebird ? QStringLiteral("-12345678901234.0123")
+                                       : QStringLiteral("-1234567890123456789012345678.0123456789");
+    const QString cols = QStringLiteral("n %1, d %2, dc %3, ts %4, tm %5, dt %6, tx %7, bin %8, r %9, big %10")
                              .arg(engine->columnType(ColumnKind::BigInteger), engine->columnType(ColumnKind::Double),
                                   engine->decimal(), engine->columnType(ColumnKind::Timestamp),
                                   engine->columnType(ColumnKind::Time), engine->columnType(ColumnKind::Date),
                                   engine->columnType(ColumnKind::Text), engine->columnType(ColumnKind::Binary))
-                             .arg(engine->real());
+                             .arg(engine->real(), wide);
     for (const QString &t : {QStringLiteral("src"), QStringLiteral("dst")})
         for (const QString &s : engine->keyedTable(t, cols))
             exec(s);
@@ -106,46 +115,75 @@ TEST_P(TransferRoundTrip, AwkwardValuesLandAsTheyLeft)
     };
     TZQuery insert;
     insert.setConnection(conn.get());
-    insert.setSQL(QStringLiteral("insert into src (n, d, dc, ts, tm, dt, tx, bin, r) values (:n, :d, :dc, :ts, "
-                                 ":tm, :dt, :tx, :bin, :r)"));
+    insert.setSQL(QStringLiteral("insert into src (n, d, dc, ts, tm, dt, tx, bin, r, big) values (:n, :d, :dc, "
+                                 ":ts, :tm, :dt, :tx, :bin, :r, :big)"));
     for (const Row &r : input) {
         const std::pair<const char *, QVariant> values[] = {{"n", r.n},   {"d", r.d},   {"dc", r.dec},
                                                             {"ts", r.ts}, {"tm", r.tm}, {"dt", r.dt},
-                                                            {"tx", r.tx}, {"bin", r.bin}, {"r", r.r}};
+                                                            {"tx", r.tx}, {"bin", r.bin}, {"r", r.r}, {"big", wideValue}};
         for (const auto &[name, value] : values)
             insert.params().paramByName(QString::fromLatin1(name)).setValue(value);
         insert.execSQL();
     }
-    const QString select = QStringLiteral("select n, d, dc, ts, tm, dt, tx, bin, r from %1 order by id");
+    const QString select = QStringLiteral("select n, d, dc, ts, tm, dt, tx, bin, r, big from %1 order by id");
 
-    TTranvexOptions options;
-    options.FExportSQL = select.arg(QStringLiteral("src"));
-    options.FExportFilename = file;
-    options.FExportFileEncoding = QStringLiteral("UTF-8");
-    options.FExportFileHeader = QStringLiteral("ColumnNames");
-    {
-        TTranvex engine;
-        feedbackOf(engine);
-        ASSERT_TRUE(engine.RunExport(*conn, options)) << lines.join(u'\n').toStdString();
-    }
-    // A single-precision value is written as the single it is.
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(written.readAll().contains("0.100000001")) << "a single written as a double";
-    options.FImportFilename = file;
-    options.FImportTable = QStringLiteral("dst");
-    options.FImportFileIgnoreFirstLine = true;
-    options.FColumnNameList = {"n", "d", "dc", "ts", "tm", "dt", "tx", "bin", "r"};
-    {
-        TTranvex engine;
-        feedbackOf(engine);
-        EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
-    }
     const QStringList before = rows(select.arg(QStringLiteral("src")));
-    const QStringList after = rows(select.arg(QStringLiteral("dst")));
-    ASSERT_EQ(after.size(), before.size());
-    for (qsizetype i = 0; i < before.size(); ++i)
-        EXPECT_EQ(after[i].left(300).toStdString(), before[i].left(300).toStdString()) << "row " << i;
+
+    // Each way of writing the file: the encodings (read back by their
+    // byte-order marks, or as UTF-8 without one) and other delimiters.
+    struct Case
+    {
+        const char *name;
+        QString encoding, field, record, qualifier;
+        bool all;
+    };
+    const Case cases[] = {
+        {"UTF-8", QStringLiteral("UTF-8"), QStringLiteral("<comma>"), QStringLiteral("<crlf>"),
+         QStringLiteral("<double quote>"), false},
+        {"UTF-16LE, tab, LF", QStringLiteral("UTF-16LE"), QStringLiteral("<tab>"), QStringLiteral("<lf>"),
+         QStringLiteral("<double quote>"), false},
+        {"UTF-16BE, ::, ~~", QStringLiteral("UTF-16BE"), QStringLiteral("::"), QStringLiteral("~~"),
+         QStringLiteral("<single quote>"), false},
+        {"UTF-8 with BOM, ;, CR, always", QStringLiteral("UTF-8 with BOM"), QStringLiteral("<semicolon>"),
+         QStringLiteral("<cr>"), QStringLiteral("<double quote>"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTranvexOptions options;
+        options.FExportSQL = select.arg(QStringLiteral("src"));
+        options.FExportFilename = file;
+        options.FExportFileEncoding = c.encoding;
+        options.FExportFileHeader = QStringLiteral("ColumnNames");
+        options.FFieldDelimiter = c.field;
+        options.FRecordDelimiter = c.record;
+        options.FFieldQualifier = c.qualifier;
+        options.FQualifyAllFields = c.all;
+        {
+            TTranvex engine;
+            feedbackOf(engine);
+            ASSERT_TRUE(engine.RunExport(*conn, options)) << lines.join(u'\n').toStdString();
+        }
+        // A single-precision value is written as the single it is.
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_FALSE(c.encoding.startsWith(u"UTF-8") && bytes.contains("0.100000001"))
+            << "a single written as a double";
+        options.FImportFilename = file;
+        options.FImportTable = QStringLiteral("dst");
+        options.FImportTableTruncate = true;
+        options.FImportFileIgnoreFirstLine = true;
+        options.FColumnNameList = {"n", "d", "dc", "ts", "tm", "dt", "tx", "bin", "r", "big"};
+        {
+            TTranvex engine;
+            feedbackOf(engine);
+            EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
+        }
+        const QStringList after = rows(select.arg(QStringLiteral("dst")));
+        ASSERT_EQ(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            EXPECT_EQ(after[i].left(300).toStdString(), before[i].left(300).toStdString()) << "row " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransferRoundTrip, ::testing::ValuesIn(testEngines()),

@@ -236,6 +236,25 @@ TEST_F(ImportSqlite, BinaryColumnsTakeTheHexadecimalTheExportWrites)
               }));
 }
 
+// Time stamps and times keep every digit of their fraction down to the
+// microsecond, whether the format names the fraction or not.
+TEST_F(ImportSqlite, TimesKeepTheirMicroseconds)
+{
+    exec(QStringLiteral("create table t (n integer, ts timestamp, tm time)"));
+    writeInput("1,2024-02-29 23:59:58.123456,23:59:58.654321\r\n2,2024-02-29 23:59:58.5,12:00:00.000001\r\n"
+               "3,2024-02-29 23:59:58,01:02:03\r\n");
+    options.FColumnNameList = {QStringLiteral("n"), QStringLiteral("ts"), QStringLiteral("tm")};
+    EXPECT_TRUE(run()) << infos().join(u'\n').toStdString();
+    options.FColumnFormatList = {QString(), QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"), QString()};
+    writeInput("4,31.12.2024 10:11:12.999999,10:11:12.100200\r\n");
+    EXPECT_TRUE(run()) << infos().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select n, ts || '', tm || '' from t order by n")),
+              (QStringList{QStringLiteral("1|2024-02-29 23:59:58.123456|23:59:58.654321"),
+                           QStringLiteral("2|2024-02-29 23:59:58.500|12:00:00.000001"),
+                           QStringLiteral("3|2024-02-29 23:59:58|01:02:03"),
+                           QStringLiteral("4|2024-12-31 10:11:12.999999|10:11:12.100200")}));
+}
+
 TEST_F(ImportSqlite, ColumnFormatsConvertDatesAndNameTheFailingValue)
 {
     exec(QStringLiteral("create table t (d date, ts timestamp, n integer)"));

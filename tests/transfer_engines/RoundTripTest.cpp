@@ -249,3 +249,34 @@ TEST_P(TransferRoundTrip, OddNamesOfTablesAndColumnsAreQuoted)
 }
 
 } // namespace
+
+namespace {
+
+// A file's fraction of a second lands to the microsecond where the engine
+// keeps it.
+TEST_P(TransferRoundTrip, FractionsOfASecondLandWhole)
+{
+    const bool firebird = std::string(GetParam().name) == "firebird";
+    for (const QString &s : engine->keyedTable(QStringLiteral("t"),
+                                               QStringLiteral("ts %1, tm %2").arg(engine->columnType(ColumnKind::Timestamp),
+                                                                                  engine->columnType(ColumnKind::Time))))
+        exec(s);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(firebird ? "2024-02-29 23:59:58.1234,23:59:58.6543\r\n" : "2024-02-29 23:59:58.123456,23:59:58.654321\r\n");
+    in.close();
+    TTranvexOptions options;
+    options.FImportFilename = file;
+    options.FImportTable = QStringLiteral("t");
+    options.FColumnNameList = {QStringLiteral("ts"), QStringLiteral("tm")};
+    {
+        TTranvex engine;
+        feedbackOf(engine);
+        EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select ts, tm from t")),
+              QStringList{firebird ? QStringLiteral("2024-02-29 23:59:58.123400|23:59:58.654300")
+                                   : QStringLiteral("2024-02-29 23:59:58.123456|23:59:58.654321")});
+}
+
+} // namespace

@@ -190,6 +190,14 @@ bool TDelimRecordReader::readRecord(QString &record, int &startLine)
         throw ERecordReadError(QStringLiteral("Line %1: the text is not valid %2. Choose the file's encoding.")
                                    .arg(startLine).arg(encodingText(FEncoding)), startLine, false);
     }
+    // A NUL is no text: in a byte encoding it is the sign of a file written
+    // in UTF-16 without its mark.
+    if (record.contains(QChar(u'\0'))) {
+        record.clear();
+        throw ERecordReadError(
+            QStringLiteral("Line %1: the text holds a NUL character. Choose the file's encoding.").arg(startLine),
+            startLine, false);
+    }
     return true;
 }
 

@@ -351,6 +351,30 @@ TEST(TranvexDelimReader, BytesNotValidInTheEncodingFailTheirRecordOnly)
               "Line 2: the text is not valid code page 1253. Choose the file's encoding.");
 }
 
+// A NUL character is no text: read in a byte encoding it is the sign of a
+// file in another one (UTF-16 without its mark), and stored it would hide
+// the value. Its record fails; the first data record fails the reader.
+TEST(TranvexDelimReader, NulCharactersFailTheirRecord)
+{
+    TDelimRecordReader reader(optionsFor(writeFile(QByteArray("1,a\r\n2,b\0c\r\n3,ok\r\n", 19))), kEngineBuffer);
+    EXPECT_EQ(reader.Fields(), QStringList({"1", "a"}));
+    EXPECT_EQ(raised([&] { reader.NextRecord(); }),
+              "Line 2: the text holds a NUL character. Choose the file's encoding.");
+    reader.NextRecord();
+    EXPECT_EQ(reader.Fields(), QStringList({"3", "ok"}));
+    EXPECT_EQ(reader.RecordIndex(), 3);
+
+    const QString utf16 = QStringLiteral("a,b\r\nc,d\r\n");
+    const QByteArray noMark(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
+    for (const char *encoding : {"Autodetect", "UTF-8", "Ansi"}) {
+        TTranvexOptions o = optionsFor(writeFile(noMark));
+        o.FImportFilenameEncoding = QString::fromLatin1(encoding);
+        EXPECT_EQ(raised([&] { TDelimRecordReader r(o, kEngineBuffer); }),
+                  "Line 1: the text holds a NUL character. Choose the file's encoding.")
+            << encoding;
+    }
+}
+
 TEST(TranvexDelimReader, CreationFailures)
 {
     const QString file = writeFile("a,b\r\n");

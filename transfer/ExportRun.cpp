@@ -132,6 +132,9 @@ void TTranvex::TExportRun::OpenQuery()
         throw;
     }
     FOpened = true;
+    // A statement that ran without a result set leaves nothing to write.
+    if (FQuery.fieldCount() == 0)
+        throw Exception(QStringLiteral("The export query gives no result set to write."));
 }
 
 // --- the file ----------------------------------------------------------------

@@ -247,6 +247,10 @@ TEST_F(ExportSqlite, FailuresLeaveTheTargetAsItWas)
     const Case cases[] = {
         {"query does not open", QStringLiteral("select * from nope"), QStringLiteral("UTF-8"),
          QStringLiteral("no such table: nope"), {}},
+        // A statement that gives no result set has no columns to write: no
+        // file of one empty line replaces the target.
+        {"statement without a result set", QStringLiteral("create table made (x integer)"), QStringLiteral("UTF-8"),
+         QStringLiteral("The export query gives no result set to write."), {}, 0, QStringLiteral("ColumnNames")},
         {"character ANSI cannot hold", QStringLiteral("select 'a' as a, 'b' as b union all select 'c', 'Ж'"),
          QStringLiteral("ANSI"),
          QStringLiteral("Row 2, column 2: the character \"Ж\" (U+0416) cannot be written in ANSI (Windows-1252). "

@@ -78,6 +78,11 @@ bool IsPostgres(const TZConnection &conn)
     return conn.protocol().startsWith(QLatin1String("postgresql"), Qt::CaseInsensitive);
 }
 
+bool FailureEndsTransaction(const TZConnection &conn)
+{
+    return IsPostgres(conn) || conn.protocol().startsWith(QLatin1String("duckdb"), Qt::CaseInsensitive);
+}
+
 // A mapped name only finds a column: exactly, else the one column that
 // matches it ignoring case.
 TDBColumnInfo &FindColumn(const TDBTableInfo &info, const QString &name)
@@ -343,6 +348,7 @@ private:
 
 TTranvex::TImportRun::TImportRun(TTranvex &engine, TZConnection &session, TTranvexOptions &options)
     : FEngine(engine), FSession(session), FOptions(options), FPostgres(IsPostgres(session))
+    , FFailureEndsTransaction(FailureEndsTransaction(session))
 {
     FOverall.start();
 }
@@ -400,9 +406,7 @@ void TTranvex::TImportRun::Begin()
     // at the commit points the transfer's settings give, a rollback on failure.
     FOwnTransaction = FSession.autoCommit();
     if (FOwnTransaction) {
-        // A failed statement aborts a PostgreSQL transaction: nothing after
-        // it could be imported.
-        if (FPostgres)
+        if (FFailureEndsTransaction)
             FOptions.FAllowErrors = false;
         FSession.startTransaction();
     }
@@ -625,8 +629,9 @@ bool TTranvex::TImportRun::SendBatch()
     return true;
 }
 
-// A record's failure: reported, counted; on PostgreSQL the work since the
-// last commit is rolled back. False when the run must stop.
+// A record's failure: reported, counted; where a failure ends the
+// transaction (PostgreSQL, DuckDB) the work since the last commit is rolled
+// back. False when the run must stop.
 bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::exception_ptr &error)
 {
     bool connectionLost = false;
@@ -643,7 +648,7 @@ bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::excepti
         return false;
     }
     FEngine.SendFeedback(message, fbInfo);
-    if (FPostgres && FTransactionOpen) {
+    if (FFailureEndsTransaction && FTransactionOpen) {
         FOptions.FAllowErrors = false;
         RollbackWork();
         // A session in manual mode begins its next transaction itself.

@@ -1,6 +1,7 @@
-// Rows of awkward values exported by the transfer engine and imported back
-// into a table of the same columns, on every engine: every cell lands as it
-// left.
+// The transfer engine on every engine: rows of awkward values exported and
+// imported back into a table of the same columns land as they left; odd
+// names are quoted; fractions of a second land whole; what the summary
+// calls committed is what the table holds.
 #include "tests/support/TestEngines.h"
 
 #include "db/WorkerFeedback.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace Tranvex;
 
-class TransferRoundTrip : public TestEngineCase
+class TransferCases : public TestEngineCase
 {
 protected:
     void SetUp() override
@@ -73,7 +74,7 @@ protected:
     QStringList lines;
 };
 
-TEST_P(TransferRoundTrip, AwkwardValuesLandAsTheyLeft)
+TEST_P(TransferCases, AwkwardValuesLandAsTheyLeft)
 {
     // A decimal of as many digits as the engine keeps: 38, 18 on Firebird,
     // every digit in a text on SQLite.
@@ -186,7 +187,7 @@ TEST_P(TransferRoundTrip, AwkwardValuesLandAsTheyLeft)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TransferRoundTrip, ::testing::ValuesIn(testEngines()),
+INSTANTIATE_TEST_SUITE_P(Engines, TransferCases, ::testing::ValuesIn(testEngines()),
                          [](const ::testing::TestParamInfo<TestEngineEntry> &info) {
                              return std::string(info.param.name);
                          });
@@ -197,7 +198,7 @@ namespace {
 
 // Names that SQL reads otherwise unless they are quoted: a reserved word,
 // blanks, mixed case, a dot, letters beyond ASCII.
-TEST_P(TransferRoundTrip, OddNamesOfTablesAndColumnsAreQuoted)
+TEST_P(TransferCases, OddNamesOfTablesAndColumnsAreQuoted)
 {
     const QStringList columns = {QStringLiteral("order"), QStringLiteral("Sel ect"), QStringLiteral("MiXed"),
                                  QStringLiteral("dot.col"), QStringLiteral("\u00fcml")};
@@ -254,7 +255,7 @@ namespace {
 
 // A file's fraction of a second lands to the microsecond where the engine
 // keeps it.
-TEST_P(TransferRoundTrip, FractionsOfASecondLandWhole)
+TEST_P(TransferCases, FractionsOfASecondLandWhole)
 {
     const bool firebird = std::string(GetParam().name) == "firebird";
     for (const QString &s : engine->keyedTable(QStringLiteral("t"),
@@ -277,6 +278,37 @@ TEST_P(TransferRoundTrip, FractionsOfASecondLandWhole)
     EXPECT_EQ(rows(QStringLiteral("select ts, tm from t")),
               QStringList{firebird ? QStringLiteral("2024-02-29 23:59:58.123400|23:59:58.654300")
                                    : QStringLiteral("2024-02-29 23:59:58.123456|23:59:58.654321")});
+}
+
+} // namespace
+
+namespace {
+
+// A record the server refuses (a duplicate key) with errors allowed: the
+// records the summary calls committed are the rows the table holds, also
+// where a failed statement ends the whole transaction.
+TEST_P(TransferCases, CommittedRecordsAreTheRowsTheTableHolds)
+{
+    exec(QStringLiteral("create table u (k integer not null unique, s %1)").arg(engine->text(10)));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("1,a\r\n2,b\r\n2,c\r\n3,d\r\n4,e\r\n");
+    in.close();
+    TTranvexOptions options;
+    options.FImportFilename = file;
+    options.FImportTable = QStringLiteral("u");
+    options.FAllowErrors = true;
+    TTranvex engine;
+    feedbackOf(engine);
+    EXPECT_FALSE(engine.RunImport(*conn, options));
+    const QStringList held = rows(QStringLiteral("select count(*) from u"));
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held.first(), QString::number(engine.FRecordsCommittedCount)) << lines.join(u'\n').toStdString();
+    // Where the other records went in, the refused one is the only failure.
+    if (engine.FRecordsCommittedCount > 0) {
+        EXPECT_EQ(engine.FRecordsCommittedCount, 4);
+        EXPECT_EQ(engine.FRecordsFailedCount, 1);
+    }
 }
 
 } // namespace

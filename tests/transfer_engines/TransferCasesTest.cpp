@@ -6,7 +6,7 @@
 
 #include "db/WorkerFeedback.h"
 #include "db/access/ZQuery.h"
-#include "db/access/ZReadOnlyQuery.h"
+#include "tests/db_access/EditingHelpers.h"
 #include "tests/support/TestEnvironment.h"
 #include "transfer/Tranvex.h"
 #include "transfer/TranvexOptions.h"
@@ -53,20 +53,17 @@ protected:
         return lines;
     }
 
+    // Every row of `sql`, its cells as cellText gives them joined by "|".
     QStringList rows(const QString &sql)
     {
-        TZReadOnlyQuery q;
-        q.setConnection(conn.get());
-        q.setSQL(sql);
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells << cellText(q.field(c).cell());
-            out << cells.join(u'|');
-        }
-        return out;
+        return OLTest::readRows(*conn, sql, [](const TZField &f) { return cellText(f.cell()); });
+    }
+
+    void writeFile(const QByteArray &bytes)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
     }
 
     QString dir;
@@ -187,14 +184,6 @@ TEST_P(TransferCases, AwkwardValuesLandAsTheyLeft)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TransferCases, ::testing::ValuesIn(testEngines()),
-                         [](const ::testing::TestParamInfo<TestEngineEntry> &info) {
-                             return std::string(info.param.name);
-                         });
-
-} // namespace
-
-namespace {
 
 // Names that SQL reads otherwise unless they are quoted: a reserved word,
 // blanks, mixed case, a dot, letters beyond ASCII.
@@ -208,10 +197,7 @@ TEST_P(TransferCases, OddNamesOfTablesAndColumnsAreQuoted)
     const QString table = QStringLiteral("Odd Tab.le");
     for (const QString &s : engine->keyedTable(engine->quote(table), defs.join(QStringLiteral(", "))))
         exec(s);
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write("order,Sel ect,MiXed,dot.col,\xc3\xbcml\r\na,b,c,d,e\r\nf,g,h,i,j\r\n");
-    in.close();
+    writeFile("order,Sel ect,MiXed,dot.col,\xc3\xbcml\r\na,b,c,d,e\r\nf,g,h,i,j\r\n");
 
     TTranvexOptions options;
     options.FImportFilename = file;
@@ -236,10 +222,7 @@ TEST_P(TransferCases, OddNamesOfTablesAndColumnsAreQuoted)
     // (The SQLite ODBC driver's catalog functions know no schema.)
     const bool place = std::string(GetParam().name) != "odbc_sqlite";
     options.FImportTable = (place ? engine->place() : QString()) + engine->quote(table);
-    QFile again(file);
-    ASSERT_TRUE(again.open(QIODevice::WriteOnly));
-    again.write("order,Sel ect,MiXed,dot.col,\xc3\xbcml\r\n100,k,l,m,n,o\r\n");
-    again.close();
+    writeFile("order,Sel ect,MiXed,dot.col,\xc3\xbcml\r\n100,k,l,m,n,o\r\n");
     {
         TTranvex engine;
         feedbackOf(engine);
@@ -249,9 +232,6 @@ TEST_P(TransferCases, OddNamesOfTablesAndColumnsAreQuoted)
               (QStringList{QStringLiteral("k|l|m|n|o")}));
 }
 
-} // namespace
-
-namespace {
 
 // A file's fraction of a second lands to the microsecond where the engine
 // keeps it.
@@ -262,10 +242,7 @@ TEST_P(TransferCases, FractionsOfASecondLandWhole)
                                                QStringLiteral("ts %1, tm %2").arg(engine->columnType(ColumnKind::Timestamp),
                                                                                   engine->columnType(ColumnKind::Time))))
         exec(s);
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write(firebird ? "2024-02-29 23:59:58.1234,23:59:58.6543\r\n" : "2024-02-29 23:59:58.123456,23:59:58.654321\r\n");
-    in.close();
+    writeFile(firebird ? "2024-02-29 23:59:58.1234,23:59:58.6543\r\n" : "2024-02-29 23:59:58.123456,23:59:58.654321\r\n");
     TTranvexOptions options;
     options.FImportFilename = file;
     options.FImportTable = QStringLiteral("t");
@@ -280,9 +257,6 @@ TEST_P(TransferCases, FractionsOfASecondLandWhole)
                                    : QStringLiteral("2024-02-29 23:59:58.123456|23:59:58.654321")});
 }
 
-} // namespace
-
-namespace {
 
 // A record the server refuses (a duplicate key) with errors allowed: the
 // records the summary calls committed are the rows the table holds, also
@@ -290,10 +264,7 @@ namespace {
 TEST_P(TransferCases, CommittedRecordsAreTheRowsTheTableHolds)
 {
     exec(QStringLiteral("create table u (k integer not null unique, s %1)").arg(engine->text(10)));
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write("1,a\r\n2,b\r\n2,c\r\n3,d\r\n4,e\r\n");
-    in.close();
+    writeFile("1,a\r\n2,b\r\n2,c\r\n3,d\r\n4,e\r\n");
     TTranvexOptions options;
     options.FImportFilename = file;
     options.FImportTable = QStringLiteral("u");
@@ -310,5 +281,10 @@ TEST_P(TransferCases, CommittedRecordsAreTheRowsTheTableHolds)
         EXPECT_EQ(engine.FRecordsFailedCount, 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransferCases, ::testing::ValuesIn(testEngines()),
+                         [](const ::testing::TestParamInfo<TestEngineEntry> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

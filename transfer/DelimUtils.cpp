@@ -225,9 +225,21 @@ void TDelimRecordReader::skipHeader()
     }
 }
 
-void TDelimRecordReader::split(const QString &record, QStringList &fields) const
+// Raises the record's error when text follows a closing qualifier: as a
+// field of its own it would move every later value into the next column.
+void TDelimRecordReader::split(const QString &record, QStringList &fields, int line) const
 {
-    SplitDelimitedFields(record, FFieldDelimiter, FFieldQualifier, fields, false);
+    qsizetype afterQuote = -1;
+    SplitDelimitedFields(record, FFieldDelimiter, FFieldQualifier, fields, false, afterQuote);
+    if (afterQuote >= 0) {
+        fields.clear();
+        throw ERecordReadError(QStringLiteral("Line %1: text follows the closing %2 of field %3. Put the whole "
+                                              "value in %2 or check the qualifier.")
+                                   .arg(line)
+                                   .arg(FFieldQualifier)
+                                   .arg(afterQuote),
+                               line, false);
+    }
 }
 
 void TDelimRecordReader::Reset()
@@ -250,7 +262,7 @@ void TDelimRecordReader::Reset()
     while (readRecord(record, line)) {
         if (!record.isEmpty()) {
             QStringList fields;
-            split(record, fields);
+            split(record, fields, line);
             FFieldCount = int(fields.size());
             break;
         }
@@ -288,7 +300,7 @@ void TDelimRecordReader::NextRecord()
     }
     ++FRecordIndex;
     FRecordLine = line;
-    split(record, FFields);
+    split(record, FFields, line);
 }
 
 QString TDelimRecordReader::NoRecordsMessage() const

@@ -563,6 +563,20 @@ bool TTranvex::TImportRun::TakeStep(const TFeedItem &item, qint64 fileSize)
 // on the feed's thread.
 void TTranvex::TImportRun::BindRecord(IZRowWriter &row, int record, int line) const
 {
+    // Values past the first record's fields would be lost, and a delimiter
+    // inside a value that split it has moved the others.
+    const QStringList &fields = FReader->Fields();
+    for (qsizetype k = FReader->FieldCount(); k < fields.size(); ++k) {
+        if (!fields.at(k).isEmpty())
+            throw Exception(QStringLiteral("Record %1 (line %2) has %3 fields where the file's first record has %4: "
+                                           "\"%5\" would be lost. Put a value that holds the delimiter in "
+                                           "qualifiers.")
+                                .arg(record)
+                                .arg(line)
+                                .arg(fields.size())
+                                .arg(FReader->FieldCount())
+                                .arg(Elided(fields.at(k))));
+    }
     for (size_t b = 0; b < size_t(FBinds.size()); ++b) {
         const TBindInfo &bind = FBinds.at(qsizetype(b));
         const TBindConversion &conv = FConversions[b];

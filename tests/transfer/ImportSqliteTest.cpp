@@ -255,6 +255,31 @@ TEST_F(ImportSqlite, TimesKeepTheirMicroseconds)
                            QStringLiteral("4|2024-12-31 10:11:12.999999|10:11:12.100200")}));
 }
 
+// A record with more fields than the file's first one (a delimiter left
+// unqualified inside a value): its values beyond the first record's fields
+// would be lost and the others may sit in the wrong columns, so it fails;
+// empty fields beyond them (a trailing delimiter) lose nothing.
+TEST_F(ImportSqlite, ValuesBeyondTheFirstRecordsFieldsFailTheirRecord)
+{
+    exec(QStringLiteral("create table t (n integer, s text)"));
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped ? "mapped by name" : "by position");
+        exec(QStringLiteral("delete from t"));
+        writeInput("1,a\r\n2,Smith, John\r\n3,c,\r\n4,d,,\r\n5,e\r\n");
+        options.FAllowErrors = true;
+        if (mapped)
+            options.FColumnNameList = {QStringLiteral("n"), QStringLiteral("s")};
+        feedback.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1|a"), QStringLiteral("3|c"), QStringLiteral("4|d"),
+                                                QStringLiteral("5|e")}));
+        EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
+                  QStringList{QStringLiteral("  Import Error at record 2 (line 2): Record 2 (line 2) has 3 fields "
+                                             "where the file's first record has 2: \" John\" would be lost. Put a "
+                                             "value that holds the delimiter in qualifiers.")});
+    }
+}
+
 TEST_F(ImportSqlite, ColumnFormatsConvertDatesAndNameTheFailingValue)
 {
     exec(QStringLiteral("create table t (d date, ts timestamp, n integer)"));

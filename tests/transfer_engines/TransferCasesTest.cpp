@@ -242,21 +242,28 @@ TEST_P(TransferCases, FractionsOfASecondLandWhole)
                                                QStringLiteral("ts %1, tm %2").arg(engine->columnType(ColumnKind::Timestamp),
                                                                                   engine->columnType(ColumnKind::Time))))
         exec(s);
-    writeFile(firebird ? "2024-02-29 23:59:58.1234,23:59:58.6543\r\n" : "2024-02-29 23:59:58.123456,23:59:58.654321\r\n");
-    TTranvexOptions options;
-    options.FImportFilename = file;
-    options.FImportTable = QStringLiteral("t");
-    options.FColumnNameList = {QStringLiteral("ts"), QStringLiteral("tm")};
-    {
-        TTranvex engine;
-        feedbackOf(engine);
-        EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
+    const QByteArray line = firebird ? "2024-02-29 23:59:58.1234,23:59:58.6543\r\n"
+                                     : "2024-02-29 23:59:58.123456,23:59:58.654321\r\n";
+    const QString landed = firebird ? QStringLiteral("2024-02-29 23:59:58.123400|23:59:58.654300")
+                                    : QStringLiteral("2024-02-29 23:59:58.123456|23:59:58.654321");
+    // One record goes alone; many go together where the engine groups them.
+    for (const int count : {1, 300}) {
+        SCOPED_TRACE(count);
+        exec(QStringLiteral("delete from t"));
+        writeFile(line.repeated(count));
+        TTranvexOptions options;
+        options.FImportFilename = file;
+        options.FImportTable = QStringLiteral("t");
+        options.FColumnNameList = {QStringLiteral("ts"), QStringLiteral("tm")};
+        {
+            TTranvex engine;
+            feedbackOf(engine);
+            EXPECT_TRUE(engine.RunImport(*conn, options)) << lines.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(rows(QStringLiteral("select distinct ts, tm from t")), QStringList{landed});
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from t")), QStringList{QString::number(count)});
     }
-    EXPECT_EQ(rows(QStringLiteral("select ts, tm from t")),
-              QStringList{firebird ? QStringLiteral("2024-02-29 23:59:58.123400|23:59:58.654300")
-                                   : QStringLiteral("2024-02-29 23:59:58.123456|23:59:58.654321")});
 }
-
 
 // A record the server refuses (a duplicate key) with errors allowed: the
 // records the summary calls committed are the rows the table holds, also

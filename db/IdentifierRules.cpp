@@ -1,6 +1,7 @@
 #include "db/IdentifierRules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,29 @@ QStringList splitAtDots(const QString &text, QChar open, QChar close)
     }
     parts.append(part);
     return parts;
+}
+
+// The parts of a written name between the dots outside quotes: the last is
+// ATable, the one before it ASchema.
+void parseName(const QString &input, QChar open, QChar close, QString &schema, QString &table)
+{
+    schema.clear();
+    table.clear();
+    const QString text = input.trimmed();
+    if (text.isEmpty())
+        return;
+    const QStringList parts = splitAtDots(text, open, close);
+    table = parts.last().trimmed();
+    if (parts.size() >= 2)
+        schema = parts.at(parts.size() - 2).trimmed();
+}
+
+// The opening and the closing quote of a delimiter (double quotes for none).
+std::pair<QChar, QChar> quoteChars(const QString &delim)
+{
+    if (delim.isEmpty())
+        return {u'"', u'"'};
+    return {delim.front(), delim.back()};
 }
 
 } // namespace
@@ -137,10 +161,15 @@ bool TIdentifierRules::IsQuotedIdentifier(const QString &AText) const
            && AText.back() == QuoteDelim.back();
 }
 
+void TIdentifierRules::ParseWrittenName(const QString &AWritten, QString &ASchema, QString &ATable) const
+{
+    const auto [open, close] = quoteChars(QuoteDelim);
+    parseName(AWritten, open, close, ASchema, ATable);
+}
+
 QString TIdentifierRules::QuoteWrittenName(const QString &AWritten) const
 {
-    const QChar open = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.front();
-    const QChar close = QuoteDelim.isEmpty() ? QChar(u'"') : QuoteDelim.back();
+    const auto [open, close] = quoteChars(QuoteDelim);
     QStringList parts = splitAtDots(AWritten, open, close);
     for (QString &p : parts) {
         p = p.trimmed();
@@ -160,13 +189,5 @@ QString TIdentifierRules::IdentQuote(const QString &AInput, TCaseChange ACaseCha
 
 void ParseIdentName(const QString &AInput, QString &ASchema, QString &ATable)
 {
-    ASchema.clear();
-    ATable.clear();
-    const QString text = AInput.trimmed();
-    if (text.isEmpty())
-        return;
-    const QStringList parts = splitAtDots(text, u'"', u'"');
-    ATable = parts.last().trimmed();
-    if (parts.size() >= 2)
-        ASchema = parts.at(parts.size() - 2).trimmed();
+    parseName(AInput, u'"', u'"', ASchema, ATable);
 }

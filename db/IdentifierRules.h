@@ -50,6 +50,9 @@ struct TIdentifierRules
     // reserved word (class 4), never for its case, which the server folds
     // as the user expects.
     QString QuoteWrittenName(const QString &AWritten) const;
+    // As ParseIdentName, with the server's quote delimiter: a "." inside a
+    // part the user quoted does not split it.
+    void ParseWrittenName(const QString &AWritten, QString &ASchema, QString &ATable) const;
     // A name as it is pasted into SQL: quoted when needed (a quoted input is
     // kept), then, when still unquoted, cased by ACaseChange.
     QString IdentQuote(const QString &AInput, TCaseChange ACaseChange) const;

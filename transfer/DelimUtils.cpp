@@ -190,6 +190,14 @@ bool TDelimRecordReader::readRecord(QString &record, int &startLine)
         throw ERecordReadError(QStringLiteral("Line %1: the text is not valid %2. Choose the file's encoding.")
                                    .arg(startLine).arg(encodingText(FEncoding)), startLine, false);
     }
+    // A NUL is no text: in a byte encoding it is the sign of a file written
+    // in UTF-16 without its mark.
+    if (record.contains(QChar(u'\0'))) {
+        record.clear();
+        throw ERecordReadError(
+            QStringLiteral("Line %1: the text holds a NUL character. Choose the file's encoding.").arg(startLine),
+            startLine, false);
+    }
     return true;
 }
 
@@ -217,9 +225,21 @@ void TDelimRecordReader::skipHeader()
     }
 }
 
-void TDelimRecordReader::split(const QString &record, QStringList &fields) const
+// Raises the record's error when text follows a closing qualifier: as a
+// field of its own it would move every later value into the next column.
+void TDelimRecordReader::split(const QString &record, QStringList &fields, int line) const
 {
-    SplitDelimitedFields(record, FFieldDelimiter, FFieldQualifier, fields, false);
+    qsizetype afterQuote = -1;
+    SplitDelimitedFields(record, FFieldDelimiter, FFieldQualifier, fields, false, afterQuote);
+    if (afterQuote >= 0) {
+        fields.clear();
+        throw ERecordReadError(QStringLiteral("Line %1: text follows the closing %2 of field %3. Put the whole "
+                                              "value in %2 or check the qualifier.")
+                                   .arg(line)
+                                   .arg(FFieldQualifier)
+                                   .arg(afterQuote),
+                               line, false);
+    }
 }
 
 void TDelimRecordReader::Reset()
@@ -242,7 +262,7 @@ void TDelimRecordReader::Reset()
     while (readRecord(record, line)) {
         if (!record.isEmpty()) {
             QStringList fields;
-            split(record, fields);
+            split(record, fields, line);
             FFieldCount = int(fields.size());
             break;
         }
@@ -280,7 +300,7 @@ void TDelimRecordReader::NextRecord()
     }
     ++FRecordIndex;
     FRecordLine = line;
-    split(record, FFields);
+    split(record, FFields, line);
 }
 
 QString TDelimRecordReader::NoRecordsMessage() const

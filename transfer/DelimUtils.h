@@ -125,7 +125,7 @@ private:
     bool readRecord(QString &record, int &startLine);
     void skipHeader();
     void countLines(QStringView text);
-    void split(const QString &record, QStringList &fields) const;
+    void split(const QString &record, QStringList &fields, int line) const;
     [[noreturn]] void fieldIndexError(int needed) const;
 
     std::unique_ptr<TOLByteReader> FFileReader;

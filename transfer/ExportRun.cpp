@@ -132,6 +132,9 @@ void TTranvex::TExportRun::OpenQuery()
         throw;
     }
     FOpened = true;
+    // A statement that ran without a result set leaves nothing to write.
+    if (FQuery.fieldCount() == 0)
+        throw Exception(QStringLiteral("The export query gives no result set to write."));
 }
 
 // --- the file ----------------------------------------------------------------
@@ -187,7 +190,10 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
 {
     const int columns = FQuery.fieldCount();
     for (int c = 0; c < columns; ++c) {
-        FTypes.push_back(FQuery.field(c).dataType());
+        // A single-precision column holds its values in doubles: its type
+        // says that the digits of a single suffice.
+        const TZField &field = FQuery.field(c);
+        FTypes.push_back(field.sqlType() == stFloat ? ftSingle : field.dataType());
         FBinary.push_back(isBinaryField(FTypes.back()));
     }
     if (FAsBytes) {
@@ -195,6 +201,7 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
         return;
     }
     const TZCellTextFormatter texts(FQuery.formats());
+    const TExportFloatText floats(FQuery.formats());
     FQuery.readForward([&](const TZRowCache &rows, int row) {
         for (int c = 0; c < columns; ++c) {
             const TZCell cell = rows.cell(row, c);
@@ -203,6 +210,8 @@ void TTranvex::TExportRun::WriteRows(TOLBufferedWriter &writer)
                 ;
             else if (FBinary[size_t(c)] || cell.kind() == TZCellKind::Bytes)
                 text = HexText(cell.byteView());
+            else if (cell.kind() == TZCellKind::Double)
+                text = floats.text(cell.toDouble(), FTypes[size_t(c)]);
             else
                 text = texts.toText(cell, FTypes[size_t(c)]);
             AddValue(text, FQualified && (FOptions.FQualifyAllFields || FRule->NeedsQualifier(text, columns == 1)));

@@ -6,6 +6,10 @@
 #include "db/access/ZRowCache.h"
 #include "db/access/ZTemporal.h"
 
+#include "core/format/DecimalDigits.h"
+
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -88,6 +92,27 @@ const QByteArray &nameAt(const QByteArrayList &names, int index)
 }
 
 } // namespace
+
+TExportFloatText::TExportFloatText(const TZFormats &formats)
+    : FLayout(QString(), formats.displayTimestamp.locale)
+{
+}
+
+QString TExportFloatText::text(double value, TFieldType type) const
+{
+    if (!std::isfinite(value))
+        return FLayout.format(value);
+    char digits[64];
+    const float single = float(value);
+    const std::to_chars_result written = type == ftSingle && double(single) == value
+        ? std::to_chars(digits, digits + sizeof digits, single)
+        : std::to_chars(digits, digits + sizeof digits, value);
+    TDecimalDigits shortest;
+    if (written.ec != std::errc()
+        || !TDecimalDigits::fromText(QString::fromLatin1(digits, written.ptr - digits), shortest))
+        return FLayout.format(value);
+    return FLayout.format(shortest);
+}
 
 // A compiled display format that writes UTF-8: the formatter's own tokens,
 // with their texts and the names encoded once.
@@ -188,6 +213,7 @@ private:
 
 TExportUtf8Text::TExportUtf8Text(const TZFormats &formats)
     : FTexts(formats)
+    , FFloats(formats)
     , FDate(std::make_unique<TDateFormat>(formats.displayDate))
     , FTime(std::make_unique<TDateFormat>(formats.displayTime))
     , FTimestamp(std::make_unique<TDateFormat>(formats.displayTimestamp))
@@ -217,6 +243,9 @@ void TExportUtf8Text::append(const TZCell &cell, TFieldType type, bool binary, Q
         return;
     case TZCellKind::UInt64:
         appendPaddedDigits(out, cell.toUInt64(), 1);
+        return;
+    case TZCellKind::Double:
+        out.append(FFloats.text(cell.toDouble(), type).toLatin1());
         return;
     case TZCellKind::Date:
     case TZCellKind::Time:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/NumberFormat.h"
 #include "db/access/ZTypes.h"
 #include "db/access/ZValueConverter.h"
 
@@ -13,13 +14,29 @@ class TZCell;
 
 namespace Tranvex {
 
+// A floating-point value as the export writes it: the fewest digits that
+// read back as the same number (a single-precision column's value as that
+// single), laid out as a number's display text is, with the display
+// locale's decimal separator. A display text of fifteen digits would change
+// the value that an import of the file stores.
+class TExportFloatText
+{
+public:
+    explicit TExportFloatText(const TZFormats &formats);
+    QString text(double value, TFieldType type) const;
+
+private:
+    TNumberFormat FLayout;
+};
+
 // A held value's text as the export writes it, appended in UTF-8 to a byte
 // buffer: the display text TZCellTextFormatter gives (empty for NULL), a
 // binary value as upper-case hexadecimal. Integers, Booleans, exact
 // decimals, texts and dates, times and time stamps go straight into the
-// bytes, whatever the display formats hold; floats, and the rare values
-// that are not well-formed text or lie outside the calendar, go through
-// the formatter's QString and come out as it encodes them.
+// bytes, whatever the display formats hold; floats as TExportFloatText
+// writes them; the rare values that are not well-formed text or lie outside
+// the calendar go through the formatter's QString and come out as it
+// encodes them.
 //
 // For the formats of one data set, which must outlive the object.
 // Immutable after construction; one thread at a time.
@@ -41,6 +58,7 @@ private:
     void appendText(const TZCell &cell, QByteArray &out) const;
 
     TZCellTextFormatter FTexts;
+    TExportFloatText FFloats;
     std::unique_ptr<TDateFormat> FDate;
     std::unique_ptr<TDateFormat> FTime;
     std::unique_ptr<TDateFormat> FTimestamp;

@@ -26,6 +26,7 @@ struct TBindConversion
 {
     TFieldType FieldType = ftUnknown;
     bool Text = false;
+    bool Binary = false;     // the value is the hexadecimal text the export writes
     TZFormats Formats;
     QString AppliedFormat;   // empty when the column's format is not applied
     std::unique_ptr<TZTextParser> Parser;   // the formats compiled, for a column that is not text
@@ -75,6 +76,11 @@ const QString kRolledBack = QStringLiteral("Changes of this import were rolled b
 bool IsPostgres(const TZConnection &conn)
 {
     return conn.protocol().startsWith(QLatin1String("postgresql"), Qt::CaseInsensitive);
+}
+
+bool FailureEndsTransaction(const TZConnection &conn)
+{
+    return IsPostgres(conn) || conn.protocol().startsWith(QLatin1String("duckdb"), Qt::CaseInsensitive);
 }
 
 // A mapped name only finds a column: exactly, else the one column that
@@ -149,6 +155,7 @@ TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
     TBindConversion c;
     c.FieldType = fieldTypeOfSqlType(bind.ZSQLType);
     c.Text = isTextSqlType(bind.ZSQLType) || bind.ZSQLType == stUnknown;
+    c.Binary = !c.Text && isBinaryField(c.FieldType);
     c.Formats = base;
     const QString format = bind.BindFormatString.trimmed();
     if (format.isEmpty())
@@ -182,8 +189,37 @@ TBindConversion MakeConversion(const TBindInfo &bind, const TZFormats &base)
 
 void CompileConversion(TBindConversion &c)
 {
-    if (!c.Text)
+    if (!c.Text && !c.Binary)
         c.Parser = std::make_unique<TZTextParser>(c.FieldType, c.Formats);
+}
+
+// The bytes of a value written as hexadecimal digits, two per byte (blanks
+// around it aside); false for any other text.
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+bool HexToBytes(QStringView text, QByteArray &bytes)
+{
+    const QStringView digits = text.trimmed();
+    if (digits.size() % 2 != 0)
+        return false;
+    bytes.resize(digits.size() / 2);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int high = HexDigit(digits[2 * i].unicode());
+        const int low = HexDigit(digits[2 * i + 1].unicode());
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = char(high << 4 | low);
+    }
+    return true;
 }
 
 // Reads the records and converts their values on a thread of its own, a few
@@ -312,6 +348,7 @@ private:
 
 TTranvex::TImportRun::TImportRun(TTranvex &engine, TZConnection &session, TTranvexOptions &options)
     : FEngine(engine), FSession(session), FOptions(options), FPostgres(IsPostgres(session))
+    , FFailureEndsTransaction(FailureEndsTransaction(session))
 {
     FOverall.start();
 }
@@ -369,9 +406,7 @@ void TTranvex::TImportRun::Begin()
     // at the commit points the transfer's settings give, a rollback on failure.
     FOwnTransaction = FSession.autoCommit();
     if (FOwnTransaction) {
-        // A failed statement aborts a PostgreSQL transaction: nothing after
-        // it could be imported.
-        if (FPostgres)
+        if (FFailureEndsTransaction)
             FOptions.FAllowErrors = false;
         FSession.startTransaction();
     }
@@ -528,6 +563,20 @@ bool TTranvex::TImportRun::TakeStep(const TFeedItem &item, qint64 fileSize)
 // on the feed's thread.
 void TTranvex::TImportRun::BindRecord(IZRowWriter &row, int record, int line) const
 {
+    // Values past the first record's fields would be lost, and a delimiter
+    // inside a value that split it has moved the others.
+    const QStringList &fields = FReader->Fields();
+    for (qsizetype k = FReader->FieldCount(); k < fields.size(); ++k) {
+        if (!fields.at(k).isEmpty())
+            throw Exception(QStringLiteral("Record %1 (line %2) has %3 fields where the file's first record has %4: "
+                                           "\"%5\" would be lost. Put a value that holds the delimiter in "
+                                           "qualifiers.")
+                                .arg(record)
+                                .arg(line)
+                                .arg(fields.size())
+                                .arg(FReader->FieldCount())
+                                .arg(Elided(fields.at(k))));
+    }
     for (size_t b = 0; b < size_t(FBinds.size()); ++b) {
         const TBindInfo &bind = FBinds.at(qsizetype(b));
         const TBindConversion &conv = FConversions[b];
@@ -536,6 +585,14 @@ void TTranvex::TImportRun::BindRecord(IZRowWriter &row, int record, int line) co
             row.setNull(bind.ParamIndex);
         } else if (conv.Text) {
             row.setUtf16(bind.ParamIndex, reinterpret_cast<const char16_t *>(v.utf16()), v.size());
+        } else if (conv.Binary) {
+            QByteArray bytes;
+            if (!HexToBytes(v, bytes))
+                RaiseConversionError(bind, conv, v, record, line);
+            if (bytes.isEmpty())
+                row.setNull(bind.ParamIndex);
+            else
+                row.setBytes(bind.ParamIndex, bytes.constData(), bytes.size());
         } else {
             try {
                 conv.Parser->write(v, row, bind.ParamIndex);
@@ -586,8 +643,9 @@ bool TTranvex::TImportRun::SendBatch()
     return true;
 }
 
-// A record's failure: reported, counted; on PostgreSQL the work since the
-// last commit is rolled back. False when the run must stop.
+// A record's failure: reported, counted; where a failure ends the
+// transaction (PostgreSQL, DuckDB) the work since the last commit is rolled
+// back. False when the run must stop.
 bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::exception_ptr &error)
 {
     bool connectionLost = false;
@@ -604,7 +662,7 @@ bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::excepti
         return false;
     }
     FEngine.SendFeedback(message, fbInfo);
-    if (FPostgres && FTransactionOpen) {
+    if (FFailureEndsTransaction && FTransactionOpen) {
         FOptions.FAllowErrors = false;
         RollbackWork();
         // A session in manual mode begins its next transaction itself.

@@ -98,6 +98,9 @@ private:
     TZConnection &FSession;
     TTranvexOptions &FOptions;
     const bool FPostgres;
+    // A failed statement ends the whole transaction (PostgreSQL, DuckDB):
+    // nothing after it in the transaction could be imported.
+    const bool FFailureEndsTransaction;
     QElapsedTimer FOverall;
     QElapsedTimer FProgress;
 

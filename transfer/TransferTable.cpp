@@ -26,7 +26,7 @@ TTransferTable LoadTransferTable(TZConnection &conn, const QString &written)
     TTransferTable dest;
     dest.Rules = TIdentifierRules::FromDatabaseInfo(conn.databaseInfo());
     QString schema, table;
-    ParseIdentName(written, schema, table);
+    dest.Rules.ParseWrittenName(written, schema, table);
     if (table.isEmpty())
         throw Exception(QStringLiteral("Import Table is not set."));
     schema = schema.isEmpty() ? QString() : StoredNamePart(schema, dest.Rules);

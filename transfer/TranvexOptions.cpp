@@ -136,10 +136,15 @@ bool needsIniQuotes(const QString &value)
 
 // A value as the INI file holds it (see isIniQuoted). A line break cannot
 // stand in a line of the file: such a value is refused, never cut.
+[[noreturn]] void refuseLineBreak(const QString &key)
+{
+    throw Exception(QStringLiteral("The value of %1 holds a line break and cannot be saved.").arg(key));
+}
+
 QString valueForFile(const QString &key, const QString &value)
 {
     if (hasLineBreak(value))
-        throw Exception(QStringLiteral("The value of %1 holds a line break and cannot be saved.").arg(key));
+        refuseLineBreak(key);
     return needsIniQuotes(value) ? QuotedStr(value, u'"') : value;
 }
 
@@ -150,9 +155,12 @@ QString valueFromFile(const QString &raw)
 
 // Comma text quotes the items that hold blanks or control characters; an item
 // with another space at either end (a no-break space) is quoted as well, so
-// that the INI file does not trim it. Lists are read as plain comma text.
-QString listForFile(const QStringList &items)
+// that the INI file does not trim it. Lists are read as plain comma text. An
+// item with a line break is refused, as a value with one is.
+QString listForFile(const QString &key, const QStringList &items)
 {
+    if (std::any_of(items.begin(), items.end(), hasLineBreak))
+        refuseLineBreak(key);
     const QString text = StringsToCommaText(items);
     if (!edgeSpace(text))
         return text;
@@ -294,8 +302,10 @@ void TTranvexOptions::SaveToIniFile(const QString &AFilename) const
         ini.WriteString(kImport, QStringLiteral("IgnoreFirstLine"), boolText(FImportFileIgnoreFirstLine));
         putValue(kImport, "DestinationTable", FImportTable);
         ini.WriteString(kImport, QStringLiteral("DestinationTableTruncate"), boolText(FImportTableTruncate));
-        ini.WriteString(kImport, QStringLiteral("ColumnNameList"), listForFile(FColumnNameList));
-        ini.WriteString(kImport, QStringLiteral("ColumnFormatList"), listForFile(FColumnFormatList));
+        ini.WriteString(kImport, QStringLiteral("ColumnNameList"),
+                        listForFile(QStringLiteral("ColumnNameList"), FColumnNameList));
+        ini.WriteString(kImport, QStringLiteral("ColumnFormatList"),
+                        listForFile(QStringLiteral("ColumnFormatList"), FColumnFormatList));
         ini.WriteString(kImport, QStringLiteral("RecordsBeforeCommit"), QString::number(FRecordsBeforeCommit));
         ini.WriteString(kImport, QStringLiteral("AllowErrors"), boolText(FAllowErrors));
         break;

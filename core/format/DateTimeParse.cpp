@@ -97,19 +97,22 @@ bool readNumber(QStringView text, qsizetype &pos, int minDigits, int maxDigits, 
     return digits >= minDigits && digits > 0;
 }
 
-// Digits after a decimal point as milliseconds; digits past the third are dropped.
-bool readFraction(QStringView text, qsizetype &pos, int maxDigits, int &msec)
+// Digits after a decimal point as milliseconds and the microseconds past
+// them; digits past the sixth are dropped.
+bool readFraction(QStringView text, qsizetype &pos, int maxDigits, int &msec, int &usec)
 {
     int digits = 0;
-    msec = 0;
+    int micros = 0;
     while (digits < maxDigits && pos < text.size() && isDigit(text[pos])) {
-        if (digits < 3)
-            msec = msec * 10 + (text[pos].unicode() - u'0');
+        if (digits < 6)
+            micros = micros * 10 + (text[pos].unicode() - u'0');
         ++pos;
         ++digits;
     }
-    for (int d = digits; d < 3; ++d)
-        msec *= 10;
+    for (int d = digits; d < 6; ++d)
+        micros *= 10;
+    msec = micros / 1000;
+    usec = micros % 1000;
     return digits > 0;
 }
 
@@ -135,6 +138,7 @@ struct TParts
     int Minute = 0;
     int Second = 0;
     int Msec = 0;
+    int Usec = 0;    // microseconds past Msec
     int AmPm = -1;   // 0 am, 1 pm
 };
 
@@ -171,6 +175,12 @@ TDateTimeParser::TDateTimeParser(const QString &format, const TFormatSettings &s
 
 bool TDateTimeParser::tryParse(const QString &input, QDate &date, QTime &time) const
 {
+    int microseconds = 0;
+    return tryParse(input, date, time, microseconds);
+}
+
+bool TDateTimeParser::tryParse(const QString &input, QDate &date, QTime &time, int &microseconds) const
+{
     const QStringView text = trimmed(input);
     const qsizetype end = text.size();
     const std::vector<TToken> &tokens = FFormat.tokens();
@@ -186,7 +196,7 @@ bool TDateTimeParser::tryParse(const QString &input, QDate &date, QTime &time) c
         const QChar c = text[pos];
         if ((c == u'.' || c == FDecimalSeparator) && !(nextLiteral.size() > 0 && nextLiteral[0] == c)) {
             ++pos;
-            readFraction(text, pos, 9, p.Msec);
+            readFraction(text, pos, 9, p.Msec, p.Usec);
         }
     };
 
@@ -237,7 +247,7 @@ bool TDateTimeParser::tryParse(const QString &input, QDate &date, QTime &time) c
             const bool fullYear = t.Kind == TToken::tkYear4 || (t.Kind == TToken::tkYear2 && !touching);
             const int width = fullYear ? 4 : t.Kind == TToken::tkMsec ? 3 : 2;
             if (t.Kind == TToken::tkMsec && t.Digits >= 3) {
-                if (!readFraction(text, pos, touching ? 3 : 9, p.Msec))
+                if (!readFraction(text, pos, touching ? 3 : 9, p.Msec, p.Usec))
                     return false;
                 continue;
             }
@@ -329,6 +339,7 @@ bool TDateTimeParser::tryParse(const QString &input, QDate &date, QTime &time) c
         return false;
     date = d;
     time = QTime(hour, p.Minute, p.Second, p.Msec);
+    microseconds = p.Usec;
     return true;
 }
 

@@ -45,6 +45,9 @@ public:
 
     // False, leaving Date and Time unchanged, when the text does not fit.
     bool tryParse(const QString &text, QDate &date, QTime &time) const;
+    // The same; `microseconds` takes the fraction's digits past the
+    // milliseconds (0 to 999), which a QTime cannot hold.
+    bool tryParse(const QString &text, QDate &date, QTime &time, int &microseconds) const;
 
 private:
     TDateTimeFormat FFormat;

@@ -9,15 +9,22 @@
 namespace {
 
 // The one field rule of the split routines. `strict` makes an unclosed quote
-// raise even when the quotes are dropped.
+// raise even when the quotes are dropped. `afterQuote`, when given, takes the
+// index of the first field that follows a closing quote directly.
 void splitFields(QStringView text, QStringView delim, QChar quote, bool keepQuotes, bool strict,
-                 QStringList &out)
+                 QStringList &out, qsizetype *afterQuote = nullptr)
 {
     out.clear();
+    if (afterQuote)
+        *afterQuote = -1;
     const qsizetype n = text.size();
     const QChar *const b = text.data();
     qsizetype pos = 0;
+    bool quoteClosedHere = false;
     while (pos < n) {
+        if (quoteClosedHere && afterQuote && *afterQuote < 0)
+            *afterQuote = out.size();
+        quoteClosedHere = false;
         if (text[pos] == quote) {
             if (keepQuotes) {
                 const QChar *p = b + pos;
@@ -29,6 +36,7 @@ void splitFields(QStringView text, QStringView delim, QChar quote, bool keepQuot
                 out << ExtractQuotedStr(text, pos, quote, &closed);
                 if (!closed && strict)
                     SkipQuotedRun(b + start, b + n, quote);   // raises the message of the quote
+                quoteClosedHere = closed;
             }
         } else {
             const qsizetype at = delim.isEmpty() ? -1 : text.indexOf(delim, pos);
@@ -38,6 +46,7 @@ void splitFields(QStringView text, QStringView delim, QChar quote, bool keepQuot
         }
         if (!delim.isEmpty() && text.sliced(pos).startsWith(delim)) {
             pos += delim.size();
+            quoteClosedHere = false;
             if (pos == n)
                 out << QString();
         }
@@ -135,6 +144,12 @@ void SplitDelimitedFields(const QString &Text, const QString &Delimiter, QChar Q
                           QStringList &List, bool KeepQuotes)
 {
     splitFields(Text, Delimiter, Qualifier, KeepQuotes, false, List);
+}
+
+void SplitDelimitedFields(const QString &Text, const QString &Delimiter, QChar Qualifier,
+                          QStringList &List, bool KeepQuotes, qsizetype &TextAfterQuote)
+{
+    splitFields(Text, Delimiter, Qualifier, KeepQuotes, false, List, &TextAfterQuote);
 }
 
 QStringList SplitCommaTextToArray(const QString &Text, bool KeepQuotes)

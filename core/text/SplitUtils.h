@@ -51,6 +51,11 @@ void SplitCommaText(const QString &Text, QStringList &List);
 // delimiter gives the rest of the text as one field.
 void SplitDelimitedFields(const QString &Text, const QString &Delimiter, QChar Qualifier,
                           QStringList &List, bool KeepQuotes);
+// The same; TextAfterQuote receives the 0-based index of the first field
+// that follows a closing qualifier without a delimiter in between (the rule
+// makes that text a field of its own), -1 when there is none.
+void SplitDelimitedFields(const QString &Text, const QString &Delimiter, QChar Qualifier,
+                          QStringList &List, bool KeepQuotes, qsizetype &TextAfterQuote);
 
 // Comma fields with the double quote; an unclosed quote raises "Unterminated
 // double-quoted string" whatever KeepQuotes says.

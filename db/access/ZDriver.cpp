@@ -2,6 +2,7 @@
 
 #include "db/access/ZExceptions.h"
 #include "db/access/ZRowWriters.h"
+#include "db/access/ZTemporal.h"
 
 TZBatchResult IZDriverStatement::executeBatch(const QList<QList<TZBindValue>> &rows)
 {
@@ -38,12 +39,36 @@ QList<QVariantList> IZDriverStatement::fetchAllRows(const QVariantList &values)
     return result.cursor ? ZReadAllRows(*result.cursor) : QList<QVariantList>();
 }
 
+namespace {
+
+// A cell as a bound value. A time or time stamp with a fraction finer than
+// a millisecond, which QTime and QDateTime cannot hold, goes as its SQL text,
+// which every server reads to the microsecond.
+QVariant bindValueOf(const TZCell &cell)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Time:
+        if (cell.microsecondsOfDay() % 1000 != 0)
+            return timeOfDayText(cell.microsecondsOfDay());
+        break;
+    case TZCellKind::Timestamp:
+        if (cell.microsecondsOfDay() % 1000 != 0)
+            return cell.timestamp().toText();
+        break;
+    default:
+        break;
+    }
+    return cell.toVariant();
+}
+
+} // namespace
+
 QList<TZBindValue> TZBatchRows::bindValues(int row) const
 {
     QList<TZBindValue> values;
     values.reserve(qsizetype(columns.size()));
     for (size_t p = 0; p < columns.size(); ++p)
-        values.append(TZBindValue{cell(row, int(p)).toVariant(), types[p], directions[p]});
+        values.append(TZBindValue{bindValueOf(cell(row, int(p))), types[p], directions[p]});
     return values;
 }
 

@@ -435,11 +435,13 @@ void TZTextParser::write(const QString &text, IZRowWriter &writer, int column) c
         const QString trimmedText = t.toString();
         QDate date;
         QTime time;
-        if (!(FFormat && FFormat->tryParse(trimmedText, date, time))
-            && !(FDatePart && FDatePart->tryParse(trimmedText, date, time)))
+        int usec = 0;
+        if (!(FFormat && FFormat->tryParse(trimmedText, date, time, usec))
+            && !(FDatePart && FDatePart->tryParse(trimmedText, date, time, usec)))
             fail(text);
-        // As QDateTime(date, time) holds them: a missing time is midnight.
-        const qint64 micros = time.isValid() ? qint64(time.msecsSinceStartOfDay()) * 1000 : 0;
+        // As QDateTime(date, time) holds them (a missing time is midnight),
+        // with the microseconds the fraction gave.
+        const qint64 micros = time.isValid() ? qint64(time.msecsSinceStartOfDay()) * 1000 + usec : 0;
         if (FType == ftDate)
             writer.setDate(column, date.toJulianDay());
         else if (FType == ftTime)

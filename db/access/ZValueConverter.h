@@ -73,8 +73,9 @@ private:
 // once, and each value goes straight to a row writer (no QVariant). Gives
 // what fromText gives, in the writer's kinds (integers as 64-bit, exact
 // decimals as their canonical text, dates as Julian days, date-times and
-// times to the millisecond the formats read); raises EZConversionError with
-// fromText's message. Immutable after construction; not copyable.
+// times to the microsecond of the fraction the text holds, where fromText
+// stops at the millisecond); raises EZConversionError with fromText's
+// message. Immutable after construction; not copyable.
 class TZTextParser
 {
 public:

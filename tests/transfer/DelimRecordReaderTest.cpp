@@ -351,6 +351,67 @@ TEST(TranvexDelimReader, BytesNotValidInTheEncodingFailTheirRecordOnly)
               "Line 2: the text is not valid code page 1253. Choose the file's encoding.");
 }
 
+// A NUL character is no text: read in a byte encoding it is the sign of a
+// file in another one (UTF-16 without its mark), and stored it would hide
+// the value. Its record fails; the first data record fails the reader.
+TEST(TranvexDelimReader, NulCharactersFailTheirRecord)
+{
+    TDelimRecordReader reader(optionsFor(writeFile(QByteArray("1,a\r\n2,b\0c\r\n3,ok\r\n", 19))), kEngineBuffer);
+    EXPECT_EQ(reader.Fields(), QStringList({"1", "a"}));
+    EXPECT_EQ(raised([&] { reader.NextRecord(); }),
+              "Line 2: the text holds a NUL character. Choose the file's encoding.");
+    reader.NextRecord();
+    EXPECT_EQ(reader.Fields(), QStringList({"3", "ok"}));
+    EXPECT_EQ(reader.RecordIndex(), 3);
+
+    const QString utf16 = QStringLiteral("a,b\r\nc,d\r\n");
+    const QByteArray noMark(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
+    for (const char *encoding : {"Autodetect", "UTF-8", "Ansi"}) {
+        TTranvexOptions o = optionsFor(writeFile(noMark));
+        o.FImportFilenameEncoding = QString::fromLatin1(encoding);
+        EXPECT_EQ(raised([&] { TDelimRecordReader r(o, kEngineBuffer); }),
+                  "Line 1: the text holds a NUL character. Choose the file's encoding.")
+            << encoding;
+    }
+}
+
+// Text after a closing qualifier would be a field of its own and move every
+// later value into the next column: its record fails instead, with its line.
+TEST(TranvexDelimReader, TextAfterAClosingQualifierFailsItsRecord)
+{
+    struct Case
+    {
+        const char *name;
+        QString field;
+        QByteArray file;
+        int line;
+        int field2;
+    };
+    const Case cases[] = {
+        {"text", QStringLiteral("<comma>"), "1,ok,x\r\n2,\"a\"b,c\r\n3,fine,z\r\n", 2, 2},
+        {"a blank", QStringLiteral("<comma>"), "1,ok,x\r\n2,\"a,b\" ,c\r\n3,fine,z\r\n", 2, 2},
+        {"first field", QStringLiteral("<comma>"), "1,ok,x\r\n\"2\"2,a,c\r\n3,fine,z\r\n", 2, 1},
+        {"two-character delimiter", QStringLiteral("::"), "1::ok::x\r\n2::\"a\":b::c\r\n3::fine::z\r\n", 2, 2},
+        {"after a line break inside", QStringLiteral("<comma>"), "1,ok,x\r\n2,\"a\r\nb\"c,d\r\n3,fine,z\r\n", 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTranvexOptions o = optionsFor(writeFile(c.file));
+        o.FFieldDelimiter = c.field;
+        TDelimRecordReader reader(o, kEngineBuffer);
+        EXPECT_EQ(reader.Fields(), QStringList({"1", "ok", "x"}));
+        EXPECT_EQ(raised([&] { reader.NextRecord(); }),
+                  QStringLiteral("Line %1: text follows the closing \" of field %2. Put the whole value in \" "
+                                 "or check the qualifier.")
+                      .arg(c.line)
+                      .arg(c.field2));
+        EXPECT_EQ(reader.RecordIndex(), 2);
+        reader.NextRecord();
+        EXPECT_EQ(reader.Fields(), QStringList({"3", "fine", "z"}));
+        EXPECT_EQ(reader.RecordIndex(), 3);
+    }
+}
+
 TEST(TranvexDelimReader, CreationFailures)
 {
     const QString file = writeFile("a,b\r\n");

@@ -184,6 +184,29 @@ TEST_F(ExportSqlite, WritesBinaryAsUpperCaseHexAndNullAsNothing)
     EXPECT_EQ(inserted, 3);
 }
 
+// A floating-point value is written with every digit it needs to read back
+// as the same number, and no more; in UTF-8 and in the encodings whose lines
+// are made as text.
+TEST_F(ExportSqlite, DoublesKeepEveryDigitTheyNeed)
+{
+    exec(QStringLiteral("create table t (id integer, r real)"));
+    exec(QStringLiteral("insert into t values (1, 1.0 / 3), (2, 0.1), (3, 1e300), (4, -2.5e-300), (5, 4.9e-324), "
+                        "(6, 123456789012345678), (7, 0.30000000000000004), (8, -1.5), (9, 0)"));
+    options.FExportSQL = QStringLiteral("select r from t order by id");
+    const QString expected = QStringLiteral("0.3333333333333333\r\n0.1\r\n1E300\r\n-2.5E-300\r\n5E-324\r\n"
+                                            "1.2345678901234568E17\r\n0.30000000000000004\r\n-1.5\r\n0\r\n");
+    for (const QString &encoding : {QStringLiteral("UTF-8"), QStringLiteral("UTF-16LE")}) {
+        SCOPED_TRACE(encoding.toStdString());
+        options.FExportFileEncoding = encoding;
+        EXPECT_TRUE(runExport()) << raised.toStdString();
+        const QByteArray bytes = output();
+        EXPECT_EQ(encoding == u"UTF-8" ? QString::fromUtf8(bytes)
+                                       : QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                                            (bytes.size() - 2) / 2),
+                  expected);
+    }
+}
+
 TEST_F(ExportSqlite, EncodingsWriteTheirPreambleAndBytes)
 {
     struct Case
@@ -224,6 +247,10 @@ TEST_F(ExportSqlite, FailuresLeaveTheTargetAsItWas)
     const Case cases[] = {
         {"query does not open", QStringLiteral("select * from nope"), QStringLiteral("UTF-8"),
          QStringLiteral("no such table: nope"), {}},
+        // A statement that gives no result set has no columns to write: no
+        // file of one empty line replaces the target.
+        {"statement without a result set", QStringLiteral("create table made (x integer)"), QStringLiteral("UTF-8"),
+         QStringLiteral("The export query gives no result set to write."), {}, 0, QStringLiteral("ColumnNames")},
         {"character ANSI cannot hold", QStringLiteral("select 'a' as a, 'b' as b union all select 'c', 'Ж'"),
          QStringLiteral("ANSI"),
          QStringLiteral("Row 2, column 2: the character \"Ж\" (U+0416) cannot be written in ANSI (Windows-1252). "

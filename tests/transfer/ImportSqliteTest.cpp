@@ -213,6 +213,73 @@ TEST_F(ImportSqlite, NullRulesFollowTheColumnType)
                            QStringLiteral("text|'x'|integer|text|real")}));
 }
 
+// The export writes binary values as hexadecimal digits; the import reads
+// them back as those bytes. A value that is no such text is refused rather
+// than stored as the bytes of its characters.
+TEST_F(ImportSqlite, BinaryColumnsTakeTheHexadecimalTheExportWrites)
+{
+    exec(QStringLiteral("create table t (n integer, b blob)"));
+    writeInput("1,0001FF\r\n2,abcdef\r\n3,\r\n4,[null]\r\n5, 7F \r\n6,xyz\r\n7,ABC\r\n8,0x00\r\n");
+    options.FAllowErrors = true;
+
+    EXPECT_FALSE(run());
+    EXPECT_EQ(committedRows(QStringLiteral("select n, typeof(b), hex(b) from t order by n")),
+              (QStringList{QStringLiteral("1|blob|0001FF"), QStringLiteral("2|blob|ABCDEF"),
+                           QStringLiteral("3|null|"), QStringLiteral("4|null|"), QStringLiteral("5|blob|7F")}));
+    const QString refused = QStringLiteral("Could not convert data. Make sure it is compatible with the column "
+                                           "type.\r\nRecNum: %1  Line: %1  Column: b  Value: \"%2\"");
+    EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
+              (QStringList{
+                  QStringLiteral("  Import Error at record 6 (line 6): ") + refused.arg(6).arg(QStringLiteral("xyz")),
+                  QStringLiteral("  Import Error at record 7 (line 7): ") + refused.arg(7).arg(QStringLiteral("ABC")),
+                  QStringLiteral("  Import Error at record 8 (line 8): ") + refused.arg(8).arg(QStringLiteral("0x00")),
+              }));
+}
+
+// Time stamps and times keep every digit of their fraction down to the
+// microsecond, whether the format names the fraction or not.
+TEST_F(ImportSqlite, TimesKeepTheirMicroseconds)
+{
+    exec(QStringLiteral("create table t (n integer, ts timestamp, tm time)"));
+    writeInput("1,2024-02-29 23:59:58.123456,23:59:58.654321\r\n2,2024-02-29 23:59:58.5,12:00:00.000001\r\n"
+               "3,2024-02-29 23:59:58,01:02:03\r\n");
+    options.FColumnNameList = {QStringLiteral("n"), QStringLiteral("ts"), QStringLiteral("tm")};
+    EXPECT_TRUE(run()) << infos().join(u'\n').toStdString();
+    options.FColumnFormatList = {QString(), QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"), QString()};
+    writeInput("4,31.12.2024 10:11:12.999999,10:11:12.100200\r\n");
+    EXPECT_TRUE(run()) << infos().join(u'\n').toStdString();
+    EXPECT_EQ(committedRows(QStringLiteral("select n, ts || '', tm || '' from t order by n")),
+              (QStringList{QStringLiteral("1|2024-02-29 23:59:58.123456|23:59:58.654321"),
+                           QStringLiteral("2|2024-02-29 23:59:58.500|12:00:00.000001"),
+                           QStringLiteral("3|2024-02-29 23:59:58|01:02:03"),
+                           QStringLiteral("4|2024-12-31 10:11:12.999999|10:11:12.100200")}));
+}
+
+// A record with more fields than the file's first one (a delimiter left
+// unqualified inside a value): its values beyond the first record's fields
+// would be lost and the others may sit in the wrong columns, so it fails;
+// empty fields beyond them (a trailing delimiter) lose nothing.
+TEST_F(ImportSqlite, ValuesBeyondTheFirstRecordsFieldsFailTheirRecord)
+{
+    exec(QStringLiteral("create table t (n integer, s text)"));
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped ? "mapped by name" : "by position");
+        exec(QStringLiteral("delete from t"));
+        writeInput("1,a\r\n2,Smith, John\r\n3,c,\r\n4,d,,\r\n5,e\r\n");
+        options.FAllowErrors = true;
+        if (mapped)
+            options.FColumnNameList = {QStringLiteral("n"), QStringLiteral("s")};
+        feedback.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1|a"), QStringLiteral("3|c"), QStringLiteral("4|d"),
+                                                QStringLiteral("5|e")}));
+        EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
+                  QStringList{QStringLiteral("  Import Error at record 2 (line 2): Record 2 (line 2) has 3 fields "
+                                             "where the file's first record has 2: \" John\" would be lost. Put a "
+                                             "value that holds the delimiter in qualifiers.")});
+    }
+}
+
 TEST_F(ImportSqlite, ColumnFormatsConvertDatesAndNameTheFailingValue)
 {
     exec(QStringLiteral("create table t (d date, ts timestamp, n integer)"));

@@ -439,6 +439,17 @@ TEST(TranvexSpecFile, InvalidDelimiterStaysInvalid)
     EXPECT_EQ(raised([&] { o.SaveToIniFile(path); }),
               "The value of ImportFilename holds a line break and cannot be saved.");
     EXPECT_EQ(fileBytes(path), QByteArray("[General]\r\nSpecType=Import\r\n"));
+    // An item of a list with one (a column named over two lines) would cut
+    // the list at its break.
+    o.FImportFilename = "in.csv";
+    o.FColumnNameList = {"a", "b\r\nb", "c"};
+    EXPECT_EQ(raised([&] { o.SaveToIniFile(path); }),
+              "The value of ColumnNameList holds a line break and cannot be saved.");
+    o.FColumnNameList.clear();
+    o.FColumnFormatList = {"yyyy-mm-dd\rhh:nn"};
+    EXPECT_EQ(raised([&] { o.SaveToIniFile(path); }),
+              "The value of ColumnFormatList holds a line break and cannot be saved.");
+    EXPECT_EQ(fileBytes(path), QByteArray("[General]\r\nSpecType=Import\r\n"));
 }
 
 TEST(TranvexSpecFile, FilesWrittenBeforeReadAsBefore)

@@ -176,15 +176,16 @@ TEST_F(ImportPostgres, ColumnsNamedByReservedWordsAreQuoted)
 }
 
 // The server's text cannot hold a NUL: the record is refused with a clear
-// error, never stored cut at the NUL.
+// error (the reader's, before the server sees it), never stored cut at the
+// NUL.
 TEST_F(ImportPostgres, ATextHoldingANulIsRefusedNotCut)
 {
     other->executeDirect(QStringLiteral("create table %1 (n integer, t text)").arg(table));
     writeInput(QByteArray("1,a\n2,a\0b\n3,c\n", 14));
     runImport(*session);
     EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")),
-              QStringList{QStringLiteral("  Import Error at record 2 (line 2): Parameter 2 contains a NUL character, "
-                                         "which PostgreSQL text cannot hold.")});
+              QStringList{QStringLiteral("  Import Error at record 2 (line 2): Line 2: the text holds a NUL "
+                                         "character. Choose the file's encoding.")});
     EXPECT_EQ(committedRows(QStringLiteral("select count(*) from %1 where n = 2 or t = 'a' and n <> 1").arg(table)),
               QStringList{QStringLiteral("0")});
 }

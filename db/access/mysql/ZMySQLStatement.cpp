@@ -339,17 +339,23 @@ bool appendDate(QByteArray &out, qint64 julianDay)
     return true;
 }
 
-// The time of day to the millisecond, as timeText() writes it.
+// The time of day to the millisecond, as timeText() writes it, or to the
+// microsecond when the value holds a fraction of a millisecond (which the
+// values sent one row to a statement keep as well).
 void appendTime(QByteArray &out, qint64 micros)
 {
-    const quint64 ms = quint64(qBound<qint64>(0, micros, 86399999999LL)) / 1000;
+    const quint64 us = quint64(qBound<qint64>(0, micros, 86399999999LL));
+    const quint64 ms = us / 1000;
     appendPaddedDigits(out, ms / 3600000, 2);
     out.append(':');
     appendPaddedDigits(out, ms / 60000 % 60, 2);
     out.append(':');
     appendPaddedDigits(out, ms / 1000 % 60, 2);
     out.append('.');
-    appendPaddedDigits(out, ms % 1000, 3);
+    if (us % 1000)
+        appendPaddedDigits(out, us % 1000000, 6);
+    else
+        appendPaddedDigits(out, ms % 1000, 3);
 }
 
 // True when `text` is a number as literal() takes it, with no blank around.
@@ -413,6 +419,11 @@ bool appendLiteral(QByteArray &out, const TZMySQLDb &db, const TZCell &cell, TZS
             out.append(' ');
             appendTime(out, cell.microsecondsOfDay());
         }
+        out.append('\'');
+        return true;
+    case TZCellKind::Time:
+        out.append('\'');
+        appendTime(out, cell.microsecondsOfDay());
         out.append('\'');
         return true;
     case TZCellKind::Boolean:

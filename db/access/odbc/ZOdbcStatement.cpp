@@ -186,6 +186,10 @@ TZOdbcStatement::Binding TZOdbcStatement::bindingOf(const TZBindValue &value)
         b.sqlType = SQL_TYPE_DATE;
         b.columnSize = 10;
         store(b.data, s);
+    } else if (type == stTime && !output && !null && v.typeId() == QMetaType::QString) {
+        // A time as text keeps the microseconds a QTime would cut.
+        asText(v.toString(), SQL_TYPE_TIME);
+        b.digits = 6;
     } else if (type == stTime && (null || v.toTime().isValid())) {
         const QTime t = null ? QTime() : v.toTime();
         if (!output && !null && t.msec() != 0) {

@@ -10,7 +10,8 @@
 namespace {
 
 // The text TZSqliteTypes::temporalText gives a date, time or time stamp
-// (milliseconds shown when there are any); false for a year it would
+// (milliseconds shown when there are any, microseconds when the cell holds
+// a fraction of a millisecond, which a QVariant cannot); false for a year it would
 // write otherwise (before 1 or after 9999), which goes that way instead.
 bool appendTemporal(QByteArray &out, const TZCell &cell)
 {
@@ -30,13 +31,17 @@ bool appendTemporal(QByteArray &out, const TZCell &cell)
             return true;
         out.append(' ');
     }
-    const qint64 ms = cell.microsecondsOfDay() / 1000;
+    const qint64 us = cell.microsecondsOfDay();
+    const qint64 ms = us / 1000;
     appendPaddedDigits(out, ms / 3600000, 2);
     out.append(':');
     appendPaddedDigits(out, ms / 60000 % 60, 2);
     out.append(':');
     appendPaddedDigits(out, ms / 1000 % 60, 2);
-    if (ms % 1000) {
+    if (us % 1000) {
+        out.append('.');
+        appendPaddedDigits(out, us % 1000000, 6);
+    } else if (ms % 1000) {
         out.append('.');
         appendPaddedDigits(out, ms % 1000, 3);
     }

@@ -74,12 +74,20 @@ const QChar *findLineEnd(const QChar *p, const QChar *e)
     return p;
 }
 
-// The star-slash that closes a block comment opened at p, or null.
-const QChar *findCommentClose(const QChar *p, const QChar *e)
+// The star-slash that closes a block comment opened at p, or null. Where
+// comments nest, a slash-star inside opens one that closes first.
+const QChar *findCommentClose(const QChar *p, const QChar *e, bool nested = false)
 {
+    int depth = 1;
     for (p += 2; p + 1 < e; ++p) {
-        if (*p == u'*' && p[1] == u'/')
-            return p;
+        if (*p == u'*' && p[1] == u'/') {
+            if (--depth == 0)
+                return p;
+            ++p;
+        } else if (nested && *p == u'/' && p[1] == u'*') {
+            ++depth;
+            ++p;
+        }
     }
     return nullptr;
 }
@@ -194,12 +202,21 @@ const QChar *skipBackquotedName(const QChar *p, const QChar *e)
     throw Exception(QStringLiteral("Unterminated backquoted name."));
 }
 
+// Whether the quote at p opens PostgreSQL's E'...' string: an E that does not
+// end a longer name stands right before it.
+bool opensEscapeString(const QChar *p, const QChar *textStart)
+{
+    if (*p != u'\'' || p == textStart || (p[-1] != u'E' && p[-1] != u'e'))
+        return false;
+    return p - 1 == textStart || !hasClass(p[-2].unicode(), kIdent);
+}
+
 // The position after a string literal of any form starting at p, or p.
 const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *textStart, bool mySql,
-                               bool dollarQuotes = true)
+                               bool dollarQuotes = true, bool postgreSql = false)
 {
     const char16_t c = p->unicode();
-    if (mySql)
+    if (mySql || (postgreSql && opensEscapeString(p, textStart)))
         return c == u'\'' ? skipBackslashQuoted(p, e, unterminatedSingleQuote()) : p;
     if (c == u'$')
         return dollarQuotes ? SkipDollarQuotedLiteral(p, e, textStart) : p;
@@ -208,14 +225,14 @@ const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *text
     return p;
 }
 
-bool isRestOfLineBlank(const QChar *p, const QChar *e, bool mySql)
+bool isRestOfLineBlank(const QChar *p, const QChar *e, bool mySql, bool nested = false)
 {
     while (p < e) {
         const char16_t c = p->unicode();
         if (isLineEnd(c))
             return true;
         if (startsBlockComment(p, e, mySql)) {
-            const QChar *close = findCommentClose(p, e);
+            const QChar *close = findCommentClose(p, e, nested);
             if (!close)
                 throw Exception(QStringLiteral("Unterminated block comment."));
             if (std::any_of(p + 2, close, [](QChar ch) { return isLineEnd(ch.unicode()); }))
@@ -283,6 +300,7 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
     const bool statementEnd = Options & scStatementEnd;
     const bool caseSensitive = Options & scCaseSensitive;
     const bool mySql = Options & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Options & scPostgreSqlSyntax);
     const bool stopAtLineEnd = Options & scStopAtLineEnd;
     const qsizetype wordLength = Word.size();
     const char16_t first = wordLength ? asciiUpper(Word[0].unicode()) : 0;
@@ -293,7 +311,8 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
     auto skipQuotedAt = [&](const QChar *q, const QChar *end, const QChar *textStart, bool delimiterHere) {
         const char16_t ch = q->unicode();
         if (skipLiterals && !delimiterHere) {
-            const QChar *after = skipStringLiteral(q, end, textStart, mySql, !(Options & scNoDollarQuotes));
+            const QChar *after =
+                skipStringLiteral(q, end, textStart, mySql, !(Options & scNoDollarQuotes), postgreSql);
             if (after != q)
                 return after;
         }
@@ -316,7 +335,7 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
         }
         if (skipComments) {
             if (startsBlockComment(p, E, mySql)) {
-                const QChar *close = findCommentClose(p, E);
+                const QChar *close = findCommentClose(p, E, postgreSql);
                 if (!close)
                     throw Exception(QStringLiteral("Unterminated block comment."));
                 p = close + 2;
@@ -361,7 +380,7 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
         if (stopAtLineEnd && isLineEnd(c))
             return p;
         if (statementEnd) {
-            if (c == u';' && isRestOfLineBlank(p + 1, E, mySql))
+            if (c == u';' && isRestOfLineBlank(p + 1, E, mySql, postgreSql))
                 return p;
             ++p;
             continue;
@@ -429,6 +448,45 @@ bool IsRestOfLineBlank(const QChar *P, const QChar *E)
     return !P || isRestOfLineBlank(P, E, false);
 }
 
+const QChar *PassSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules)
+{
+    const QChar *close = findCommentClose(P, E, (Rules & scPostgreSqlSyntax) && !(Rules & scMySqlSyntax));
+    if (!close)
+        throw Exception(QStringLiteral("Unterminated block comment."));
+    return close + 2;
+}
+
+bool HoldsPostgreSqlForms(QStringView Text)
+{
+    const QChar *const start = Text.data();
+    const QChar *const e = start + Text.size();
+    try {
+        for (const QChar *p = start; p < e;) {
+            const QChar *after = p + 1;
+            if (startsBlockComment(p, e, false)) {
+                const QChar *close = findCommentClose(p, e, true);
+                if (!close || close != findCommentClose(p, e))
+                    return true;
+                after = close + 2;
+            } else if (startsLineComment(p, e, false)) {
+                after = findLineEnd(p, e);
+            } else if (*p == u'"') {
+                after = skipDoubleQuotedName(p, e);
+            } else if (opensEscapeString(p, start)) {
+                after = skipBackslashQuoted(p, e, unterminatedSingleQuote());
+                if (std::find(p, after, u'\\') != after)
+                    return true;
+            } else if (const QChar *literalEnd = skipStringLiteral(p, e, start, false); literalEnd != p) {
+                after = literalEnd;
+            }
+            p = after;
+        }
+    } catch (const Exception &) {
+        return true; // unclosed: nothing reads it whole
+    }
+    return false;
+}
+
 QString GetSqlTokenAt(const QChar *P, const QChar *E)
 {
     if (!P || P >= E)
@@ -450,8 +508,10 @@ QString GetSqlTokenAt(const QChar *P, const QChar *E)
     return QString(P, p - P);
 }
 
-QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
+QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options, TSqlScanOptions Rules)
 {
+    const bool mySql = Rules & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
     const bool blankOutStrings = Options & snBlankOutStrings;
     const bool skipRem = Options & snSkipRemLines;
     const bool noBlanks = Options & snNoBlanks;
@@ -480,7 +540,7 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
     const QChar *p = start;
     while (p < e) {
         const char16_t c = p->unicode();
-        const QChar *after = skipStringLiteral(p, e, start, false, !(Options & snNoDollarQuotes));
+        const QChar *after = skipStringLiteral(p, e, start, mySql, !(Options & snNoDollarQuotes), postgreSql);
         if (after != p) {
             if (blankOutStrings)
                 addBlank();
@@ -490,19 +550,29 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
             lineStart = false;
             continue;
         }
-        if (c == u'"') {
-            write(ReadQuotedRun(p, e, u'"'));
+        if (c == u'"' || (mySql && c == u'`')) {
+            const QChar *quoted = p;
+            if (!mySql)
+                p = SkipQuotedRun(p, e, u'"');
+            else if (c == u'"')
+                p = skipBackslashQuoted(p, e, unterminatedDoubleQuote());
+            else
+                p = skipBackquotedName(p, e);
+            write(QStringView(quoted, p));
             lineStart = false;
             continue;
         }
-        if (startsLineComment(p, e, false)) {
+        if (startsLineComment(p, e, mySql, p == start || isLineEnd(p[-1].unicode()))) {
             p = PassLineEnd(p, e);
             addBlank();
             lineStart = true;
             continue;
         }
-        if (startsBlockComment(p, e, false)) {
-            p = PassBlockComment(p, e);
+        if (startsBlockComment(p, e, mySql)) {
+            const QChar *close = findCommentClose(p, e, postgreSql);
+            if (!close)
+                throw Exception(QStringLiteral("Unterminated /* */ style comment."));
+            p = close + 2;
             addBlank();
             lineStart = false;
             continue;
@@ -547,13 +617,14 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
     return result;
 }
 
-QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines)
+QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines,
+                         TSqlScanOptions Rules)
 {
     TSqlNormalizeOptions options;
     options.setFlag(snTrimSemicolons, TrimSemicolons);
     options.setFlag(snBlankOutStrings, BlankOutStrings);
     options.setFlag(snSkipRemLines, SkipRemLines);
-    return NormalizeSqlText(Text, options);
+    return NormalizeSqlText(Text, options, Rules);
 }
 
 void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList &List, bool Pad)
@@ -571,8 +642,10 @@ void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList
         List.append(TSqlWord());
 }
 
-void SplitQuotedWords(const QString &Text, TSqlWordList &List)
+void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions Rules)
 {
+    const bool mySql = Rules & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
     List.clear();
     const QChar *const start = Text.constData();
     const QChar *const e = start + Text.size();
@@ -584,7 +657,13 @@ void SplitQuotedWords(const QString &Text, TSqlWordList &List)
         }
         const qsizetype offset = p - start;
         if (*p == u'\'' || *p == u'"') {
-            List.append({ReadQuotedRun(p, e, *p), offset});
+            if (mySql || (postgreSql && opensEscapeString(p, start))) {
+                const QChar *quoted = p;
+                p = skipBackslashQuoted(p, e, *p == u'"' ? unterminatedDoubleQuote() : unterminatedSingleQuote());
+                List.append({QString(quoted, p - quoted), offset});
+            } else {
+                List.append({ReadQuotedRun(p, e, *p), offset});
+            }
             continue;
         }
         const QChar *wordEnd = p;
@@ -595,17 +674,17 @@ void SplitQuotedWords(const QString &Text, TSqlWordList &List)
     }
 }
 
-void SplitStatementWords(const QString &Text, TSqlWordList &List, int MinCount, bool Raw)
+void SplitStatementWords(const QString &Text, TSqlWordList &List, int MinCount, bool Raw, TSqlScanOptions Rules)
 {
-    SplitQuotedWords(Raw ? Text : StripSqlComments(Text, true, false, false), List);
+    SplitQuotedWords(Raw ? Text : StripSqlComments(Text, true, false, false, Rules), List, Rules);
     while (List.size() < MinCount)
         List.append(TSqlWord());
 }
 
-QStringList SplitStatementWordsArray(const QString &Text, int Count, bool Raw)
+QStringList SplitStatementWordsArray(const QString &Text, int Count, bool Raw, TSqlScanOptions Rules)
 {
     TSqlWordList words;
-    SplitStatementWords(Text, words, 0, Raw);
+    SplitStatementWords(Text, words, 0, Raw, Rules);
     QStringList result;
     result.reserve(words.size());
     for (const TSqlWord &w : words)

@@ -2,9 +2,11 @@
 
 #include "core/text/QuotedRuns.h"
 
+#include <algorithm>
+
 namespace {
 
-enum TScanState { ssNormal, ssSingle, ssDouble, ssQQuoted };
+enum TScanState { ssNormal, ssSingle, ssDouble, ssQQuoted, ssBackquoted };
 
 bool isNameChar(QChar c)
 {
@@ -23,23 +25,67 @@ QChar qCloser(QChar delimiter)
     }
 }
 
+// Whether the quote at p opens PostgreSQL's E'...' string: an E that does not
+// end a longer name stands right before it.
+bool opensEscapeString(const QChar *p, const QChar *begin)
+{
+    if (p == begin || (p[-1] != u'E' && p[-1] != u'e'))
+        return false;
+    return p - 1 == begin || !IsSqlIdentChar(p[-2]);
+}
+
+// Whether "--" at p opens a comment: always under the standard rules; under
+// the MySQL client's only before a blank or a control character, or at the
+// start of a line.
+bool opensLineComment(const QChar *p, const QChar *begin, const QChar *end, bool mySql)
+{
+    if (*p != u'-' || p + 1 >= end || p[1] != u'-')
+        return false;
+    return !mySql || p + 2 >= end || p[2].unicode() <= 0x20 || p == begin || p[-1] == u'\n' || p[-1] == u'\r';
+}
+
 } // namespace
 
-QList<TVarRef> ScanVarRefs(const QString &Text)
+QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
 {
+    const bool mySql = Rules & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
     QList<TVarRef> refs;
     const QChar *const begin = Text.constData();
     const QChar *const end = begin + Text.size();
+
+    // The reference whose first "&" is at p (none when no name follows); the
+    // position after it.
+    auto takeReference = [&](const QChar *p) {
+        const QChar *q = p + 1;
+        const bool isDouble = q < end && *q == u'&';
+        if (isDouble)
+            ++q;
+        const QChar *nameStart = q;
+        while (q < end && isNameChar(*q))
+            ++q;
+        if (q > nameStart) {
+            TVarRef ref;
+            ref.Pos = int(p - begin) + 1;
+            ref.Length = int(q - p);
+            ref.Name = QString(nameStart, q - nameStart);
+            ref.Double = isDouble;
+            refs.append(ref);
+        }
+        return q;
+    };
+
     const QChar *p = begin;
     TScanState state = ssNormal;
     QChar closer;
+    bool escapes = false; // a backslash in the open literal escapes the next character
 
     while (p < end) {
         const QChar c = *p;
         const QChar next = p + 1 < end ? p[1] : QChar();
 
         if (state == ssNormal) {
-            if ((c == u'Q' || c == u'q') && next == u'\'') {
+            if (!mySql && (c == u'Q' || c == u'q') && next == u'\'') {
                 // The delimiter follows the quote; the text may end before it,
                 // which the end-of-text check reports.
                 if (p + 2 >= end) {
@@ -52,17 +98,39 @@ QList<TVarRef> ScanVarRefs(const QString &Text)
                 p += 3;
                 continue;
             }
-            if (c == u'-' && next == u'-') {
-                p = PassLineEnd(p + 2, end);
+            if (opensLineComment(p, begin, end, mySql) || (mySql && c == u'#')) {
+                p = PassLineEnd(p + 1, end);
                 continue;
             }
             if (c == u'/' && next == u'*') {
                 try {
-                    p = PassBlockComment(p, end);
+                    p = PassSqlBlockComment(p, end, Rules);
                 } catch (const Exception &) {
                     throw EVarManagerError(QStringLiteral("Unterminated /* */ style comment."));
                 }
                 continue;
+            }
+            if (c == u'$' && !mySql && !(Rules & scNoDollarQuotes)) {
+                const QChar *after = p;
+                try {
+                    after = SkipDollarQuotedLiteral(p, end, begin);
+                } catch (const Exception &e) {
+                    throw EVarManagerError(e.message());
+                }
+                if (after != p) {
+                    // Quotes in its body are text; references stay live.
+                    const qsizetype tag = std::find(p + 1, after, u'$') + 1 - p;
+                    for (const QChar *q = p + tag; q < after - tag;) {
+                        if (*q == u'\\' && q[1] == u'&')
+                            q += 2;
+                        else if (*q == u'&')
+                            q = takeReference(q);
+                        else
+                            ++q;
+                    }
+                    p = after;
+                    continue;
+                }
             }
         }
         if (state == ssQQuoted && c == closer && next == u'\'') {
@@ -70,13 +138,24 @@ QList<TVarRef> ScanVarRefs(const QString &Text)
             p += 2;
             continue;
         }
+        if (escapes && c == u'\\' && (state == ssSingle || state == ssDouble)) {
+            p = std::min(p + 2, end);
+            continue;
+        }
         if (c == u'\'' && (state == ssNormal || state == ssSingle)) {
+            escapes = state == ssNormal && (mySql || (postgreSql && opensEscapeString(p, begin)));
             state = state == ssNormal ? ssSingle : ssNormal;
             ++p;
             continue;
         }
         if (c == u'"' && (state == ssNormal || state == ssDouble)) {
+            escapes = state == ssNormal && mySql;
             state = state == ssNormal ? ssDouble : ssNormal;
+            ++p;
+            continue;
+        }
+        if (mySql && c == u'`' && (state == ssNormal || state == ssBackquoted)) {
+            state = state == ssNormal ? ssBackquoted : ssNormal;
             ++p;
             continue;
         }
@@ -85,22 +164,7 @@ QList<TVarRef> ScanVarRefs(const QString &Text)
             continue;
         }
         if (c == u'&') {
-            const QChar *q = p + 1;
-            const bool isDouble = q < end && *q == u'&';
-            if (isDouble)
-                ++q;
-            const QChar *nameStart = q;
-            while (q < end && isNameChar(*q))
-                ++q;
-            if (q > nameStart) {
-                TVarRef ref;
-                ref.Pos = int(p - begin) + 1;
-                ref.Length = int(q - p);
-                ref.Name = QString(nameStart, q - nameStart);
-                ref.Double = isDouble;
-                refs.append(ref);
-            }
-            p = q;
+            p = takeReference(p);
             continue;
         }
         ++p;
@@ -110,6 +174,7 @@ QList<TVarRef> ScanVarRefs(const QString &Text)
     case ssSingle: throw EVarManagerError(QStringLiteral("Unterminated single quote string literal."));
     case ssDouble: throw EVarManagerError(QStringLiteral("Unterminated double quote string literal."));
     case ssQQuoted: throw EVarManagerError(QStringLiteral("Unterminated q' type string literal."));
+    case ssBackquoted: throw EVarManagerError(QStringLiteral("Unterminated backquoted name."));
     case ssNormal: break;
     }
     return refs;

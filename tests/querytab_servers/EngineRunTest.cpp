@@ -349,5 +349,40 @@ TEST_P(EngineRun, AReadOnlyProfileIsReadOnlyAtTheServer)
     EXPECT_EQ(gridDataSet(*Tab)->currentValue(0).toInt(), 1) << log().toStdString();
 }
 
+// Each engine's own string and comment forms: a ";" or a quote inside them
+// ends no statement and opens no substitution literal, and what the engine
+// reads as a comment never runs.
+TEST_P(EngineRun, LiteralsAndCommentsAreReadAsTheEngineReadsThem)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    struct Written
+    {
+        QString literal;   // the text it's; "x"
+        QString comment;   // a comment line, maybe holding an insert of the row 2
+        QList<int> rows;   // the rows left in the table
+    };
+    Written written{u"'it''s; \"x\"'"_s, u"/* a /* b */ insert into %1 (a, b) values (2, 'shown');"_s, {1, 2, 3}};
+    if (engine == u"PostgreSQL" || engine == u"DuckDB") {
+        // Block comments nest there, and E'' strings take backslash escapes.
+        written = {u"E'it\\'s; \"x\"'"_s, u"/* a /* b */ insert into %1 (a, b) values (2, 'hidden'); */"_s, {1, 3}};
+    } else if (engine == u"MariaDB") {
+        written = {u"'it\\'s; \"x\"'"_s, u"# it's; insert into %1 (a, b) values (2, 'hidden');"_s, {1, 3}};
+    }
+    run(GetParam().createTable.arg(Table) + u";\ninsert into %1 (a, b) values (1, "_s.arg(Table) + written.literal
+        + u");\n"_s + written.comment.arg(Table) + u"\ninsert into %1 (a, b) values (3, 'after');\n"
+                                                  u"select a, b from %1 order by a;"_s.arg(Table));
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    TZAbstractRODataset *rows = gridDataSet(*Tab);
+    ASSERT_NE(rows, nullptr) << log().toStdString();
+    QList<int> found;
+    for (int r = 1; r <= rows->recordCount(); ++r) {
+        rows->setRecNo(r);
+        found.append(rows->currentValue(0).toInt());
+        if (found.last() == 1)
+            EXPECT_EQ(rows->currentValue(1).toString(), u"it's; \"x\""_s);
+    }
+    EXPECT_EQ(found, written.rows) << log().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRun, ::testing::ValuesIn(kEngines),
                          [](const ::testing::TestParamInfo<Engine> &Info) { return std::string(Info.param.name); });

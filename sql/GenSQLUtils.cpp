@@ -666,6 +666,12 @@ void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions R
             }
             continue;
         }
+        if (mySql && *p == u'`') {
+            const QChar *quoted = p;
+            p = skipBackquotedName(p, e);
+            List.append({QString(quoted, p - quoted), offset});
+            continue;
+        }
         const QChar *wordEnd = p;
         while (wordEnd < e && wordEnd->unicode() > 0x20 && *wordEnd != u'\'' && *wordEnd != u'"')
             ++wordEnd;

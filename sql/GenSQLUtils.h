@@ -152,7 +152,8 @@ void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList
 // word that begins with a single or double quote is read whole as a quoted
 // run (an unclosed one raises), any other word ends at a separator or a quote.
 // Under Rules whose literals take backslash escapes (MySQL's '...' and "...",
-// PostgreSQL's E'...') an escaped quote does not end the run.
+// PostgreSQL's E'...') an escaped quote does not end the run; under MySQL's
+// a `...` name is one word too.
 void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions Rules = {});
 
 // SplitQuotedWords of the one-line form (trailing semicolons removed) unless

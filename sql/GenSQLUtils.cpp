@@ -225,6 +225,21 @@ const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *text
     return p;
 }
 
+// The end of the literal or quoted name `read` passes over at p. Under
+// scLineLiterals (the free text of a script command) only one that closes on
+// its own line counts: else p, its quote being text.
+template <typename Read>
+const QChar *readOnItsLine(const QChar *p, const QChar *e, bool lineLiterals, Read read)
+{
+    if (!lineLiterals)
+        return read(p, e);
+    try {
+        return read(p, findLineEnd(p, e));
+    } catch (const Exception &) {
+        return p;
+    }
+}
+
 bool isRestOfLineBlank(const QChar *p, const QChar *e, bool mySql, bool nested = false)
 {
     while (p < e) {
@@ -510,6 +525,7 @@ QString GetSqlTokenAt(const QChar *P, const QChar *E)
 
 QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options, TSqlScanOptions Rules)
 {
+    const bool lineLiterals = Rules & scLineLiterals;
     const bool mySql = Rules & scMySqlSyntax;
     const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
     const bool blankOutStrings = Options & snBlankOutStrings;
@@ -540,7 +556,9 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options, TSql
     const QChar *p = start;
     while (p < e) {
         const char16_t c = p->unicode();
-        const QChar *after = skipStringLiteral(p, e, start, mySql, !(Options & snNoDollarQuotes), postgreSql);
+        const QChar *after = readOnItsLine(p, e, lineLiterals, [&](const QChar *q, const QChar *end) {
+            return skipStringLiteral(q, end, start, mySql, !(Options & snNoDollarQuotes), postgreSql);
+        });
         if (after != p) {
             if (blankOutStrings)
                 addBlank();
@@ -551,16 +569,17 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options, TSql
             continue;
         }
         if (c == u'"' || (mySql && c == u'`')) {
-            const QChar *quoted = p;
-            if (!mySql)
-                p = SkipQuotedRun(p, e, u'"');
-            else if (c == u'"')
-                p = skipBackslashQuoted(p, e, unterminatedDoubleQuote());
-            else
-                p = skipBackquotedName(p, e);
-            write(QStringView(quoted, p));
-            lineStart = false;
-            continue;
+            after = readOnItsLine(p, e, lineLiterals, [&](const QChar *q, const QChar *end) {
+                if (!mySql)
+                    return SkipQuotedRun(q, end, u'"');
+                return c == u'"' ? skipBackslashQuoted(q, end, unterminatedDoubleQuote()) : skipBackquotedName(q, end);
+            });
+            if (after != p) {
+                write(QStringView(p, after));
+                p = after;
+                lineStart = false;
+                continue;
+            }
         }
         if (startsLineComment(p, e, mySql, p == start || isLineEnd(p[-1].unicode()))) {
             p = PassLineEnd(p, e);
@@ -644,6 +663,7 @@ void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList
 
 void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions Rules)
 {
+    const bool lineLiterals = Rules & scLineLiterals;
     const bool mySql = Rules & scMySqlSyntax;
     const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
     List.clear();
@@ -656,25 +676,25 @@ void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions R
             continue;
         }
         const qsizetype offset = p - start;
-        if (*p == u'\'' || *p == u'"') {
-            if (mySql || (postgreSql && opensEscapeString(p, start))) {
-                const QChar *quoted = p;
-                p = skipBackslashQuoted(p, e, *p == u'"' ? unterminatedDoubleQuote() : unterminatedSingleQuote());
-                List.append({QString(quoted, p - quoted), offset});
-            } else {
-                List.append({ReadQuotedRun(p, e, *p), offset});
+        const QChar *quotedEnd = readOnItsLine(p, e, lineLiterals, [&](const QChar *q, const QChar *end) {
+            if (*q == u'\'' || *q == u'"') {
+                if (mySql || (postgreSql && opensEscapeString(q, start)))
+                    return skipBackslashQuoted(q, end, *q == u'"' ? unterminatedDoubleQuote() : unterminatedSingleQuote());
+                return SkipQuotedRun(q, end, *q);
             }
+            return mySql && *q == u'`' ? skipBackquotedName(q, end) : q;
+        });
+        if (quotedEnd != p) {
+            List.append({QString(p, quotedEnd - p), offset});
+            p = quotedEnd;
             continue;
         }
-        if (mySql && *p == u'`') {
-            const QChar *quoted = p;
-            p = skipBackquotedName(p, e);
-            List.append({QString(quoted, p - quoted), offset});
-            continue;
-        }
+        // A quote that opens nothing (free text) is part of its word.
         const QChar *wordEnd = p;
-        while (wordEnd < e && wordEnd->unicode() > 0x20 && *wordEnd != u'\'' && *wordEnd != u'"')
+        do {
             ++wordEnd;
+        } while (wordEnd < e && wordEnd->unicode() > 0x20
+                 && ((*wordEnd != u'\'' && *wordEnd != u'"') || lineLiterals));
         List.append({QString(p, wordEnd - p), offset});
         p = wordEnd;
     }

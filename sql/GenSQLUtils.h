@@ -136,7 +136,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlNormalizeOptions)
 // comments and line breaks become single blanks, runs of blanks collapse, the
 // result is trimmed of characters at or below U+0020. Literals and quoted names
 // are kept as written. Rules (scMySqlSyntax, scPostgreSqlSyntax) read the
-// literals, quoted names and comments as that engine does. Raises
+// literals, quoted names and comments as that engine does; with scLineLiterals
+// a quote that does not close on its own line is text. Raises
 // "Unterminated /* */ style comment." and the literal messages.
 QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options, TSqlScanOptions Rules = {});
 
@@ -153,7 +154,8 @@ void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList
 // run (an unclosed one raises), any other word ends at a separator or a quote.
 // Under Rules whose literals take backslash escapes (MySQL's '...' and "...",
 // PostgreSQL's E'...') an escaped quote does not end the run; under MySQL's
-// a `...` name is one word too.
+// a `...` name is one word too. With scLineLiterals a quote that does not
+// close on its own line is a character of its word.
 void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions Rules = {});
 
 // SplitQuotedWords of the one-line form (trailing semicolons removed) unless

@@ -249,6 +249,8 @@ public:
 private:
     void SetConst(const QString &AName, const QString &AValue);
     QString Replace(const QString &Text, std::vector<TVarObj> Working, TSqlScanOptions Rules) const;
+    // SqlRules for a statement, with scLineLiterals for a free-text command.
+    TSqlScanOptions statementRules(const QString &Statement) const;
 };
 
 // An SQL*Plus number format as a display format of the grid ("999,999" gives

@@ -75,6 +75,19 @@ QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
         return q;
     };
 
+    // In the free text of a script command (scLineLiterals) a quote opens a
+    // literal only where the same quote closes it on its own line.
+    const bool lineLiterals = Rules & scLineLiterals;
+    auto quoteIsText = [&](const QChar *q, QChar quote) {
+        if (!lineLiterals)
+            return false;
+        for (++q; q < end && *q != u'\n' && *q != u'\r'; ++q) {
+            if (*q == quote)
+                return false;
+        }
+        return true;
+    };
+
     const QChar *p = begin;
     TScanState state = ssNormal;
     QChar closer;
@@ -85,7 +98,7 @@ QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
         const QChar next = p + 1 < end ? p[1] : QChar();
 
         if (state == ssNormal) {
-            if (!mySql && (c == u'Q' || c == u'q') && next == u'\'') {
+            if (!mySql && (c == u'Q' || c == u'q') && next == u'\'' && !quoteIsText(p + 1, u'\'')) {
                 // The delimiter follows the quote; the text may end before it,
                 // which the end-of-text check reports.
                 if (p + 2 >= end) {
@@ -112,10 +125,14 @@ QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
             }
             if (c == u'$' && !mySql && !(Rules & scNoDollarQuotes)) {
                 const QChar *after = p;
+                const QChar *lineEnd = lineLiterals ? std::find_if(p, end, [](QChar ch) {
+                    return ch == u'\n' || ch == u'\r';
+                }) : end;
                 try {
-                    after = SkipDollarQuotedLiteral(p, end, begin);
+                    after = SkipDollarQuotedLiteral(p, lineEnd, begin);
                 } catch (const Exception &e) {
-                    throw EVarManagerError(e.message());
+                    if (!lineLiterals)
+                        throw EVarManagerError(e.message());
                 }
                 if (after != p) {
                     // Quotes in its body are text; references stay live.
@@ -142,19 +159,19 @@ QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
             p = std::min(p + 2, end);
             continue;
         }
-        if (c == u'\'' && (state == ssNormal || state == ssSingle)) {
+        if (c == u'\'' && (state == ssSingle || (state == ssNormal && !quoteIsText(p, c)))) {
             escapes = state == ssNormal && (mySql || (postgreSql && opensEscapeString(p, begin)));
             state = state == ssNormal ? ssSingle : ssNormal;
             ++p;
             continue;
         }
-        if (c == u'"' && (state == ssNormal || state == ssDouble)) {
+        if (c == u'"' && (state == ssDouble || (state == ssNormal && !quoteIsText(p, c)))) {
             escapes = state == ssNormal && mySql;
             state = state == ssNormal ? ssDouble : ssNormal;
             ++p;
             continue;
         }
-        if (mySql && c == u'`' && (state == ssNormal || state == ssBackquoted)) {
+        if (mySql && c == u'`' && (state == ssBackquoted || (state == ssNormal && !quoteIsText(p, c)))) {
             state = state == ssNormal ? ssBackquoted : ssNormal;
             ++p;
             continue;

@@ -23,7 +23,8 @@
 //   $$...$$ and $tag$...$tag$ literals (references live inside; not with
 //   scNoDollarQuotes, for texts that are no SQL), and under
 //   PostgreSQL's nested block comments and E'...' strings with backslash
-//   escapes.
+//   escapes. With scLineLiterals (the free text of PROMPT, PAUSE and HOST) a
+//   quote opens a literal only where the same quote closes on its own line.
 //
 // Errors raise EVarManagerError: "Unterminated /* */ style comment.",
 // "Unterminated single quote string literal.", "Unterminated double quote

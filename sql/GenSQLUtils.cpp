@@ -730,6 +730,18 @@ bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength)
     return StartsWithPCharIgnoreCase(Word.data(), Word.data() + Word.size(), Keyword.first(length));
 }
 
+TSqlScanOptions StatementScanRules(QStringView Statement, TSqlScanOptions Rules)
+{
+    const QChar *const end = Statement.data() + Statement.size();
+    const QChar *first = nullptr;
+    try {
+        first = SkipSqlBlanks(Statement.data(), end, Rules & (scMySqlSyntax | scPostgreSqlSyntax));
+    } catch (const Exception &) {
+        return Rules; // an unclosed comment: no command follows
+    }
+    return IsFreeTextCommandAt(first, end) ? Rules | scLineLiterals : Rules;
+}
+
 bool IsFreeTextCommandAt(const QChar *P, const QChar *E)
 {
     if (!P || P >= E)

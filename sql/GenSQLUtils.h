@@ -177,6 +177,11 @@ bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength);
 // own line (scLineLiterals): "PROMPT Don't forget" holds no literal.
 bool IsFreeTextCommandAt(const QChar *P, const QChar *E);
 
+// Rules for reading a statement's words or references: with scLineLiterals
+// added when the statement (blanks and comments may come first) is such a
+// command.
+TSqlScanOptions StatementScanRules(QStringView Statement, TSqlScanOptions Rules);
+
 // Index of the first word that abbreviates Keyword, or -1.
 int IndexOfAbbreviatedWord(QStringView Keyword, int MinLength, const QStringList &List);
 int IndexOfAbbreviatedWord(QStringView Keyword, int MinLength, const TSqlWordList &List);

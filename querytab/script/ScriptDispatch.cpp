@@ -2,8 +2,6 @@
 
 #include "sql/GenSQLUtils.h"
 
-#include <algorithm>
-
 namespace {
 
 bool isBareTransactionTail(const QString &word2, const QString &word3)
@@ -34,11 +32,7 @@ TSqlScanOptions SqlScanRulesOf(TZServerProvider Server)
 QStringList ScriptCommandWords(const QString &Statement, int Count, TSqlScanOptions Rules)
 {
     // Apostrophes in the free text of PROMPT, PAUSE and HOST open nothing.
-    const QChar *const start = Statement.constData();
-    const QChar *const end = start + Statement.size();
-    if (IsFreeTextCommandAt(std::find_if(start, end, [](QChar c) { return !IsSqlBlank(c); }), end))
-        Rules |= scLineLiterals;
-    QStringList words = SplitStatementWordsArray(Statement, Count, false, Rules);
+    QStringList words = SplitStatementWordsArray(Statement, Count, false, StatementScanRules(Statement, Rules));
     for (QString &w : words)
         w = UpperCaseCommandWord(w);
     return words;

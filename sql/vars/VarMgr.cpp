@@ -160,20 +160,12 @@ QString TColSettingsObj::GetHeading(const QString &Default) const
 TVarManager::TVarManager() = default;
 TVarManager::~TVarManager() = default;
 
-TSqlScanOptions TVarManager::statementRules(const QString &Statement) const
-{
-    // Apostrophes in the free text of PROMPT, PAUSE and HOST open nothing.
-    const QChar *const start = Statement.constData();
-    const QChar *const first = std::find_if(start, start + Statement.size(), [](QChar c) { return !IsSqlBlank(c); });
-    return IsFreeTextCommandAt(first, start + Statement.size()) ? SqlRules | scLineLiterals : SqlRules;
-}
-
 void TVarManager::MakeVarsFromScript(const QString &aScript)
 {
     VarList.Clear();
     NeedsVars = false;
     BeforeText = aScript;
-    const QList<TVarRef> refs = ScanVarRefs(aScript, statementRules(aScript));
+    const QList<TVarRef> refs = ScanVarRefs(aScript, StatementScanRules(aScript, SqlRules));
     for (const TVarRef &ref : refs) {
         AddScriptVar(ref.Name, ref.Double, ref.Pos);
         NeedsVars = true;
@@ -238,7 +230,7 @@ void TVarManager::MakeAfterText()
         working.push_back(*ConstVarList.Object(i));
     for (int i = 0; i < VarList.Count(); ++i)
         working.push_back(*VarList.Object(i));
-    AfterText = Replace(BeforeText, std::move(working), statementRules(BeforeText));
+    AfterText = Replace(BeforeText, std::move(working), StatementScanRules(BeforeText, SqlRules));
 }
 
 QString TVarManager::GetTemplateString(const QString &ABeforeText) const

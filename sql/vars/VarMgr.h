@@ -146,7 +146,8 @@ public:
     bool NeedsVars = false;
     // How the statements scanned for references are read: the engine's
     // quoting and comment rules (scMySqlSyntax, scPostgreSqlSyntax), as the
-    // script parser read them.
+    // script parser read them; a free-text command's quotes open literals
+    // only on their own line (StatementScanRules).
     TSqlScanOptions SqlRules;
 
     // ---- substitution
@@ -249,8 +250,6 @@ public:
 private:
     void SetConst(const QString &AName, const QString &AValue);
     QString Replace(const QString &Text, std::vector<TVarObj> Working, TSqlScanOptions Rules) const;
-    // SqlRules for a statement, with scLineLiterals for a free-text command.
-    TSqlScanOptions statementRules(const QString &Statement) const;
 };
 
 // An SQL*Plus number format as a display format of the grid ("999,999" gives

@@ -123,6 +123,7 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
     FBaseColumns.resize(n);
     FLob.resize(n);
     FSqlTypes.resize(n);
+    FSessionClock.resize(n);
     std::vector<TZColumnDesc> descs;
     for (const auto &f : fields)
         descs.push_back(f->columnDesc());
@@ -154,6 +155,7 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
         const TZColumnDesc &d = descs[i];
         FLob[i] = isBlobField(d.fieldType) || isMemoField(d.fieldType);
         FSqlTypes[i] = d.sqlType;
+        FSessionClock[i] = d.typeName.compare(u"timestamptz", Qt::CaseInsensitive) == 0;
         const QString label = d.label.toLower();
         const bool repeatedLabel = labels.contains(label);
         labels.insert(label);
@@ -408,7 +410,13 @@ QString TZRowUpdater::whereClause(const TZRowCache &rows, int row, Statement &st
     QStringList terms;
     for (const int f : FKey) {
         const TZCell cell = rows.cell(row, f);
-        const QString column = quote(FBaseColumns[size_t(f)]);
+        QString column = quote(FBaseColumns[size_t(f)]);
+        // The held value is the session's clock time: the row's instant is
+        // compared as that clock time too, so that the two instants of a
+        // repeated hour both match and the row-count check refuses the
+        // change, instead of the server taking the value for one of them.
+        if (FSessionClock[size_t(f)])
+            column = QStringLiteral("CAST(%1 AS timestamp)").arg(column);
         if (cell.isNull())
             terms.append(column + QStringLiteral(" IS NULL"));
         else

@@ -105,6 +105,9 @@ private:
     std::vector<QString> FBaseColumns;   // per field; empty when not editable
     std::vector<bool> FLob;              // per field
     std::vector<TZSQLType> FSqlTypes;    // per field
+    // Per field: a time stamp with a zone held as the session's clock time,
+    // which in the hour a clock repeats stands for two instants.
+    std::vector<bool> FSessionClock;
     std::vector<int> FKey;               // field indexes
     QString FOpenQuote;
     QString FCloseQuote;

@@ -396,6 +396,35 @@ TEST_P(Editing, ZonedTimeStampsOfARepeatedHourChangeNoOtherRow)
                            QStringLiteral("2024-11-03 12:00:00.000000|noon")}));
 }
 
+// A time stamp with a zone written back as it was read keeps its instant,
+// whatever the session's time zone: as the value that finds a row without a
+// key, as a changed value and as the value of an inserted row.
+TEST_P(Editing, ZonedTimeStampsGoBackAsTheInstantsTheyWere)
+{
+    const std::string name = GetParam().name;
+    if (name != "postgres" && name != "odbc_postgres" && name != "duckdb")
+        GTEST_SKIP() << "No time stamp with a zone that follows the session's time zone.";
+    exec(QStringLiteral("create table zoned (ts timestamptz, name %1)").arg(engine->text(10)));
+    exec(QStringLiteral("insert into zoned (ts, name) values ('2024-06-01 12:00:00.25+00', 'a')"));
+    exec(QStringLiteral("set timezone = 'America/New_York'"));
+    auto q = openAll(QStringLiteral("select ts, name from zoned"));
+    ASSERT_TRUE(q->canModify());
+    const QVariant held = q->field(0).value();
+    q->edit();
+    q->field(0).setValue(held);
+    q->field(1).setValue(QStringLiteral("b"));
+    q->post();
+    q->append();
+    q->field(0).setValue(held);
+    q->field(1).setValue(QStringLiteral("c"));
+    q->post();
+    exec(QStringLiteral("set timezone = 'UTC'"));
+    EXPECT_EQ(OLTest::readRows(*conn, QStringLiteral("select ts, name from zoned order by name"),
+                               [](const TZField &f) { return cellText(f.cell()); }),
+              (QStringList{QStringLiteral("2024-06-01 12:00:00.250000|b"),
+                           QStringLiteral("2024-06-01 12:00:00.250000|c")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Editing, ::testing::ValuesIn(testEngines()),
                          [](const ::testing::TestParamInfo<TestEngineEntry> &info) {
                              return std::string(info.param.name);

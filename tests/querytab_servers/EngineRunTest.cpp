@@ -8,6 +8,7 @@
 #include "tests/querytab_gui/RunGridProbe.h"
 
 #include "db/ProtocolInfo.h"
+#include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/firebird/ZFirebirdDriver.h"
 #include "sql/editor/EditorControl.h"
@@ -382,6 +383,28 @@ TEST_P(EngineRun, LiteralsAndCommentsAreReadAsTheEngineReadsThem)
             EXPECT_EQ(rows->currentValue(1).toString(), u"it's; \"x\""_s);
     }
     EXPECT_EQ(found, written.rows) << log().toStdString();
+}
+
+// In auto-commit mode a transaction the script itself begins is ended by
+// the script's own ROLLBACK and COMMIT: what it rolls back is gone, what it
+// commits stays after the session ends.
+TEST_P(EngineRun, AScriptsOwnTransactionEndsWithItsRollbackAndCommit)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    if (engine == u"Firebird" || engine == u"ODBC" || engine == u"DuckDB")
+        GTEST_SKIP() << "The session does not tell whether a statement of its own began a transaction.";
+    ASSERT_TRUE(GetConnManager()->ZConn().autoCommit());
+    run(GetParam().createTable.arg(Table) + u";\nbegin;\ninsert into %1 (a, b) values (1, 'x');\nrollback;\n"
+                                            u"begin;\ninsert into %1 (a, b) values (2, 'y');\ncommit;\n"
+                                            u"select a from %1;"_s.arg(Table));
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    EXPECT_FALSE(GetConnManager()->ZConn().inTransaction());
+    logOnAgain(false);
+    run(u"select a from %1;"_s.arg(Table));
+    TZAbstractRODataset *rows = gridDataSet(*Tab);
+    ASSERT_NE(rows, nullptr) << log().toStdString();
+    ASSERT_EQ(rows->recordCount(), 1) << log().toStdString();
+    EXPECT_EQ(rows->currentValue(0).toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRun, ::testing::ValuesIn(kEngines),

@@ -218,6 +218,10 @@ const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *text
     const char16_t c = p->unicode();
     if (mySql || (postgreSql && opensEscapeString(p, textStart)))
         return c == u'\'' ? skipBackslashQuoted(p, e, unterminatedSingleQuote()) : p;
+    // An E'...' string read from its E (a search may start there).
+    if (postgreSql && (c == u'E' || c == u'e') && e - p > 1 && p[1] == u'\''
+        && (p == textStart || !hasClass(p[-1].unicode(), kIdent)))
+        return skipBackslashQuoted(p + 1, e, unterminatedSingleQuote());
     if (c == u'$')
         return dollarQuotes ? SkipDollarQuotedLiteral(p, e, textStart) : p;
     if (c == u'\'' || c == u'N' || c == u'n' || c == u'Q' || c == u'q')

@@ -317,6 +317,11 @@ TEST(ScriptParser, PostgreSqlNestedCommentsAndEscapeStrings)
          {u"select 1 /* x /* y /* z */ "_qs, u"*/ "_qs, u"*/ as one"_qs, u"select 2"_qs}},
         {u"select E'it\\'s; here', e'\\\\'; select 2;"_qs, {u"select E'it\\'s; here', e'\\\\'"_qs, u"select 2"_qs}, {}},
         {u"select 'a\\'; select 2;"_qs, {u"select 'a\\'"_qs, u"select 2"_qs}, {u"select 'a\\'"_qs, u"select 2"_qs}},
+        // A body of SQL-standard statements is walked word by word.
+        {u"create function f() returns text language sql begin atomic select E'it\\'s; end;'; end; select 2;"_qs,
+         {u"create function f() returns text language sql begin atomic select E'it\\'s; end;'; end"_qs,
+          u"select 2"_qs},
+         {}},
         // Only an E standing alone opens an escape string.
         {u"select type'a\\'; select 2;"_qs, {u"select type'a\\'"_qs, u"select 2"_qs},
          {u"select type'a\\'"_qs, u"select 2"_qs}},

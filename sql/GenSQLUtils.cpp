@@ -467,6 +467,16 @@ bool IsRestOfLineBlank(const QChar *P, const QChar *E)
     return !P || isRestOfLineBlank(P, E, false);
 }
 
+bool OpensEscapeStringAt(const QChar *P, const QChar *TextStart)
+{
+    return opensEscapeString(P, TextStart);
+}
+
+bool StartsSqlLineComment(const QChar *P, const QChar *E, TSqlScanOptions Rules, bool LineStart)
+{
+    return P < E && startsLineComment(P, E, Rules & scMySqlSyntax, LineStart);
+}
+
 const QChar *PassSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules)
 {
     const QChar *close = findCommentClose(P, E, (Rules & scPostgreSqlSyntax) && !(Rules & scMySqlSyntax));

@@ -82,6 +82,15 @@ bool IsSqlTokenStart(QChar c);
 // one) continues that name. Raises "Unterminated dollar-quoted string.".
 const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart);
 
+// Whether the quote at P opens PostgreSQL's E'...' string: an E that does not
+// end a longer name stands right before it (at or after TextStart).
+bool OpensEscapeStringAt(const QChar *P, const QChar *TextStart);
+
+// Whether a line comment opens at P: "--" (under scMySqlSyntax only before a
+// blank or a control character, or where a line starts), and "#" under
+// scMySqlSyntax.
+bool StartsSqlLineComment(const QChar *P, const QChar *E, TSqlScanOptions Rules, bool LineStart);
+
 // The position after the block comment opened at P, with the comments nested
 // in it under scPostgreSqlSyntax. Raises "Unterminated block comment.".
 const QChar *PassSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules);

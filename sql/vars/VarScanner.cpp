@@ -25,25 +25,6 @@ QChar qCloser(QChar delimiter)
     }
 }
 
-// Whether the quote at p opens PostgreSQL's E'...' string: an E that does not
-// end a longer name stands right before it.
-bool opensEscapeString(const QChar *p, const QChar *begin)
-{
-    if (p == begin || (p[-1] != u'E' && p[-1] != u'e'))
-        return false;
-    return p - 1 == begin || !IsSqlIdentChar(p[-2]);
-}
-
-// Whether "--" at p opens a comment: always under the standard rules; under
-// the MySQL client's only before a blank or a control character, or at the
-// start of a line.
-bool opensLineComment(const QChar *p, const QChar *begin, const QChar *end, bool mySql)
-{
-    if (*p != u'-' || p + 1 >= end || p[1] != u'-')
-        return false;
-    return !mySql || p + 2 >= end || p[2].unicode() <= 0x20 || p == begin || p[-1] == u'\n' || p[-1] == u'\r';
-}
-
 } // namespace
 
 QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
@@ -111,7 +92,7 @@ QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
                 p += 3;
                 continue;
             }
-            if (opensLineComment(p, begin, end, mySql) || (mySql && c == u'#')) {
+            if (StartsSqlLineComment(p, end, Rules, p == begin || p[-1] == u'\n' || p[-1] == u'\r')) {
                 p = PassLineEnd(p + 1, end);
                 continue;
             }
@@ -160,7 +141,7 @@ QList<TVarRef> ScanVarRefs(const QString &Text, TSqlScanOptions Rules)
             continue;
         }
         if (c == u'\'' && (state == ssSingle || (state == ssNormal && !quoteIsText(p, c)))) {
-            escapes = state == ssNormal && (mySql || (postgreSql && opensEscapeString(p, begin)));
+            escapes = state == ssNormal && (mySql || (postgreSql && OpensEscapeStringAt(p, begin)));
             state = state == ssNormal ? ssSingle : ssNormal;
             ++p;
             continue;

@@ -72,6 +72,13 @@ protected:
 
     std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
 
+    // Every row of `sql` as the test's session reads it with its time zone UTC.
+    QStringList rowsInUtc(const QString &sql)
+    {
+        exec(QStringLiteral("set timezone = 'UTC'"));
+        return OLTest::readRows(*conn, sql, [](const TZField &f) { return cellText(f.cell()); });
+    }
+
     template <typename F>
     QString errorOf(F f)
     {
@@ -388,9 +395,7 @@ TEST_P(Editing, ZonedTimeStampsOfARepeatedHourChangeNoOtherRow)
     q->edit();
     q->field(1).setValue(QStringLiteral("noon"));
     q->post();
-    exec(QStringLiteral("set timezone = 'UTC'"));
-    EXPECT_EQ(OLTest::readRows(*conn, QStringLiteral("select ts, name from zone order by ts"),
-                               [](const TZField &f) { return cellText(f.cell()); }),
+    EXPECT_EQ(rowsInUtc(QStringLiteral("select ts, name from zone order by ts")),
               (QStringList{QStringLiteral("2024-11-03 05:30:00.000000|same"),
                            QStringLiteral("2024-11-03 06:30:00.000000|same"),
                            QStringLiteral("2024-11-03 12:00:00.000000|noon")}));
@@ -418,9 +423,7 @@ TEST_P(Editing, ZonedTimeStampsGoBackAsTheInstantsTheyWere)
     q->field(0).setValue(held);
     q->field(1).setValue(QStringLiteral("c"));
     q->post();
-    exec(QStringLiteral("set timezone = 'UTC'"));
-    EXPECT_EQ(OLTest::readRows(*conn, QStringLiteral("select ts, name from zoned order by name"),
-                               [](const TZField &f) { return cellText(f.cell()); }),
+    EXPECT_EQ(rowsInUtc(QStringLiteral("select ts, name from zoned order by name")),
               (QStringList{QStringLiteral("2024-06-01 12:00:00.250000|b"),
                            QStringLiteral("2024-06-01 12:00:00.250000|c")}));
 }

@@ -788,10 +788,13 @@ void TZConnManager::TransactionStart()
         ZConn().startTransaction();
 }
 
+// In auto-commit mode only a transaction the session's own statements began
+// (BEGIN, as the server reports it) is open, and the user's COMMIT or
+// ROLLBACK is meant for it.
 void TZConnManager::TransactionCommit()
 {
     TZConnection &conn = ZConn();
-    if (conn.autoCommit())
+    if (conn.autoCommit() && !conn.inTransaction())
         return;
     conn.commit();
     if (!conn.autoCommit() && !conn.inTransaction())
@@ -801,7 +804,7 @@ void TZConnManager::TransactionCommit()
 void TZConnManager::TransactionRollback()
 {
     TZConnection &conn = ZConn();
-    if (conn.autoCommit())
+    if (conn.autoCommit() && !conn.inTransaction())
         return;
     conn.rollback();
     Log(QStringLiteral("Rollback"));

@@ -47,8 +47,11 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
                     if (comma >= 0)
                         text[comma] = u'.';
                 }
-                if (doQuoting)
+                if (doQuoting) {
+                    if (BackslashEscapes)
+                        text.replace(u'\\', QStringLiteral("\\\\"));
                     line += u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+                }
                 else
                     line += text;
             }

@@ -17,7 +17,7 @@
 // "null" (or "default" with UseDefaultForNullFields); in a number column,
 // where the program's decimal separator is a comma, the value's first comma
 // becomes a point; a quoted value is enclosed in single quotes with every
-// single quote inside doubled.
+// single quote inside doubled (and every backslash, with BackslashEscapes).
 class TInsertStmtExport : public TFileExport
 {
 public:
@@ -30,6 +30,9 @@ public:
     // names are written as they are.
     std::function<QString(const QString &)> QuoteColumnName;
     std::function<QString(const QString &)> QuoteTableName;
+    // The connection's string literals take backslash escapes (MySQL and
+    // MariaDB): a backslash in a quoted value is doubled as well.
+    bool BackslashEscapes = false;
 
     // Writes the whole file (see TFileExport for replacing and failures).
     void Execute(const QString &Filename, const QString &TableName);

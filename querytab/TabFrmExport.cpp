@@ -209,6 +209,7 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
             const TIdentifierRules rules = cm->IdentifierRules();
             writer.QuoteColumnName = [rules](const QString &name) { return rules.QuoteIdentifierIfNeeded(name); };
             writer.QuoteTableName = [rules](const QString &name) { return rules.QuoteWrittenName(name); };
+            writer.BackslashEscapes = cm->Connected() && cm->GetDBType() == spMySQL;
         }
         writer.Execute(ExpOptions.Filename, ExpOptions.InsertTableName);
         break;

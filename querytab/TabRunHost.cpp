@@ -8,11 +8,13 @@
 #include "core/dialogs/DialogService.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/options/AppOptionHandler.h"
+#include "db/ZConnMngr.h"
 #include "querytab/SQLErrorDlg.h"
 #include "querytab/StatusPane.h"
 #include "querytab/TabFrm.h"
 #include "querytab/TabInfoInterface.h"
 #include "querytab/run/TrailingBlanks.h"
+#include "querytab/script/ScriptDispatch.h"
 #include "sql/editor/EditorControl.h"
 #include "sql/editor/VarListFrm.h"
 
@@ -58,7 +60,10 @@ void TTabRunHost::PrepareEditorText(bool TrimLines)
     const int topLine = e.TopLine();
     const QString text = e.Text();
     const bool appendLine = e.LineCount() > 0 && !e.LineText(e.LineCount()).isEmpty();
-    const QList<TTextRange> trims = TrimLines ? TrailingBlankRanges(text) : QList<TTextRange>();
+    // Literals and comments as the session's engine reads them.
+    const TZConnManager *cm = GetConnManager();
+    const TSqlScanOptions rules = SqlScanRulesOf(cm && cm->Connected() ? cm->GetDBType() : spUnknown);
+    const QList<TTextRange> trims = TrimLines ? TrailingBlankRanges(text, rules) : QList<TTextRange>();
     if (!appendLine && trims.isEmpty())
         return;
 

@@ -74,12 +74,20 @@ const QChar *findLineEnd(const QChar *p, const QChar *e)
     return p;
 }
 
-// The star-slash that closes a block comment opened at p, or null.
-const QChar *findCommentClose(const QChar *p, const QChar *e)
+// The star-slash that closes a block comment opened at p, or null. Where
+// comments nest, a slash-star inside opens one that closes first.
+const QChar *findCommentClose(const QChar *p, const QChar *e, bool nested = false)
 {
+    int depth = 1;
     for (p += 2; p + 1 < e; ++p) {
-        if (*p == u'*' && p[1] == u'/')
-            return p;
+        if (*p == u'*' && p[1] == u'/') {
+            if (--depth == 0)
+                return p;
+            ++p;
+        } else if (nested && *p == u'/' && p[1] == u'*') {
+            ++depth;
+            ++p;
+        }
     }
     return nullptr;
 }
@@ -194,13 +202,26 @@ const QChar *skipBackquotedName(const QChar *p, const QChar *e)
     throw Exception(QStringLiteral("Unterminated backquoted name."));
 }
 
+// Whether the quote at p opens PostgreSQL's E'...' string: an E that does not
+// end a longer name stands right before it.
+bool opensEscapeString(const QChar *p, const QChar *textStart)
+{
+    if (*p != u'\'' || p == textStart || (p[-1] != u'E' && p[-1] != u'e'))
+        return false;
+    return p - 1 == textStart || !hasClass(p[-2].unicode(), kIdent);
+}
+
 // The position after a string literal of any form starting at p, or p.
 const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *textStart, bool mySql,
-                               bool dollarQuotes = true)
+                               bool dollarQuotes = true, bool postgreSql = false)
 {
     const char16_t c = p->unicode();
-    if (mySql)
+    if (mySql || (postgreSql && opensEscapeString(p, textStart)))
         return c == u'\'' ? skipBackslashQuoted(p, e, unterminatedSingleQuote()) : p;
+    // An E'...' string read from its E (a search may start there).
+    if (postgreSql && (c == u'E' || c == u'e') && e - p > 1 && p[1] == u'\''
+        && (p == textStart || !hasClass(p[-1].unicode(), kIdent)))
+        return skipBackslashQuoted(p + 1, e, unterminatedSingleQuote());
     if (c == u'$')
         return dollarQuotes ? SkipDollarQuotedLiteral(p, e, textStart) : p;
     if (c == u'\'' || c == u'N' || c == u'n' || c == u'Q' || c == u'q')
@@ -208,14 +229,29 @@ const QChar *skipStringLiteral(const QChar *p, const QChar *e, const QChar *text
     return p;
 }
 
-bool isRestOfLineBlank(const QChar *p, const QChar *e, bool mySql)
+// The end of the literal or quoted name `read` passes over at p. Under
+// scLineLiterals (the free text of a script command) only one that closes on
+// its own line counts: else p, its quote being text.
+template <typename Read>
+const QChar *readOnItsLine(const QChar *p, const QChar *e, bool lineLiterals, Read read)
+{
+    if (!lineLiterals)
+        return read(p, e);
+    try {
+        return read(p, findLineEnd(p, e));
+    } catch (const Exception &) {
+        return p;
+    }
+}
+
+bool isRestOfLineBlank(const QChar *p, const QChar *e, bool mySql, bool nested = false)
 {
     while (p < e) {
         const char16_t c = p->unicode();
         if (isLineEnd(c))
             return true;
         if (startsBlockComment(p, e, mySql)) {
-            const QChar *close = findCommentClose(p, e);
+            const QChar *close = findCommentClose(p, e, nested);
             if (!close)
                 throw Exception(QStringLiteral("Unterminated block comment."));
             if (std::any_of(p + 2, close, [](QChar ch) { return isLineEnd(ch.unicode()); }))
@@ -283,6 +319,7 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
     const bool statementEnd = Options & scStatementEnd;
     const bool caseSensitive = Options & scCaseSensitive;
     const bool mySql = Options & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Options & scPostgreSqlSyntax);
     const bool stopAtLineEnd = Options & scStopAtLineEnd;
     const qsizetype wordLength = Word.size();
     const char16_t first = wordLength ? asciiUpper(Word[0].unicode()) : 0;
@@ -293,7 +330,8 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
     auto skipQuotedAt = [&](const QChar *q, const QChar *end, const QChar *textStart, bool delimiterHere) {
         const char16_t ch = q->unicode();
         if (skipLiterals && !delimiterHere) {
-            const QChar *after = skipStringLiteral(q, end, textStart, mySql, !(Options & scNoDollarQuotes));
+            const QChar *after =
+                skipStringLiteral(q, end, textStart, mySql, !(Options & scNoDollarQuotes), postgreSql);
             if (after != q)
                 return after;
         }
@@ -316,7 +354,7 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
         }
         if (skipComments) {
             if (startsBlockComment(p, E, mySql)) {
-                const QChar *close = findCommentClose(p, E);
+                const QChar *close = findCommentClose(p, E, postgreSql);
                 if (!close)
                     throw Exception(QStringLiteral("Unterminated block comment."));
                 p = close + 2;
@@ -361,7 +399,7 @@ const QChar *FindSqlToken(const QChar *P, const QChar *E, QStringView Word, TSql
         if (stopAtLineEnd && isLineEnd(c))
             return p;
         if (statementEnd) {
-            if (c == u';' && isRestOfLineBlank(p + 1, E, mySql))
+            if (c == u';' && isRestOfLineBlank(p + 1, E, mySql, postgreSql))
                 return p;
             ++p;
             continue;
@@ -429,6 +467,55 @@ bool IsRestOfLineBlank(const QChar *P, const QChar *E)
     return !P || isRestOfLineBlank(P, E, false);
 }
 
+bool OpensEscapeStringAt(const QChar *P, const QChar *TextStart)
+{
+    return opensEscapeString(P, TextStart);
+}
+
+bool StartsSqlLineComment(const QChar *P, const QChar *E, TSqlScanOptions Rules, bool LineStart)
+{
+    return P < E && startsLineComment(P, E, Rules & scMySqlSyntax, LineStart);
+}
+
+const QChar *PassSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules)
+{
+    const QChar *close = findCommentClose(P, E, (Rules & scPostgreSqlSyntax) && !(Rules & scMySqlSyntax));
+    if (!close)
+        throw Exception(QStringLiteral("Unterminated block comment."));
+    return close + 2;
+}
+
+bool HoldsPostgreSqlForms(QStringView Text)
+{
+    const QChar *const start = Text.data();
+    const QChar *const e = start + Text.size();
+    try {
+        for (const QChar *p = start; p < e;) {
+            const QChar *after = p + 1;
+            if (startsBlockComment(p, e, false)) {
+                const QChar *close = findCommentClose(p, e, true);
+                if (!close || close != findCommentClose(p, e))
+                    return true;
+                after = close + 2;
+            } else if (startsLineComment(p, e, false)) {
+                after = findLineEnd(p, e);
+            } else if (*p == u'"') {
+                after = skipDoubleQuotedName(p, e);
+            } else if (opensEscapeString(p, start)) {
+                after = skipBackslashQuoted(p, e, unterminatedSingleQuote());
+                if (std::find(p, after, u'\\') != after)
+                    return true;
+            } else if (const QChar *literalEnd = skipStringLiteral(p, e, start, false); literalEnd != p) {
+                after = literalEnd;
+            }
+            p = after;
+        }
+    } catch (const Exception &) {
+        return true; // unclosed: nothing reads it whole
+    }
+    return false;
+}
+
 QString GetSqlTokenAt(const QChar *P, const QChar *E)
 {
     if (!P || P >= E)
@@ -450,8 +537,11 @@ QString GetSqlTokenAt(const QChar *P, const QChar *E)
     return QString(P, p - P);
 }
 
-QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
+QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options, TSqlScanOptions Rules)
 {
+    const bool lineLiterals = Rules & scLineLiterals;
+    const bool mySql = Rules & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
     const bool blankOutStrings = Options & snBlankOutStrings;
     const bool skipRem = Options & snSkipRemLines;
     const bool noBlanks = Options & snNoBlanks;
@@ -480,7 +570,9 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
     const QChar *p = start;
     while (p < e) {
         const char16_t c = p->unicode();
-        const QChar *after = skipStringLiteral(p, e, start, false, !(Options & snNoDollarQuotes));
+        const QChar *after = readOnItsLine(p, e, lineLiterals, [&](const QChar *q, const QChar *end) {
+            return skipStringLiteral(q, end, start, mySql, !(Options & snNoDollarQuotes), postgreSql);
+        });
         if (after != p) {
             if (blankOutStrings)
                 addBlank();
@@ -490,19 +582,30 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
             lineStart = false;
             continue;
         }
-        if (c == u'"') {
-            write(ReadQuotedRun(p, e, u'"'));
-            lineStart = false;
-            continue;
+        if (c == u'"' || (mySql && c == u'`')) {
+            after = readOnItsLine(p, e, lineLiterals, [&](const QChar *q, const QChar *end) {
+                if (!mySql)
+                    return SkipQuotedRun(q, end, u'"');
+                return c == u'"' ? skipBackslashQuoted(q, end, unterminatedDoubleQuote()) : skipBackquotedName(q, end);
+            });
+            if (after != p) {
+                write(QStringView(p, after));
+                p = after;
+                lineStart = false;
+                continue;
+            }
         }
-        if (startsLineComment(p, e, false)) {
+        if (startsLineComment(p, e, mySql, p == start || isLineEnd(p[-1].unicode()))) {
             p = PassLineEnd(p, e);
             addBlank();
             lineStart = true;
             continue;
         }
-        if (startsBlockComment(p, e, false)) {
-            p = PassBlockComment(p, e);
+        if (startsBlockComment(p, e, mySql)) {
+            const QChar *close = findCommentClose(p, e, postgreSql);
+            if (!close)
+                throw Exception(QStringLiteral("Unterminated /* */ style comment."));
+            p = close + 2;
             addBlank();
             lineStart = false;
             continue;
@@ -547,13 +650,14 @@ QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options)
     return result;
 }
 
-QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines)
+QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines,
+                         TSqlScanOptions Rules)
 {
     TSqlNormalizeOptions options;
     options.setFlag(snTrimSemicolons, TrimSemicolons);
     options.setFlag(snBlankOutStrings, BlankOutStrings);
     options.setFlag(snSkipRemLines, SkipRemLines);
-    return NormalizeSqlText(Text, options);
+    return NormalizeSqlText(Text, options, Rules);
 }
 
 void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList &List, bool Pad)
@@ -571,8 +675,11 @@ void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList
         List.append(TSqlWord());
 }
 
-void SplitQuotedWords(const QString &Text, TSqlWordList &List)
+void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions Rules)
 {
+    const bool lineLiterals = Rules & scLineLiterals;
+    const bool mySql = Rules & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
     List.clear();
     const QChar *const start = Text.constData();
     const QChar *const e = start + Text.size();
@@ -583,29 +690,41 @@ void SplitQuotedWords(const QString &Text, TSqlWordList &List)
             continue;
         }
         const qsizetype offset = p - start;
-        if (*p == u'\'' || *p == u'"') {
-            List.append({ReadQuotedRun(p, e, *p), offset});
+        const QChar *quotedEnd = readOnItsLine(p, e, lineLiterals, [&](const QChar *q, const QChar *end) {
+            if (*q == u'\'' || *q == u'"') {
+                if (mySql || (postgreSql && opensEscapeString(q, start)))
+                    return skipBackslashQuoted(q, end, *q == u'"' ? unterminatedDoubleQuote() : unterminatedSingleQuote());
+                return SkipQuotedRun(q, end, *q);
+            }
+            return mySql && *q == u'`' ? skipBackquotedName(q, end) : q;
+        });
+        if (quotedEnd != p) {
+            List.append({QString(p, quotedEnd - p), offset});
+            p = quotedEnd;
             continue;
         }
+        // A quote that opens nothing (free text) is part of its word.
         const QChar *wordEnd = p;
-        while (wordEnd < e && wordEnd->unicode() > 0x20 && *wordEnd != u'\'' && *wordEnd != u'"')
+        do {
             ++wordEnd;
+        } while (wordEnd < e && wordEnd->unicode() > 0x20
+                 && ((*wordEnd != u'\'' && *wordEnd != u'"') || lineLiterals));
         List.append({QString(p, wordEnd - p), offset});
         p = wordEnd;
     }
 }
 
-void SplitStatementWords(const QString &Text, TSqlWordList &List, int MinCount, bool Raw)
+void SplitStatementWords(const QString &Text, TSqlWordList &List, int MinCount, bool Raw, TSqlScanOptions Rules)
 {
-    SplitQuotedWords(Raw ? Text : StripSqlComments(Text, true, false, false), List);
+    SplitQuotedWords(Raw ? Text : StripSqlComments(Text, true, false, false, Rules), List, Rules);
     while (List.size() < MinCount)
         List.append(TSqlWord());
 }
 
-QStringList SplitStatementWordsArray(const QString &Text, int Count, bool Raw)
+QStringList SplitStatementWordsArray(const QString &Text, int Count, bool Raw, TSqlScanOptions Rules)
 {
     TSqlWordList words;
-    SplitStatementWords(Text, words, 0, Raw);
+    SplitStatementWords(Text, words, 0, Raw, Rules);
     QStringList result;
     result.reserve(words.size());
     for (const TSqlWord &w : words)
@@ -623,6 +742,18 @@ bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength)
     if (length > Keyword.size() || Word.size() != length)
         return false;
     return StartsWithPCharIgnoreCase(Word.data(), Word.data() + Word.size(), Keyword.first(length));
+}
+
+TSqlScanOptions StatementScanRules(QStringView Statement, TSqlScanOptions Rules)
+{
+    const QChar *const end = Statement.data() + Statement.size();
+    const QChar *first = nullptr;
+    try {
+        first = SkipSqlBlanks(Statement.data(), end, Rules & (scMySqlSyntax | scPostgreSqlSyntax));
+    } catch (const Exception &) {
+        return Rules; // an unclosed comment: no command follows
+    }
+    return IsFreeTextCommandAt(first, end) ? Rules | scLineLiterals : Rules;
 }
 
 bool IsFreeTextCommandAt(const QChar *P, const QChar *E)

@@ -32,7 +32,9 @@
 // the MySQL client's rules hold instead: backslash escapes in '...' and "...",
 // `...` names, "#" line comments, "--" a comment only before a blank or a
 // control character, /*! and /*M! (versioned code) and /*+ (hints) not
-// comments, and no alternative-quoting or dollar-quoted literals.
+// comments, and no alternative-quoting or dollar-quoted literals. Under
+// scPostgreSqlSyntax (PostgreSQL and DuckDB) a block comment nests, each "/*"
+// inside it needing its own "*/", and an E'...' string takes backslash escapes.
 //
 // Errors raise Exception: "Unterminated block comment.", "Unterminated
 // doublequote string.", "Unterminated dollar-quoted string.", "Unterminated
@@ -45,6 +47,7 @@ enum TSqlScanOption : quint16 {
     scSkipSingleQuoted = 0x0002, // string literals of every form
     scSkipDoubleQuoted = 0x0004, // names in double quotes
     scSkipRemLines = 0x0008,     // REM and REMARK lines
+    scPostgreSqlSyntax = 0x0010, // PostgreSQL's nested block comments and E'...' strings
     scNoIdentBefore = 0x0020,    // a match after an identifier character does not count
     scNoIdentAfter = 0x0040,     // a match followed by an identifier character does not count
     scCaseSensitive = 0x0080,    // compare the word exactly
@@ -78,6 +81,24 @@ bool IsSqlTokenStart(QChar c);
 // and a "$" right after a name character (TextStart tells whether there is
 // one) continues that name. Raises "Unterminated dollar-quoted string.".
 const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar *TextStart);
+
+// Whether the quote at P opens PostgreSQL's E'...' string: an E that does not
+// end a longer name stands right before it (at or after TextStart).
+bool OpensEscapeStringAt(const QChar *P, const QChar *TextStart);
+
+// Whether a line comment opens at P: "--" (under scMySqlSyntax only before a
+// blank or a control character, or where a line starts), and "#" under
+// scMySqlSyntax.
+bool StartsSqlLineComment(const QChar *P, const QChar *E, TSqlScanOptions Rules, bool LineStart);
+
+// The position after the block comment opened at P, with the comments nested
+// in it under scPostgreSqlSyntax. Raises "Unterminated block comment.".
+const QChar *PassSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules);
+
+// Whether the text holds what only scPostgreSqlSyntax reads as it is meant:
+// a block comment nested in another, or an E'...' string with a backslash.
+// Readers of the plain rules (the formatter's layout) leave such text alone.
+bool HoldsPostgreSqlForms(QStringView Text);
 
 // The general scanner. With a word: its first occurrence outside what the
 // options skip. With an empty word: the first token-start character (or what
@@ -123,12 +144,15 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSqlNormalizeOptions)
 // The comparable one-line form behind StripSqlComments and NormalizeSQL:
 // comments and line breaks become single blanks, runs of blanks collapse, the
 // result is trimmed of characters at or below U+0020. Literals and quoted names
-// are kept as written. Raises "Unterminated /* */ style comment." and the
-// literal messages.
-QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options);
+// are kept as written. Rules (scMySqlSyntax, scPostgreSqlSyntax) read the
+// literals, quoted names and comments as that engine does; with scLineLiterals
+// a quote that does not close on its own line is text. Raises
+// "Unterminated /* */ style comment." and the literal messages.
+QString NormalizeSqlText(const QString &Text, TSqlNormalizeOptions Options, TSqlScanOptions Rules = {});
 
 // The one-line form of a statement (see NormalizeSqlText).
-QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines);
+QString StripSqlComments(const QString &Text, bool TrimSemicolons, bool BlankOutStrings, bool SkipRemLines,
+                         TSqlScanOptions Rules = {});
 
 // Up to Count tokens from P appended to List with their offsets from P; with
 // Pad, empty words fill List up to Count.
@@ -137,14 +161,19 @@ void GetLeadingSqlTokens(const QChar *P, const QChar *E, int Count, TSqlWordList
 // List is cleared and receives the words of Text separated by U+0001-U+0020; a
 // word that begins with a single or double quote is read whole as a quoted
 // run (an unclosed one raises), any other word ends at a separator or a quote.
-void SplitQuotedWords(const QString &Text, TSqlWordList &List);
+// Under Rules whose literals take backslash escapes (MySQL's '...' and "...",
+// PostgreSQL's E'...') an escaped quote does not end the run; under MySQL's
+// a `...` name is one word too. With scLineLiterals a quote that does not
+// close on its own line is a character of its word.
+void SplitQuotedWords(const QString &Text, TSqlWordList &List, TSqlScanOptions Rules = {});
 
 // SplitQuotedWords of the one-line form (trailing semicolons removed) unless
 // Raw, then empty words added up to MinCount.
-void SplitStatementWords(const QString &Text, TSqlWordList &List, int MinCount, bool Raw);
+void SplitStatementWords(const QString &Text, TSqlWordList &List, int MinCount, bool Raw,
+                         TSqlScanOptions Rules = {});
 
 // The words SplitStatementWords lists; Count > 0 cuts or pads to exactly Count.
-QStringList SplitStatementWordsArray(const QString &Text, int Count, bool Raw);
+QStringList SplitStatementWordsArray(const QString &Text, int Count, bool Raw, TSqlScanOptions Rules = {});
 
 // True when Word, folded to upper case, equals the first
 // max(MinLength, length of Word) characters of Keyword ("desc" for DESCRIBE
@@ -156,6 +185,11 @@ bool IsAbbreviationOf(QStringView Word, QStringView Keyword, int MinLength);
 // with "$"). A quote in such text opens a literal only where it closes on its
 // own line (scLineLiterals): "PROMPT Don't forget" holds no literal.
 bool IsFreeTextCommandAt(const QChar *P, const QChar *E);
+
+// Rules for reading a statement's words or references: with scLineLiterals
+// added when the statement (blanks and comments may come first) is such a
+// command.
+TSqlScanOptions StatementScanRules(QStringView Statement, TSqlScanOptions Rules);
 
 // Index of the first word that abbreviates Keyword, or -1.
 int IndexOfAbbreviatedWord(QStringView Keyword, int MinLength, const QStringList &List);

@@ -153,6 +153,9 @@ QList<TScriptFormatEdit> FormatScriptStatements(TScriptParser &Parser, const QSt
         const QString original = Script.mid(begin, end - begin);
         if (Parser.MySqlSyntax() && !layoutReadsAsMySql(original))
             continue;
+        // The layout reads comments and literals by the plain rules.
+        if (Parser.PostgreSqlSyntax() && HoldsPostgreSqlForms(original))
+            continue;
         // The laid-out text in the editor's line breaks, laid out again until
         // it lays out as itself: a line end of another style counts in the
         // layout's line lengths.

@@ -77,10 +77,10 @@ bool isWord(QStringView word, QStringView upper)
 
 // The next run of name characters outside comments, literals and quoted names
 // before e; p moves past it. Empty at e.
-QStringView nextWord(const QChar *&p, const QChar *e)
+QStringView nextWord(const QChar *&p, const QChar *e, TSqlScanOptions rules)
 {
     while (p < e) {
-        const QChar *token = FindSqlToken(p, e, {}, scSkipComments | scSkipSingleQuoted | scSkipDoubleQuoted);
+        const QChar *token = FindSqlToken(p, e, {}, rules | scSkipComments | scSkipSingleQuoted | scSkipDoubleQuoted);
         if (!token)
             break;
         const QChar *end = token;
@@ -101,8 +101,9 @@ QStringView nextWord(const QChar *&p, const QChar *e)
 class AtomicBodyWalk
 {
 public:
-    explicit AtomicBodyWalk(const QChar *start)
+    AtomicBodyWalk(const QChar *start, TSqlScanOptions rules)
         : FPos(start)
+        , FRules(rules)
     {
     }
 
@@ -110,7 +111,7 @@ public:
     bool OpenAt(const QChar *Until)
     {
         while (FState != State::NoRoutine) {
-            const QStringView word = nextWord(FPos, Until);
+            const QStringView word = nextWord(FPos, Until, FRules);
             if (word.isEmpty())
                 break;
             step(word);
@@ -155,6 +156,7 @@ private:
     }
 
     const QChar *FPos;
+    const TSqlScanOptions FRules;
     State FState = State::Start;
     bool FAfterBegin = false;
     int FDepth = 0;
@@ -189,7 +191,7 @@ void TScriptParser::Parse()
         delimiter = kLineBreak + QStringLiteral("GO");
         lineMode = true;
     }
-    const TSqlScanOptions extra = scanRules();
+    const TSqlScanOptions extra = ScanRules();
     const QChar *const base = FScriptText.constData();
     const QChar *const e = base + FScriptText.size();
     const qsizetype length = FScriptText.size();
@@ -277,15 +279,17 @@ void TScriptParser::Parse()
     FParseMilliseconds = FParseStopwatch.elapsed();
 }
 
-TSqlScanOptions TScriptParser::scanRules() const
+TSqlScanOptions TScriptParser::ScanRules() const
 {
-    return FMySqlSyntax ? TSqlScanOptions(scMySqlSyntax) : TSqlScanOptions();
+    if (FMySqlSyntax)
+        return scMySqlSyntax;
+    return FPostgreSqlSyntax ? TSqlScanOptions(scPostgreSqlSyntax) : TSqlScanOptions();
 }
 
 const QChar *TScriptParser::findStatementEnd(const QChar *Start, const QChar *E, const QString &Delimiter,
                                              bool LineMode) const
 {
-    TSqlScanOptions rules = scanRules();
+    TSqlScanOptions rules = ScanRules();
     // Quotes in the free text of PROMPT, PAUSE and HOST are mostly
     // apostrophes: only a literal closed on its own line hides a delimiter.
     const bool freeText = IsFreeTextCommandAt(Start, E);
@@ -297,7 +301,7 @@ const QChar *TScriptParser::findStatementEnd(const QChar *Start, const QChar *E,
         | (Delimiter.startsWith(u'"') ? TSqlScanOptions() : TSqlScanOptions(scSkipDoubleQuoted));
     const QChar *found = FindSqlToken(Start, E, Delimiter, options);
     if (found && !freeText && !FMySqlSyntax && Delimiter == kDefaultDelimiter) {
-        AtomicBodyWalk body(Start);
+        AtomicBodyWalk body(Start, ScanRules());
         while (found && body.OpenAt(found))
             found = FindSqlToken(found + 1, E, Delimiter, options);
     }
@@ -309,7 +313,7 @@ qsizetype TScriptParser::StatementEndIn(QStringView Text, const QString &Delimit
     const QChar *const b = Text.data();
     const QChar *const e = b + Text.size();
     const bool lineMode = Delimiter.startsWith(kLineBreak);
-    const QChar *start = SkipSqlBlanks(b, e, scanRules());
+    const QChar *start = SkipSqlBlanks(b, e, ScanRules());
     if (!start)
         return -1;
     const QChar *found = findStatementEnd(start, e, Delimiter, lineMode);
@@ -366,10 +370,10 @@ int TScriptParser::GetStatementIndex(qsizetype CharIndex) const
 
 bool TScriptParser::IsAGoScript(const QString &AScript) const
 {
-    const TSqlScanOptions extra = scanRules() | scSkipSingleQuoted | scSkipDoubleQuoted;
+    const TSqlScanOptions extra = ScanRules() | scSkipSingleQuoted | scSkipDoubleQuoted;
     const QChar *const p = AScript.constData();
     const QChar *const e = p + AScript.size();
-    const TSqlScanOptions rules = scanRules();
+    const TSqlScanOptions rules = ScanRules();
     return findGoLine(p, e, extra) && !FindSqlKeyword(p, e, u"DELIMITER", false, true, true, rules)
         && !FindSqlKeyword(p, e, u"SET TERM", false, true, true, rules);
 }

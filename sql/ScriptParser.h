@@ -58,6 +58,15 @@ public:
     bool MySqlSyntax() const { return FMySqlSyntax; }
     void SetMySqlSyntax(bool Value) { FMySqlSyntax = Value; }
 
+    // Split as PostgreSQL and DuckDB read their text: block comments nest and
+    // E'...' strings take backslash escapes (see scPostgreSqlSyntax). The
+    // MySQL rules win when both are set.
+    bool PostgreSqlSyntax() const { return FPostgreSqlSyntax; }
+    void SetPostgreSqlSyntax(bool Value) { FPostgreSqlSyntax = Value; }
+
+    // The scanner options of these rules (scMySqlSyntax, scPostgreSqlSyntax).
+    TSqlScanOptions ScanRules() const;
+
     void Clear();
     int StatementCount() const { return int(FStatementList.size()); }
     bool Parsed() const { return FParsed; }
@@ -92,7 +101,6 @@ public:
 
 private:
     void Parse();
-    TSqlScanOptions scanRules() const;
     // The delimiter that ends the statement beginning at Start (in line mode
     // the G of its GO line), or null.
     const QChar *findStatementEnd(const QChar *Start, const QChar *E, const QString &Delimiter, bool LineMode) const;
@@ -102,6 +110,7 @@ private:
     bool FParsed = false;
     bool FAutoGoMode = false;
     bool FMySqlSyntax = false;
+    bool FPostgreSqlSyntax = false;
     std::vector<TScriptStatement> FStatementList;
     QElapsedTimer FParseStopwatch;
     qint64 FParseMilliseconds = 0;

@@ -20,6 +20,7 @@ public:
         , n(int(sql.size()))
         , mysql(dialect == TZSqlDialect::MySQL)
         , dollarQuotes(dialect == TZSqlDialect::PostgreSQL || dialect == TZSqlDialect::DuckDB)
+        , nestedComments(dollarQuotes)
     {
     }
 
@@ -86,10 +87,21 @@ private:
         return i;
     }
 
+    // PostgreSQL and DuckDB nest block comments.
     int commentEnd(int i) const
     {
-        const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-        return end < 0 ? n : int(end) + 2;
+        int depth = 1;
+        for (int j = i + 2; j + 1 < n; ++j) {
+            if (s[j] == u'*' && s[j + 1] == u'/') {
+                if (--depth == 0)
+                    return j + 2;
+                ++j;
+            } else if (nestedComments && s[j] == u'/' && s[j + 1] == u'*') {
+                ++depth;
+                ++j;
+            }
+        }
+        return n;
     }
 
     // PostgreSQL's E'…' strings take backslash escapes.
@@ -165,6 +177,7 @@ private:
     const int n;
     const bool mysql;
     const bool dollarQuotes;
+    const bool nestedComments;
 };
 
 int indexOfName(const QStringList &names, const QString &name)

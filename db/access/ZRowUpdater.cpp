@@ -123,6 +123,8 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
     FBaseColumns.resize(n);
     FLob.resize(n);
     FSqlTypes.resize(n);
+    FZoneClock.resize(n);
+    const bool duckDb = TZParamScanner::dialectOfProtocol(FConnection.protocol()) == TZSqlDialect::DuckDB;
     std::vector<TZColumnDesc> descs;
     for (const auto &f : fields)
         descs.push_back(f->columnDesc());
@@ -154,6 +156,10 @@ TZRowUpdater::TZRowUpdater(TZConnection &connection, const std::vector<std::uniq
         const TZColumnDesc &d = descs[i];
         FLob[i] = isBlobField(d.fieldType) || isMemoField(d.fieldType);
         FSqlTypes[i] = d.sqlType;
+        if (d.typeName.compare(u"timestamptz", Qt::CaseInsensitive) == 0)
+            FZoneClock[i] = TZoneClock::Session;
+        else if (duckDb && d.typeName.compare(u"TIMESTAMP WITH TIME ZONE", Qt::CaseInsensitive) == 0)
+            FZoneClock[i] = TZoneClock::Utc;
         const QString label = d.label.toLower();
         const bool repeatedLabel = labels.contains(label);
         labels.insert(label);
@@ -408,15 +414,30 @@ QString TZRowUpdater::whereClause(const TZRowCache &rows, int row, Statement &st
     QStringList terms;
     for (const int f : FKey) {
         const TZCell cell = rows.cell(row, f);
-        const QString column = quote(FBaseColumns[size_t(f)]);
+        QString column = quote(FBaseColumns[size_t(f)]);
+        // The held value is the session's clock time: the row's instant is
+        // compared as that clock time too, so that the two instants of a
+        // repeated hour both match and the row-count check refuses the
+        // change, instead of the server taking the value for one of them.
+        if (FZoneClock[size_t(f)] == TZoneClock::Session)
+            column = QStringLiteral("CAST(%1 AS timestamp)").arg(column);
         if (cell.isNull())
             terms.append(column + QStringLiteral(" IS NULL"));
         else
-            terms.append(column + QStringLiteral(" = ") + statement.add(bindOf(cell, FSqlTypes[size_t(f)])));
+            terms.append(column + QStringLiteral(" = ") + valueMarker(statement, cell, size_t(f)));
     }
     // A table whose every column is a large object has nothing to compare:
     // the row-count check alone keeps the change to one row.
     return terms.isEmpty() ? QStringLiteral("1 = 1") : terms.join(QStringLiteral(" AND "));
+}
+
+QString TZRowUpdater::valueMarker(Statement &statement, const TZCell &cell, size_t f) const
+{
+    const QString marker = statement.add(bindOf(cell, FSqlTypes[f]));
+    // The held clock time is UTC's: so it is written.
+    if (FZoneClock[f] == TZoneClock::Utc)
+        return QStringLiteral("(CAST(%1 AS TIMESTAMP) AT TIME ZONE 'UTC')").arg(marker);
+    return marker;
 }
 
 QString TZRowUpdater::selectList() const
@@ -559,7 +580,7 @@ void TZRowUpdater::insertRow(IZResultOwner *owner, TZRowCache &rows, int row, co
         if (FBaseColumns[i].isEmpty() || i >= assigned.size() || !assigned[i])
             continue;
         columns.append(quote(FBaseColumns[i]));
-        markers.append(statement.add(bindOf(rows.cell(row, int(i)), FSqlTypes[i])));
+        markers.append(valueMarker(statement, rows.cell(row, int(i)), i));
     }
     statement.sql = columns.isEmpty()
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(FQuotedTable)
@@ -640,8 +661,7 @@ void TZRowUpdater::updateRow(IZResultOwner *owner, const TZRowCache &old, int ol
     for (size_t i = 0; i < FBaseColumns.size(); ++i) {
         if (FBaseColumns[i].isEmpty() || i >= modified.size() || !modified[i])
             continue;
-        sets.append(quote(FBaseColumns[i]) + QStringLiteral(" = ")
-                    + statement.add(bindOf(rows.cell(row, int(i)), FSqlTypes[i])));
+        sets.append(quote(FBaseColumns[i]) + QStringLiteral(" = ") + valueMarker(statement, rows.cell(row, int(i)), i));
     }
     if (sets.isEmpty())
         return;

@@ -105,6 +105,14 @@ private:
     std::vector<QString> FBaseColumns;   // per field; empty when not editable
     std::vector<bool> FLob;              // per field
     std::vector<TZSQLType> FSqlTypes;    // per field
+    // How a time stamp with a zone is held: as the session's clock time
+    // (PostgreSQL), which in the hour a clock repeats stands for two
+    // instants, or as the clock time in UTC (DuckDB), which the server would
+    // take for the session's clock time when written back as it is.
+    enum class TZoneClock : quint8 { None, Session, Utc };
+    std::vector<TZoneClock> FZoneClock;   // per field
+    // The marker of a value of field f in a statement, as the column takes it.
+    QString valueMarker(Statement &statement, const TZCell &cell, size_t f) const;
     std::vector<int> FKey;               // field indexes
     QString FOpenQuote;
     QString FCloseQuote;

@@ -1,4 +1,5 @@
-// The script parser under each rule set (standard, MySQL client, GO lines):
+// The script parser under each rule set (standard, MySQL client, PostgreSQL,
+// GO lines):
 // the statements it finds follow one another through the text without
 // overlapping, each one's text is its slice of the script, and its delimiter
 // stands right after it.
@@ -37,6 +38,7 @@ OL_FUZZ_TARGET(script_parser)
     const QString script = input.restText();
     TScriptParser parser;
     parser.SetMySqlSyntax(rules & 1);
+    parser.SetPostgreSqlSyntax(rules & 64);
     parser.SetAutoGoMode(rules & 2);
     const bool complete = parse(parser, script);
 
@@ -48,6 +50,7 @@ OL_FUZZ_TARGET(script_parser)
                                 + lineEnds[(rules >> 3) % 3];
         TScriptParser commented;
         commented.SetMySqlSyntax(rules & 1);
+        commented.SetPostgreSqlSyntax(rules & 64);
         const bool commentedComplete = parse(commented, comment + script);
         FUZZ_CHECK(commentedComplete == complete && statements(commented) == statements(parser),
                    FuzzShow(comment) + QStringLiteral(" before ") + FuzzShow(script) + QStringLiteral(" gives ") + FuzzShow(statements(commented))

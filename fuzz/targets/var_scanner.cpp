@@ -13,7 +13,7 @@ QList<TVarRef> refsOrNone(const QString &text, bool &failed)
 {
     failed = false;
     try {
-        return ScanVarRefs(text);
+        return ScanVarRefs(text, StatementScanRules(text, {}));
     } catch (const EVarManagerError &) {
         failed = true;
         return {};

@@ -214,7 +214,12 @@ void TRunCycle::StartRunScript()
         try {
             if (boolOption("AutoGoMode", false))
                 Parser.SetAutoGoMode(cm.IsProtocol(QStringLiteral("SQLServer")) && Parser.IsAGoScript(runText));
-            Parser.SetMySqlSyntax(cm.Connected() && cm.GetDBType() == spMySQL);
+            // Literals and comments are read as the engine reads them, by
+            // the parser and by the substitution scan alike.
+            const TSqlScanOptions rules = SqlScanRulesOf(cm.Connected() ? cm.GetDBType() : spUnknown);
+            Parser.SetMySqlSyntax(rules & scMySqlSyntax);
+            Parser.SetPostgreSqlSyntax(rules & scPostgreSqlSyntax);
+            Vars.SqlRules = rules;
             Parser.SetScriptText(runText);
         } catch (...) {
             Host.SetOverrideCursor(false);
@@ -352,7 +357,7 @@ void TRunCycle::StartRunStatement()
             return;
         }
         if (IsLogging()) {
-            QString logged = StripSqlComments(S.CurrStatementText, false, false, false);
+            QString logged = StripSqlComments(S.CurrStatementText, false, false, false, Parser.ScanRules());
             // Values typed into a hidden ACCEPT prompt stay out of the log.
             for (const QString &hidden : std::as_const(FHiddenValues))
                 logged.replace(hidden, QStringLiteral("***"));
@@ -370,7 +375,7 @@ void TRunCycle::prepareStatement()
     FDispatch = TScriptDispatch();
     TZConnManager &cm = session();
     const TZServerProvider server = cm.Connected() ? cm.GetDBType() : spUnknown;
-    FCommandWord1 = UpperCaseCommandWord(SplitStatementWordsArray(S.CurrStatementText, 1, false).value(0));
+    FCommandWord1 = ScriptCommandWords(S.CurrStatementText, 1, SqlScanRulesOf(server)).value(0);
     if (FPreamble.contains(QStringLiteral("/*+*/")) || FPreamble.contains(QStringLiteral("/*-*/"))) {
         S.LocalStatementFlag = false;
     } else {
@@ -381,7 +386,7 @@ void TRunCycle::prepareStatement()
     if (!S.LocalStatementFlag && (boolOption("ReadOnly", false) || (cm.Connected() && cm.ReadOnly()))) {
         // A textual guard for the user's own protection, not a security
         // boundary: the connection's own read-only setting is that.
-        const QString text = StripSqlComments(S.CurrStatementText, false, true, false).toUpper();
+        const QString text = StripSqlComments(S.CurrStatementText, false, true, false, SqlScanRulesOf(server)).toUpper();
         if (!StatementReturnsRows(text, cm.GetOurProtocol())) {
             S.LocalStatementFlag = true;
             throw EScriptError(QStringLiteral("Can't run command because user is in read-only mode."), seError);

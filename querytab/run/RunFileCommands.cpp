@@ -48,8 +48,6 @@ bool boolOption(const char *Name)
 
 void information(const QString &Text) { ShowMessageDialog(Text, mtInformation, mbOK, mbOK); }
 
-QString stripped(const QString &Statement) { return StripSqlComments(Statement, false, false, false); }
-
 TColSettingType columnSetting(TColumnClauseKind Kind)
 {
     switch (Kind) {
@@ -298,7 +296,7 @@ void TRunCycle::processExportCommand(const QString &Statement)
 
 void TRunCycle::processHostCommand(const QString &Statement)
 {
-    const THostCommand host = ParseHostCommand(stripped(Statement));
+    const THostCommand host = ParseHostCommand(Statement);
     if (host.ChangeDirectory) {
         errno = 0;
         if (!QDir::setCurrent(host.Text)) {

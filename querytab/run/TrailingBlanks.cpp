@@ -17,7 +17,7 @@ void addRun(const QString &Text, qsizetype LineEnd, QList<TTextRange> &Ranges)
 
 }  // namespace
 
-QList<TTextRange> TrailingBlankRanges(const QString &Text)
+QList<TTextRange> TrailingBlankRanges(const QString &Text, TSqlScanOptions Rules)
 {
     QList<TTextRange> ranges;
     const QChar *begin = Text.constData();
@@ -25,17 +25,13 @@ QList<TTextRange> TrailingBlankRanges(const QString &Text)
     const QChar *p = begin;
     try {
         while (p < end) {
-            // The next line end outside literals, quoted names and comments.
-            // Either a line end or the next character that is not blank.
-            const QChar *hit = FindSqlToken(p, end, {},
-                                            scSkipComments | scSkipSingleQuoted | scSkipDoubleQuoted
-                                                | scStopAtLineEnd | scFirstNonBlank);
+            // The next line end outside literals, quoted names and comments
+            // (the word is a line end too: the search stops at every one).
+            const QChar *hit = FindSqlToken(p, end, u"\n",
+                                            Rules | scSkipComments | scSkipSingleQuoted | scSkipDoubleQuoted
+                                                | scStopAtLineEnd);
             if (!hit)
                 break;
-            if (!isLineEnd(*hit)) {
-                p = hit + 1;
-                continue;
-            }
             addRun(Text, hit - begin, ranges);
             p = hit + 1;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sql/GenSQLUtils.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,6 +16,8 @@ struct TTextRange
 // The trailing blanks and tabs (every character up to U+0020 before a line
 // end) of the lines of an SQL script that a run may remove, in text order.
 // A line whose end lies inside a string literal, a quoted name or a block
-// comment keeps its blanks: they belong to the value. After a scanner error
-// (an unclosed literal) nothing past the error is touched. Pure; any thread.
-QList<TTextRange> TrailingBlankRanges(const QString &Text);
+// comment keeps its blanks: they belong to the value. Rules read literals
+// and comments as the session's engine does (scMySqlSyntax,
+// scPostgreSqlSyntax). After a scanner error (an unclosed literal) nothing
+// past the error is touched. Pure; any thread.
+QList<TTextRange> TrailingBlankRanges(const QString &Text, TSqlScanOptions Rules = {});

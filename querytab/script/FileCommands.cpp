@@ -196,7 +196,8 @@ TExportCommand ParseExportCommand(const QString &Statement, const QString &SetEn
 
 THostCommand ParseHostCommand(const QString &Statement)
 {
-    const QString text = StripSqlComments(Statement, true, false, false);
+    // Free text: a quote that does not close on its own line is text.
+    const QString text = StripSqlComments(Statement, true, false, false, scLineLiterals);
     QString command = text.startsWith(u'$') ? text.mid(1) : TextAfterLeadingWord(text, TCharSet());
     command = TrimControlChars(command);
     THostCommand c;

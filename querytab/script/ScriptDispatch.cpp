@@ -19,9 +19,20 @@ QString UpperCaseCommandWord(const QString &Word)
     return result;
 }
 
-QStringList ScriptCommandWords(const QString &Statement, int Count)
+TSqlScanOptions SqlScanRulesOf(TZServerProvider Server)
 {
-    QStringList words = SplitStatementWordsArray(Statement, Count, false);
+    switch (Server) {
+    case spMySQL: return scMySqlSyntax;
+    case spPostgreSQL:
+    case spDuckDB: return scPostgreSqlSyntax;
+    default: return {};
+    }
+}
+
+QStringList ScriptCommandWords(const QString &Statement, int Count, TSqlScanOptions Rules)
+{
+    // Apostrophes in the free text of PROMPT, PAUSE and HOST open nothing.
+    QStringList words = SplitStatementWordsArray(Statement, Count, false, StatementScanRules(Statement, Rules));
     for (QString &w : words)
         w = UpperCaseCommandWord(w);
     return words;
@@ -29,7 +40,7 @@ QStringList ScriptCommandWords(const QString &Statement, int Count)
 
 TScriptDispatch ResolveScriptCommand(const QString &Statement, TZServerProvider Server)
 {
-    const QStringList words = ScriptCommandWords(Statement, 3);
+    const QStringList words = ScriptCommandWords(Statement, 3, SqlScanRulesOf(Server));
     TScriptDispatch d;
     d.Word1 = words[0];
     d.Word2 = words[1];

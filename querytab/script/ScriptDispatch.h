@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/access/ZTypes.h"
+#include "sql/GenSQLUtils.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,9 +70,14 @@ struct TScriptDispatch
 // Text upper-cased per UTF-16 code unit, independent of the user's locale.
 QString UpperCaseCommandWord(const QString &Word);
 
-// The first Count words of the statement, comments stripped, upper-cased;
-// padded with empty words.
-QStringList ScriptCommandWords(const QString &Statement, int Count = 3);
+// How the server's own SQL reads literals and comments (scMySqlSyntax for
+// MySQL and MariaDB, scPostgreSqlSyntax for PostgreSQL and DuckDB).
+TSqlScanOptions SqlScanRulesOf(TZServerProvider Server);
 
-// The command the statement starts on a session with the given server.
+// The first Count words of the statement, comments stripped, upper-cased;
+// padded with empty words. Rules read its literals and comments.
+QStringList ScriptCommandWords(const QString &Statement, int Count = 3, TSqlScanOptions Rules = {});
+
+// The command the statement starts on a session with the given server, its
+// text read by that server's rules.
 TScriptDispatch ResolveScriptCommand(const QString &Statement, TZServerProvider Server);

@@ -165,7 +165,7 @@ void TVarManager::MakeVarsFromScript(const QString &aScript)
     VarList.Clear();
     NeedsVars = false;
     BeforeText = aScript;
-    const QList<TVarRef> refs = ScanVarRefs(aScript);
+    const QList<TVarRef> refs = ScanVarRefs(aScript, StatementScanRules(aScript, SqlRules));
     for (const TVarRef &ref : refs) {
         AddScriptVar(ref.Name, ref.Double, ref.Pos);
         NeedsVars = true;
@@ -189,9 +189,9 @@ bool TVarManager::AddScriptVar(const QString &aVarName, bool aDouble, int aPos)
     return true;
 }
 
-QString TVarManager::Replace(const QString &Text, std::vector<TVarObj> Working) const
+QString TVarManager::Replace(const QString &Text, std::vector<TVarObj> Working, TSqlScanOptions Rules) const
 {
-    const QList<TVarRef> refs = ScanVarRefs(Text);
+    const QList<TVarRef> refs = ScanVarRefs(Text, Rules);
     QString out;
     out.reserve(Text.size());
     qsizetype copied = 0;   // 0-based index of the first character not yet copied
@@ -230,7 +230,7 @@ void TVarManager::MakeAfterText()
         working.push_back(*ConstVarList.Object(i));
     for (int i = 0; i < VarList.Count(); ++i)
         working.push_back(*VarList.Object(i));
-    AfterText = Replace(BeforeText, std::move(working));
+    AfterText = Replace(BeforeText, std::move(working), StatementScanRules(BeforeText, SqlRules));
 }
 
 QString TVarManager::GetTemplateString(const QString &ABeforeText) const
@@ -239,7 +239,8 @@ QString TVarManager::GetTemplateString(const QString &ABeforeText) const
     working.reserve(size_t(ConstVarList.Count()));
     for (int i = 0; i < ConstVarList.Count(); ++i)
         working.push_back(*ConstVarList.Object(i));
-    return Replace(ABeforeText, std::move(working));
+    // File names, titles and sheet names: no SQL, so a "$" opens no literal.
+    return Replace(ABeforeText, std::move(working), scNoDollarQuotes);
 }
 
 void TVarManager::SetConst(const QString &AName, const QString &AValue)

@@ -144,6 +144,11 @@ public:
     QString BeforeText;
     QString AfterText;
     bool NeedsVars = false;
+    // How the statements scanned for references are read: the engine's
+    // quoting and comment rules (scMySqlSyntax, scPostgreSqlSyntax), as the
+    // script parser read them; a free-text command's quotes open literals
+    // only on their own line (StatementScanRules).
+    TSqlScanOptions SqlRules;
 
     // ---- substitution
     // VarList emptied, BeforeText = aScript, then one AddScriptVar per reference.
@@ -244,7 +249,7 @@ public:
 
 private:
     void SetConst(const QString &AName, const QString &AValue);
-    QString Replace(const QString &Text, std::vector<TVarObj> Working) const;
+    QString Replace(const QString &Text, std::vector<TVarObj> Working, TSqlScanOptions Rules) const;
 };
 
 // An SQL*Plus number format as a display format of the grid ("999,999" gives

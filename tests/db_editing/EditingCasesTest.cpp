@@ -28,6 +28,8 @@ const QString readOnly = QStringLiteral("Cannot modify a read-only dataset.");
 const std::map<std::pair<std::string, std::string>, const char *> cannot = {
     {{"firebird", "TimeStampsFindTheirRowToTheMicrosecond"},
      "Firebird keeps time stamps to a tenth of a millisecond."},
+    {{"odbc_sqlite", "FourByteCharactersGoBackWholeAndFindTheirRow"},
+     "The SQLite ODBC driver garbles a character outside the Basic Multilingual Plane in a statement's text."},
     {{"duckdb", "RowChangedOrDeletedBySomeoneElseIsReported"},
      "A DuckDB file is open in one instance per process: no other session can change it."},
 };
@@ -69,6 +71,13 @@ protected:
     }
 
     std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
+
+    // Every row of `sql` as the test's session reads it with its time zone UTC.
+    QStringList rowsInUtc(const QString &sql)
+    {
+        exec(QStringLiteral("set timezone = 'UTC'"));
+        return OLTest::readRows(*conn, sql, [](const TZField &f) { return cellText(f.cell()); });
+    }
 
     template <typename F>
     QString errorOf(F f)
@@ -334,6 +343,89 @@ TEST_P(Editing, FloatingPointValuesFindOnlyTheirOwnRow)
         EXPECT_TRUE(names[i] == base || names[i] == base + u'x') << names[i].toStdString();
     }
     EXPECT_EQ(names[2], QStringLiteral("cx"));
+}
+
+// Texts with characters outside the Basic Multilingual Plane go back whole,
+// and a row without a key is found by them: two rows that differ only in
+// such a character are two rows.
+TEST_P(Editing, FourByteCharactersGoBackWholeAndFindTheirRow)
+{
+    exec(QStringLiteral("create table glyph (name %1, note %2)").arg(engine->text(20), engine->text(20)));
+    exec(QStringLiteral("insert into glyph (name, note) values ('a\U0001F600', 'n1')"));
+    exec(QStringLiteral("insert into glyph (name, note) values ('a\U0001F601', 'n2')"));
+    auto q = openAll(QStringLiteral("select name, note from glyph order by note"));
+    ASSERT_TRUE(q->canModify());
+    EXPECT_EQ(q->field(0).value().toString(), QStringLiteral("a\U0001F600"));
+    q->edit();
+    q->field(1).setValue(QStringLiteral("x\U0001D11E"));
+    q->post();
+    q->next();
+    q->edit();
+    q->field(0).setValue(QStringLiteral("b\U0001D11E\U0001F602"));
+    q->post();
+    EXPECT_EQ(serverRows(QStringLiteral("select name, note from glyph order by name")),
+              (QStringList{QStringLiteral("a\U0001F600|x\U0001D11E"), QStringLiteral("b\U0001D11E\U0001F602|n2")}));
+}
+
+// A time stamp with a zone is held as the session's clock time. In the hour
+// the clock repeats, two instants read the same: a row without a key found
+// by it is refused rather than the other row changed.
+TEST_P(Editing, ZonedTimeStampsOfARepeatedHourChangeNoOtherRow)
+{
+    const std::string name = GetParam().name;
+    if (name != "postgres" && name != "odbc_postgres")
+        GTEST_SKIP() << "Only PostgreSQL's time stamps with a zone are held as the session's clock time.";
+    exec(QStringLiteral("create table zone (ts timestamptz, name %1)").arg(engine->text(10)));
+    exec(QStringLiteral("insert into zone (ts, name) values ('2024-11-03 05:30:00+00', 'same')"));
+    exec(QStringLiteral("insert into zone (ts, name) values ('2024-11-03 06:30:00+00', 'same')"));
+    exec(QStringLiteral("insert into zone (ts, name) values ('2024-11-03 12:00:00+00', 'same')"));
+    exec(QStringLiteral("set timezone = 'America/New_York'"));
+    auto q = openAll(QStringLiteral("select ts, name from zone order by ts"));
+    ASSERT_TRUE(q->canModify());
+    for (int row : {1, 2}) {
+        q->setRecNo(row);
+        EXPECT_EQ(cellText(q->field(0).cell()), QStringLiteral("2024-11-03 01:30:00.000000"));
+        q->edit();
+        q->field(1).setValue(QStringLiteral("changed"));
+        EXPECT_EQ(errorOf([&] { q->post(); }), notUnique) << row;
+        q->cancel();
+    }
+    // Outside that hour the row is found as before.
+    q->setRecNo(3);
+    q->edit();
+    q->field(1).setValue(QStringLiteral("noon"));
+    q->post();
+    EXPECT_EQ(rowsInUtc(QStringLiteral("select ts, name from zone order by ts")),
+              (QStringList{QStringLiteral("2024-11-03 05:30:00.000000|same"),
+                           QStringLiteral("2024-11-03 06:30:00.000000|same"),
+                           QStringLiteral("2024-11-03 12:00:00.000000|noon")}));
+}
+
+// A time stamp with a zone written back as it was read keeps its instant,
+// whatever the session's time zone: as the value that finds a row without a
+// key, as a changed value and as the value of an inserted row.
+TEST_P(Editing, ZonedTimeStampsGoBackAsTheInstantsTheyWere)
+{
+    const std::string name = GetParam().name;
+    if (name != "postgres" && name != "odbc_postgres" && name != "duckdb")
+        GTEST_SKIP() << "No time stamp with a zone that follows the session's time zone.";
+    exec(QStringLiteral("create table zoned (ts timestamptz, name %1)").arg(engine->text(10)));
+    exec(QStringLiteral("insert into zoned (ts, name) values ('2024-06-01 12:00:00.25+00', 'a')"));
+    exec(QStringLiteral("set timezone = 'America/New_York'"));
+    auto q = openAll(QStringLiteral("select ts, name from zoned"));
+    ASSERT_TRUE(q->canModify());
+    const QVariant held = q->field(0).value();
+    q->edit();
+    q->field(0).setValue(held);
+    q->field(1).setValue(QStringLiteral("b"));
+    q->post();
+    q->append();
+    q->field(0).setValue(held);
+    q->field(1).setValue(QStringLiteral("c"));
+    q->post();
+    EXPECT_EQ(rowsInUtc(QStringLiteral("select ts, name from zoned order by name")),
+              (QStringList{QStringLiteral("2024-06-01 12:00:00.250000|b"),
+                           QStringLiteral("2024-06-01 12:00:00.250000|c")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Editing, ::testing::ValuesIn(testEngines()),

@@ -1,7 +1,8 @@
 // An INSERT script of a grid whose headings need quoting (reserved words,
 // blanks, quotes, XML's special characters, a leading digit, non-ASCII
 // letters, mixed case) runs unchanged on the engine the grid came from and
-// gives back the same rows: names are quoted by that connection's rules.
+// gives back the same rows: names are quoted by that connection's rules, and
+// values with backslashes are written as its literals read them.
 #include "tests/db_access_engines/EngineFixture.h"
 
 #include "core/io/EncodingMngr.h"
@@ -44,7 +45,8 @@ TEST_P(InsertScript, RunsUnchangedOnTheEngineOfTheGridAndGivesBackItsRows)
         QList<QVariant> row;
         QStringList line;
         for (qsizetype c = 0; c < columns.size(); ++c) {
-            const QString value = c == 0 ? QString::number(r) : QStringLiteral("v%1 'é' %2").arg(r).arg(c);
+            const QString value =
+                c == 0 ? QString::number(r) : QStringLiteral("v%1 'é' C:\\temp\\%2\\").arg(r).arg(c);
             row.append(value);
             line.append(value);
         }
@@ -59,6 +61,7 @@ TEST_P(InsertScript, RunsUnchangedOnTheEngineOfTheGridAndGivesBackItsRows)
     writer.Encoding = TEncoding::UTF8NoBOM();
     writer.QuoteColumnName = [rules](const QString &name) { return rules.QuoteIdentifierIfNeeded(name); };
     writer.QuoteTableName = [rules](const QString &name) { return rules.QuoteWrittenName(name); };
+    writer.BackslashEscapes = std::string(GetParam().name) == "MariaDB";
     writer.SetGrid(&grid);
     const QString file = OLTest::makeTempDir() + QStringLiteral("/rows.sql");
     writer.Execute(file, Table);

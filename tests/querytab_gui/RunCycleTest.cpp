@@ -356,6 +356,7 @@ TEST(RunCycleSteps, TrailingBlanksOutsideLiterals)
     {
         QString text;
         QList<TTextRange> ranges;
+        TSqlScanOptions rules = {};
     } cases[] = {
         {u"select 1;  \nselect 2;\t"_s, {{9, 2}, {21, 1}}},
         {u"select 'a   \nb';  "_s, {{16, 2}}},
@@ -363,9 +364,14 @@ TEST(RunCycleSteps, TrailingBlanksOutsideLiterals)
         {u"-- note   \nselect 1"_s, {{7, 3}}},
         {u"select 'open   \n"_s, {}},
         {u"no blanks\n"_s, {}},
+        // The engine's own literals and comments keep their blanks too.
+        {u"select 'it\\'s   \nx';"_s, {}, scMySqlSyntax},
+        {u"select `a  \nb`, \"c\\\"  \n\";"_s, {}, scMySqlSyntax},
+        {u"select E'it\\'s   \nx';"_s, {}, scPostgreSqlSyntax},
+        {u"/* a /* b */   \n */ select 1;  "_s, {{29, 2}}, scPostgreSqlSyntax},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TrailingBlankRanges(c.text), c.ranges) << c.text.toStdString();
+        EXPECT_EQ(TrailingBlankRanges(c.text, c.rules), c.ranges) << c.text.toStdString();
 }
 
 TEST_F(RunFixture, RunTrimsLinesButKeepsLiteralsAndTheModifiedFlag)

@@ -421,3 +421,22 @@ TEST_F(ScriptCommandsFixture, HostAndCdFailuresDoNotEndTheRun)
     qputenv("PATH", savedPath);
     EXPECT_TRUE(log().contains(u"Done, ran 3 of 3 statements"_s)) << log().toStdString();
 }
+
+// The free text of PROMPT, PAUSE and HOST holds apostrophes, not literals:
+// the commands run with their text as written and the script goes on.
+TEST_F(ScriptCommandsFixture, ApostrophesInFreeTextOpenNoLiteral)
+{
+    OLTest::ScriptedDialogs dialogs;
+    commandTab();
+    QDir::setCurrent(Dir);
+    dialogs.AnswerMessage(mrOk, u"Don't forget"_s); // &it prompted, answered empty
+    dialogs.AnswerMessage(mrOk, u"it's slow"_s);
+    run(u"prompt Don't forget &it;\npause it's slow\n;\nhost touch made-it\\'s;\nselect 1;\n"_s);
+    EXPECT_TRUE(log().contains(u"Done, ran 4 of 4 statements"_s)) << log().toStdString();
+    EXPECT_EQ(Forms->SubstitutionPrompts, 1) << "the reference after the apostrophe is live";
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(path(u"made-it's"_s)) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(path(u"made-it's"_s)));
+}

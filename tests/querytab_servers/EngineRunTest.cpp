@@ -8,6 +8,7 @@
 #include "tests/querytab_gui/RunGridProbe.h"
 
 #include "db/ProtocolInfo.h"
+#include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
 #include "db/access/firebird/ZFirebirdDriver.h"
 #include "sql/editor/EditorControl.h"
@@ -347,6 +348,63 @@ TEST_P(EngineRun, AReadOnlyProfileIsReadOnlyAtTheServer)
     run(u"select count(*) from %1;"_s.arg(Table));
     ASSERT_NE(gridDataSet(*Tab), nullptr) << log().toStdString();
     EXPECT_EQ(gridDataSet(*Tab)->currentValue(0).toInt(), 1) << log().toStdString();
+}
+
+// Each engine's own string and comment forms: a ";" or a quote inside them
+// ends no statement and opens no substitution literal, and what the engine
+// reads as a comment never runs.
+TEST_P(EngineRun, LiteralsAndCommentsAreReadAsTheEngineReadsThem)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    struct Written
+    {
+        QString literal;   // the text it's; "x"
+        QString comment;   // a comment line, maybe holding an insert of the row 2
+        QList<int> rows;   // the rows left in the table
+    };
+    Written written{u"'it''s; \"x\"'"_s, u"/* a /* b */ insert into %1 (a, b) values (2, 'shown');"_s, {1, 2, 3}};
+    if (engine == u"PostgreSQL" || engine == u"DuckDB") {
+        // Block comments nest there, and E'' strings take backslash escapes.
+        written = {u"E'it\\'s; \"x\"'"_s, u"/* a /* b */ insert into %1 (a, b) values (2, 'hidden'); */"_s, {1, 3}};
+    } else if (engine == u"MariaDB") {
+        written = {u"'it\\'s; \"x\"'"_s, u"# it's; insert into %1 (a, b) values (2, 'hidden');"_s, {1, 3}};
+    }
+    run(GetParam().createTable.arg(Table) + u";\ninsert into %1 (a, b) values (1, "_s.arg(Table) + written.literal
+        + u");\n"_s + written.comment.arg(Table) + u"\ninsert into %1 (a, b) values (3, 'after');\n"
+                                                  u"select a, b from %1 order by a;"_s.arg(Table));
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    TZAbstractRODataset *rows = gridDataSet(*Tab);
+    ASSERT_NE(rows, nullptr) << log().toStdString();
+    QList<int> found;
+    for (int r = 1; r <= rows->recordCount(); ++r) {
+        rows->setRecNo(r);
+        found.append(rows->currentValue(0).toInt());
+        if (found.last() == 1)
+            EXPECT_EQ(rows->currentValue(1).toString(), u"it's; \"x\""_s);
+    }
+    EXPECT_EQ(found, written.rows) << log().toStdString();
+}
+
+// In auto-commit mode a transaction the script itself begins is ended by
+// the script's own ROLLBACK and COMMIT: what it rolls back is gone, what it
+// commits stays after the session ends.
+TEST_P(EngineRun, AScriptsOwnTransactionEndsWithItsRollbackAndCommit)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    if (engine == u"Firebird" || engine == u"ODBC" || engine == u"DuckDB")
+        GTEST_SKIP() << "The session does not tell whether a statement of its own began a transaction.";
+    ASSERT_TRUE(GetConnManager()->ZConn().autoCommit());
+    run(GetParam().createTable.arg(Table) + u";\nbegin;\ninsert into %1 (a, b) values (1, 'x');\nrollback;\n"
+                                            u"begin;\ninsert into %1 (a, b) values (2, 'y');\ncommit;\n"
+                                            u"select a from %1;"_s.arg(Table));
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    EXPECT_FALSE(GetConnManager()->ZConn().inTransaction());
+    logOnAgain(false);
+    run(u"select a from %1;"_s.arg(Table));
+    TZAbstractRODataset *rows = gridDataSet(*Tab);
+    ASSERT_NE(rows, nullptr) << log().toStdString();
+    ASSERT_EQ(rows->recordCount(), 1) << log().toStdString();
+    EXPECT_EQ(rows->currentValue(0).toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRun, ::testing::ValuesIn(kEngines),

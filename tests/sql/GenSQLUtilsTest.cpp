@@ -375,4 +375,44 @@ TEST(MySqlSyntax, QuotingAndComments)
     EXPECT_EQ(offsetOf(dump, [](const QChar *p, const QChar *e) { return SkipSqlBlanks(p, e); }), 27);
 }
 
+// The one-line form and the words of a statement read its literals and
+// comments by the engine's rules: a statement the script parser took whole
+// gives its words instead of an unterminated-literal error.
+TEST(EngineRules, WordsAndOneLineForm)
+{
+    struct Case
+    {
+        const char16_t *text;
+        TSqlScanOptions rules;
+        const char16_t *oneLine;   // StripSqlComments, trailing ";" removed
+        const char16_t *lastWord;  // of SplitStatementWordsArray
+    };
+    const Case cases[] = {
+        {u"insert into t select 'it\\'s; \"x\"';", scMySqlSyntax, u"insert into t select 'it\\'s; \"x\"'",
+         u"'it\\'s; \"x\"'"},
+        {u"select \"a\\\"b\" # it's\n from `it's`", scMySqlSyntax, u"select \"a\\\"b\" from `it's`", u"`it's`"},
+        {u"select E'it\\'s' -- it's\n, 1", scPostgreSqlSyntax, u"select E'it\\'s' , 1", u"1"},
+        {u"select 1 /* a /* it's */ b */ as x", scPostgreSqlSyntax, u"select 1 as x", u"x"},
+        // Without rules the same texts keep the standard reading.
+        {u"select 'a\\' as x", {}, u"select 'a\\' as x", u"x"},
+        {u"select 1 /* a /* b */ as x", {}, u"select 1 as x", u"x"},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(StripSqlComments(text, true, false, false, c.rules), QString::fromUtf16(c.oneLine));
+        EXPECT_EQ(SplitStatementWordsArray(text, 0, false, c.rules).last(), QString::fromUtf16(c.lastWord));
+    }
+    // What the plain rules cannot read whole.
+    EXPECT_THROW(StripSqlComments(u"select E'it\\'s'"_qs, false, false, false), Exception);
+    EXPECT_THROW(SplitStatementWordsArray(u"select 'it\\'s'"_qs, 1, false), Exception);
+    // Only PostgreSQL's own forms stop the plain layout.
+    for (const auto &[text, holds] : {std::pair{u"select /* a /* b */ */ 1"_qs, true},
+                                       std::pair{u"select E'a\\'b'"_qs, true},
+                                       std::pair{u"select /* a */ 1 /* b */"_qs, false},
+                                       std::pair{u"select E'ab', 'c\\', \"/*\", '/*', x$$ -- /*"_qs, false},
+                                       std::pair{u"select /* a /* b"_qs, true}})
+        EXPECT_EQ(HoldsPostgreSqlForms(text), holds) << text.toStdString();
+}
+
 } // namespace

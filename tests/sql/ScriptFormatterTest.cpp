@@ -127,4 +127,25 @@ TEST(ScriptFormatter, LineEndsInsideLiteralsStay)
     }
 }
 
+// The layout reads comments and literals by the plain rules: under
+// PostgreSQL's, a statement with a nested comment or an escaped E'' literal is
+// left as written, the others are laid out.
+TEST(ScriptFormatter, PostgreSqlFormsAreLeftAlone)
+{
+    TSQLFormatterOptions options;
+    TOSQLFormatter formatter;
+    formatter.Options = &options;
+    TScriptParser parser;
+    parser.SetPostgreSqlSyntax(true);
+    const QString nested = QStringLiteral("select a /* x /* y */ b */ from t");
+    const QString escaped = QStringLiteral("select a, E'it\\'s, b' from t");
+    const QString plain = QStringLiteral("select a,b from t");
+    const QString script = nested + QStringLiteral(";\n") + escaped + QStringLiteral(";\n") + plain + u';';
+    const QString out =
+        ApplyScriptFormatEdits(script, FormatScriptStatements(parser, script, formatter, false, QStringLiteral("\n")));
+    EXPECT_TRUE(out.startsWith(nested + QStringLiteral(";\n") + escaped + QStringLiteral(";\n"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(plain)) << out.toStdString();
+}
+
 } // namespace
+

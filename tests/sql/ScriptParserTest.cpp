@@ -298,6 +298,63 @@ TEST(ScriptParser, MySqlClientRules)
     expectStatements(u"DELIMITER '//'\nselect 1//"_qs, {{u"select 1", u"//"}}, true);
 }
 
+// PostgreSQL and DuckDB nest block comments and read backslash escapes in
+// E'...' strings: a statement commented out inside a nested comment never
+// runs, and an escaped quote ends no literal. The other rules read the same
+// texts as their own engines do.
+TEST(ScriptParser, PostgreSqlNestedCommentsAndEscapeStrings)
+{
+    struct Case
+    {
+        QString script;
+        QStringList postgreSql;
+        QStringList standard;
+    };
+    const QList<Case> cases = {
+        {u"/* a /* b */ drop table t; */ select 1;"_qs, {u"select 1"_qs}, {u"drop table t"_qs, u"*/ select 1"_qs}},
+        {u"select 1 /* x /* y /* z */ ; */ ; */ as one; select 2;"_qs,
+         {u"select 1 /* x /* y /* z */ ; */ ; */ as one"_qs, u"select 2"_qs},
+         {u"select 1 /* x /* y /* z */ "_qs, u"*/ "_qs, u"*/ as one"_qs, u"select 2"_qs}},
+        {u"select E'it\\'s; here', e'\\\\'; select 2;"_qs, {u"select E'it\\'s; here', e'\\\\'"_qs, u"select 2"_qs}, {}},
+        {u"select 'a\\'; select 2;"_qs, {u"select 'a\\'"_qs, u"select 2"_qs}, {u"select 'a\\'"_qs, u"select 2"_qs}},
+        // A body of SQL-standard statements is walked word by word.
+        {u"create function f() returns text language sql begin atomic select E'it\\'s; end;'; end; select 2;"_qs,
+         {u"create function f() returns text language sql begin atomic select E'it\\'s; end;'; end"_qs,
+          u"select 2"_qs},
+         {}},
+        // Only an E standing alone opens an escape string.
+        {u"select type'a\\'; select 2;"_qs, {u"select type'a\\'"_qs, u"select 2"_qs},
+         {u"select type'a\\'"_qs, u"select 2"_qs}},
+        {u"/*/ x */ select 1; -- /* no comment opens here\nselect 2;"_qs, {u"select 1"_qs, u"select 2"_qs},
+         {u"select 1"_qs, u"select 2"_qs}},
+    };
+    for (const Case &c : cases) {
+        for (const bool postgreSql : {true, false}) {
+            SCOPED_TRACE((c.script + (postgreSql ? u" (PostgreSQL)"_qs : u""_qs)).toStdString());
+            TScriptParser parser;
+            parser.SetPostgreSqlSyntax(postgreSql);
+            try {
+                parser.SetScriptText(c.script);
+            } catch (const Exception &) {
+                EXPECT_FALSE(postgreSql) << "an error under the PostgreSQL rules";
+                continue;
+            }
+            QStringList texts;
+            for (int i = 0; i < parser.StatementCount(); ++i)
+                texts << parser.GetStatementText(i);
+            EXPECT_EQ(texts, postgreSql ? c.postgreSql : c.standard) << describe(parser).toStdString();
+        }
+    }
+    // An unclosed nested comment is an error, not a statement.
+    TScriptParser parser;
+    parser.SetPostgreSqlSyntax(true);
+    EXPECT_THROW(parser.SetScriptText(u"/* a /* b */ select 1;"_qs), Exception);
+    // The MySQL rules win over the PostgreSQL ones.
+    parser.SetMySqlSyntax(true);
+    parser.SetScriptText(u"select 'it\\'s;'; /* a /* b */ select 2;"_qs);
+    EXPECT_EQ(parser.StatementCount(), 2) << describe(parser).toStdString();
+}
+
 // A line comment ends at the line end, however short the comment and whatever
 // the kind of line end: the next line is statement text again.
 TEST(ScriptParser, MySqlLineCommentsEndAtEveryLineEnd)

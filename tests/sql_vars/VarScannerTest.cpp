@@ -81,4 +81,52 @@ TEST(VarScanner, UnterminatedRunsRaise)
             << c.text;
 }
 
+// Under an engine's rules the scan reads literals and comments as the script
+// parser does, so that a statement the parser took whole is never stopped by
+// an unterminated-literal error here.
+TEST(VarScanner, EngineRules)
+{
+    const struct
+    {
+        const char *text;
+        TSqlScanOptions rules;
+        const char *refs;
+    } cases[] = {
+        {"select 'it\\'s &x' from t where a = &y", scMySqlSyntax, "&x &y"},
+        {"select \"a\\\"&x\" # it's &z\n, `it's &w`, &y", scMySqlSyntax, "&x &w &y"},
+        {"select 1--&x\n", scMySqlSyntax, "&x"},            // "--" before a name is no comment there
+        {"select q'[x]' &y", scMySqlSyntax, "&y"},          // no q-literals
+        {"select E'it\\'s &x', &y", scPostgreSqlSyntax, "&x &y"},
+        {"select 1 /* a /* &x */ it's */ &y", scPostgreSqlSyntax, "&y"},
+        {"select $$ it's &x $$, $t$ a$$b &z $t$ &y", scPostgreSqlSyntax, "&x &z &y"},
+        {"select $$ it's &x $$, &y", {}, "&x &y"},          // as the standard parser reads it
+        {"select v$x, $1, &y", {}, "&y"},
+        {"select 'it\\''s &x' &y", {}, "&x &y"},             // no backslash escapes without the rules
+    };
+    for (const auto &c : cases) {
+        QStringList names;
+        for (const TVarRef &ref : ScanVarRefs(QString::fromUtf8(c.text), c.rules))
+            names.append((ref.Double ? QStringLiteral("&&") : QStringLiteral("&")) + ref.Name);
+        EXPECT_EQ(names.join(u' '), QString::fromUtf8(c.refs)) << c.text;
+    }
+    const struct
+    {
+        const char *text;
+        TSqlScanOptions rules;
+        const char *message;
+    } errors[] = {
+        {"select 'it\\'s", scMySqlSyntax, "Unterminated single quote string literal."},
+        {"select `a", scMySqlSyntax, "Unterminated backquoted name."},
+        {"select /* a /* b */", scPostgreSqlSyntax, "Unterminated /* */ style comment."},
+        {"select $a$ x", scPostgreSqlSyntax, "Unterminated dollar-quoted string."},
+    };
+    for (const auto &c : errors)
+        EXPECT_EQ(VarsTest::errorOf([&] { ScanVarRefs(QString::fromUtf8(c.text), c.rules); }),
+                  QString::fromUtf8(c.message))
+            << c.text;
+    // Texts that are no SQL (file names, titles) open no dollar quote.
+    EXPECT_EQ(ScanVarRefs(QStringLiteral("C:/$tmp$/&x.csv"), scNoDollarQuotes).size(), 1);
+}
+
 } // namespace
+

@@ -157,11 +157,13 @@ void TTabRunHost::SetResultsPage(const QString &PageName) { Tab.SetResultsPage(P
 
 void TTabRunHost::SetStatusMessage(const QString &Text, bool LogIt) { Tab.SetStatusBarMessageText(Text, LogIt); }
 
-void TTabRunHost::SetRowsText(const QString &Text) { Tab.SetStatusbarAffectedText(Text, false); }
+// A run writes the rows and time of a statement just before the message of
+// the next statement or of its end, which paints the status bar at once.
+void TTabRunHost::SetRowsText(const QString &Text) { Tab.SetStatusbarAffectedText(Text, false, false); }
 
 void TTabRunHost::SetTimeText(const QString &Text, const QString &Hint)
 {
-    Tab.SetStatusbarTimeText(Text);
+    Tab.SetStatusbarTimeText(Text, false);
     Tab.ScriptTimePanel->setToolTip(Hint);
 }
 

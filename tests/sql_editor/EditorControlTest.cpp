@@ -365,3 +365,58 @@ TEST(EditorControl, HorizontalScrollBarOnlyForALineWiderThanTheView)
     EXPECT_TRUE(output.horizontalScrollBar()->isVisible());
     EXPECT_TRUE(output.verticalScrollBar()->isVisible());
 }
+
+// The view's scroll to the caret matches the control's own, from the same
+// view and caret: the same top line and sideways offset.
+TEST(EditorControl, ScrollToTheCaretMatchesTheControlsOwn)
+{
+    QString text;
+    for (int i = 1; i <= 300; ++i)
+        text += QStringLiteral("insert into t values (%1, 'name %1');\n").arg(i);
+    text += QStringLiteral("select ") + QString(300, u'x') + QStringLiteral(";\n");
+    struct Case
+    {
+        const char *Name;
+        QSize Size;
+        int TopLine;  // 1-based line shown first before the move
+        TBufferCoord Caret;
+        int XOffset;  // pixels the view is scrolled sideways before the move
+    };
+    const QSize view(400, 200);
+    const Case cases[] = {
+        {"line start in view", view, 1, {1, 5}, 0},
+        {"line start on the last full row", view, 1, {1, 10}, 0},
+        {"line start just below", view, 1, {1, 40}, 0},
+        {"line start far below", view, 1, {1, 250}, 0},
+        {"line start above", view, 200, {1, 120}, 0},
+        {"line start just above", view, 200, {1, 199}, 0},
+        {"the last line", view, 1, {1, 302}, 0},
+        {"mid-line below", view, 1, {20, 150}, 0},
+        {"end of a long line", view, 1, {300, 301}, 0},
+        {"line start with the view scrolled sideways", view, 280, {1, 290}, 120},
+        {"a view too narrow for its margins", QSize(60, 200), 1, {1, 200}, 0},
+    };
+    TEditorControl ed;
+    SetupScriptEditor(ed);
+    ed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    ed.SetText(text);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ed.resize(c.Size);
+        QCoreApplication::processEvents();
+        auto place = [&] {
+            ed.SetTopLine(c.TopLine);
+            ed.SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, (unsigned long)c.XOffset);
+            ed.SetCaretXY(c.Caret);
+        };
+        place();
+        ed.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+        const int top = ed.TopLine();
+        const long xOffset = ed.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET);
+        place();
+        ed.EnsureCursorPosVisible();
+        EXPECT_EQ(ed.TopLine(), top);
+        EXPECT_EQ(ed.SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), xOffset);
+    }
+}

@@ -401,13 +401,14 @@ bool TTabForm::IsActiveTab() const
 
 // ---------------------------------------------------------------- status panes
 
-void TTabForm::SetStatusBarMessageText(const QString &Value, bool Logit)
+void TTabForm::SetStatusBarMessageText(const QString &Value, bool Logit, bool PaintNow)
 {
     QString text = Value;
     if (ScriptIgnoreErrorsFlag || ScriptIgnoreErrorsTempFlag)
         text += QStringLiteral(" Ignoring Errors.");
     ScriptMessagePanel->setText(text);
-    ScriptMessagePanel->repaint();
+    if (PaintNow)
+        ScriptMessagePanel->repaint();
     if (Logit)
         AddLogLine(Value);
 }

@@ -157,8 +157,12 @@ void TTabRunHost::SetResultsPage(const QString &PageName) { Tab.SetResultsPage(P
 
 void TTabRunHost::SetStatusMessage(const QString &Text, bool LogIt) { Tab.SetStatusBarMessageText(Text, LogIt); }
 
+void TTabRunHost::SetStatementMessage(const QString &Text) { Tab.SetStatusBarMessageText(Text, false, false); }
+
+void TTabRunHost::PaintStatus() { Tab.ScriptMessagePanel->repaint(); }
+
 // A run writes the rows and time of a statement just before the message of
-// the next statement or of its end, which paints the status bar at once.
+// the next statement or of its end: they are painted with it.
 void TTabRunHost::SetRowsText(const QString &Text) { Tab.SetStatusbarAffectedText(Text, false, false); }
 
 void TTabRunHost::SetTimeText(const QString &Text, const QString &Hint)

@@ -9,6 +9,8 @@
 #include "sql/editor/EditorControl.h"
 #include "sql/vars/VarMgr.h"
 
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -227,6 +229,49 @@ TEST_F(RunFixture, CancelledPromptsEndTheRunWithoutCounting)
     Forms->CancelBindPrompt = true;
     run(u"select 1;\nselect :b;\nselect 3;"_s);
     EXPECT_TRUE(log().contains(u"Done, ran 1 of 3 statements"_s)) << log().toStdString();
+}
+
+// What the status bar shows while a command done in the tab holds the event
+// loop: the message of that statement, painted before the command runs.
+TEST_F(RunFixture, ACommandDoneInTheTabRunsBehindItsOwnMessage)
+{
+    QStringList events;
+    struct RecordingDialogs : OLTest::ScriptedDialogs
+    {
+        QStringList *Events = nullptr;
+        TModalResult MessageDialog(const TMessageDialogRequest &Request) override
+        {
+            Events->append(u"asked: "_s + Request.Message);
+            return ScriptedDialogs::MessageDialog(Request);
+        }
+    } dialogs;
+    dialogs.Events = &events;
+    struct PaintRecorder : QObject
+    {
+        QStringList *Events = nullptr;
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Paint)
+                Events->append(u"painted: "_s + static_cast<QLabel *>(Watched)->text());
+            return false;
+        }
+    } recorder;
+    recorder.Events = &events;
+    TTabForm &tab = runTab();
+    tab.resize(800, 500);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    tab.ScriptMessagePanel->installEventFilter(&recorder);
+    dialogs.AnswerMessage(mrOk, u"Look here"_s);
+    run(u"select 1;\npause Look here;\nselect 2;"_s);
+    const qsizetype asked = events.indexOf(u"asked: Look here"_s);
+    ASSERT_GT(asked, 0) << events.join(u'\n').toStdString();
+    QString shown;
+    for (qsizetype i = 0; i < asked; ++i)
+        if (events.at(i).startsWith(u"painted: "_s))
+            shown = events.at(i);
+    EXPECT_EQ(shown.toStdString(), "painted: Running statement 2 of 3.") << events.join(u'\n').toStdString();
+    EXPECT_EQ(events.last().toStdString(), "painted: Done, ran 3 of 3 statements.");
 }
 
 TEST_F(RunFixture, AcceptDefinesTheTypedValue)

@@ -29,8 +29,6 @@ constexpr int FirstIndicator = 20;
 constexpr int MarksWidth = 16;
 constexpr int ChangesWidth = 4;
 constexpr int BlankWidth = 4;
-// The control's default sideways caret margin, in pixels.
-constexpr int CaretXSlop = 50;
 
 } // namespace
 
@@ -582,36 +580,7 @@ QPoint TEditorControl::PointOfCoord(const TBufferCoord &Value) const
 
 void TEditorControl::EnsureCursorPosVisible()
 {
-    // A lone caret at the start of a line, with the view not scrolled
-    // sideways and no wrapping, needs no sideways scroll, and the lines to
-    // scroll follow from line numbers alone; the control itself would lay
-    // out the caret's line to find its x. This is the caret that follows a
-    // running script. The move is the control's own for its default caret
-    // policy: the least that brings the line into view.
-    const long caret = SendScintilla(SCI_GETCURRENTPOS);
-    const long line = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)caret);
-    const bool lineStart = SendScintilla(SCI_GETSELECTIONS) == 1 && SendScintilla(SCI_GETANCHOR) == caret
-                           && SendScintilla(SCI_POSITIONFROMLINE, (unsigned long)line) == caret;
-    if (lineStart && SendScintilla(SCI_GETXOFFSET) == 0 && SendScintilla(SCI_GETWRAPMODE) == SC_WRAP_NONE
-        && SendScintilla(SCI_GETLINEVISIBLE, (unsigned long)line) && textAreaWidth() > 2 * CaretXSlop) {
-        const long shown = SendScintilla(SCI_VISIBLEFROMDOCLINE, (unsigned long)line);
-        const long top = SendScintilla(SCI_GETFIRSTVISIBLELINE);
-        const long rows = SendScintilla(SCI_LINESONSCREEN);
-        if (shown < top)
-            SendScintilla(SCI_SETFIRSTVISIBLELINE, (unsigned long)shown);
-        else if (shown > top + rows - 1)
-            SendScintilla(SCI_SETFIRSTVISIBLELINE, (unsigned long)(shown - rows + 1));
-        return;
-    }
     SendScintilla(SCI_SCROLLCARET);
-}
-
-int TEditorControl::textAreaWidth() const
-{
-    long margins = SendScintilla(SCI_GETMARGINLEFT) + SendScintilla(SCI_GETMARGINRIGHT);
-    for (int i = 0; i < int(SendScintilla(SCI_GETMARGINS)); ++i)
-        margins += SendScintilla(SCI_GETMARGINWIDTHN, (unsigned long)i);
-    return viewport()->width() - int(margins);
 }
 
 // ---- Commands and keys

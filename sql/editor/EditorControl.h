@@ -328,8 +328,6 @@ protected:
 
 private:
     TSynEditorCommand commandOfEvent(const QKeyEvent *Event) const;
-    // The width of the viewport less the margins, in pixels.
-    int textAreaWidth() const;
     bool typesText(const QKeyEvent *Event) const;
     void enhancedLineEnd(bool Extend);
     long bytePos(const TBufferCoord &Value) const;

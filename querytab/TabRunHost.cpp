@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace {
@@ -46,6 +47,9 @@ void TTabRunHost::SetEditorCaret(int Position)
     TEditorControl &e = *Tab.ScriptText;
     e.SetCaretXY(e.CoordOfCharIndex(Position));
     e.EnsureCursorPosVisible();
+    // The caret's pane follows now, not when the editor paints: its status
+    // bar is then painted once, with the rest of the frame.
+    Tab.UpdateCaretPosPanel();
 }
 
 void TTabRunHost::PrepareEditorText(bool TrimLines)
@@ -157,7 +161,13 @@ void TTabRunHost::SetResultsPage(const QString &PageName) { Tab.SetResultsPage(P
 
 void TTabRunHost::SetStatusMessage(const QString &Text, bool LogIt) { Tab.SetStatusBarMessageText(Text, LogIt); }
 
-void TTabRunHost::SetStatementMessage(const QString &Text) { Tab.SetStatusBarMessageText(Text, false, false); }
+void TTabRunHost::SetStatementMessage(const QString &Text)
+{
+    Tab.SetStatusBarMessageText(Text, false, false);
+    // The status bar lays out its changed panes at once, so that they are
+    // painted with the frame that is due rather than in a frame of their own.
+    QCoreApplication::sendPostedEvents(Tab.StatusBar, QEvent::LayoutRequest);
+}
 
 void TTabRunHost::PaintStatus() { Tab.ScriptMessagePanel->repaint(); }
 

@@ -69,6 +69,18 @@ protected:
 
     QStringList textView() const { return Tab->TextPageMemo->toPlainText().split(u'\n'); }
 
+    // The log view stands at its end: the last line it holds is the one at
+    // the bottom of the view.
+    void expectLogAtItsEnd() const
+    {
+        const QScrollBar *bar = Tab->LogMemo->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        const QWidget *view = Tab->LogMemo->viewport();
+        EXPECT_EQ(Tab->LogMemo->cursorForPosition(QPoint(2, view->height() - 2)).block().text(),
+                  Tab->LogMemo->document()->lastBlock().text());
+    }
+
     QString path(const QString &Name) const { return QDir(FDir).filePath(Name); }
 
     std::unique_ptr<TTabForm> Tab;
@@ -149,18 +161,14 @@ TEST_F(TabOutput, AHiddenLogOverItsLimitShowsItsLastLinesWhenShown)
     EXPECT_EQ(log->lastBlock().text(), "line 400");
     Tab->SetResultsPage(QStringLiteral("LogPage"), true);
     QApplication::processEvents();
-    const QScrollBar *bar = Tab->LogMemo->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum());
-    const QWidget *view = Tab->LogMemo->viewport();
-    EXPECT_EQ(Tab->LogMemo->cursorForPosition(QPoint(2, view->height() - 2)).block().text(), "line 400");
+    expectLogAtItsEnd();
     // Shown, it goes on dropping its first line for each new one.
     Tab->AddLogLine(QStringLiteral("line 401"));
     QApplication::processEvents();
     EXPECT_EQ(log->blockCount(), 51);
     EXPECT_EQ(log->firstBlock().text(), "line 351");
-    EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(Tab->LogMemo->cursorForPosition(QPoint(2, view->height() - 2)).block().text(), "line 401");
+    EXPECT_EQ(log->lastBlock().text(), "line 401");
+    expectLogAtItsEnd();
 }
 
 TEST_F(TabOutput, TextViewLaysOutTheWholeResult)

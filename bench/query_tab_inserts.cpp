@@ -1,7 +1,8 @@
 // Runs a script of short INSERT statements through a query tab, and the same
 // script through the engine's command-line tool (sqlite3, or psql).
-//   bench_query_tab_inserts [statements (10000)] [sqlite|postgres]
-// "postgres" needs the server that scripts/bench starts for it. Prints
+//   bench_query_tab_inserts [statements (10000)] [sqlite|postgres] [shown]
+// "postgres" needs the server that scripts/bench starts for it. "shown"
+// shows the tab while it runs, so that its painting counts too. Prints
 // statements per second for both, and splits the tab's time into the
 // worker's minimum time per work item (15 ms), the statements themselves and
 // the tab's own work (parsing, queueing, binding, log and status texts), the
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
     const bool postgres = argc > 2 && std::strcmp(argv[2], "postgres") == 0;
+    const bool shown = argc > 3 && std::strcmp(argv[3], "shown") == 0;
     auto pg = [](const char *Name) { return qEnvironmentVariable((QByteArray("OL_TEST_PG_") + Name).constData()); };
     if (postgres && pg("HOST").isEmpty()) {
         std::fprintf(stderr, "No PostgreSQL server: run this through scripts/bench, which starts one.\n");
@@ -148,6 +150,10 @@ int main(int argc, char **argv)
         tab.resize(1000, 700);
         tab.TabInitialize();
         tab.ScriptText->SetText(script);
+        if (shown) {
+            tab.show();
+            QApplication::processEvents();
+        }
         QElapsedTimer timer;
         timer.start();
         const double cpuBefore = threadCpuMs();
@@ -163,7 +169,7 @@ int main(int argc, char **argv)
         const qint64 floorMs = qMax<qint64>(0, stats.Items * kWorkItemFloorMs - stats.RunMs);
         const qint64 ownMs = qMax<qint64>(0, tabMs - floorMs - stats.RunMs);
 
-        std::printf("statements: %lld\n", statements);
+        std::printf("statements: %lld%s\n", statements, shown ? ", the tab shown" : "");
         const char *cliName = postgres ? "psql" : "sqlite3 CLI";
         if (cliRan)
             std::printf("%s: %lld ms, %.0f statements/s\n", cliName, cliMs, statements * 1000.0 / qMax<qint64>(1, cliMs));

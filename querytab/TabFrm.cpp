@@ -401,13 +401,14 @@ bool TTabForm::IsActiveTab() const
 
 // ---------------------------------------------------------------- status panes
 
-void TTabForm::SetStatusBarMessageText(const QString &Value, bool Logit)
+void TTabForm::SetStatusBarMessageText(const QString &Value, bool Logit, bool PaintNow)
 {
     QString text = Value;
     if (ScriptIgnoreErrorsFlag || ScriptIgnoreErrorsTempFlag)
         text += QStringLiteral(" Ignoring Errors.");
     ScriptMessagePanel->setText(text);
-    ScriptMessagePanel->repaint();
+    if (PaintNow)
+        ScriptMessagePanel->repaint();
     if (Logit)
         AddLogLine(Value);
 }
@@ -420,7 +421,7 @@ void TTabForm::SpreadStatusMessage(const QString &Message)
         SetStatusBarMessageText(Message, true);
 }
 
-void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
+void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited, bool PaintNow)
 {
     // A script of many statements writes the same text again and again.
     const QColor color = Limited ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::WindowText);
@@ -430,17 +431,19 @@ void TTabForm::SetStatusbarAffectedText(const QString &Value, bool Limited)
     palette.setColor(QPalette::WindowText, color);
     ScriptRecordsAffectedPanel->setPalette(palette);
     ScriptRecordsAffectedPanel->setText(Value);
-    ScriptRecordsAffectedPanel->repaint();
+    if (PaintNow)
+        ScriptRecordsAffectedPanel->repaint();
     if (!Value.isEmpty())
         ScriptRecordsAffectedPanel->FitToCaption();
 }
 
-void TTabForm::SetStatusbarTimeText(const QString &Value)
+void TTabForm::SetStatusbarTimeText(const QString &Value, bool PaintNow)
 {
     if (ScriptTimePanel->text() == Value)
         return;
     ScriptTimePanel->setText(Value);
-    ScriptTimePanel->repaint();
+    if (PaintNow)
+        ScriptTimePanel->repaint();
     if (!Value.isEmpty())
         ScriptTimePanel->FitToCaption();
 }

@@ -102,9 +102,11 @@ public:
     bool IsActiveTab() const;
 
     // ---- Status panes
-    void SetStatusBarMessageText(const QString &Value, bool Logit);
-    void SetStatusbarAffectedText(const QString &Value, bool Limited);
-    void SetStatusbarTimeText(const QString &Value);
+    // Each text is painted at once, for work that holds the event loop
+    // after it; without PaintNow the pane waits for the next paint.
+    void SetStatusBarMessageText(const QString &Value, bool Logit, bool PaintNow = true);
+    void SetStatusbarAffectedText(const QString &Value, bool Limited, bool PaintNow = true);
+    void SetStatusbarTimeText(const QString &Value, bool PaintNow = true);
     // The grid manager's status messages: "EditMode: x" shows " x" unlogged.
     void SpreadStatusMessage(const QString &Message);
     void UpdateCaretPosPanel();

@@ -87,14 +87,18 @@ void appendLine(QPlainTextEdit &View, const QString &Text)
 void TTabForm::AddLogLine(const QString &Text)
 {
     QTextDocument *document = LogMemo->document();
-    if (document->blockCount() > LogLineLimit) {
-        QTextCursor cursor(document->firstBlock());
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
     // A hidden log is not laid out line by line as a script runs: the view
     // lays out the lines it shows when it is shown.
     const QSignalBlocker layoutQuiet(LogMemo->isVisible() ? nullptr : document->documentLayout());
+    if (document->blockCount() > LogLineLimit) {
+        // Inside an edit block the cursor does not lay out the line it
+        // leaves to keep its column.
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        cursor.setPosition(document->firstBlock().next().position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    }
     appendLine(*LogMemo, Text);
 }
 

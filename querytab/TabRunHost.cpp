@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace {
@@ -48,6 +49,9 @@ void TTabRunHost::SetEditorCaret(int Position)
     TEditorControl &e = *Tab.ScriptText;
     e.SetCaretXY(e.CoordOfCharIndex(Position));
     e.EnsureCursorPosVisible();
+    // The caret's pane follows now, not when the editor paints: its status
+    // bar is then painted once, with the rest of the frame.
+    Tab.UpdateCaretPosPanel();
 }
 
 void TTabRunHost::PrepareEditorText(bool TrimLines)
@@ -162,11 +166,23 @@ void TTabRunHost::SetResultsPage(const QString &PageName) { Tab.SetResultsPage(P
 
 void TTabRunHost::SetStatusMessage(const QString &Text, bool LogIt) { Tab.SetStatusBarMessageText(Text, LogIt); }
 
-void TTabRunHost::SetRowsText(const QString &Text) { Tab.SetStatusbarAffectedText(Text, false); }
+void TTabRunHost::SetStatementMessage(const QString &Text)
+{
+    Tab.SetStatusBarMessageText(Text, false, false);
+    // The status bar lays out its changed panes at once, so that they are
+    // painted with the frame that is due rather than in a frame of their own.
+    QCoreApplication::sendPostedEvents(Tab.StatusBar, QEvent::LayoutRequest);
+}
+
+void TTabRunHost::PaintStatus() { Tab.ScriptMessagePanel->repaint(); }
+
+// A run writes the rows and time of a statement just before the message of
+// the next statement or of its end: they are painted with it.
+void TTabRunHost::SetRowsText(const QString &Text) { Tab.SetStatusbarAffectedText(Text, false, false); }
 
 void TTabRunHost::SetTimeText(const QString &Text, const QString &Hint)
 {
-    Tab.SetStatusbarTimeText(Text);
+    Tab.SetStatusbarTimeText(Text, false);
     Tab.ScriptTimePanel->setToolTip(Hint);
 }
 

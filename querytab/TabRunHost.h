@@ -32,6 +32,8 @@ public:
     void ShowSessionInfo(const QString &Text) override;
     void SetResultsPage(const QString &PageName) override;
     void SetStatusMessage(const QString &Text, bool LogIt) override;
+    void SetStatementMessage(const QString &Text) override;
+    void PaintStatus() override;
     void SetRowsText(const QString &Text) override;
     void SetTimeText(const QString &Text, const QString &Hint) override;
     void ClearStatusPanes() override;

@@ -28,6 +28,8 @@ void TRunCycle::runScriptCommand(const TScriptDispatch &Dispatch)
 {
     if (Dispatch.Command == scNone)
         return;
+    // The command may hold the event loop: the statement's message shows first.
+    Host.PaintStatus();
     // A command done in the tab is marked before its handler runs, so a
     // failing handler still keeps the statement away from the database.
     S.LocalStatementFlag = Dispatch.Local;

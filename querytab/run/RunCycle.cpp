@@ -272,7 +272,7 @@ void TRunCycle::StartRunScript()
 void TRunCycle::StartRunStatement()
 {
     S.LocalIgnoreErrorFlag = false;
-    Host.SetStatusMessage(RunningStatementText(isSingle(), S.currStatementNum, S.numStatements), false);
+    Host.SetStatementMessage(RunningStatementText(isSingle(), S.currStatementNum, S.numStatements));
     S.LocalStatementFlag = false;
     S.LocalNoFeedbackFlag = false;
     S.StoredProcedureFlag = false;

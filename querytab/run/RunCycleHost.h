@@ -117,6 +117,11 @@ public:
     virtual void ShowSessionInfo(const QString &Text) = 0;
     virtual void SetResultsPage(const QString &PageName) = 0;
     virtual void SetStatusMessage(const QString &Text, bool LogIt) = 0;
+    // The message of the statement about to run. A statement for the
+    // database leaves the event loop free, so the message may wait for the
+    // next paint; PaintStatus paints it at once, before a command done here.
+    virtual void SetStatementMessage(const QString &Text) { SetStatusMessage(Text, false); }
+    virtual void PaintStatus() {}
     virtual void SetRowsText(const QString &Text) = 0;
     virtual void SetTimeText(const QString &Text, const QString &Hint) = 0;
     virtual void ClearStatusPanes() = 0;

@@ -45,6 +45,9 @@ TEditorControl::TEditorControl(QWidget *Parent) : QsciScintilla(Parent)
     // nothing: no scroll bar until a line is wider than the view.
     SendScintilla(SCI_SETSCROLLWIDTH, 1ul);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1ul);
+    // The lines on screen keep their layouts from one paint to the next: a
+    // view that follows a running script is painted every frame.
+    SendScintilla(SCI_SETLAYOUTCACHE, (unsigned long)SC_CACHE_PAGE);
     setUtf8(true);
     setBraceMatching(NoBraceMatch);
     setFolding(NoFoldStyle);

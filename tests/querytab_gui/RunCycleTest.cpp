@@ -9,6 +9,10 @@
 #include "sql/editor/EditorControl.h"
 #include "sql/vars/VarMgr.h"
 
+#include <QHash>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -227,6 +231,87 @@ TEST_F(RunFixture, CancelledPromptsEndTheRunWithoutCounting)
     Forms->CancelBindPrompt = true;
     run(u"select 1;\nselect :b;\nselect 3;"_s);
     EXPECT_TRUE(log().contains(u"Done, ran 1 of 3 statements"_s)) << log().toStdString();
+}
+
+// What the status bar shows while a command done in the tab holds the event
+// loop: the message of that statement, painted before the command runs.
+TEST_F(RunFixture, ACommandDoneInTheTabRunsBehindItsOwnMessage)
+{
+    QStringList events;
+    struct RecordingDialogs : OLTest::ScriptedDialogs
+    {
+        QStringList *Events = nullptr;
+        TModalResult MessageDialog(const TMessageDialogRequest &Request) override
+        {
+            Events->append(u"asked: "_s + Request.Message);
+            return ScriptedDialogs::MessageDialog(Request);
+        }
+    } dialogs;
+    dialogs.Events = &events;
+    struct PaintRecorder : QObject
+    {
+        QStringList *Events = nullptr;
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Paint)
+                Events->append(u"painted: "_s + static_cast<QLabel *>(Watched)->text());
+            return false;
+        }
+    } recorder;
+    recorder.Events = &events;
+    TTabForm &tab = runTab();
+    tab.resize(800, 500);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    tab.ScriptMessagePanel->installEventFilter(&recorder);
+    dialogs.AnswerMessage(mrOk, u"Look here"_s);
+    run(u"select 1;\npause Look here;\nselect 2;"_s);
+    const qsizetype asked = events.indexOf(u"asked: Look here"_s);
+    ASSERT_GT(asked, 0) << events.join(u'\n').toStdString();
+    QString shown;
+    for (qsizetype i = 0; i < asked; ++i)
+        if (events.at(i).startsWith(u"painted: "_s))
+            shown = events.at(i);
+    EXPECT_EQ(shown.toStdString(), "painted: Running statement 2 of 3.") << events.join(u'\n').toStdString();
+    EXPECT_EQ(events.last().toStdString(), "painted: Done, ran 3 of 3 statements.");
+}
+
+// A script of statements for the database paints the status bar and the
+// editor once for each statement, with all the statement changed in them.
+TEST_F(RunFixture, EachStatementOfAScriptIsPaintedInOneFrame)
+{
+    struct PaintCounter : QObject
+    {
+        QHash<QObject *, int> Paints;
+        bool eventFilter(QObject *Watched, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::Paint)
+                ++Paints[Watched];
+            return false;
+        }
+    } counter;
+    TTabForm &tab = runTab();
+    tab.resize(800, 500);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    QString script = u"create table painted (a int);\n"_s;
+    const int inserts = 30;
+    for (int i = 1; i <= inserts; ++i)
+        script += u"insert into painted values (%1);\n"_s.arg(i);
+    tab.ScriptText->SetText(script);
+    QCoreApplication::processEvents();
+    QObject *watched[] = {tab.StatusBar, tab.ScriptMessagePanel, tab.CaretPosPanel, tab.ScriptText->viewport()};
+    for (QObject *o : watched)
+        o->installEventFilter(&counter);
+    run(script);
+    ASSERT_TRUE(log().contains(u"Done, ran 31 of 31 statements"_s)) << log().toStdString();
+    EXPECT_EQ(tab.ScriptMessagePanel->text(), u"Done, ran 31 of 31 statements."_s);
+    EXPECT_EQ(tab.CaretPosPanel->text().toStdString(), "32 : 1");
+    // A few more for the start and the end of the run.
+    const int statements = inserts + 1;
+    for (QObject *o : watched)
+        EXPECT_LE(counter.Paints.value(o), statements + 6) << o->objectName().toStdString() << " "
+                                                           << o->metaObject()->className();
 }
 
 TEST_F(RunFixture, AcceptDefinesTheTypedValue)

@@ -69,6 +69,18 @@ protected:
 
     QStringList textView() const { return Tab->TextPageMemo->toPlainText().split(u'\n'); }
 
+    // The log view stands at its end: the last line it holds is the one at
+    // the bottom of the view.
+    void expectLogAtItsEnd() const
+    {
+        const QScrollBar *bar = Tab->LogMemo->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        const QWidget *view = Tab->LogMemo->viewport();
+        EXPECT_EQ(Tab->LogMemo->cursorForPosition(QPoint(2, view->height() - 2)).block().text(),
+                  Tab->LogMemo->document()->lastBlock().text());
+    }
+
     QString path(const QString &Name) const { return QDir(FDir).filePath(Name); }
 
     std::unique_ptr<TTabForm> Tab;
@@ -131,6 +143,32 @@ TEST_F(TabOutput, LinesLoggedWhileTheLogIsHiddenShowWhenItIsShown)
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(Tab->LogMemo->cursorForPosition(QPoint(2, view->height() - 2)).block().text(), "line 301");
+}
+
+TEST_F(TabOutput, AHiddenLogOverItsLimitShowsItsLastLinesWhenShown)
+{
+    // A long script logs past the limit while the grid is in front: the log
+    // keeps the newest lines and, shown later, stands at the last of them.
+    Tab->show();
+    Tab->SetResultsPage(QStringLiteral("ShowPage"), true);
+    QApplication::processEvents();
+    Tab->LogLineLimit = 50;
+    for (int i = 1; i <= 400; ++i)
+        Tab->AddLogLine(QStringLiteral("line %1").arg(i));
+    const QTextDocument *log = Tab->LogMemo->document();
+    EXPECT_EQ(log->blockCount(), 51);
+    EXPECT_EQ(log->firstBlock().text(), "line 350");
+    EXPECT_EQ(log->lastBlock().text(), "line 400");
+    Tab->SetResultsPage(QStringLiteral("LogPage"), true);
+    QApplication::processEvents();
+    expectLogAtItsEnd();
+    // Shown, it goes on dropping its first line for each new one.
+    Tab->AddLogLine(QStringLiteral("line 401"));
+    QApplication::processEvents();
+    EXPECT_EQ(log->blockCount(), 51);
+    EXPECT_EQ(log->firstBlock().text(), "line 351");
+    EXPECT_EQ(log->lastBlock().text(), "line 401");
+    expectLogAtItsEnd();
 }
 
 TEST_F(TabOutput, TextViewLaysOutTheWholeResult)

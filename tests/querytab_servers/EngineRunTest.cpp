@@ -55,7 +55,7 @@ const Engine kEngines[] = {
     // passes for one.
     {"SQLite", kCreate,
      u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000) select count(*) from c"_s,
-     kRecursiveRows, u"nosuchcol"_s, {u"pragma user_version = 7"_s}},
+     kRecursiveRows, u"nosuchcol"_s, {u"pragma user_version = 7"_s}, {}, {}},
     {"Firebird", kCreate, u"select 1 from rdb$types a, rdb$types b, rdb$types c, rdb$types d"_s,
      u"with recursive c(x) as (select 1 from rdb$database union all select x + 1 from c where x < 1000) "
      u"select x from c"_s,
@@ -72,7 +72,7 @@ const Engine kEngines[] = {
     // ODBC has no abort: the stop comes before the first row is walked.
     {"ODBC", kCreate,
      u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000000) select x from c"_s,
-     kRecursiveRows, {}, {u"pragma user_version = 7"_s}},
+     kRecursiveRows, {}, {u"pragma user_version = 7"_s}, {}, {}},
     {"PostgreSQL", kCreate, u"select pg_sleep(60)"_s, kRecursiveRows, u"nosuchcol"_s,
      {u"with d as (delete from %1 returning a) select a from d"_s, u"select f_%1()"_s},
      {u"create function f_%1() returns int language sql as $$delete from %1 returning 1$$"_s},
@@ -242,8 +242,9 @@ TEST_P(EngineRun, StatementsAndErrorsWithContinueAndStop)
     EXPECT_EQ(Forms->ContinueOffered, QList<bool>{true});
     EXPECT_TRUE(log().contains(u"Done, ran 1 of 3 statements"_s)) << log().toStdString();
     EXPECT_FALSE(log().contains(u"Ran 3 of 3"_s)) << "the third did not run";
-    if (!engine.errorWord.isEmpty())
+    if (!engine.errorWord.isEmpty()) {
         EXPECT_EQ(tab.ScriptText->SelText().toLower(), engine.errorWord) << Forms->Errors.last().toStdString();
+    }
 
     // The session goes on after the errors.
     run(u"select count(*) from %1;"_s.arg(Table));
@@ -379,8 +380,9 @@ TEST_P(EngineRun, LiteralsAndCommentsAreReadAsTheEngineReadsThem)
     for (int r = 1; r <= rows->recordCount(); ++r) {
         rows->setRecNo(r);
         found.append(rows->currentValue(0).toInt());
-        if (found.last() == 1)
+        if (found.last() == 1) {
             EXPECT_EQ(rows->currentValue(1).toString(), u"it's; \"x\""_s);
+        }
     }
     EXPECT_EQ(found, written.rows) << log().toStdString();
 }

@@ -5,6 +5,7 @@
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
@@ -57,14 +58,22 @@ uno::Reference<uno::XComponentContext> BootstrapLocal()
 uno::Reference<uno::XComponentContext> Resolve(const uno::Reference<uno::XComponentContext> &local,
                                                const QString &pipeName)
 {
-    try {
-        const uno::Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
-        const rtl::OUString url =
-            ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName));
-        return uno::Reference<uno::XComponentContext>(resolver->resolve(url), uno::UNO_QUERY);
-    } catch (const uno::Exception &) {
-        // No connection, or a peer that is no office: both mean no office here.
-        return {};
+    const rtl::OUString url = ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName));
+    // A busy office can drop a new bridge while it is still being set up
+    // (right after another client left, for one): that is an office that
+    // answers, so it is asked again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            const uno::Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
+            return uno::Reference<uno::XComponentContext>(resolver->resolve(url), uno::UNO_QUERY);
+        } catch (const css::lang::DisposedException &) {
+            if (attempt == 5)
+                return {};
+            QThread::msleep(100 * attempt);
+        } catch (const uno::Exception &) {
+            // No connection, or a peer that is no office: both mean no office here.
+            return {};
+        }
     }
 }
 

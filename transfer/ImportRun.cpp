@@ -1,6 +1,7 @@
 #include "transfer/ImportRun.h"
 
 #include "core/format/NumberFormat.h"
+#include "core/text/TextUtils.h"
 #include "db/ZDBStruct.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
@@ -195,30 +196,12 @@ void CompileConversion(TBindConversion &c)
 
 // The bytes of a value written as hexadecimal digits, two per byte (blanks
 // around it aside); false for any other text.
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool HexToBytes(QStringView text, QByteArray &bytes)
 {
     const QStringView digits = text.trimmed();
-    if (digits.size() % 2 != 0)
+    if (digits.size() % 2 != 0 || !IsHexText(digits, true))
         return false;
-    bytes.resize(digits.size() / 2);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const int high = HexDigit(digits[2 * i].unicode());
-        const int low = HexDigit(digits[2 * i + 1].unicode());
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = char(high << 4 | low);
-    }
+    bytes = QByteArray::fromHex(digits.toLatin1());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "platform/Exception.h"
 #include "platform/SoftAssert.h"
+#include "platform/ThreadId.h"
 
 #include <QMetaObject>
 
@@ -153,6 +154,8 @@ void TBackgroundWorker::State::execute(const TWorkItemPtr &item)
 void TBackgroundWorker::State::run(const std::shared_ptr<State> &state)
 {
     State &s = *state;
+    // Each item sleeps out its minimum length: it ends when due.
+    SetPreciseSleeps();
     for (;;) {
         TWorkItemPtr item;
         {

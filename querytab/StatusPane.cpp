@@ -11,7 +11,17 @@ TStatusPane::TStatusPane(QWidget *Parent) : QLabel(Parent)
 
 void TStatusPane::FitToCaption(int MinWidth)
 {
-    const QString caption = text();
+    if (FWidestDigit.isNull()) {
+        const QFontMetrics metrics(font());
+        FWidestDigit = u'0';
+        for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+            if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(FWidestDigit))
+                FWidestDigit = QChar(digit);
+    }
+    QString caption = text();
+    for (QChar &c : caption)
+        if (c >= u'0' && c <= u'9')
+            c = FWidestDigit;
     auto known = FWidths.constFind(caption);
     if (known == FWidths.constEnd()) {
         if (FWidths.size() >= 256)
@@ -23,8 +33,10 @@ void TStatusPane::FitToCaption(int MinWidth)
 
 void TStatusPane::changeEvent(QEvent *Event)
 {
-    if (Event->type() == QEvent::FontChange)
+    if (Event->type() == QEvent::FontChange) {
         FWidths.clear();
+        FWidestDigit = QChar();
+    }
     QLabel::changeEvent(Event);
 }
 

@@ -24,7 +24,9 @@ protected:
     void changeEvent(QEvent *Event) override;
 
 private:
-    // Caption widths measured in the pane's font: a run writes the same few
-    // texts over and over.
+    // Caption widths measured in the pane's font, each with its digits as
+    // the font's widest digit: a run writes the same few texts over and over
+    // with other numbers in them, and no caption is wider than its pane.
     QHash<QString, int> FWidths;
+    QChar FWidestDigit;
 };

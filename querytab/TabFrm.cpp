@@ -166,6 +166,7 @@ void TTabForm::createWidgets()
     LogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     // A read-only view that grows by a line a statement: no undo history.
     LogMemo->setUndoRedoEnabled(false);
+    LogMemo->installEventFilter(this);
     LogPage = createResultsPage(kLogPage, QStringLiteral("  Log View"), LogMemo, nullptr);
     TabSplitter->addWidget(ResultsNotebook);
     layout->addWidget(TabSplitter, 1);

@@ -165,7 +165,13 @@ public:
     // Appends a line to the log view and scrolls to it; a view already
     // holding more than LogLineLimit lines loses its first line first, so it
     // keeps at most LogLineLimit + 1.
+    // While a run goes on with the log out of sight, lines wait (within the
+    // same limit) and go in at once when the log is shown or the run ends.
     void AddLogLine(const QString &Text);
+    // Lines waiting for a hidden log go in now.
+    void FlushLog();
+    // Empties the log, lines waiting for it too.
+    void ClearLog();
     // Appends a line to the text view (no limit) and scrolls to it.
     void AddTextViewLine(const QString &Text);
     // The plain-text layouts of a result (querytab/script/OutputLayout.h)
@@ -482,6 +488,10 @@ private:
     void showRowCount(const TZAbstractRODataset &DataSet);
     friend class TTabRunHost;
     struct TPopupRequest;
+    // Lines logged by a run while the log was hidden, and whether they alone
+    // passed the limit, so that none of the view's lines stay.
+    QStringList FLogPending;
+    bool FLogPendingReplaces = false;
 
     void createWidgets();
     // The grid side lives in a unit of its own: the grid's and the editor's

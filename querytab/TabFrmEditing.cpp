@@ -203,6 +203,8 @@ bool TTabForm::SQLBreak() { return RunCycle->SQLBreak(); }
 
 bool TTabForm::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == LogMemo && Event->type() == QEvent::Show)
+        FlushLog();
     if (Watched == ScriptText && Event->type() == QEvent::KeyPress)
         return editorKeyPress(*static_cast<QKeyEvent *>(Event));
     if (Watched == ScriptText && Event->type() == QEvent::ContextMenu) {

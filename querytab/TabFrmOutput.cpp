@@ -24,6 +24,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <utility>
+
 namespace {
 
 // A result set as the layouts read it, its texts made by the grid manager.
@@ -76,6 +78,18 @@ TTextLayoutOptions layoutOptions(const TTabForm &Tab)
     return options;
 }
 
+// Removes the first Count lines of a document that holds more.
+void removeFirstLines(QTextDocument &Document, int Count)
+{
+    // Inside an edit block the cursor does not lay out the line it leaves to
+    // keep its column.
+    QTextCursor cursor(&Document);
+    cursor.beginEditBlock();
+    cursor.setPosition(Document.findBlockByNumber(Count).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
 void appendLine(QPlainTextEdit &View, const QString &Text)
 {
     View.appendPlainText(Text);
@@ -86,20 +100,45 @@ void appendLine(QPlainTextEdit &View, const QString &Text)
 
 void TTabForm::AddLogLine(const QString &Text)
 {
-    QTextDocument *document = LogMemo->document();
-    // A hidden log is not laid out line by line as a script runs: the view
-    // lays out the lines it shows when it is shown.
-    const QSignalBlocker layoutQuiet(LogMemo->isVisible() ? nullptr : document->documentLayout());
-    if (document->blockCount() > LogLineLimit) {
-        // Inside an edit block the cursor does not lay out the line it
-        // leaves to keep its column.
-        QTextCursor cursor(document);
-        cursor.beginEditBlock();
-        cursor.setPosition(document->firstBlock().next().position(), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        cursor.endEditBlock();
+    if (BusyFlag && !LogMemo->isVisible()) {
+        FLogPending.append(Text);
+        if (FLogPending.size() > LogLineLimit + 1) {
+            FLogPending.removeFirst();
+            FLogPendingReplaces = true;
+        }
+        return;
     }
+    FlushLog();
+    QTextDocument *document = LogMemo->document();
+    // A hidden log is not laid out line by line: the view lays out the lines
+    // it shows when it is shown.
+    const QSignalBlocker layoutQuiet(LogMemo->isVisible() ? nullptr : document->documentLayout());
+    if (document->blockCount() > LogLineLimit)
+        removeFirstLines(*document, 1);
     appendLine(*LogMemo, Text);
+}
+
+void TTabForm::FlushLog()
+{
+    if (FLogPending.isEmpty())
+        return;
+    const QStringList lines = std::exchange(FLogPending, {});
+    QTextDocument *document = LogMemo->document();
+    const int held = document->isEmpty() ? 0 : document->blockCount();
+    const int over = held + int(lines.size()) - (LogLineLimit + 1);
+    if (std::exchange(FLogPendingReplaces, false) || over >= held)
+        LogMemo->clear();
+    const QSignalBlocker layoutQuiet(LogMemo->isVisible() ? nullptr : document->documentLayout());
+    if (over > 0 && over < held)
+        removeFirstLines(*document, over);
+    appendLine(*LogMemo, lines.join(QLatin1Char('\n')));
+}
+
+void TTabForm::ClearLog()
+{
+    FLogPending.clear();
+    FLogPendingReplaces = false;
+    LogMemo->clear();
 }
 
 void TTabForm::AddTextViewLine(const QString &Text) { appendLine(*TextPageMemo, Text); }

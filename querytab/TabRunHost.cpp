@@ -47,8 +47,7 @@ int TTabRunHost::EditorCaret() { return Tab.ScriptText->CharIndex(Tab.ScriptText
 void TTabRunHost::SetEditorCaret(int Position)
 {
     TEditorControl &e = *Tab.ScriptText;
-    e.SetCaretXY(e.CoordOfCharIndex(Position));
-    e.EnsureCursorPosVisible();
+    e.FollowCaret(e.CoordOfCharIndex(Position));
     // The caret's pane follows now, not when the editor paints: its status
     // bar is then painted once, with the rest of the frame.
     Tab.UpdateCaretPosPanel();
@@ -124,6 +123,8 @@ void TTabRunHost::InsertEditorLines(int Position, const QStringList &Lines)
 
 void TTabRunHost::SetEditorRunning(bool Running)
 {
+    if (!Running)
+        Tab.ScriptText->SettleCaret();
     if (Running)
         Tab.ScriptText->SetReadOnly(true);
     else if (textOption("ReadOnlyFileHandling", QStringLiteral("2")) == u"1")
@@ -154,7 +155,7 @@ void TTabRunHost::ShowErrorCaret(const TErrorCaret &Caret)
 
 void TTabRunHost::AddLogLine(const QString &Text) { Tab.AddLogLine(Text); }
 
-void TTabRunHost::ClearLogView() { Tab.LogMemo->clear(); }
+void TTabRunHost::ClearLogView() { Tab.ClearLog(); }
 
 void TTabRunHost::AddTextViewLine(const QString &Text) { Tab.AddTextViewLine(Text); }
 
@@ -195,6 +196,8 @@ void TTabRunHost::ClearStatusPanes()
 
 void TTabRunHost::ShowRunning(bool Running)
 {
+    if (!Running)
+        Tab.FlushLog();
     if (Running)
         Tab.RunningStatus->setText(QStringLiteral("00:00:00"));
     Tab.RunningStatus->setVisible(Running);

@@ -583,6 +583,34 @@ void TEditorControl::EnsureCursorPosVisible()
     SendScintilla(SCI_SCROLLCARET);
 }
 
+void TEditorControl::FollowCaret(const TBufferCoord &Value)
+{
+    if (isVisible()) {
+        FCaretUnsettled = false;
+        SetCaretXY(Value);
+        EnsureCursorPosVisible();
+        return;
+    }
+    // Both the caret's column and the scroll would lay out its line.
+    SendScintilla(SCI_SETEMPTYSELECTION, (unsigned long)bytePos(Value));
+    FCaretUnsettled = true;
+}
+
+void TEditorControl::SettleCaret()
+{
+    if (!FCaretUnsettled)
+        return;
+    FCaretUnsettled = false;
+    SendScintilla(SCI_CHOOSECARETX);
+    EnsureCursorPosVisible();
+}
+
+void TEditorControl::showEvent(QShowEvent *Event)
+{
+    QsciScintilla::showEvent(Event);
+    SettleCaret();
+}
+
 // ---- Commands and keys
 
 void TEditorControl::ClearKeystrokes()

@@ -233,6 +233,14 @@ public:
     // in viewport pixels.
     QPoint PointOfCoord(const TBufferCoord &Value) const;
     void EnsureCursorPosVisible();
+    // Caret to the position, as a running script follows its statements:
+    // shown, the view scrolls to it at once; hidden, the caret is only
+    // placed, and the column that up and down keep and the scroll that shows
+    // it are settled when the control is shown or by SettleCaret(), so that
+    // a run in a tab behind others lays out no line for each statement.
+    void FollowCaret(const TBufferCoord &Value);
+    // Settles a caret that FollowCaret placed while hidden; nothing else.
+    void SettleCaret();
 
     // ---- Commands and keys
     void ExecuteCommand(TSynEditorCommand Command);
@@ -325,6 +333,7 @@ protected:
     // standard edit key (copy, cut, paste, undo, redo, select all), that.
     bool event(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     TSynEditorCommand commandOfEvent(const QKeyEvent *Event) const;
@@ -357,6 +366,7 @@ private:
     TSynEditorOptions FOptions;
     TSynEditorScrollOptions FScrollOptions;
     QString FBrackets = QStringLiteral("()[]{}");
+    bool FCaretUnsettled = false;
     QFont FFont;
     QColor FBackground;
     QColor FForeground;

@@ -494,3 +494,30 @@ TEST_F(RunFixture, ClosingATabWhileItsStatementRunsFreesTheResult)
     }
     EXPECT_EQ(value, u"7"_s);
 }
+
+TEST_F(RunFixture, ARunInAHiddenTabLeavesItsCaretAsAShownTabDoes)
+{
+    // Behind other tabs the caret follows the statements without laying out
+    // their lines; the run's end or showing the tab settles it: the caret's
+    // line is in view and up and down keep the caret's own column, not one
+    // chosen before the run.
+    TTabForm &tab = runTab();
+    tab.resize(800, 500);
+    QString script;
+    for (int i = 1; i <= 120; ++i)
+        script += u"select %1 as a_rather_long_column_name;\n"_s.arg(i);
+    tab.ScriptText->SetText(script);
+    tab.ScriptText->SetCaretXY({20, 1});
+    ASSERT_FALSE(tab.ScriptText->isVisible());
+    run(script);
+    ASSERT_TRUE(log().contains(u"Done, ran 120 of 120 statements"_s)) << log().toStdString();
+    TEditorControl &e = *tab.ScriptText;
+    EXPECT_EQ(e.CaretXY().Line, 121);
+    e.ExecuteCommand(ecUp);
+    EXPECT_EQ(e.CaretXY().Char, 1);
+    EXPECT_EQ(e.CaretXY().Line, 120);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    EXPECT_LE(e.TopLine(), 120);
+    EXPECT_GT(e.TopLine() + e.LinesInWindow(), 120);
+}

@@ -7,6 +7,7 @@
 #include "core/io/FileErrors.h"
 #include "sql/ScriptParser.h"
 #include "sql/editor/EditorControl.h"
+#include "querytab/StatusPane.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -106,6 +107,25 @@ TEST_F(TabFixture, StatusTexts)
     tab.UpdateScriptStatusPanel();
     EXPECT_TRUE(tab.ScriptStatusPanel->toolTip().endsWith(u"CRLF |"_s));
     EXPECT_EQ(tab.ScriptStatusPanel->text(), u" "_s);
+}
+
+TEST(StatusPane, APaneIsNeverNarrowerThanItsCaption)
+{
+    // Captions met before with other digits reuse a width: it still holds
+    // the new caption, in a font whose digits differ in width too.
+    for (const char *family : {"DejaVu Sans", "DejaVu Serif", "Liberation Sans"}) {
+        TStatusPane pane;
+        pane.setFont(QFont(QString::fromLatin1(family), 11));
+        const QFontMetrics metrics(pane.font());
+        for (const QString &caption : {u"00:00:00.000"_s, u"11:11:11.111"_s, u"47:04:38.946"_s, u"1 : 1"_s,
+                                       u"4444 : 88"_s, u"Running statement 1 of 1"_s, u"Running statement 9999 of 9999"_s}) {
+            pane.setText(caption);
+            pane.FitToCaption();
+            EXPECT_GE(pane.width(), metrics.horizontalAdvance(caption) + 15) << family << " " << caption.toStdString();
+            pane.FitToCaption(400);
+            EXPECT_EQ(pane.width(), 400);
+        }
+    }
 }
 
 TEST_F(TabFixture, ResultsPages)

@@ -446,3 +446,66 @@ TEST_F(TabOutput, ScriptVarsEditsTheDefinedVariablesUnlessBusy)
     Tab->ClearDefinedVars();
     EXPECT_EQ(Tab->VarManager->VarCacheList.Count(), 0);
 }
+
+TEST_F(TabOutput, ARunLoggingBehindOtherPagesEndsWithTheLinesOfALogShownAllAlong)
+{
+    // A run holds the lines back while the log is out of sight; whether they
+    // go in when the log is shown or when the run ends, the log then holds
+    // what it would have held had every line gone in at once.
+    struct Case
+    {
+        int Before;  // lines held before the run
+        int During;  // lines the run logs
+        int Limit;
+    };
+    const Case cases[] = {{0, 3, 10}, {4, 3, 10}, {8, 3, 10}, {11, 3, 10}, {11, 11, 10},
+                          {5, 11, 10}, {0, 30, 10}, {11, 40, 10}, {1, 1, 1}, {2, 2, 1}};
+    for (bool shownAtTheEnd : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "before " << c.Before << ", during " << c.During << ", limit "
+                                            << c.Limit << (shownAtTheEnd ? ", log shown" : ", run ends"));
+            TTabForm shown(nullptr);
+            shown.TabInitialize();
+            Tab->SetResultsPage(QStringLiteral("ShowPage"), true);
+            Tab->show();
+            QApplication::processEvents();
+            ASSERT_FALSE(Tab->LogMemo->isVisible());
+            Tab->ClearLog();
+            for (TTabForm *tab : {Tab.get(), &shown})
+                tab->LogLineLimit = c.Limit;
+            for (int i = 1; i <= c.Before; ++i)
+                for (TTabForm *tab : {Tab.get(), &shown})
+                    tab->AddLogLine(QStringLiteral("before %1").arg(i));
+            Tab->BusyFlag = true;
+            for (int i = 1; i <= c.During; ++i)
+                for (TTabForm *tab : {Tab.get(), &shown})
+                    tab->AddLogLine(QStringLiteral("during %1").arg(i));
+            Tab->BusyFlag = false;
+            if (shownAtTheEnd) {
+                Tab->SetResultsPage(QStringLiteral("LogPage"), true);
+                QApplication::processEvents();
+            } else {
+                Tab->FlushLog();
+            }
+            EXPECT_EQ(Tab->LogMemo->toPlainText().toStdString(), shown.LogMemo->toPlainText().toStdString());
+            if (shownAtTheEnd) {
+                const QScrollBar *bar = Tab->LogMemo->verticalScrollBar();
+                EXPECT_EQ(bar->value(), bar->maximum());
+            }
+        }
+    }
+}
+
+TEST_F(TabOutput, ALogClearedDuringARunLosesTheLinesHeldBackToo)
+{
+    Tab->SetResultsPage(QStringLiteral("ShowPage"), true);
+    Tab->show();
+    QApplication::processEvents();
+    Tab->BusyFlag = true;
+    Tab->AddLogLine(QStringLiteral("gone"));
+    Tab->ClearLog();
+    Tab->AddLogLine(QStringLiteral("kept"));
+    Tab->BusyFlag = false;
+    Tab->FlushLog();
+    EXPECT_EQ(Tab->LogMemo->toPlainText(), "kept");
+}

@@ -266,3 +266,34 @@ TEST(DuckDBLibrary, DecimalTextIsExactAtTheLimits)
 }
 
 } // namespace
+
+TEST_F(DuckDBDriver, ACommitOfATransactionThatAFailedStatementSpoiledDoesNotClaimSuccess)
+{
+    // A broken key spoils DuckDB's transaction, a misspelt name does not:
+    // the first commit loses its row and says so, the second keeps it.
+    exec(QStringLiteral("create table spoiled (k int primary key)"));
+    int rollbacks = 0, commits = 0;
+    conn->events().rollback = [&] { ++rollbacks; };
+    conn->events().commit = [&] { ++commits; };
+    conn->startTransaction();
+    exec(QStringLiteral("insert into spoiled values (1)"));
+    EXPECT_THROW(exec(QStringLiteral("insert into spoiled values (1)")), EZSQLException);
+    try {
+        conn->commit();
+        FAIL() << "commit of a spoiled transaction reported success";
+    } catch (const EZSQLException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("rolled back, not committed"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(rollbacks, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from spoiled")), QVariant(qint64(0)));
+
+    conn->startTransaction();
+    exec(QStringLiteral("insert into spoiled values (2)"));
+    EXPECT_THROW(exec(QStringLiteral("select * from nowhere")), EZSQLException);
+    conn->commit();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from spoiled")), QVariant(qint64(1)));
+}

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTime>
 
+#include <utility>
+
 using namespace duckdb_c;
 
 namespace {
@@ -341,6 +343,31 @@ void TZDuckDBConnection::begin(TZTransactIsolationLevel, bool)
 {
     // DuckDB has one isolation level (snapshot); read-only is a property of the opened file.
     execute(QStringLiteral("BEGIN TRANSACTION"));
+}
+
+void TZDuckDBConnection::commit()
+{
+    try {
+        execute(QStringLiteral("SELECT 1"));
+    } catch (const EZSQLException &) {
+        // "Current transaction is aborted (please ROLLBACK)": its work is lost.
+        try {
+            rollback();
+        } catch (const EZSQLException &) {
+        }
+        FRolledBackOnCommit = true;
+        throw EZSQLException(QStringLiteral("The transaction was rolled back, not committed: a statement in it had "
+                                            "failed."),
+                             QStringLiteral("25P02"));
+    }
+    TZEmbeddedConnection::commit();
+}
+
+std::optional<bool> TZDuckDBConnection::serverInTransaction()
+{
+    if (std::exchange(FRolledBackOnCommit, false))
+        return false;
+    return std::nullopt;
 }
 
 bool TZDuckDBConnection::cancel()

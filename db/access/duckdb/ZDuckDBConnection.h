@@ -39,6 +39,13 @@ public:
     TZDriverCapabilities capabilities() const override;
     std::unique_ptr<IZDriverStatement> prepare(const TZRewrittenSql &sql, const TZProperties &options) override;
     void begin(TZTransactIsolationLevel level, bool readOnly) override;
+    // A failed statement may have spoiled the transaction, and the engine
+    // then ends COMMIT in a rollback without an error: asked first, a
+    // spoiled transaction is rolled back and the commit raises.
+    void commit() override;
+    // The engine does not tell; known only right after a commit that ended
+    // in a rollback (false).
+    std::optional<bool> serverInTransaction() override;
     bool cancel() override;
     TZDatabaseInfo databaseInfo() override;
     QString clientVersion() override;
@@ -49,4 +56,5 @@ public:
 
 private:
     std::shared_ptr<TZDuckDBDb> FDb;
+    bool FRolledBackOnCommit = false;
 };

@@ -156,7 +156,10 @@ TBufferCoord TEditorControl::coordOf(long BytePos) const
 
 QString TEditorControl::Text() const
 {
-    return text();
+    // By length, not as a C string: a NUL in the text must not end it.
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const char *p = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return QString::fromUtf8(p, length);
 }
 
 QString TEditorControl::normalizeLineEnds(const QString &Value) const
@@ -187,7 +190,11 @@ void TEditorControl::SetText(const QString &Value)
     if (ro)
         setReadOnly(false);
     const QByteArray bytes = normalizeLineEnds(Value).toUtf8();
-    SendScintilla(SCI_SETTEXT, bytes.constData());
+    // SCI_SETTEXT would stop at a NUL in the text; the target takes a length.
+    // One undo step, the caret at the start, as SCI_SETTEXT leaves them.
+    SendScintilla(SCI_SETTARGETRANGE, 0ul, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, (uintptr_t)bytes.size(), bytes.constData());
+    SendScintilla(SCI_SETEMPTYSELECTION, 0ul);
     if (ro)
         setReadOnly(true);
 }

@@ -445,3 +445,45 @@ TEST(SynEditHelper, SavingKeepsTheOldFileWhenWritingFails)
     // A folder that does not exist.
     EXPECT_THROW(SaveEditorToFile(ed, dir.filePath("no/such.sql"), nullptr), EFCreateError);
 }
+
+TEST(SynEditHelper, NulCharactersSurviveLoadingAndSaving)
+{
+    // A NUL inside a file is text like any other: the lines after it are
+    // neither cut off on loading nor lost by saving.
+    struct Case
+    {
+        const char *name;
+        const TEncoding *encoding;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", TEncoding::UTF8NoBOM(), QByteArray("ab\0cd\r\nef\0", 10)},
+        {"UTF-8 with BOM", TEncoding::UTF8(), QByteArray("\xEF\xBB\xBF" "a\0\nb", 7)},
+        {"UTF-16LE", TEncoding::Unicode(), QByteArray("\xFF\xFE" "a\0\0\0\r\0\n\0b\0", 12)},
+        {"ANSI", TEncoding::ANSI(), QByteArray("\0\xE9\r\0", 4)},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TEditorControl ed;
+        LoadEditorFromStream(ed, buffer, c.encoding);
+        const int mark = int(c.encoding->preamble().size());
+        const QString expected = c.encoding->decode(QByteArrayView(c.bytes).sliced(mark));
+        EXPECT_EQ(ed.Text(), expected);
+        EXPECT_EQ(ed.LineCount(), int(expected.count(u'\n') + expected.count(u'\r')
+                                      - expected.count(QStringLiteral("\r\n")) + 1));
+
+        const QString name = dir.filePath("nul.sql");
+        SaveEditorToFile(ed, name, c.encoding);
+        EXPECT_EQ(readFile(name), c.bytes);
+    }
+
+    TEditorControl ed;
+    const QString text = QStringLiteral("x") + QChar(0) + QStringLiteral("y\r\nz");
+    ed.SetText(text);
+    EXPECT_EQ(ed.Text(), text);
+    EXPECT_EQ(ed.LineText(2), "z");
+}

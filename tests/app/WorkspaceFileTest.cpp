@@ -348,7 +348,7 @@ TEST(WorkspaceFile, ReadErrorLeavesTheOpenWorkspace)
     EXPECT_TRUE(workspace.Dirty);
 }
 
-TEST(AutoSaveFile, NameLiesInTheChosenFolderOrTheRuntimeFolder)
+TEST(AutoSaveFile, NameLiesInTheChosenFolderOrAPrivateFolderThatOutlivesTheSession)
 {
     const QRegularExpression form(u"^SkarvelAutosave_[0-9A-Fa-f]{32}\\.KWF$"_s);
     const QString dir = OLTest::makeTempDir();
@@ -357,9 +357,18 @@ TEST(AutoSaveFile, NameLiesInTheChosenFolderOrTheRuntimeFolder)
         EXPECT_EQ(QFileInfo(name).absolutePath(), dir);
         EXPECT_TRUE(form.match(QFileInfo(name).fileName()).hasMatch()) << name.toStdString();
     }
-    const QString inRuntime = MakeAutoSaveFileName(QString(), u".KWF"_s);
-    EXPECT_EQ(QFileInfo(inRuntime).absolutePath(), QDir(OLTest::tempRoot() + u"/runtime/Olvarin"_s).absolutePath());
     EXPECT_NE(MakeAutoSaveFileName(dir, u".KWF"_s), MakeAutoSaveFileName(dir, u".KWF"_s));
+
+    // Without a chosen folder: the file is there to be found after a crash,
+    // so not in the runtime folder (removed at logout) or the temp folder
+    // (emptied at start-up), but among the user's data, private.
+    const QString byDefault = QFileInfo(MakeAutoSaveFileName(QString(), u".KWF"_s)).absolutePath();
+    EXPECT_EQ(byDefault, QDir(OLTest::tempRoot() + u"/data/Olvarin/Skarvel2/AutoSave"_s).absolutePath());
+    EXPECT_TRUE(QFileInfo(byDefault).isDir());
+    EXPECT_EQ(modeBits(byDefault), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString missing = dir + u"/missing"_s;
+    MakeAutoSaveFileName(missing, u".KWF"_s);
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "a chosen folder is never made";
 }
 
 TEST(AutoSaveFile, WrittenAsUtf8WithMarkForItsOwnerOnly)

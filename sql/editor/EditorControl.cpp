@@ -393,7 +393,14 @@ void TEditorControl::SetSelText(const QString &Value)
     const QByteArray bytes = Value.toUtf8();
     const long start = SendScintilla(SCI_GETSELECTIONSTART);
     const bool editable = !isReadOnly();
-    SendScintilla(SCI_REPLACESEL, bytes.constData());
+    // SCI_REPLACESEL takes a C string and would stop at a NUL in the text:
+    // the selection goes, then the text is added by its length, in one undo
+    // step, the caret after it and in view as SCI_REPLACESEL leaves it.
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, "");
+    SendScintilla(SCI_ADDTEXT, (uintptr_t)bytes.size(), bytes.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SCROLLCARET);
     if (editable)
         noteBulkEdit(start, Value);
 }

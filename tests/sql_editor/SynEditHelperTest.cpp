@@ -486,4 +486,13 @@ TEST(SynEditHelper, NulCharactersSurviveLoadingAndSaving)
     ed.SetText(text);
     EXPECT_EQ(ed.Text(), text);
     EXPECT_EQ(ed.LineText(2), "z");
+
+    // Whole-text rewrites (case change, multi-line replace) go through the
+    // selection.
+    ed.selectAll();
+    ed.SetSelText(text.toUpper());
+    EXPECT_EQ(ed.Text(), text.toUpper());
+    EXPECT_EQ(ed.CaretXY(), (TBufferCoord{2, 2}));
+    ed.undo();
+    EXPECT_EQ(ed.Text(), text) << "one undo step";
 }

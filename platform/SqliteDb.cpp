@@ -21,6 +21,11 @@ SqliteDb::~SqliteDb()
     close();
 }
 
+bool SqliteDb::isReadOnly() const noexcept
+{
+    return FDb && sqlite3_db_readonly(FDb, "main") == 1;
+}
+
 void SqliteDb::open(const QString &file, Access access, int busyTimeoutMs)
 {
     close();

@@ -28,6 +28,16 @@ constexpr int FirstIndicator = 20;
 
 constexpr int MarksWidth = 16;
 constexpr int ChangesWidth = 4;
+
+// The document's UTF-8 bytes as text. QString::fromUtf8 would drop a U+FEFF
+// at their start, which is text here (the file's own mark was taken off when
+// it was loaded).
+QString documentText(const char *Bytes, qsizetype Length)
+{
+    if (Length >= 3 && Bytes[0] == '\xEF' && Bytes[1] == '\xBB' && Bytes[2] == '\xBF')
+        return QChar(0xFEFF) + QString::fromUtf8(Bytes + 3, Length - 3);
+    return QString::fromUtf8(Bytes, Length);
+}
 constexpr int BlankWidth = 4;
 
 } // namespace
@@ -159,7 +169,7 @@ QString TEditorControl::Text() const
     // By length, not as a C string: a NUL in the text must not end it.
     const long length = SendScintilla(SCI_GETLENGTH);
     const char *p = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
-    return QString::fromUtf8(p, length);
+    return documentText(p, length);
 }
 
 QString TEditorControl::normalizeLineEnds(const QString &Value) const
@@ -238,7 +248,7 @@ QString TEditorControl::LineText(int Line) const
     const long le = lineEndByte(Line);
     const char *p = reinterpret_cast<const char *>(
         SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)ls, long(le - ls)));
-    return QString::fromUtf8(p, le - ls);
+    return documentText(p, le - ls);
 }
 
 int TEditorControl::LineLength(int Line) const
@@ -454,7 +464,7 @@ QString TEditorControl::TextRange(const TBufferCoord &Begin, const TBufferCoord 
         return {};
     const char *p =
         reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)b, e - b));
-    return QString::fromUtf8(p, e - b);
+    return documentText(p, e - b);
 }
 
 TBufferCoord TEditorControl::ReplaceRange(const TBufferCoord &Begin, const TBufferCoord &End,

@@ -2,6 +2,7 @@
 
 #include "core/io/EncodingMngr.h"
 #include "core/io/FileErrors.h"
+#include "core/text/SplitUtils.h"
 #include "sql/editor/SynHighlighterSQL.h"
 #include "tests/sql_editor/EditorTestSupport.h"
 
@@ -446,10 +447,11 @@ TEST(SynEditHelper, SavingKeepsTheOldFileWhenWritingFails)
     EXPECT_THROW(SaveEditorToFile(ed, dir.filePath("no/such.sql"), nullptr), EFCreateError);
 }
 
-TEST(SynEditHelper, NulCharactersSurviveLoadingAndSaving)
+TEST(SynEditHelper, NulsAndMarksInTheTextSurviveLoadingAndSaving)
 {
     // A NUL inside a file is text like any other: the lines after it are
-    // neither cut off on loading nor lost by saving.
+    // neither cut off on loading nor lost by saving. So is a U+FEFF that
+    // begins the text or a line after the file's own mark.
     struct Case
     {
         const char *name;
@@ -461,6 +463,8 @@ TEST(SynEditHelper, NulCharactersSurviveLoadingAndSaving)
         {"UTF-8 with BOM", TEncoding::UTF8(), QByteArray("\xEF\xBB\xBF" "a\0\nb", 7)},
         {"UTF-16LE", TEncoding::Unicode(), QByteArray("\xFF\xFE" "a\0\0\0\r\0\n\0b\0", 12)},
         {"ANSI", TEncoding::ANSI(), QByteArray("\0\xE9\r\0", 4)},
+        {"UTF-8 with BOM, marks in the text", TEncoding::UTF8(),
+         QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b")},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
@@ -475,6 +479,8 @@ TEST(SynEditHelper, NulCharactersSurviveLoadingAndSaving)
         EXPECT_EQ(ed.Text(), expected);
         EXPECT_EQ(ed.LineCount(), int(expected.count(u'\n') + expected.count(u'\r')
                                       - expected.count(QStringLiteral("\r\n")) + 1));
+        EXPECT_EQ(ed.LineText(ed.LineCount()), SplitLines(expected).constLast());
+        EXPECT_EQ(ed.TextRange({1, 1}, {2, 1}), expected.left(1));
 
         const QString name = dir.filePath("nul.sql");
         SaveEditorToFile(ed, name, c.encoding);

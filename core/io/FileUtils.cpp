@@ -24,6 +24,13 @@ void SaveStringToFile(const QString &Text, const QString &FileName, const TEncod
     writer.Close();
 }
 
+void SaveBytesToFile(QByteArrayView Bytes, const QString &FileName, bool OwnerOnly)
+{
+    TOLBufferedWriter writer(FileName, false, 65536, OwnerOnly);
+    writer.Write(Bytes);
+    writer.Close();
+}
+
 QString LoadStringFromFile(const QString &FileName, const TEncoding *&Encoding, bool Exact)
 {
     QFile file(FileName);

@@ -13,6 +13,12 @@ class TEncoding;
 // replaced silently), EFCreateError / EWriteError for file errors.
 void SaveStringToFile(const QString &Text, const QString &FileName, const TEncoding *Encoding);
 
+// Writes Bytes as the whole content of FileName, replacing the file only once
+// every byte is written (a failed save leaves the old file as it was). With
+// OwnerOnly the file is its owner's alone from its first byte on. Raises
+// EFCreateError / EWriteError naming the system's reason (a full disk says so).
+void SaveBytesToFile(QByteArrayView Bytes, const QString &FileName, bool OwnerOnly = false);
+
 // The whole text of a file. A UTF-8, UTF-16LE or UTF-16BE byte-order mark
 // decides the encoding (over the one passed in) and is skipped; without one the
 // given Encoding is used, or, when it is null, UTF-8 (no mark) for ASCII or

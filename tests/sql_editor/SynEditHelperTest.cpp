@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -438,6 +440,7 @@ TEST(SynEditHelper, SavingKeepsTheOldFileWhenWritingFails)
         ADD_FAILURE() << "a failed write was taken for success";
     } catch (const EWriteError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("script.sql"));
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << "says why: " << e.what();
     }
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(readFile(name), good);

@@ -173,6 +173,24 @@ TEST_F(StartupTest, FailingStepIsShownLoggedAndStopsTheStartup)
     EXPECT_EQ(lines.value(error + 1, QStringLiteral("missing")), QString());
 }
 
+// The program's settings file in a fresh configuration folder: the registry
+// hive, or in portable mode the program's SQLite file.
+struct TSettingsFileAt
+{
+    explicit TSettingsFileAt(bool Portable)
+        : Config(OLTest::makeTempDir())
+        , File(Portable ? Config + QStringLiteral("/Olvarin Software/OlvarinSkarvel2.db")
+                        : Config + QStringLiteral("/hkcu.db"))
+        , Home("XDG_CONFIG_HOME", Config)
+        , Hive("OLVARIN_HKCU", Portable ? qEnvironmentVariable("OLVARIN_HKCU") : File)
+    {
+    }
+    const QString Config;
+    const QString File;
+    OLTest::ScopedEnv Home;
+    OLTest::ScopedEnv Hive;
+};
+
 // A settings file that is damaged: a database whose first page is broken
 // behind a sound header, in the rollback-journal mode that a first write
 // would change.
@@ -197,11 +215,8 @@ TEST_F(StartupTest, DamagedSettingsFileIsToldOnceAndLeftUntouched)
 {
     for (const bool portable : {false, true}) {
         SCOPED_TRACE(portable ? "portable" : "registry");
-        const QString config = OLTest::makeTempDir();
-        OLTest::ScopedEnv home("XDG_CONFIG_HOME", config);
-        const QString file = portable ? config + QStringLiteral("/Olvarin Software/OlvarinSkarvel2.db")
-                                      : config + QStringLiteral("/hkcu.db");
-        OLTest::ScopedEnv hive("OLVARIN_HKCU", portable ? qEnvironmentVariable("OLVARIN_HKCU") : file);
+        const TSettingsFileAt at(portable);
+        const QString &file = at.File;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
         const QByteArray damaged = writeDamagedSettingsFile(file);
         useArguments(portable ? QStringList{QStringLiteral("-Portable")} : QStringList{});
@@ -260,11 +275,8 @@ TEST_F(StartupTest, SettingsFileThatCannotBeWrittenIsToldOnceAndStillRead)
 {
     for (const bool portable : {false, true}) {
         SCOPED_TRACE(portable ? "portable" : "registry");
-        const QString config = OLTest::makeTempDir();
-        OLTest::ScopedEnv home("XDG_CONFIG_HOME", config);
-        const QString file = portable ? config + QStringLiteral("/Olvarin Software/OlvarinSkarvel2.db")
-                                      : config + QStringLiteral("/hkcu.db");
-        OLTest::ScopedEnv hive("OLVARIN_HKCU", portable ? qEnvironmentVariable("OLVARIN_HKCU") : file);
+        const TSettingsFileAt at(portable);
+        const QString &file = at.File;
         useArguments(portable ? QStringList{QStringLiteral("-Portable")} : QStringList{});
         {
             ASSERT_TRUE(InitializeApplication());

@@ -1,5 +1,6 @@
 #include "sql/editor/EditorControl.h"
 
+#include "core/io/EncodingMngr.h"
 #include "sql/editor/SQLLexer.h"
 #include "sql/editor/SynHighlighterSQL.h"
 
@@ -31,12 +32,10 @@ constexpr int ChangesWidth = 4;
 
 // The document's UTF-8 bytes as text. QString::fromUtf8 would drop a U+FEFF
 // at their start, which is text here (the file's own mark was taken off when
-// it was loaded).
+// it was loaded); the encoding's decoder keeps it.
 QString documentText(const char *Bytes, qsizetype Length)
 {
-    if (Length >= 3 && Bytes[0] == '\xEF' && Bytes[1] == '\xBB' && Bytes[2] == '\xBF')
-        return QChar(0xFEFF) + QString::fromUtf8(Bytes + 3, Length - 3);
-    return QString::fromUtf8(Bytes, Length);
+    return TEncoding::UTF8NoBOM()->decode(QByteArrayView(Bytes, Length));
 }
 constexpr int BlankWidth = 4;
 

@@ -346,6 +346,17 @@ TEST(WorkspaceFile, ReadErrorLeavesTheOpenWorkspace)
     EXPECT_THROW(workspace.Load(OLTest::makeTempDir() + u"/missing.kwf"_s, nullptr), EFOpenError);
     EXPECT_EQ(workspace.FileInfo.Filename(), u"/w/open.kwf"_s);
     EXPECT_TRUE(workspace.Dirty);
+
+    // Bytes its encoding cannot read would reach the tabs as U+FFFD and the
+    // next save: the load fails instead.
+    const QString damaged = OLTest::makeTempDir() + u"/damaged.kwf"_s;
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF\"REM WORKSPACETAB0\",Query1,,1\r\nselect 'caf\xE9'\r\n");
+    f.close();
+    EXPECT_THROW(workspace.Load(damaged, nullptr), EEncodingError);
+    EXPECT_EQ(workspace.FileInfo.Filename(), u"/w/open.kwf"_s);
+    EXPECT_TRUE(workspace.Dirty);
 }
 
 TEST(AutoSaveFile, NameLiesInTheChosenFolderOrAPrivateFolderThatOutlivesTheSession)

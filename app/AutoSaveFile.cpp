@@ -4,12 +4,29 @@
 #include "core/io/FileErrors.h"
 #include "core/io/FileUtils.h"
 #include "platform/PrivatePaths.h"
+#include "platform/ShellFolders.h"
 
 #include <QFile>
 
+namespace {
+
+// The runtime folder goes at logout and the temp folder may be emptied at
+// start-up: a file kept for the case that the program or the session dies
+// belongs with the user's data.
+QString defaultAutoSaveDir()
+{
+    const QString dir = ShellFolders::localAppData() + QStringLiteral("/Olvarin/Skarvel2/AutoSave");
+    QString error;
+    if (!PrivatePaths::makePath(dir, &error))
+        throw Exception(QStringLiteral("The auto-save folder \"%1\" cannot be made: %2").arg(dir, error));
+    return dir;
+}
+
+} // namespace
+
 QString MakeAutoSaveFileName(const QString &AutoSaveDir, const QString &WorkspaceExtension)
 {
-    const QString folder = AutoSaveDir.isEmpty() ? PrivatePaths::runtimeDir() : AutoSaveDir;
+    const QString folder = AutoSaveDir.isEmpty() ? defaultAutoSaveDir() : AutoSaveDir;
     return MakeUniqueFileName(folder, QStringLiteral("SkarvelAutosave_"), WorkspaceExtension);
 }
 

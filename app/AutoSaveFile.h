@@ -4,15 +4,18 @@
 
 // The auto-save file: the workspace text of the modified tabs
 // (BuildModifiedTabsText), written on idle ticks and removed at a normal exit.
-// It holds the user's SQL in clear, so it lies in a folder of the user's
-// choice or in the user-private runtime folder, never in the shared temp
-// folder, and is readable by its owner only.
+// After a crash it is where the user finds the text again. It holds the
+// user's SQL in clear, so it lies in a folder of the user's choice or in a
+// user-private folder among the user's data that outlives the session (not
+// the runtime folder, removed at logout, nor the shared temp folder), and is
+// readable by its owner only.
 
-// AutoSaveDir (the option; trailing "/" or not), or when it is empty the
-// user-private runtime folder, + "SkarvelAutosave_" + the 32 hex digits of a
-// new GUID + "." + the workspace extension without its dot (".KWF" gives
-// "KWF"), as MakeUniqueFileName makes it. Raises Exception when the runtime folder is needed and
-// is not a private folder of the user's. Thread-safe.
+// AutoSaveDir (the option; trailing "/" or not), or when it is empty
+// "<local application data>/Olvarin/Skarvel2/AutoSave" (made user-only when
+// missing; a chosen folder is never made), + "SkarvelAutosave_" + the 32 hex
+// digits of a new GUID + "." + the workspace extension without its dot
+// (".KWF" gives "KWF"), as MakeUniqueFileName makes it. Raises Exception when
+// the default folder cannot be made. Thread-safe.
 QString MakeAutoSaveFileName(const QString &AutoSaveDir, const QString &WorkspaceExtension);
 
 // Writes Text as UTF-8 with its byte-order mark, replacing the file whole

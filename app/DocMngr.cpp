@@ -108,7 +108,7 @@ QString TFileInfo::LoadFileToString(const QString &FileName, const TEncoding *De
         FCanWrite = probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
     }
     const TEncoding *encoding = DefaultEncoding;
-    QString text = LoadStringFromFile(FileName, encoding);
+    QString text = LoadStringFromFile(FileName, encoding, true);
     FEncoding = encoding;
     RefreshFileAttributes();
     return text;

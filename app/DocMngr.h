@@ -46,8 +46,9 @@ public:
     // LoadStringFromFile (a byte-order mark, else DefaultEncoding, else UTF-8
     // without a mark for ASCII or valid UTF-8 and "ANSI" for the rest, with the
     // mark left out of the text); Encoding := the encoding used; a snapshot is
-    // taken. Read errors raise as LoadStringFromFile's do (the fields then hold
-    // the name, CanWrite and no encoding).
+    // taken. Read errors raise as LoadStringFromFile's do, and bytes the
+    // encoding cannot read raise EEncodingError (the fields then hold the
+    // name, CanWrite and no encoding).
     QString LoadFileToString(const QString &FileName, const TEncoding *DefaultEncoding);
 
     const QString &Filename() const { return FFilename; }

@@ -68,6 +68,7 @@ TMainForm::TMainForm(QWidget *parent, TTabFactory tabFactory, int regWriteLockWa
     : QMainWindow(parent)
     , FTabFactory(std::move(tabFactory))
     , FRegWriteLockWaitMs(regWriteLockWaitMs)
+    , FStartFolder(QDir::currentPath())
 {
     FormCreate();
 }
@@ -443,7 +444,7 @@ void TMainForm::openStartFiles()
     input.StartSwitch = cl.CLParamValue(QStringLiteral("a"));
     input.FileList = cl.CLFileList;
     input.BaseFolder = StartBaseFolder(stringOption("DefaultScriptDir"), boolOption("FavAsDefault", false),
-                                       stringOption("FavoritesRoot"), QDir::currentPath());
+                                       stringOption("FavoritesRoot"), FStartFolder);
     const TStartScriptPlan plan =
         ResolveStartScript(input, [](const QString &f) { return QFileInfo(f).isFile(); });
     StartFile = plan.StartFile;

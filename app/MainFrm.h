@@ -506,6 +506,9 @@ private:
     TFind *FindDlg = nullptr;
     int FSplitterPercent = 60;
     int FRegWriteLockWaitMs;
+    // The current folder when the window was made, before it returned to the
+    // last session's: relative names of the command line are taken against it.
+    QString FStartFolder;
     bool FHasBeenShown = false;
     bool FClosing = false;
     QString FLastAutoSaveText;

@@ -176,7 +176,8 @@ QString LoadWorkspaceText(const QString &FileName, const TEncoding *&Encoding)
     // ANSI "A-tilde, copyright sign" back as one "e-acute".
     if (!Encoding)
         Encoding = TEncoding::ANSI();
-    return LoadStringFromFile(FileName, Encoding);
+    // Exact: bytes that do not decode would be written back as U+FFFD.
+    return LoadStringFromFile(FileName, Encoding, true);
 }
 
 QString InvalidWorkspaceMessage(const QString &FileName)

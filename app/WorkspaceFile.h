@@ -92,7 +92,8 @@ TWorkspaceEncoding ChooseWorkspaceEncoding(const QString &Text, const TEncoding 
 // (ChooseWorkspaceEncoding writes UTF-8 only with its mark), also when its
 // bytes happen to be valid UTF-8. Encoding: the one the user chose in the open
 // dialog (a mark still wins), null for that rule; returns the encoding used.
-// Raises as LoadStringFromFile.
+// Raises as LoadStringFromFile, and EEncodingError for bytes the encoding
+// cannot read.
 QString LoadWorkspaceText(const QString &FileName, const TEncoding *&Encoding);
 
 // "File does not appear to be a valid workspace file: " + FileName.

@@ -2,6 +2,7 @@
 
 #include "core/io/DelimFileUtils.h"
 #include "core/io/FileErrors.h"
+#include "core/io/FileUtils.h"
 #include "core/log/Logger.h"
 #include "core/settings/MutexUtils.h"
 #include "core/text/TextUtils.h"
@@ -9,7 +10,6 @@
 #include "db/NVPList.h"
 #include "platform/SoftAssert.h"
 
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -380,18 +380,11 @@ bool TLoginListManager::ExportToFile(const QString &AFileName) const
 {
     if (FItemList.empty())
         return false;
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(AFileName, file.errorString());
-    // The passwords in the file are only obfuscated: the file is the user's alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray bytes("\xEF\xBB\xBF");
     for (const TEntry &e : FItemList)
         bytes += e.Item->AsString().toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        throw EWriteError(AFileName, file.errorString());
-    if (!file.commit())
-        throw EWriteError(AFileName, file.errorString());
+    // The passwords in the file are only obfuscated: the file is the user's alone.
+    SaveBytesToFile(bytes, AFileName, true);
     return true;
 }
 

@@ -108,7 +108,13 @@ bool Registry::fail(const QString &text)
 
 bool Registry::open()
 {
-    return ensureOpen();
+    if (!ensureOpen())
+        return false;
+    // The file opens, but for reading only: every write would fail, which
+    // the caller must hear of now rather than lose each setting in silence.
+    if (FAccess == Access::ReadWrite && FDb.isReadOnly())
+        return fail(QStringLiteral("it can be read but not written"));
+    return true;
 }
 
 bool Registry::ensureOpen()

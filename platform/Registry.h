@@ -82,9 +82,10 @@ public:
     const QString &lastError() const { return FLastError; }
 
     // Opens the hive now (every call opens it when needed). False when it
-    // cannot; lastError() says why. A file found damaged (not a database, or a
-    // broken one) is never opened again by this object, so nothing is written
-    // into it.
+    // cannot, or when a hive opened for writing takes no write (the file is
+    // read-only to this process: it is still read); lastError() says why. A
+    // file found damaged (not a database, or a broken one) is never opened
+    // again by this object, so nothing is written into it.
     bool open();
 
     bool keyExists(const QString &key);

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 SqliteError::SqliteError(const QString &message, int code)
     : Exception(message)
     , FCode(code)
@@ -19,6 +21,11 @@ bool SqliteError::damagedFile() const noexcept
 SqliteDb::~SqliteDb()
 {
     close();
+}
+
+bool SqliteDb::isReadOnly() const noexcept
+{
+    return FDb && sqlite3_db_readonly(FDb, "main") == 1;
 }
 
 void SqliteDb::open(const QString &file, Access access, int busyTimeoutMs)
@@ -148,7 +155,12 @@ void SqliteQuery::run()
 QString SqliteQuery::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, column));
-    return QString::fromUtf8(data, sqlite3_column_bytes(FStmt, column));
+    const int size = sqlite3_column_bytes(FStmt, column);
+    // QString::fromUtf8 drops a leading byte-order mark; a stored text keeps
+    // every character it was written with.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
+    return QString::fromUtf8(data, size);
 }
 
 qint64 SqliteQuery::integer(int column) const

@@ -48,6 +48,9 @@ public:
     void open(const QString &file, Access access, int busyTimeoutMs);
     void close() noexcept;
     bool isOpen() const noexcept { return FDb != nullptr; }
+    // Opened for reading only: a file asked for read and write that the
+    // system lets this process read but not write.
+    bool isReadOnly() const noexcept;
     const QString &fileName() const noexcept { return FFileName; }
 
     // Rows changed by the last INSERT, UPDATE or DELETE.

@@ -2,10 +2,10 @@
 
 #include "core/io/EncodingMngr.h"
 #include "core/io/FileErrors.h"
+#include "core/io/FileUtils.h"
 #include "core/text/SplitUtils.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace Tranvex {
 
@@ -78,14 +78,7 @@ QString TOLIniFile::ToText() const
 
 void TOLIniFile::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(fileName, file.errorString());
-    const QByteArray bytes = TEncoding::UTF8()->preamble() + ToText().toUtf8();
-    if (file.write(bytes) != bytes.size())
-        throw EWriteError(fileName, file.errorString());
-    if (!file.commit())
-        throw EWriteError(fileName, file.errorString());
+    SaveBytesToFile(TEncoding::UTF8()->preamble() + ToText().toUtf8(), fileName);
 }
 
 const TOLIniFile::Section *TOLIniFile::findSection(const QString &name) const

@@ -82,7 +82,7 @@ public:
     // without CommonRegKey.
     const IOLStoragePtr &CommonStorage() const { return FCommonStorage; }
     // Why a settings file could not be opened (a damaged file, which stays
-    // untouched); empty when all are open.
+    // untouched) or can only be read; empty when all are open for writing.
     QString StorageError() const;
     // Whether the folder of the settings files is missing (it could not be made).
     bool StorageFolderMissing() const;

@@ -24,7 +24,14 @@ void SaveStringToFile(const QString &Text, const QString &FileName, const TEncod
     writer.Close();
 }
 
-QString LoadStringFromFile(const QString &FileName, const TEncoding *&Encoding)
+void SaveBytesToFile(QByteArrayView Bytes, const QString &FileName, bool OwnerOnly)
+{
+    TOLBufferedWriter writer(FileName, false, 65536, OwnerOnly);
+    writer.Write(Bytes);
+    writer.Close();
+}
+
+QString LoadStringFromFile(const QString &FileName, const TEncoding *&Encoding, bool Exact)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -36,11 +43,26 @@ QString LoadStringFromFile(const QString &FileName, const TEncoding *&Encoding)
         throw EReadError(FileName, file.errorString());
 
     int markLength = 0;
-    if (const TEncoding *marked = DetectBOM(bytes, &markLength))
+    QString text;
+    if (const TEncoding *marked = DetectBOM(bytes, &markLength)) {
         Encoding = marked;
-    else if (!Encoding)
-        Encoding = ClassifyUTF8Buffer(bytes) == 2 ? TEncoding::ANSI() : TEncoding::UTF8NoBOM();
-    return Encoding->decode(QByteArrayView(bytes).sliced(markLength));
+    } else if (!Encoding) {
+        // UTF-8 only when it decodes exactly (encoded surrogates pass the
+        // classification but not the decoder); "ANSI" reads any byte.
+        if (ClassifyUTF8Buffer(bytes) != 2 && TEncoding::UTF8NoBOM()->tryDecode(bytes, text)) {
+            Encoding = TEncoding::UTF8NoBOM();
+            return text;
+        }
+        Encoding = TEncoding::ANSI();
+    }
+    const QByteArrayView body = QByteArrayView(bytes).sliced(markLength);
+    if (!Exact)
+        return Encoding->decode(body);
+    if (!Encoding->tryDecode(body, text))
+        throw EEncodingError(QStringLiteral("The file %1 holds bytes that are not valid %2; "
+                                            "they would be lost by saving it.")
+                                 .arg(FileName, EncodingToName(Encoding)));
+    return text;
 }
 
 QString MakeUniqueFileName(const QString &Folder, const QString &Prefix, const QString &Extension)

@@ -402,7 +402,7 @@ QString TOLByteReader::Peek(int CharCount)
     return FEncoding->decode(head).left(CharCount);
 }
 
-TOLBufferedWriter::TOLBufferedWriter(const QString &Filename, bool Append, int BufferSizeInBytes)
+TOLBufferedWriter::TOLBufferedWriter(const QString &Filename, bool Append, int BufferSizeInBytes, bool OwnerOnly)
     : FFilename(Filename), FBufferSize(std::max(1, BufferSizeInBytes))
 {
     if (Append && QFileInfo::exists(Filename)) {
@@ -412,6 +412,10 @@ TOLBufferedWriter::TOLBufferedWriter(const QString &Filename, bool Append, int B
     } else {
         FileStream = std::make_unique<QSaveFile>(Filename);
         if (!FileStream->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw EFCreateError(Filename, FileStream->errorString());
+        // The file being written becomes the file: its permissions are set
+        // before any byte is in it.
+        if (OwnerOnly && !FileStream->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw EFCreateError(Filename, FileStream->errorString());
     }
     FByteBuffer.resize(FBufferSize);

@@ -174,12 +174,15 @@ private:
 // for success. The destructor of a writer that was not closed writes what it
 // can when appending and drops the new file otherwise, raising nothing.
 //
+// With OwnerOnly a new file is readable and writable by its owner alone from
+// its first byte on (an appended file keeps its permissions).
+//
 // Raises EFCreateError / EFOpenError from the constructor and EWriteError from
-// Write, Flush and Close. One thread at a time.
+// Write, Flush and Close, naming the system's reason. One thread at a time.
 class TOLBufferedWriter
 {
 public:
-    TOLBufferedWriter(const QString &Filename, bool Append, int BufferSizeInBytes);
+    TOLBufferedWriter(const QString &Filename, bool Append, int BufferSizeInBytes, bool OwnerOnly = false);
     ~TOLBufferedWriter();
 
     TOLBufferedWriter(const TOLBufferedWriter &) = delete;

@@ -2,11 +2,9 @@
 
 #include "core/io/DelimFileUtils.h"
 #include "core/dialogs/Dialogs.h"
-#include "core/io/FileErrors.h"
+#include "core/io/FileUtils.h"
 #include "core/settings/MutexUtils.h"
 #include "core/text/SplitUtils.h"
-
-#include <QSaveFile>
 
 #include <memory>
 
@@ -92,19 +90,11 @@ QStringList CollectExportLines(const TOptionsStores &stores)
 void ExportAllOptionsToFile(const TOptionsStores &stores, const QString &fileName)
 {
     const QStringList lines = CollectExportLines(stores);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(fileName, file.errorString());
-    // The file holds every connection profile: readable by the user alone,
-    // from its first byte (the permissions go to the file being written).
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (const QString &line : lines) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            throw EWriteError(fileName, file.errorString());
-    }
-    if (!file.commit())
-        throw EWriteError(fileName, file.errorString());
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    // The file holds every connection profile: readable by the user alone.
+    SaveBytesToFile(bytes, fileName, true);
 }
 
 bool ImportAllOptionsFromFile(const TOptionsStores &stores, const QString &fileName)

@@ -24,7 +24,8 @@ public:
 
     const QString &FileName() const { return FReg.fileName(); }
     // Why the hive cannot be opened (a damaged file: it is then left
-    // untouched, and every write of the store is lost); empty when it opens.
+    // untouched, and every write of the store is lost), or that it opens for
+    // reading only (it is read; every write is lost); empty when it opens.
     QString OpenError();
 
     TStorageSource GetSource() const override { return TStorageSource::rsWinRegistry; }

@@ -66,8 +66,13 @@ void TSQLiteStorage::open()
             FDB.exec("PRAGMA synchronous=NORMAL");
         } catch (const SqliteError &) {
         }
-        if (haveSchema)
+        if (haveSchema) {
+            // Still read, but no setting of this session can be kept: said
+            // at start-up as an unopened file is.
+            if (FDB.isReadOnly())
+                FOpenError = QStringLiteral("it can be read but not written");
             return;
+        }
     } catch (const Exception &e) {
         noFile(e.message());
         return;

@@ -32,7 +32,8 @@ public:
 
     bool IsOpen() const { return FDB.isOpen(); }
     const QString &FileName() const { return FFileName; }
-    // Why the file could not be opened; empty when it is open.
+    // Why the file could not be opened, or that it opened for reading only
+    // (it is then read, and every write raises); empty when it is open.
     const QString &OpenError() const { return FOpenError; }
 
     TStorageSource GetSource() const override { return TStorageSource::rsSQLite; }

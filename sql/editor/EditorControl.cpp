@@ -1,5 +1,6 @@
 #include "sql/editor/EditorControl.h"
 
+#include "core/io/EncodingMngr.h"
 #include "sql/editor/SQLLexer.h"
 #include "sql/editor/SynHighlighterSQL.h"
 
@@ -28,6 +29,14 @@ constexpr int FirstIndicator = 20;
 
 constexpr int MarksWidth = 16;
 constexpr int ChangesWidth = 4;
+
+// The document's UTF-8 bytes as text. QString::fromUtf8 would drop a U+FEFF
+// at their start, which is text here (the file's own mark was taken off when
+// it was loaded); the encoding's decoder keeps it.
+QString documentText(const char *Bytes, qsizetype Length)
+{
+    return TEncoding::UTF8NoBOM()->decode(QByteArrayView(Bytes, Length));
+}
 constexpr int BlankWidth = 4;
 
 } // namespace
@@ -156,7 +165,10 @@ TBufferCoord TEditorControl::coordOf(long BytePos) const
 
 QString TEditorControl::Text() const
 {
-    return text();
+    // By length, not as a C string: a NUL in the text must not end it.
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const char *p = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return documentText(p, length);
 }
 
 QString TEditorControl::normalizeLineEnds(const QString &Value) const
@@ -187,7 +199,11 @@ void TEditorControl::SetText(const QString &Value)
     if (ro)
         setReadOnly(false);
     const QByteArray bytes = normalizeLineEnds(Value).toUtf8();
-    SendScintilla(SCI_SETTEXT, bytes.constData());
+    // SCI_SETTEXT would stop at a NUL in the text; the target takes a length.
+    // One undo step, the caret at the start, as SCI_SETTEXT leaves them.
+    SendScintilla(SCI_SETTARGETRANGE, 0ul, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, (uintptr_t)bytes.size(), bytes.constData());
+    SendScintilla(SCI_SETEMPTYSELECTION, 0ul);
     if (ro)
         setReadOnly(true);
 }
@@ -231,7 +247,7 @@ QString TEditorControl::LineText(int Line) const
     const long le = lineEndByte(Line);
     const char *p = reinterpret_cast<const char *>(
         SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)ls, long(le - ls)));
-    return QString::fromUtf8(p, le - ls);
+    return documentText(p, le - ls);
 }
 
 int TEditorControl::LineLength(int Line) const
@@ -386,7 +402,14 @@ void TEditorControl::SetSelText(const QString &Value)
     const QByteArray bytes = Value.toUtf8();
     const long start = SendScintilla(SCI_GETSELECTIONSTART);
     const bool editable = !isReadOnly();
-    SendScintilla(SCI_REPLACESEL, bytes.constData());
+    // SCI_REPLACESEL takes a C string and would stop at a NUL in the text:
+    // the selection goes, then the text is added by its length, in one undo
+    // step, the caret after it and in view as SCI_REPLACESEL leaves it.
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, "");
+    SendScintilla(SCI_ADDTEXT, (uintptr_t)bytes.size(), bytes.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SCROLLCARET);
     if (editable)
         noteBulkEdit(start, Value);
 }
@@ -440,7 +463,7 @@ QString TEditorControl::TextRange(const TBufferCoord &Begin, const TBufferCoord 
         return {};
     const char *p =
         reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)b, e - b));
-    return QString::fromUtf8(p, e - b);
+    return documentText(p, e - b);
 }
 
 TBufferCoord TEditorControl::ReplaceRange(const TBufferCoord &Begin, const TBufferCoord &End,

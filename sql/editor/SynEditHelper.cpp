@@ -2,6 +2,7 @@
 
 #include "core/io/EncodingMngr.h"
 #include "core/io/FileErrors.h"
+#include "core/io/FileUtils.h"
 #include "core/text/TextUtils.h"
 #include "sql/editor/SynHighlighterSQL.h"
 #include "sql/editor/ThemeUtils.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <functional>
 #include <memory>
@@ -419,20 +419,8 @@ void LoadEditorFromStream(TEditorControl &Editor, QIODevice &Stream, const TEnco
 void SaveEditorToFile(TEditorControl &Editor, const QString &FileName, const TEncoding *Encoding)
 {
     const TEncoding *encoding = Encoding ? Encoding : TEncoding::UTF8NoBOM();
-    // Encoding first: text that cannot be written leaves the file untouched.
-    QByteArray bytes = encoding->preamble();
-    bytes.append(encoding->encode(Editor.Text()));
-
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(FileName, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EWriteError(FileName, reason);
-    }
-    if (!file.commit())
-        throw EWriteError(FileName, file.errorString());
+    // Encoded before the file is touched, replaced only when whole.
+    SaveStringToFile(Editor.Text(), FileName, encoding);
     Editor.MarkChangesSaved();
 }
 

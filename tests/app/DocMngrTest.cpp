@@ -163,6 +163,45 @@ TEST(FileInfo, LoadFileToStringDetectsTheEncodingAndDropsTheMark)
     }
 }
 
+TEST(FileInfo, LoadFileToStringRefusesBytesItsEncodingCannotRead)
+{
+    // Bytes the encoding cannot read would become U+FFFD in the editor and be
+    // written so by the next save: the load fails instead, naming the file and
+    // the encoding. Detection without a mark takes ANSI for them.
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const TEncoding *defaultEncoding;
+        const char *encodingName;   // null: loads, as ANSI
+    };
+    const Case cases[] = {
+        {"UTF-8 mark, a stray byte", "\xEF\xBB\xBF" "caf\xE9", nullptr, "UTF-8 with BOM"},
+        {"UTF-8 chosen, a stray byte", "caf\xE9 x", TEncoding::UTF8NoBOM(), "UTF-8"},
+        {"UTF-16LE mark, half a code unit", "\xFF\xFE" "a\0b"_ba, nullptr, "UTF-16LE"},
+        {"UTF-16BE mark, a lone surrogate", "\xFE\xFF\xD8\x3D\0a"_ba, nullptr, "UTF-16BE"},
+        {"detected: an encoded surrogate", "a\xED\xA0\x80", nullptr, nullptr},
+    };
+    const QString dir = OLTest::makeTempDir();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(dir + u"/f.sql"_s, c.bytes);
+        TFileInfo info;
+        if (!c.encodingName) {
+            EXPECT_EQ(info.LoadFileToString(path, c.defaultEncoding), TEncoding::ANSI()->decode(c.bytes));
+            EXPECT_EQ(info.Encoding(), TEncoding::ANSI());
+            continue;
+        }
+        try {
+            info.LoadFileToString(path, c.defaultEncoding);
+            ADD_FAILURE() << "loaded with replacement characters";
+        } catch (const EEncodingError &e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.encodingName))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(FileInfo, LoadFileToStringLeavesTheFileAsItWas)
 {
     const QString path = writeFile(OLTest::makeTempDir() + u"/a.sql"_s, "select 1");

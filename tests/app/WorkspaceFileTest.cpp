@@ -346,9 +346,20 @@ TEST(WorkspaceFile, ReadErrorLeavesTheOpenWorkspace)
     EXPECT_THROW(workspace.Load(OLTest::makeTempDir() + u"/missing.kwf"_s, nullptr), EFOpenError);
     EXPECT_EQ(workspace.FileInfo.Filename(), u"/w/open.kwf"_s);
     EXPECT_TRUE(workspace.Dirty);
+
+    // Bytes its encoding cannot read would reach the tabs as U+FFFD and the
+    // next save: the load fails instead.
+    const QString damaged = OLTest::makeTempDir() + u"/damaged.kwf"_s;
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF\"REM WORKSPACETAB0\",Query1,,1\r\nselect 'caf\xE9'\r\n");
+    f.close();
+    EXPECT_THROW(workspace.Load(damaged, nullptr), EEncodingError);
+    EXPECT_EQ(workspace.FileInfo.Filename(), u"/w/open.kwf"_s);
+    EXPECT_TRUE(workspace.Dirty);
 }
 
-TEST(AutoSaveFile, NameLiesInTheChosenFolderOrTheRuntimeFolder)
+TEST(AutoSaveFile, NameLiesInTheChosenFolderOrAPrivateFolderThatOutlivesTheSession)
 {
     const QRegularExpression form(u"^SkarvelAutosave_[0-9A-Fa-f]{32}\\.KWF$"_s);
     const QString dir = OLTest::makeTempDir();
@@ -357,9 +368,18 @@ TEST(AutoSaveFile, NameLiesInTheChosenFolderOrTheRuntimeFolder)
         EXPECT_EQ(QFileInfo(name).absolutePath(), dir);
         EXPECT_TRUE(form.match(QFileInfo(name).fileName()).hasMatch()) << name.toStdString();
     }
-    const QString inRuntime = MakeAutoSaveFileName(QString(), u".KWF"_s);
-    EXPECT_EQ(QFileInfo(inRuntime).absolutePath(), QDir(OLTest::tempRoot() + u"/runtime/Olvarin"_s).absolutePath());
     EXPECT_NE(MakeAutoSaveFileName(dir, u".KWF"_s), MakeAutoSaveFileName(dir, u".KWF"_s));
+
+    // Without a chosen folder: the file is there to be found after a crash,
+    // so not in the runtime folder (removed at logout) or the temp folder
+    // (emptied at start-up), but among the user's data, private.
+    const QString byDefault = QFileInfo(MakeAutoSaveFileName(QString(), u".KWF"_s)).absolutePath();
+    EXPECT_EQ(byDefault, QDir(OLTest::tempRoot() + u"/data/Olvarin/Skarvel2/AutoSave"_s).absolutePath());
+    EXPECT_TRUE(QFileInfo(byDefault).isDir());
+    EXPECT_EQ(modeBits(byDefault), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString missing = dir + u"/missing"_s;
+    MakeAutoSaveFileName(missing, u".KWF"_s);
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "a chosen folder is never made";
 }
 
 TEST(AutoSaveFile, WrittenAsUtf8WithMarkForItsOwnerOnly)

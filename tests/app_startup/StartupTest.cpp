@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 class StartupTest : public ::testing::Test
@@ -168,6 +173,24 @@ TEST_F(StartupTest, FailingStepIsShownLoggedAndStopsTheStartup)
     EXPECT_EQ(lines.value(error + 1, QStringLiteral("missing")), QString());
 }
 
+// The program's settings file in a fresh configuration folder: the registry
+// hive, or in portable mode the program's SQLite file.
+struct TSettingsFileAt
+{
+    explicit TSettingsFileAt(bool Portable)
+        : Config(OLTest::makeTempDir())
+        , File(Portable ? Config + QStringLiteral("/Olvarin Software/OlvarinSkarvel2.db")
+                        : Config + QStringLiteral("/hkcu.db"))
+        , Home("XDG_CONFIG_HOME", Config)
+        , Hive("OLVARIN_HKCU", Portable ? qEnvironmentVariable("OLVARIN_HKCU") : File)
+    {
+    }
+    const QString Config;
+    const QString File;
+    OLTest::ScopedEnv Home;
+    OLTest::ScopedEnv Hive;
+};
+
 // A settings file that is damaged: a database whose first page is broken
 // behind a sound header, in the rollback-journal mode that a first write
 // would change.
@@ -192,11 +215,8 @@ TEST_F(StartupTest, DamagedSettingsFileIsToldOnceAndLeftUntouched)
 {
     for (const bool portable : {false, true}) {
         SCOPED_TRACE(portable ? "portable" : "registry");
-        const QString config = OLTest::makeTempDir();
-        OLTest::ScopedEnv home("XDG_CONFIG_HOME", config);
-        const QString file = portable ? config + QStringLiteral("/Olvarin Software/OlvarinSkarvel2.db")
-                                      : config + QStringLiteral("/hkcu.db");
-        OLTest::ScopedEnv hive("OLVARIN_HKCU", portable ? qEnvironmentVariable("OLVARIN_HKCU") : file);
+        const TSettingsFileAt at(portable);
+        const QString &file = at.File;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
         const QByteArray damaged = writeDamagedSettingsFile(file);
         useArguments(portable ? QStringList{QStringLiteral("-Portable")} : QStringList{});
@@ -216,6 +236,73 @@ TEST_F(StartupTest, DamagedSettingsFileIsToldOnceAndLeftUntouched)
         GetAppOptionHandler()->SetOption(QStringLiteral("MaxMRUFiles"), QStringLiteral("12"), false, true);
         FinalizeApplication();
         EXPECT_EQ(OLTest::readFileBytes(file), damaged);
+    }
+}
+
+// A file nobody may change while the object lives, the superuser included
+// (whose writes no file mode stops).
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const QString &File)
+    {
+        FFd = ::open(QFile::encodeName(File).constData(), O_RDONLY);
+        int flags = 0;
+        if (FFd >= 0 && ::ioctl(FFd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            FLocked = ::ioctl(FFd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ImmutableFile()
+    {
+        if (FFd < 0)
+            return;
+        int flags = 0;
+        if (FLocked && ::ioctl(FFd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(FFd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(FFd);
+    }
+    bool Locked() const { return FLocked; }
+
+private:
+    int FFd = -1;
+    bool FLocked = false;
+};
+
+TEST_F(StartupTest, SettingsFileThatCannotBeWrittenIsToldOnceAndStillRead)
+{
+    for (const bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "registry");
+        const TSettingsFileAt at(portable);
+        const QString &file = at.File;
+        useArguments(portable ? QStringList{QStringLiteral("-Portable")} : QStringList{});
+        {
+            ASSERT_TRUE(InitializeApplication());
+            GetAppManager()->WriteString(QStringLiteral("LocalSettings"), QStringLiteral("Probe"),
+                                         QStringLiteral("kept"));
+            FinalizeApplication();
+        }
+        ASSERT_TRUE(QFileInfo::exists(file));
+        ImmutableFile lock(file);
+        if (!lock.Locked())
+            GTEST_SKIP() << "this file system cannot make a file immutable";
+        const QByteArray before = OLTest::readFileBytes(file);
+        {
+            OLTest::ScriptedDialogs dialogs;
+            dialogs.AnswerMessage(mrOk, QStringLiteral("The settings cannot be opened: ") + file + u':');
+            ASSERT_TRUE(InitializeApplication());
+            ASSERT_EQ(dialogs.Asked().size(), 1) << "a settings file that takes no write is told";
+            const TMessageDialogRequest &warning = dialogs.Asked().at(0).Message();
+            EXPECT_EQ(warning.DlgType, mtWarning);
+            EXPECT_TRUE(warning.Message.contains(QStringLiteral("read but not written"))) << warning.Message.toStdString();
+        }
+        EXPECT_EQ(GetAppManager()->ReadString(QStringLiteral("LocalSettings"), QStringLiteral("Probe"), QString()),
+                  QStringLiteral("kept"))
+            << "the settings are still read";
+        FinalizeApplication();
+        EXPECT_EQ(OLTest::readFileBytes(file), before);
     }
 }
 

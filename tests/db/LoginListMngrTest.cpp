@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "tests/db/LoginTextFixtures.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -574,6 +577,20 @@ TEST_P(LoginList, ExportWritesEveryProfileAsAUtf8LineAndImportAddsThemBack)
                                 + "\r\n" + list->GetLoginItem(QStringLiteral("Zürich, prod"))->AsString().toUtf8() + "\r\n";
     EXPECT_EQ(fileBytes(file), expected);
     EXPECT_FALSE(QFileInfo(file).permissions().testAnyFlags(QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    // A disk that fills up: the error says so and the earlier export stays.
+    auto big = makeItem(QStringLiteral("big"));
+    big->Comment = QString(200000, u'x');
+    list->AddLoginItem(std::move(big));
+    try {
+        const OLTest::ScopedFileSizeLimit limit(4096);
+        list->ExportToFile(file);
+        ADD_FAILURE() << "a failed write was taken for success";
+    } catch (const EWriteError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.message().toStdString();
+    }
+    EXPECT_EQ(fileBytes(file), expected);
+    list->Delete(list->GetLoginItem(QStringLiteral("big")), true);
 
     list->ClearFilter();
     EXPECT_EQ(list->ImportFromFile(file), 2);

@@ -82,6 +82,31 @@ TEST_F(MainWindowTest, StartScriptRunsWithItsArgumentsAndAMissingOneIsReported)
     }
 }
 
+// The window returns to the folder of the last session when it is made; a
+// file named on the command line is still the one in the folder the program
+// was started in, as it is when a running program is handed the same
+// command line.
+TEST_F(MainWindowTest, ARelativeFileArgumentIsTheOneWhereTheProgramWasStarted)
+{
+    const QString started = FDir + QStringLiteral("/started");
+    const QString last = FDir + QStringLiteral("/last");
+    QDir().mkpath(started);
+    QDir().mkpath(last);
+    writeFile(started + QStringLiteral("/same.sql"), "SELECT 'started';");
+    writeFile(last + QStringLiteral("/same.sql"), "SELECT 'last';");
+    GetAppManager()->WriteString(QStringLiteral("LocalSettings"), QStringLiteral("LocalDir"), last);
+    ASSERT_TRUE(QDir::setCurrent(started));
+    useArguments({QStringLiteral("-u:LocalSQLite"), QStringLiteral("same.sql")});
+    auto form = makeWindow();
+    form->PostStartup();
+    ASSERT_EQ(form->TabCount(), 1);
+    EXPECT_EQ(tab(*form, 0)->FileInfo->Filename(), started + QStringLiteral("/same.sql"));
+    EXPECT_EQ(tab(*form, 0)->ScriptText->Text(), QStringLiteral("SELECT 'started';"));
+    EXPECT_EQ(QDir::currentPath(), QDir(last).canonicalPath()) << "the last session's folder is current again";
+    form->CloseAllTabs();
+    GetConnManager()->Logout(false);
+}
+
 TEST_F(MainWindowTest, InsertPositionNumberingAndActivationOnClose)
 {
     for (bool insert : {true, false}) {

@@ -2,6 +2,7 @@
 
 #include "core/io/EncodingMngr.h"
 #include "core/io/FileErrors.h"
+#include "core/text/SplitUtils.h"
 #include "sql/editor/SynHighlighterSQL.h"
 #include "tests/sql_editor/EditorTestSupport.h"
 
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -437,6 +440,7 @@ TEST(SynEditHelper, SavingKeepsTheOldFileWhenWritingFails)
         ADD_FAILURE() << "a failed write was taken for success";
     } catch (const EWriteError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("script.sql"));
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << "says why: " << e.what();
     }
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(readFile(name), good);
@@ -444,4 +448,60 @@ TEST(SynEditHelper, SavingKeepsTheOldFileWhenWritingFails)
 
     // A folder that does not exist.
     EXPECT_THROW(SaveEditorToFile(ed, dir.filePath("no/such.sql"), nullptr), EFCreateError);
+}
+
+TEST(SynEditHelper, NulsAndMarksInTheTextSurviveLoadingAndSaving)
+{
+    // A NUL inside a file is text like any other: the lines after it are
+    // neither cut off on loading nor lost by saving. So is a U+FEFF that
+    // begins the text or a line after the file's own mark.
+    struct Case
+    {
+        const char *name;
+        const TEncoding *encoding;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", TEncoding::UTF8NoBOM(), QByteArray("ab\0cd\r\nef\0", 10)},
+        {"UTF-8 with BOM", TEncoding::UTF8(), QByteArray("\xEF\xBB\xBF" "a\0\nb", 7)},
+        {"UTF-16LE", TEncoding::Unicode(), QByteArray("\xFF\xFE" "a\0\0\0\r\0\n\0b\0", 12)},
+        {"ANSI", TEncoding::ANSI(), QByteArray("\0\xE9\r\0", 4)},
+        {"UTF-8 with BOM, marks in the text", TEncoding::UTF8(),
+         QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\n\xEF\xBB\xBF" "b")},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TEditorControl ed;
+        LoadEditorFromStream(ed, buffer, c.encoding);
+        const int mark = int(c.encoding->preamble().size());
+        const QString expected = c.encoding->decode(QByteArrayView(c.bytes).sliced(mark));
+        EXPECT_EQ(ed.Text(), expected);
+        EXPECT_EQ(ed.LineCount(), int(expected.count(u'\n') + expected.count(u'\r')
+                                      - expected.count(QStringLiteral("\r\n")) + 1));
+        EXPECT_EQ(ed.LineText(ed.LineCount()), SplitLines(expected).constLast());
+        EXPECT_EQ(ed.TextRange({1, 1}, {2, 1}), expected.left(1));
+
+        const QString name = dir.filePath("nul.sql");
+        SaveEditorToFile(ed, name, c.encoding);
+        EXPECT_EQ(readFile(name), c.bytes);
+    }
+
+    TEditorControl ed;
+    const QString text = QStringLiteral("x") + QChar(0) + QStringLiteral("y\r\nz");
+    ed.SetText(text);
+    EXPECT_EQ(ed.Text(), text);
+    EXPECT_EQ(ed.LineText(2), "z");
+
+    // Whole-text rewrites (case change, multi-line replace) go through the
+    // selection.
+    ed.selectAll();
+    ed.SetSelText(text.toUpper());
+    EXPECT_EQ(ed.Text(), text.toUpper());
+    EXPECT_EQ(ed.CaretXY(), (TBufferCoord{2, 2}));
+    ed.undo();
+    EXPECT_EQ(ed.Text(), text) << "one undo step";
 }

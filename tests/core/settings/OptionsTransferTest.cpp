@@ -8,6 +8,7 @@
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/settings/LockProbe.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -120,6 +123,18 @@ TEST_P(OptionsTransfer, TheFileIsPrivateUtf8WithCrLfAndNoMark)
     const QString nowhere = OLTest::makeTempDir() + QStringLiteral("/missing/out.OlOptExport");
     EXPECT_THROW(ExportAllOptionsToFile(stores, nowhere), EFCreateError);
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+
+    // A disk that fills up: the error says so and the earlier export stays.
+    const QByteArray good = fileBytes(file);
+    stores.Storage->WriteString(kRegKey + QStringLiteral("\\A"), QStringLiteral("big"), QString(200000, u'x'));
+    try {
+        const OLTest::ScopedFileSizeLimit limit(4096);
+        ExportAllOptionsToFile(stores, file);
+        ADD_FAILURE() << "a failed write was taken for success";
+    } catch (const EWriteError &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.message().toStdString();
+    }
+    EXPECT_EQ(fileBytes(file), good);
 }
 
 TEST_P(OptionsTransfer, PasswordsOfTheLoginSectionNeverLeave)

@@ -63,7 +63,7 @@ TEST_P(StorageContract, TextsComeBackUnchanged)
     const QString values[] = {
         QString(), QStringLiteral("plain"), QStringLiteral("comma, \"quote\""),
         QStringLiteral("line1\r\nline2\nline3"), QStringLiteral("Größe ✓ 日本 \U0001F600"),
-        QStringLiteral("  blanks  "),
+        QStringLiteral("  blanks  "), QChar(0xFEFF) + QStringLiteral("a leading byte-order mark"),
     };
     for (int i = 0; i < int(std::size(values)); ++i) {
         const QString name = QStringLiteral("v%1").arg(i);
@@ -72,6 +72,12 @@ TEST_P(StorageContract, TextsComeBackUnchanged)
         EXPECT_TRUE(store().ValueExists(kKey, name));
         EXPECT_EQ(store().ReadString(kKey, name, QStringLiteral("missing")), values[i]) << i;
     }
+    // Names come back as written too, a leading mark included.
+    const QString marked = QChar(0xFEFF) + QStringLiteral("name");
+    store().WriteString(kKey, marked, QStringLiteral("x"));
+    QStringList names;
+    store().GetValueNames(kKey, names);
+    EXPECT_TRUE(names.contains(marked)) << names.join(u',').toStdString();
 }
 
 TEST_P(StorageContract, NumbersAndBooleansAreText)

@@ -1,6 +1,7 @@
 #include "db/access/ZRowCache.h"
 
 #include "db/access/ZRowWriters.h"
+#include "db/access/ZUtf8Text.h"
 
 #include <QDate>
 #include <QTime>
@@ -417,7 +418,7 @@ public:
         }
         // Mostly three-byte characters (CJK, say) take less room as UTF-16.
         if (2 * utf16Units(text, length) < length) {
-            const QString wide = QString::fromUtf8(text, length);
+            const QString wide = Utf8ValueText(QByteArrayView(text, length));
             if (2 * wide.size() < length) {
                 FBlock->putBytes(FRow, column, tagOf(TZCellKind::Text) | utf16Flag, wide.utf16(),
                                  size_t(wide.size()) * 2);
@@ -605,7 +606,7 @@ QString TZCell::text() const
     if (isUtf16())
         return utf16().toString();
     const QByteArrayView bytes = utf8();
-    return isAscii() ? QString::fromLatin1(bytes.data(), bytes.size()) : QString::fromUtf8(bytes);
+    return isAscii() ? QString::fromLatin1(bytes.data(), bytes.size()) : Utf8ValueText(bytes);
 }
 
 QByteArray TZCell::bytes() const

@@ -2,6 +2,7 @@
 
 #include "db/access/ZDriver.h"
 #include "db/access/ZTemporal.h"
+#include "db/access/ZUtf8Text.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -55,7 +56,7 @@ void TZVariantRowWriter::setDecimalText(int column, const char *text, qsizetype 
 
 void TZVariantRowWriter::setUtf8(int column, const char *text, qsizetype length)
 {
-    at(column) = QString::fromUtf8(text, length);
+    at(column) = Utf8ValueText(QByteArrayView(text, length));
 }
 
 void TZVariantRowWriter::setUtf16(int column, const char16_t *text, qsizetype length)

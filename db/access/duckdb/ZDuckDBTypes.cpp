@@ -1,5 +1,7 @@
 #include "db/access/duckdb/ZDuckDBTypes.h"
 
+#include "db/access/ZUtf8Text.h"
+
 #include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -448,7 +450,7 @@ QString text(const TZDuckDBApi &api, duckdb_vector vector, duckdb_logical_type t
     case DUCKDB_TYPE_UUID: return uuidText(static_cast<const duckdb_hugeint *>(data)[row]);
     case DUCKDB_TYPE_VARCHAR: {
         const duckdb_string_t &s = static_cast<const duckdb_string_t *>(data)[row];
-        const QString v = QString::fromUtf8(s.data(), s.size());
+        const QString v = Utf8ValueText(QByteArrayView(s.data(), s.size()));
         return nested ? quoted(v) : v;
     }
     case DUCKDB_TYPE_BLOB: {

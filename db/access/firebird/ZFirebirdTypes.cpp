@@ -1,5 +1,7 @@
 #include "db/access/firebird/ZFirebirdTypes.h"
 
+#include "db/access/ZUtf8Text.h"
+
 #include <cstring>
 
 namespace TZFirebirdTypes {
@@ -59,7 +61,7 @@ QString paddedText(const char *data, int length, int charset)
 {
     if (charset == csNone)
         return QString::fromLatin1(data, length);
-    QString text = QString::fromUtf8(data, length);
+    QString text = Utf8ValueText(QByteArrayView(data, length));
     const int characters = length / bytesPerCharacter(charset);
     // Multi-byte padding leaves more blanks than the declared length.
     while (text.size() > characters && text.endsWith(QLatin1Char(' ')))

@@ -51,7 +51,10 @@ public:
     virtual QString GetFieldName(int col) = 0;
     // The value for an INSERT statement and whether the writer quotes it
     // (InsertValueNeedsQuoting). An unquoted number is its raw value in
-    // invariant notation (InvariantNumberText), never its display text.
+    // invariant notation (InvariantNumberText), never its display text;
+    // dates, times and time stamps are ISO texts with the fraction they
+    // have; bytes come as a QByteArray and Booleans as a bool, which the
+    // writer spells as literals of its own whatever `doQuoting` says.
     virtual QVariant GetInsertStmtText(int col, int row, bool &doQuoting) = 0;
 };
 

@@ -66,6 +66,27 @@ private:
     bool FBlobsAsHex;
 };
 
+// Bytes as a literal the engine reads into a binary column: PostgreSQL
+// reads X'..' as a bit string, DuckDB not at all.
+std::function<QString(const QByteArray &)> BinaryLiteralOf(TZServerProvider Engine)
+{
+    switch (Engine) {
+    case spPostgreSQL:
+        return [](const QByteArray &bytes) {
+            return QStringLiteral("decode('%1', 'hex')").arg(QString::fromLatin1(bytes.toHex()));
+        };
+    case spDuckDB:
+        return [](const QByteArray &bytes) {
+            QString text = QStringLiteral("'");
+            for (const char byte : bytes)
+                text += QStringLiteral("\\x") + QString::fromLatin1(QByteArray(1, byte).toHex().toUpper());
+            return text + QStringLiteral("'::blob");
+        };
+    default:
+        return {};
+    }
+}
+
 void setupWriter(TBaseExport &Writer, TGridMgr &Manager, const TExportOptions &Options)
 {
     // The range first: SetGrid would otherwise build a full range for nothing.
@@ -210,6 +231,7 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
             writer.QuoteColumnName = [rules](const QString &name) { return rules.QuoteIdentifierIfNeeded(name); };
             writer.QuoteTableName = [rules](const QString &name) { return rules.QuoteWrittenName(name); };
             writer.BackslashEscapes = cm->Connected() && cm->GetDBType() == spMySQL;
+            writer.BinaryLiteral = BinaryLiteralOf(cm->Connected() ? cm->GetDBType() : spUnknown);
         }
         writer.Execute(ExpOptions.Filename, ExpOptions.InsertTableName);
         break;

@@ -8,6 +8,8 @@
 #include "core/text/ConvertUtils.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
+#include "db/access/ZRowCache.h"
+#include "db/access/ZTemporal.h"
 #include "grid/CancelFrm.h"
 #include "sql/vars/VarMgr.h"
 
@@ -20,6 +22,59 @@
 #include <new>
 
 namespace {
+
+// A date, time, time stamp, byte or Boolean value as an INSERT statement
+// needs it, whatever the grid's display formats show: dates as
+// "yyyy-mm-dd", times and time stamps with the fraction they have (to the
+// microsecond from a held cell), bytes as a QByteArray and Booleans as a
+// bool, which the writer spells as the connection's literals. False for any
+// other value.
+bool InsertLiteralOf(const TZCell &cell, QVariant &literal)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Date:
+        literal = QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
+        return true;
+    case TZCellKind::Time:
+        // A MySQL time may lie outside one day; its display text is kept.
+        if (cell.microsecondsOfDay() < 0 || cell.microsecondsOfDay() >= microsecondsPerDay)
+            return false;
+        literal = timeOfDayText(cell.microsecondsOfDay());
+        return true;
+    case TZCellKind::Timestamp:
+        literal = cell.timestamp().toText();
+        return true;
+    case TZCellKind::Bytes:
+        literal = cell.bytes();
+        return true;
+    case TZCellKind::Boolean:
+        literal = cell.toBoolean();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InsertLiteralOf(const QVariant &raw, QVariant &literal)
+{
+    switch (raw.typeId()) {
+    case QMetaType::QDate:
+        literal = raw.toDate().toString(Qt::ISODate);
+        return true;
+    case QMetaType::QTime:
+        literal = timeOfDayText(microsecondsOfTime(raw.toTime()));
+        return true;
+    case QMetaType::QDateTime:
+        literal = TZTimestamp::fromDateTime(raw.toDateTime()).toText();
+        return true;
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+        literal = raw;
+        return true;
+    default:
+        return false;
+    }
+}
 
 const QString NoRecordsText = QStringLiteral("No records");
 const QString RunningText = QStringLiteral("Running...");
@@ -1094,12 +1149,19 @@ QVariant TGridMgr::GetInsertStmtText(int col, int row, bool &doQuoting)
     // display format (a COLUMN FORMAT shows even "unformatted" cells in it)
     // or locale the grid shows it in: the field's own value while the data
     // set is there, the grid's raw value once it holds the rows itself.
-    if (!doQuoting) {
-        if (!DataGrid->UsingDataCache() && !(IsRowEditing() && row == GetEditRow())) {
-            if (TZField *field = GetCellField(col, row))
-                return InvariantNumberText(field->isNull() ? QVariant() : field->value());
-        }
-        return InvariantNumberText(DataGrid->GetCellData(col, row, false));
-    }
+    TZField *field = nullptr;
+    if (!DataGrid->UsingDataCache() && !(IsRowEditing() && row == GetEditRow()))
+        field = GetCellField(col, row);
+    if (!doQuoting)
+        return InvariantNumberText(field ? (field->isNull() ? QVariant() : field->value())
+                                         : DataGrid->GetCellData(col, row, false));
+    // Dates, times, time stamps, bytes and Booleans must read back as the
+    // same values too: not in the display formats, which may cut a fraction
+    // or spell a date as only some engines read it, nor as the hexadecimal
+    // text the grid shows of bytes.
+    QVariant literal;
+    if (field ? field->isNull() || InsertLiteralOf(field->cell(), literal)
+              : InsertLiteralOf(DataGrid->GetCellData(col, row, false), literal))
+        return literal;
     return DataGrid->GetCellData(col, row, true);
 }

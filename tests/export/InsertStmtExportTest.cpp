@@ -90,6 +90,35 @@ TEST(InsertStmtExport, KeywordsAndNullWord)
     }
 }
 
+// Bytes and Booleans are literals, never quoted texts, whichever quoting the
+// grid asks for: bytes as X'..' or the connection's own form, Booleans as
+// keywords in the case of the others.
+TEST(InsertStmtExport, BytesAndBooleansAreLiterals)
+{
+    const struct
+    {
+        bool upper;
+        bool ownBinaryLiteral;
+        QByteArray lines;
+    } cases[] = {
+        {false, false, "insert into t (bin,flag,txt) values (X'00FF27',true,'x');\r\n"
+                       "insert into t (bin,flag,txt) values (X'',false,'''');\r\n"},
+        {true, false, "INSERT INTO t (bin,flag,txt) VALUES (X'00FF27',TRUE,'x');\r\n"
+                      "INSERT INTO t (bin,flag,txt) VALUES (X'',FALSE,'''');\r\n"},
+        {false, true, "insert into t (bin,flag,txt) values (bin(3),true,'x');\r\n"
+                      "insert into t (bin,flag,txt) values (bin(0),false,'''');\r\n"},
+    };
+    for (const auto &c : cases) {
+        FakeGrid grid({{"bin"}, {"flag"}, {"txt"}},
+                      {{QByteArray("\x00\xff'", 3), true, "x"}, {QByteArray(""), false, "'"}});
+        TInsertStmtExport w;
+        w.UppercaseKeywords = c.upper;
+        if (c.ownBinaryLiteral)
+            w.BinaryLiteral = [](const QByteArray &bytes) { return QStringLiteral("bin(%1)").arg(bytes.size()); };
+        EXPECT_EQ(runInsert(w, grid), c.lines) << c.upper << c.ownBinaryLiteral;
+    }
+}
+
 TEST(InsertStmtExport, DecimalCommaOfNumberColumns)
 {
     const struct

@@ -28,11 +28,19 @@ namespace {
 // "yyyy-mm-dd", times and time stamps with the fraction they have (to the
 // microsecond from a held cell), bytes as a QByteArray and Booleans as a
 // bool, which the writer spells as the connection's literals. False for any
-// other value.
+// other value, and for a date outside the years 1 to 9999, which engines
+// spell each in their own way.
+bool InIsoYears(const QDate &date)
+{
+    return date.year() >= 1 && date.year() <= 9999;
+}
+
 bool InsertLiteralOf(const TZCell &cell, QVariant &literal)
 {
     switch (cell.kind()) {
     case TZCellKind::Date:
+        if (!InIsoYears(QDate::fromJulianDay(cell.julianDay())))
+            return false;
         literal = QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
         return true;
     case TZCellKind::Time:
@@ -42,6 +50,8 @@ bool InsertLiteralOf(const TZCell &cell, QVariant &literal)
         literal = timeOfDayText(cell.microsecondsOfDay());
         return true;
     case TZCellKind::Timestamp:
+        if (!InIsoYears(cell.timestamp().date()))
+            return false;
         literal = cell.timestamp().toText();
         return true;
     case TZCellKind::Bytes:
@@ -59,12 +69,16 @@ bool InsertLiteralOf(const QVariant &raw, QVariant &literal)
 {
     switch (raw.typeId()) {
     case QMetaType::QDate:
+        if (!InIsoYears(raw.toDate()))
+            return false;
         literal = raw.toDate().toString(Qt::ISODate);
         return true;
     case QMetaType::QTime:
         literal = timeOfDayText(microsecondsOfTime(raw.toTime()));
         return true;
     case QMetaType::QDateTime:
+        if (!InIsoYears(TZTimestamp::fromDateTime(raw.toDateTime()).date()))
+            return false;
         literal = TZTimestamp::fromDateTime(raw.toDateTime()).toText();
         return true;
     case QMetaType::QByteArray:

@@ -279,9 +279,9 @@ std::unique_ptr<TGridRangeInfo> TTabForm::ExportRangeOf(const TExportOptions &Op
     const int cols = grid.GetRealColCount();
     switch (Options.DataToExport) {
     case 0:
+        // Transposed, the column of the captions is among the real columns.
         range->AddRowRange(1, rows);
-        // Transposed, the captions take a column of their own.
-        range->AddColumnRange(1, GridManager->Transposed() ? cols + 1 : cols);
+        range->AddColumnRange(1, cols);
         break;
     case 1:
         switch (grid.GetSelectionType()) {

@@ -9,6 +9,7 @@
 #include "grid/DataGrid.h"
 #include "grid/DataGridUtils.h"
 #include "grid/manager/GridManager.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -145,7 +146,21 @@ TEST_F(TabExport, RangeOfATransposedGridHasTheCaptionColumn)
     int first = 0, last = 0;
     range->GetColumnRange(1, first, last);
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(last, Tab->ResultsGrid->GetRealColCount() + 1);
+    EXPECT_EQ(last, 4) << "the caption column and one column per record";
+
+    // The file holds the captions and the three records, no column more,
+    // with the range of all cells and without a range (a quick export).
+    options.CurrentExportFormat = TExportOptions::efCSV;
+    options.RequestedEncoding = TEncoding::UTF8NoBOM();
+    options.Filename = path(QStringLiteral("transposed.csv"));
+    for (TGridRangeInfo *cells : {range.get(), static_cast<TGridRangeInfo *>(nullptr)}) {
+        options.GridRangeInfo = cells;
+        Tab->ExportAdvanced(options);
+        options.GridRangeInfo = nullptr;
+        EXPECT_EQ(lines(options.Filename).join(u'|'),
+                  QStringLiteral(",1,2,3|a,1,2,3|b,one,two,thr\u00c3\u00a9e|c,1.5,,3|d,CAFE,,01"))
+            << (cells ? "range" : "no range");
+    }
 
     options.DataToExport = 2;
     options.SpecificRangeStartColumn = 2;

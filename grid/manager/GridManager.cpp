@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -63,6 +64,14 @@ bool InsertLiteralOf(const TZCell &cell, QVariant &literal)
     default:
         return false;
     }
+}
+
+// A number as SQL reads it bare: digits with an optional sign, point and
+// exponent.
+bool IsNumberLiteral(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
+    return number.match(text).hasMatch();
 }
 
 bool InsertLiteralOf(const QVariant &raw, QVariant &literal)
@@ -1166,9 +1175,16 @@ QVariant TGridMgr::GetInsertStmtText(int col, int row, bool &doQuoting)
     TZField *field = nullptr;
     if (!DataGrid->UsingDataCache() && !(IsRowEditing() && row == GetEditRow()))
         field = GetCellField(col, row);
-    if (!doQuoting)
-        return InvariantNumberText(field ? (field->isNull() ? QVariant() : field->value())
-                                         : DataGrid->GetCellData(col, row, false));
+    if (!doQuoting) {
+        const QVariant number = InvariantNumberText(field ? (field->isNull() ? QVariant() : field->value())
+                                                          : DataGrid->GetCellData(col, row, false));
+        // SQLite keeps texts in number columns too, and a double may be
+        // infinite: what is not a number literal goes quoted, never bare
+        // into the statement.
+        if (!number.isNull() && !IsNumberLiteral(number.toString()))
+            doQuoting = true;
+        return number;
+    }
     // Dates, times, time stamps, bytes and Booleans must read back as the
     // same values too: not in the display formats, which may cut a fraction
     // or spell a date as only some engines read it, nor as the hexadecimal

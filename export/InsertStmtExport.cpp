@@ -3,6 +3,8 @@
 #include "core/format/FormatSettings.h"
 #include "grid/DataGridInterface.h"
 
+#include <cmath>
+
 TInsertStmtExport::TInsertStmtExport() = default;
 
 void TInsertStmtExport::Execute(const QString &Filename, const QString &TableName)
@@ -49,6 +51,14 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
                 if (bytes) {
                     line += BinaryLiteral ? BinaryLiteral(value.toByteArray())
                                           : QStringLiteral("X'") + texts.back() + u'\'';
+                    continue;
+                }
+                if (value.typeId() == QMetaType::Double && !std::isfinite(value.toDouble())) {
+                    const double number = value.toDouble();
+                    line += NonFiniteLiteral ? NonFiniteLiteral(number)
+                            : std::isnan(number) ? QStringLiteral("'nan'")
+                            : number > 0         ? QStringLiteral("'inf'")
+                                                 : QStringLiteral("'-inf'");
                     continue;
                 }
                 if (value.typeId() == QMetaType::Bool) {

@@ -38,6 +38,9 @@ public:
     // the standard X'<hexadecimal digits>'. Booleans (a bool value) are
     // written as the keywords true and false.
     std::function<QString(const QByteArray &)> BinaryLiteral;
+    // An infinite or NaN double as the connection reads it; unset, the
+    // quoted texts 'inf', '-inf' and 'nan'.
+    std::function<QString(double)> NonFiniteLiteral;
 
     // Writes the whole file (see TFileExport for replacing and failures).
     void Execute(const QString &Filename, const QString &TableName);

@@ -53,8 +53,10 @@ public:
     // (InsertValueNeedsQuoting). An unquoted number is its raw value in
     // invariant notation (InvariantNumberText), never its display text;
     // dates, times and time stamps are ISO texts with the fraction they
-    // have; bytes come as a QByteArray and Booleans as a bool, which the
-    // writer spells as literals of its own whatever `doQuoting` says.
+    // have; bytes come as a QByteArray, Booleans as a bool and infinite or
+    // NaN doubles as the double, which the writer spells as literals of its
+    // own whatever `doQuoting` says. A value of a number column that is no
+    // number literal is quoted.
     virtual QVariant GetInsertStmtText(int col, int row, bool &doQuoting) = 0;
 };
 

@@ -27,6 +27,8 @@
 
 #include <QApplication>
 
+#include <cmath>
+
 namespace {
 
 QString exportOption(const char *Name)
@@ -232,6 +234,13 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
             writer.QuoteTableName = [rules](const QString &name) { return rules.QuoteWrittenName(name); };
             writer.BackslashEscapes = cm->Connected() && cm->GetDBType() == spMySQL;
             writer.BinaryLiteral = BinaryLiteralOf(cm->Connected() ? cm->GetDBType() : spUnknown);
+            // SQLite reads a quoted 'inf' as text; it keeps no NaN.
+            if (cm->Connected() && cm->GetDBType() == spSQLite)
+                writer.NonFiniteLiteral = [](double number) {
+                    return std::isnan(number) ? QStringLiteral("null")
+                           : number > 0       ? QStringLiteral("9e999")
+                                              : QStringLiteral("-9e999");
+                };
         }
         writer.Execute(ExpOptions.Filename, ExpOptions.InsertTableName);
         break;

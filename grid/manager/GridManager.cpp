@@ -19,6 +19,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 
 #include <new>
 
@@ -1176,11 +1177,15 @@ QVariant TGridMgr::GetInsertStmtText(int col, int row, bool &doQuoting)
     if (!DataGrid->UsingDataCache() && !(IsRowEditing() && row == GetEditRow()))
         field = GetCellField(col, row);
     if (!doQuoting) {
-        const QVariant number = InvariantNumberText(field ? (field->isNull() ? QVariant() : field->value())
-                                                          : DataGrid->GetCellData(col, row, false));
-        // SQLite keeps texts in number columns too, and a double may be
-        // infinite: what is not a number literal goes quoted, never bare
-        // into the statement.
+        const QVariant raw = field ? (field->isNull() ? QVariant() : field->value())
+                                   : DataGrid->GetCellData(col, row, false);
+        // An infinite or NaN double has no number literal: the writer spells
+        // it as the connection reads it.
+        if (raw.typeId() == QMetaType::Double && !std::isfinite(raw.toDouble()))
+            return raw;
+        const QVariant number = InvariantNumberText(raw);
+        // SQLite keeps texts in number columns too: what is not a number
+        // literal goes quoted, never bare into the statement.
         if (!number.isNull() && !IsNumberLiteral(number.toString()))
             doQuoting = true;
         return number;

@@ -412,41 +412,42 @@ TEST_P(EngineRun, AScriptsOwnTransactionEndsWithItsRollbackAndCommit)
     EXPECT_EQ(rows->currentValue(0).toInt(), 2);
 }
 
-// Each engine's columns of dates, times, time stamps, bytes and Booleans,
-// with the values of its ends of range and its finest fractions, in its own
-// literals. %1 is the table.
+// Each engine's columns of dates, times, time stamps, bytes, Booleans and
+// doubles, with the values of its ends of range, its finest fractions and
+// its infinities, in its own literals. %1 is the table.
 struct TypedRows
 {
     const char *engine;
     QString create;
-    QStringList rows;   // the values of (id, d, t, ts, bin, b)
+    QStringList rows;   // the values of (id, d, t, ts, bin, b, f)
 };
 
 const TypedRows kTypedRows[] = {
-    {"SQLite", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean)"_s,
-     {u"1, '0001-01-01', '00:00:00.001', '0001-01-01 00:00:00', x'00ff0a0d2227', true"_s,
-      u"2, '9999-12-31', '23:59:59.999', '9999-12-31 23:59:59.999', x'', false"_s}},
+    {"SQLite", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean, f double precision)"_s,
+     {u"1, '0001-01-01', '00:00:00.001', '0001-01-01 00:00:00', x'00ff0a0d2227', true, 9e999"_s,
+      u"2, '9999-12-31', '23:59:59.999', '9999-12-31 23:59:59.999', x'', false, -9e999"_s}},
     {"Firebird",
      u"create table %1 (id integer, d date, t time, ts timestamp, bin varchar(8) character set octets, "
-     u"b boolean)"_s,
-     {u"1, '0001-01-01', '00:00:00.0001', '0001-01-01 00:00:00', x'00ff0a0d2227', true"_s,
-      u"2, '9999-12-31', '23:59:59.9999', '9999-12-31 23:59:59.9999', x'', false"_s}},
-    {"DuckDB", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean)"_s,
-     {u"1, '0001-01-01', '00:00:00.000001', '0001-01-01 00:00:00', '\\x00\\xFF\\x0A\\x0D\\x22\\x27'::blob, true"_s,
-      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', ''::blob, false"_s}},
-    {"ODBC", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean)"_s,
-     {u"1, '0001-01-01', '00:00:00', '0001-01-01 00:00:00', x'00ff0a0d2227', true"_s,
-      u"2, '9999-12-31', '23:59:59', '9999-12-31 23:59:59', x'', false"_s}},
-    {"PostgreSQL", u"create table %1 (id integer, d date, t time(6), ts timestamp(6), bin bytea, b boolean)"_s,
-     {u"1, '0001-01-01', '00:00:00.000001', '0001-01-01 00:00:00', '\\x00ff0a0d2227'::bytea, true"_s,
-      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', ''::bytea, false"_s}},
-    {"MariaDB", u"create table %1 (id integer, d date, t time(6), ts datetime(6), bin varbinary(8), b boolean)"_s,
-     {u"1, '1000-01-01', '00:00:00.000001', '1000-01-01 00:00:00', x'00ff0a0d2227', true"_s,
-      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', x'', false"_s}},
+     u"b boolean, f double precision)"_s,
+     {u"1, '0001-01-01', '00:00:00.0001', '0001-01-01 00:00:00', x'00ff0a0d2227', true, 1e300"_s,
+      u"2, '9999-12-31', '23:59:59.9999', '9999-12-31 23:59:59.9999', x'', false, -0.5"_s}},
+    {"DuckDB", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean, f double precision)"_s,
+     {u"1, '0001-01-01', '00:00:00.000001', '0001-01-01 00:00:00', '\\x00\\xFF\\x0A\\x0D\\x22\\x27'::blob, true, 'inf'::double"_s,
+      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', ''::blob, false, '-inf'::double"_s}},
+    {"ODBC", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean, f double precision)"_s,
+     {u"1, '0001-01-01', '00:00:00', '0001-01-01 00:00:00', x'00ff0a0d2227', true, 9e999"_s,
+      u"2, '9999-12-31', '23:59:59', '9999-12-31 23:59:59', x'', false, -9e999"_s}},
+    {"PostgreSQL", u"create table %1 (id integer, d date, t time(6), ts timestamp(6), bin bytea, b boolean, f double precision)"_s,
+     {u"1, '0001-01-01', '00:00:00.000001', '0001-01-01 00:00:00', '\\x00ff0a0d2227'::bytea, true, 'Infinity'"_s,
+      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', ''::bytea, false, '-Infinity'"_s}},
+    {"MariaDB", u"create table %1 (id integer, d date, t time(6), ts datetime(6), bin varbinary(8), b boolean, f double precision)"_s,
+     {u"1, '1000-01-01', '00:00:00.000001', '1000-01-01 00:00:00', x'00ff0a0d2227', true, 1e300"_s,
+      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', x'', false, -0.5"_s}},
 };
 
 // The rows of a table in id order, each value as text at its full
-// precision: times and time stamps to the microsecond, bytes in hexadecimal.
+// precision: times and time stamps to the microsecond, bytes in hexadecimal,
+// any other value after the number of its kind.
 QStringList fullRows(const QString &Table)
 {
     auto q = GetConnManager()->GetQuery();
@@ -461,7 +462,8 @@ QStringList fullRows(const QString &Table)
             case TZCellKind::Time: values.append(timeOfDayText(cell.microsecondsOfDay())); break;
             case TZCellKind::Timestamp: values.append(cell.timestamp().toText()); break;
             case TZCellKind::Bytes: values.append(QString::fromLatin1(cell.bytes().toHex())); break;
-            default: values.append(cell.isNull() ? u"<null>"_s : cell.toVariant().toString()); break;
+            // With its kind: an infinity read back as a text is no infinity.
+            default: values.append(u"%1:%2"_s.arg(int(cell.kind())).arg(cell.toVariant().toString())); break;
             }
         }
         rows.append(values.join(u" | "_s));
@@ -471,9 +473,9 @@ QStringList fullRows(const QString &Table)
 }
 
 // The INSERT script of a grid runs on the engine the grid came from and
-// gives back the same dates, times, time stamps, bytes and Booleans,
-// whatever the grid's display formats show of them.
-TEST_P(EngineRun, InsertScriptOfTheGridGivesBackItsDatesTimesBytesAndBooleans)
+// gives back the same dates, times, time stamps, bytes, Booleans and
+// infinities, whatever the grid's display formats show of them.
+TEST_P(EngineRun, InsertScriptOfTheGridGivesBackItsValuesOfEveryKind)
 {
     const QString engine = QString::fromLatin1(GetParam().name);
     const TypedRows *typed = nullptr;
@@ -490,7 +492,7 @@ TEST_P(EngineRun, InsertScriptOfTheGridGivesBackItsDatesTimesBytesAndBooleans)
             execute(u"drop table %1"_s.arg(copy));
     });
     for (const QString &values : typed->rows)
-        execute(u"insert into %1 (id, d, t, ts, bin, b) values (%2)"_s.arg(Table, values));
+        execute(u"insert into %1 (id, d, t, ts, bin, b, f) values (%2)"_s.arg(Table, values));
     const QStringList source = fullRows(Table);
     ASSERT_EQ(source.size(), typed->rows.size());
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 using namespace ExportTest;
@@ -179,6 +181,28 @@ TEST(NativeExcelExport, ValuesAndDates)
     EXPECT_EQ(book.value("C4"), "1899-12-31T00:00:00.000");   // before 1900: the text the grid shows
     EXPECT_EQ(book.format("B4"), "@");
     EXPECT_FALSE(book.cells.contains("D4"));
+}
+
+// An infinite or NaN number has no spreadsheet number: its cell holds the
+// text the grid shows, so that the workbook opens without repairs.
+TEST(NativeExcelExport, InfiniteNumbersAreWrittenAsTheirText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    FakeGrid grid({{"F", taRightJustify, idtNumber, false}},
+                  {{inf}, {-inf}, {std::numeric_limits<double>::quiet_NaN()}, {-0.5}});
+    const QString file = OLTest::makeTempDir() + "/book.xlsx";
+    TNativeExcelExport w;
+    w.SetGrid(&grid);
+    w.SaveToFilename = file;
+    w.Execute();
+
+    const Workbook book = readWorkbook(file);
+    for (const char *ref : {"A2", "A3", "A4"})
+        EXPECT_TRUE(book.cells.value(ref).contains("t=\"inlineStr\"")) << ref << ": " << book.cells.value(ref).toStdString();
+    EXPECT_EQ(book.value("A2"), "inf");
+    EXPECT_EQ(book.value("A3"), "-inf");
+    EXPECT_EQ(book.value("A4"), "nan");
+    EXPECT_EQ(book.value("A5"), "-0.5");
 }
 
 TEST(NativeExcelExport, QueryTextPlacement)

@@ -107,6 +107,17 @@ Workbook readWorkbook(const QString &file)
     return w;
 }
 
+// The workbook a writer with its defaults makes of `grid`.
+Workbook writeWorkbook(FakeGrid &grid)
+{
+    const QString file = OLTest::makeTempDir() + "/book.xlsx";
+    TNativeExcelExport w;
+    w.SetGrid(&grid);
+    w.SaveToFilename = file;
+    w.Execute();
+    return readWorkbook(file);
+}
+
 FakeGrid mixedGrid()
 {
     return FakeGrid({{"Id", taRightJustify, idtNumber, false},
@@ -163,13 +174,7 @@ TEST(NativeExcelExport, ValuesAndDates)
 {
     FormatScope formats;
     FakeGrid grid = mixedGrid();
-    const QString file = OLTest::makeTempDir() + "/book.xlsx";
-    TNativeExcelExport w;
-    w.SetGrid(&grid);
-    w.SaveToFilename = file;
-    w.Execute();
-
-    const Workbook book = readWorkbook(file);
+    const Workbook book = writeWorkbook(grid);
     EXPECT_EQ(book.value("A1"), "Id");
     EXPECT_EQ(book.value("A2"), "1");
     EXPECT_EQ(book.value("D2"), "12.5");
@@ -190,13 +195,7 @@ TEST(NativeExcelExport, InfiniteNumbersAreWrittenAsTheirText)
     const double inf = std::numeric_limits<double>::infinity();
     FakeGrid grid({{"F", taRightJustify, idtNumber, false}},
                   {{inf}, {-inf}, {std::numeric_limits<double>::quiet_NaN()}, {-0.5}});
-    const QString file = OLTest::makeTempDir() + "/book.xlsx";
-    TNativeExcelExport w;
-    w.SetGrid(&grid);
-    w.SaveToFilename = file;
-    w.Execute();
-
-    const Workbook book = readWorkbook(file);
+    const Workbook book = writeWorkbook(grid);
     for (const char *ref : {"A2", "A3", "A4"})
         EXPECT_TRUE(book.cells.value(ref).contains("t=\"inlineStr\"")) << ref << ": " << book.cells.value(ref).toStdString();
     EXPECT_EQ(book.value("A2"), "inf");

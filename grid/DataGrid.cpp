@@ -365,9 +365,17 @@ int TDataGrid::GetRealColCount() const
 
 int TDataGrid::GetRealRowCount() const
 {
-    const int count = GetRowCount(citDisplay);
+    const int count = GetRecordRowCount();
     if (!FTransposed && FRealDataRowCount >= 0)
         return std::min(count, FRealDataRowCount);
+    return count;
+}
+
+int TDataGrid::GetRecordRowCount() const
+{
+    const int count = GetRowCount(citDisplay);
+    if (!FTransposed && FGridMode == gmEditInsert)
+        return std::min(count, FDataRowCount);
     return count;
 }
 

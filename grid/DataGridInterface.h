@@ -28,7 +28,9 @@ public:
 
     virtual bool IsTransposed() = 0;
     virtual QFont GetGridFont() = 0;
-    // Display rows (without the fixed rows; an insert row included).
+    // Display rows (without the fixed rows, and without the insert row of
+    // edit mode, which shows no record: the writers and the printer would
+    // take it for an empty one).
     virtual int GetRowCount() = 0;
     virtual int GetDataRowCount() = 0;
     virtual int GetColCount() = 0;

@@ -1109,7 +1109,7 @@ bool TGridMgr::IsTransposed() { return Transposed(); }
 
 QFont TGridMgr::GetGridFont() { return DataGrid ? DataGrid->font() : QFont(); }
 
-int TGridMgr::GetRowCount() { return DataGrid ? DataGrid->GetRowCount(citDisplay) : 0; }
+int TGridMgr::GetRowCount() { return DataGrid ? DataGrid->GetRecordRowCount() : 0; }
 
 int TGridMgr::GetDataRowCount() { return DataGrid ? DataGrid->GetRowCount(citData) : 0; }
 

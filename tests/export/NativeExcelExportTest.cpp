@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -335,6 +336,28 @@ TEST(NativeExcelExport, TargetPermissions)
     EXPECT_EQ(ExportTest::fileMode(dir + "/new.xlsx"), 0644u);
     EXPECT_EQ(ExportTest::fileMode(dir + "/old.xlsx"), 0640u);
     EXPECT_EQ(readWorkbook(dir + "/old.xlsx").value("A2"), "a1");
+}
+
+// A target that is a symbolic link stays one: the workbook goes to the file
+// it names, as the text exports write theirs.
+TEST(NativeExcelExport, ALinkedTargetIsWrittenThroughItsLink)
+{
+    const QString dir = OLTest::makeTempDir();
+    QDir(dir).mkdir("shared");
+    writeFile(dir + "/shared/book.xlsx", "the old one");
+    ASSERT_TRUE(QFile::link(dir + "/shared/book.xlsx", dir + "/latest.xlsx"));
+    ASSERT_TRUE(QFile::link(dir + "/shared/new.xlsx", dir + "/dangling.xlsx"));
+    FakeGrid grid({{"A"}}, {{"a1"}});
+    for (const QString name : {"latest.xlsx", "dangling.xlsx"}) {
+        TNativeExcelExport w;
+        w.SetGrid(&grid);
+        w.SaveToFilename = dir + "/" + name;
+        w.Execute();
+        EXPECT_TRUE(QFileInfo(dir + "/" + name).isSymLink()) << name.toStdString();
+    }
+    EXPECT_EQ(readWorkbook(dir + "/shared/book.xlsx").value("A2"), "a1");
+    EXPECT_EQ(readWorkbook(dir + "/shared/new.xlsx").value("A2"), "a1");
+    EXPECT_EQ(QDir(dir + "/shared").entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx", "new.xlsx"}));
 }
 
 TEST(NativeExcelExport, FailuresLeaveTheOldFile)

@@ -25,11 +25,12 @@
 
 namespace {
 
-// A date, time, time stamp, byte or Boolean value as an INSERT statement
-// needs it, whatever the grid's display formats show: dates as
+// A date, time, time stamp, number, byte or Boolean value as an INSERT
+// statement needs it, whatever the grid's display formats show: dates as
 // "yyyy-mm-dd", times and time stamps with the fraction they have (to the
-// microsecond from a held cell), bytes as a QByteArray and Booleans as a
-// bool, which the writer spells as the connection's literals. False for any
+// microsecond from a held cell), numbers in invariant notation (decimals as
+// their exact text), bytes as a QByteArray and Booleans as a bool, which the
+// writer spells as the connection's literals. False for any
 // other value, and for a date outside the years 1 to 9999, which engines
 // spell each in their own way.
 bool InIsoYears(const QDate &date)
@@ -55,6 +56,18 @@ bool InsertLiteralOf(const TZCell &cell, QVariant &literal)
         if (!InIsoYears(cell.timestamp().date()))
             return false;
         literal = cell.timestamp().toText();
+        return true;
+    case TZCellKind::Decimal:
+        literal = cell.text();
+        return true;
+    case TZCellKind::Int64:
+    case TZCellKind::UInt64:
+    case TZCellKind::Double:
+        // A number in a column the writer quotes (SQLite keeps doubles in
+        // decimal columns): the number, not its display text.
+        literal = cell.kind() == TZCellKind::Double && !std::isfinite(cell.toDouble())
+                      ? QVariant(cell.toDouble())
+                      : InvariantNumberText(cell.toVariant());
         return true;
     case TZCellKind::Bytes:
         literal = cell.bytes();

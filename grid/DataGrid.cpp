@@ -346,11 +346,11 @@ void TDataGrid::HideCol(int displayCol)
 TGridRect TDataGrid::GetRealRangeSelection() const
 {
     TGridRect r = Selection();
-    if (FRealDataRowCount >= 0) {
-        if (FTransposed)
+    if (FTransposed) {
+        if (FRealDataRowCount >= 0)
             r.Right = std::min(r.Right, FRealDataRowCount + FixedCols() - 1);
-        else
-            r.Bottom = std::min(r.Bottom, FRealDataRowCount + FixedRows() - 1);
+    } else {
+        r.Bottom = std::min(r.Bottom, GetRealRowCount() + FixedRows() - 1);
     }
     return r;
 }

@@ -156,6 +156,7 @@ public:
     void HideCol(int displayCol);
 
     // ---- real extents (stopping at RealDataRowCount)
+    // Without the insert row of gmEditInsert, which shows no record.
     TGridRect GetRealRangeSelection() const;
     int GetRealColCount() const;
     // Without the insert row of gmEditInsert, which shows no record.

@@ -592,7 +592,8 @@ TEST_F(GridOps, NoContextMenuInEditMode)
 }
 
 // The insert row of edit mode holds no record: the exports and the grid
-// printer cover the records alone, with the range of all cells or without.
+// printer cover the records alone, without a range, with the range of all
+// cells and with a selection of all cells.
 TEST_F(GridOps, EditModeExportsTheRecordsWithoutTheInsertRow)
 {
     exec(u"create table t (id integer primary key, name varchar(20))"_s);
@@ -610,23 +611,25 @@ TEST_F(GridOps, EditModeExportsTheRecordsWithoutTheInsertRow)
                                         "insert into t2 (id,name) values (2,'b');\r\n"
                                         "insert into t2 (id,name) values (3,'c');\r\n"},
     };
+    grid().SelectAllCells();
     for (const auto &c : cases) {
-        for (const bool allCells : {false, true}) {
+        // -1: no range; else the data to export (0 all, 1 the selection).
+        for (const int data : {-1, 0, 1}) {
             TExportOptions options;
             options.CurrentExportFormat = c.format;
             options.RequestedEncoding = TEncoding::UTF8NoBOM();
             options.InsertTableName = u"t2"_s;
             options.Filename = QDir(Dir).filePath(u"edit.txt"_s);
             std::unique_ptr<TGridRangeInfo> range;
-            if (allCells) {
+            if (data >= 0) {
+                options.DataToExport = data;
                 range = Tab->ExportRangeOf(options);
                 options.GridRangeInfo = range.get();
             }
             Tab->ExportAdvanced(options);
             QFile file(options.Filename);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8(c.expected))
-                << (allCells ? "all cells" : "no range");
+            EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8(c.expected)) << "data to export " << data;
         }
     }
 }

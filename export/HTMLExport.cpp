@@ -57,17 +57,19 @@ void THTMLExport::Execute(const QString &Filename)
                 WriteText(QStringLiteral("<LINK HREF=\"%1\" REL=\"stylesheet\" TYPE=\"text/css\">").arg(StyleSheetName)
                           + CRLF);
             if (VerticalAlignment != hvaoDefault || UseGridAlignment) {
+                // Without a class name ". td" would be a selector browsers
+                // drop: the rules then select the cells of the page's table.
+                const QString cells = TableClassName.isEmpty() ? QStringLiteral("td")
+                                                               : QStringLiteral(".%1 td").arg(TableClassName);
                 WriteText(QStringLiteral("<style>") + CRLF);
                 if (VerticalAlignment != hvaoDefault)
-                    WriteText(QStringLiteral(".%1 td {vertical-align:%2}")
-                                  .arg(TableClassName, VerticalAlignWord(VerticalAlignment))
+                    WriteText(QStringLiteral("%1 {vertical-align:%2}").arg(cells, VerticalAlignWord(VerticalAlignment))
                               + CRLF);
                 if (UseGridAlignment) {
                     int n = 0;
                     for (const int col : cols)
-                        WriteText(QStringLiteral(".%1 td:nth-child(%2) {text-align:%3}")
-                                      .arg(TableClassName, QString::number(++n),
-                                           TextAlignWord(Grid()->GetColAlignment(col)))
+                        WriteText(QStringLiteral("%1:nth-child(%2) {text-align:%3}")
+                                      .arg(cells, QString::number(++n), TextAlignWord(Grid()->GetColAlignment(col)))
                                   + CRLF);
                 }
                 WriteText(QStringLiteral("</style>") + CRLF);

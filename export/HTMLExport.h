@@ -12,7 +12,8 @@
 // or a vertical alignment other than the default; it holds the title, a LINK
 // to the style sheet and a style block with the vertical alignment of the
 // table's cells and (UseGridAlignment) one text-align rule per exported
-// column, numbered in export order. The table tag is "<table %s %s>" with the
+// column, numbered in export order; the rules select the cells of the
+// table's class, or every cell when there is no class name. The table tag is "<table %s %s>" with the
 // class and border attributes or nothing in their places. Headings (with
 // ExportHeaders) and cells are escaped ("&", "<", ">", the double quote); an
 // empty one is written as "&nbsp". The title, the style sheet name and the

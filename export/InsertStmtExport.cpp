@@ -3,6 +3,8 @@
 #include "core/format/FormatSettings.h"
 #include "grid/DataGridInterface.h"
 
+#include <cmath>
+
 TInsertStmtExport::TInsertStmtExport() = default;
 
 void TInsertStmtExport::Execute(const QString &Filename, const QString &TableName)
@@ -10,6 +12,8 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
     QString nullWord = UseDefaultForNullFields ? QStringLiteral("default") : QStringLiteral("null");
     if (UppercaseKeywords)
         nullWord = nullWord.toUpper();
+    const QString trueWord = UppercaseKeywords ? QStringLiteral("TRUE") : QStringLiteral("true");
+    const QString falseWord = UppercaseKeywords ? QStringLiteral("FALSE") : QStringLiteral("false");
     const QString insertInto = UppercaseKeywords ? QStringLiteral("INSERT INTO ") : QStringLiteral("insert into ");
     const QString values = UppercaseKeywords ? QStringLiteral(") VALUES (") : QStringLiteral(") values (");
     const bool commaDecimal = FormatSettings().DecimalSeparator == u',';
@@ -34,11 +38,31 @@ void TInsertStmtExport::Execute(const QString &Filename, const QString &TableNam
             for (size_t i = 0; i < cols.size(); ++i) {
                 bool doQuoting = true;
                 const QVariant value = Grid()->GetInsertStmtText(cols[i], row, doQuoting);
-                texts.append(value.isNull() ? QString() : value.toString());
+                const bool bytes = value.typeId() == QMetaType::QByteArray;
+                texts.append(value.isNull() ? QString()
+                             : bytes        ? QString::fromLatin1(value.toByteArray().toHex().toUpper())
+                                            : value.toString());
                 if (i > 0)
                     line += u',';
                 if (value.isNull()) {
                     line += nullWord;
+                    continue;
+                }
+                if (bytes) {
+                    line += BinaryLiteral ? BinaryLiteral(value.toByteArray())
+                                          : QStringLiteral("X'") + texts.back() + u'\'';
+                    continue;
+                }
+                if (value.typeId() == QMetaType::Double && !std::isfinite(value.toDouble())) {
+                    const double number = value.toDouble();
+                    line += NonFiniteLiteral ? NonFiniteLiteral(number)
+                            : std::isnan(number) ? QStringLiteral("'nan'")
+                            : number > 0         ? QStringLiteral("'inf'")
+                                                 : QStringLiteral("'-inf'");
+                    continue;
+                }
+                if (value.typeId() == QMetaType::Bool) {
+                    line += value.toBool() ? trueWord : falseWord;
                     continue;
                 }
                 QString text = texts.back();

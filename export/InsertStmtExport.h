@@ -17,7 +17,8 @@
 // "null" (or "default" with UseDefaultForNullFields); in a number column,
 // where the program's decimal separator is a comma, the value's first comma
 // becomes a point; a quoted value is enclosed in single quotes with every
-// single quote inside doubled (and every backslash, with BackslashEscapes).
+// single quote inside doubled (and every backslash, with BackslashEscapes);
+// bytes and Booleans are written as literals (see BinaryLiteral).
 class TInsertStmtExport : public TFileExport
 {
 public:
@@ -33,6 +34,13 @@ public:
     // The connection's string literals take backslash escapes (MySQL and
     // MariaDB): a backslash in a quoted value is doubled as well.
     bool BackslashEscapes = false;
+    // Bytes (a QByteArray value) as the connection's binary literal; unset,
+    // the standard X'<hexadecimal digits>'. Booleans (a bool value) are
+    // written as the keywords true and false.
+    std::function<QString(const QByteArray &)> BinaryLiteral;
+    // An infinite or NaN double as the connection reads it; unset, the
+    // quoted texts 'inf', '-inf' and 'nan'.
+    std::function<QString(double)> NonFiniteLiteral;
 
     // Writes the whole file (see TFileExport for replacing and failures).
     void Execute(const QString &Filename, const QString &TableName);

@@ -11,6 +11,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
+
 
 namespace {
 
@@ -241,8 +243,11 @@ void TNativeExcelExport::Execute()
                     out.text(CellText(col, gridRow), nullptr);
                 else
                     out.dateTime(stamp, stamp.time() == QTime(0, 0) ? dateCellFormat : dateTimeCellFormat);
-            } else if (isNumber(value)) {
+            } else if (isNumber(value) && std::isfinite(value.toDouble())) {
                 out.number(value.toDouble(), nullptr);
+            } else if (isNumber(value)) {
+                // A workbook has no infinite or NaN number.
+                out.text(CellText(col, gridRow), nullptr);
             } else {
                 out.text(value.toString(), nullptr);
             }

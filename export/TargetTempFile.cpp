@@ -21,11 +21,21 @@ QString ErrnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The file a path names, past its symbolic links (a loop stops at the
+// kernel's limit of links, where opening the path would fail as well).
+QString PastLinks(const QString &path)
+{
+    QString file = path;
+    for (int links = 0; links < 40 && QFileInfo(file).isSymLink(); ++links)
+        file = QFileInfo(file).symLinkTarget();
+    return file;
+}
+
 } // namespace
 
-TTargetTempFile::TTargetTempFile(const QString &target) : FTarget(target)
+TTargetTempFile::TTargetTempFile(const QString &target) : FTarget(target), FWritten(PastLinks(target))
 {
-    const QFileInfo info(target);
+    const QFileInfo info(FWritten);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         const QString name = QStringLiteral("%1/.%2.%3")
@@ -52,7 +62,7 @@ TTargetTempFile::~TTargetTempFile()
 void TTargetTempFile::renameToTarget()
 {
     const QByteArray name = QFile::encodeName(FName);
-    const QByteArray target = QFile::encodeName(FTarget);
+    const QByteArray target = QFile::encodeName(FWritten);
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
         && ::chmod(name.constData(), existing.st_mode & 07777) != 0)

@@ -5,8 +5,9 @@
 // A new, empty file beside a target, in which the whole target is written
 // before it takes the target's name: a failure leaves an existing target as
 // it was. It is made as any new file is (the process's umask applies) and,
-// renamed over an existing target, takes that target's permissions. Removed
-// when this ends unless it was renamed.
+// renamed over an existing target, takes that target's permissions. A target
+// that is a symbolic link stays one: the file it names (which may not exist
+// yet) is the one written. Removed when this ends unless it was renamed.
 class TTargetTempFile
 {
 public:
@@ -21,6 +22,7 @@ public:
     void renameToTarget();
 
 private:
-    QString FTarget;
+    QString FTarget;    // as given, for messages
+    QString FWritten;   // the file the target names, past its links
     QString FName;
 };

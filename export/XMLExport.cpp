@@ -213,9 +213,14 @@ QString XMLAttributeText(const QString &text)
 QString XMLValueText(const QString &text)
 {
     const QString value = EscapeForbiddenChars(text);
+    // A reader turns CR LF and a lone CR into LF, in a CDATA section too: a
+    // CR is written as a character reference, which it keeps.
     if (!value.contains(u'&') && !value.contains(u'<') && !value.contains(u'>'))
-        return value;
-    return QStringLiteral("<![CDATA[") + QString(value).replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"))
+        return QString(value).replace(u'\r', QStringLiteral("&#13;"));
+    return QStringLiteral("<![CDATA[")
+        + QString(value)
+              .replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"))
+              .replace(u'\r', QStringLiteral("]]>&#13;<![CDATA["))
         + QStringLiteral("]]>");
 }
 

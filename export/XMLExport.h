@@ -14,7 +14,9 @@
 // mark), "UTF-16LE", "UTF-16BE", "windows-1252" for ANSI and the registered
 // name of any other code page ("windows-1251", "IBM850"). A value holding
 // "&", "<" or ">" is written as a CDATA section; a "]]>" inside it is split
-// over two sections, so the document stays well-formed. A character XML 1.0
+// over two sections, so the document stays well-formed. A CR is written as
+// the reference "&#13;" (between sections in a CDATA value), since readers
+// turn a bare CR and CR LF into LF. A character XML 1.0
 // does not allow in a document (a control character other than TAB, LF and
 // CR, U+FFFE, U+FFFF, a surrogate without its pair) is written in the escaped
 // form of the element names, "_x0001_" for U+0001, so that readers take the

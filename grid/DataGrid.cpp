@@ -346,11 +346,11 @@ void TDataGrid::HideCol(int displayCol)
 TGridRect TDataGrid::GetRealRangeSelection() const
 {
     TGridRect r = Selection();
-    if (FRealDataRowCount >= 0) {
-        if (FTransposed)
+    if (FTransposed) {
+        if (FRealDataRowCount >= 0)
             r.Right = std::min(r.Right, FRealDataRowCount + FixedCols() - 1);
-        else
-            r.Bottom = std::min(r.Bottom, FRealDataRowCount + FixedRows() - 1);
+    } else {
+        r.Bottom = std::min(r.Bottom, GetRealRowCount() + FixedRows() - 1);
     }
     return r;
 }
@@ -365,9 +365,17 @@ int TDataGrid::GetRealColCount() const
 
 int TDataGrid::GetRealRowCount() const
 {
-    const int count = GetRowCount(citDisplay);
+    const int count = GetRecordRowCount();
     if (!FTransposed && FRealDataRowCount >= 0)
         return std::min(count, FRealDataRowCount);
+    return count;
+}
+
+int TDataGrid::GetRecordRowCount() const
+{
+    const int count = GetRowCount(citDisplay);
+    if (!FTransposed && FGridMode == gmEditInsert)
+        return std::min(count, FDataRowCount);
     return count;
 }
 

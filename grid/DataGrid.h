@@ -156,9 +156,14 @@ public:
     void HideCol(int displayCol);
 
     // ---- real extents (stopping at RealDataRowCount)
+    // Without the insert row of gmEditInsert, which shows no record.
     TGridRect GetRealRangeSelection() const;
     int GetRealColCount() const;
+    // Without the insert row of gmEditInsert, which shows no record.
     int GetRealRowCount() const;
+    // Display rows without the insert row of gmEditInsert (rows that run
+    // ahead of the real ones included).
+    int GetRecordRowCount() const;
 
     // ---- cells (grid coordinates)
     // The grid's text of a cell value: texts as they are, numbers, dates and

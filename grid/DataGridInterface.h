@@ -28,7 +28,9 @@ public:
 
     virtual bool IsTransposed() = 0;
     virtual QFont GetGridFont() = 0;
-    // Display rows (without the fixed rows; an insert row included).
+    // Display rows (without the fixed rows, and without the insert row of
+    // edit mode, which shows no record: the writers and the printer would
+    // take it for an empty one).
     virtual int GetRowCount() = 0;
     virtual int GetDataRowCount() = 0;
     virtual int GetColCount() = 0;
@@ -50,8 +52,15 @@ public:
     // The heading text (a COLUMN HEADING setting included).
     virtual QString GetFieldName(int col) = 0;
     // The value for an INSERT statement and whether the writer quotes it
-    // (InsertValueNeedsQuoting). An unquoted number is its raw value in
-    // invariant notation (InvariantNumberText), never its display text.
+    // (InsertValueNeedsQuoting). Values read back as they are, never as
+    // their display text: numbers in invariant notation (InvariantNumberText;
+    // decimals as their exact text), dates, times and time stamps as ISO
+    // texts with the fraction they have; bytes come as a QByteArray,
+    // Booleans as a bool and infinite or NaN doubles as the double, which the
+    // writer spells as literals of its own whatever `doQuoting` says. A value
+    // of a number column that is no number literal is quoted. Texts, and
+    // values a grid holds only as display text (its data cache), are the
+    // display text.
     virtual QVariant GetInsertStmtText(int col, int row, bool &doQuoting) = 0;
 };
 

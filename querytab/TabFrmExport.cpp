@@ -27,6 +27,8 @@
 
 #include <QApplication>
 
+#include <cmath>
+
 namespace {
 
 QString exportOption(const char *Name)
@@ -65,6 +67,27 @@ private:
     bool FFetchBlobs;
     bool FBlobsAsHex;
 };
+
+// Bytes as a literal the engine reads into a binary column: PostgreSQL
+// reads X'..' as a bit string, DuckDB not at all.
+std::function<QString(const QByteArray &)> BinaryLiteralOf(TZServerProvider Engine)
+{
+    switch (Engine) {
+    case spPostgreSQL:
+        return [](const QByteArray &bytes) {
+            return QStringLiteral("decode('%1', 'hex')").arg(QString::fromLatin1(bytes.toHex()));
+        };
+    case spDuckDB:
+        return [](const QByteArray &bytes) {
+            QString text = QStringLiteral("'");
+            for (const char byte : bytes)
+                text += QStringLiteral("\\x") + QString::fromLatin1(QByteArray(1, byte).toHex().toUpper());
+            return text + QStringLiteral("'::blob");
+        };
+    default:
+        return {};
+    }
+}
 
 void setupWriter(TBaseExport &Writer, TGridMgr &Manager, const TExportOptions &Options)
 {
@@ -210,6 +233,14 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
             writer.QuoteColumnName = [rules](const QString &name) { return rules.QuoteIdentifierIfNeeded(name); };
             writer.QuoteTableName = [rules](const QString &name) { return rules.QuoteWrittenName(name); };
             writer.BackslashEscapes = cm->Connected() && cm->GetDBType() == spMySQL;
+            writer.BinaryLiteral = BinaryLiteralOf(cm->Connected() ? cm->GetDBType() : spUnknown);
+            // SQLite reads a quoted 'inf' as text; it keeps no NaN.
+            if (cm->Connected() && cm->GetDBType() == spSQLite)
+                writer.NonFiniteLiteral = [](double number) {
+                    return std::isnan(number) ? QStringLiteral("null")
+                           : number > 0       ? QStringLiteral("9e999")
+                                              : QStringLiteral("-9e999");
+                };
         }
         writer.Execute(ExpOptions.Filename, ExpOptions.InsertTableName);
         break;
@@ -257,9 +288,9 @@ std::unique_ptr<TGridRangeInfo> TTabForm::ExportRangeOf(const TExportOptions &Op
     const int cols = grid.GetRealColCount();
     switch (Options.DataToExport) {
     case 0:
+        // Transposed, the column of the captions is among the real columns.
         range->AddRowRange(1, rows);
-        // Transposed, the captions take a column of their own.
-        range->AddColumnRange(1, GridManager->Transposed() ? cols + 1 : cols);
+        range->AddColumnRange(1, cols);
         break;
     case 1:
         switch (grid.GetSelectionType()) {

@@ -34,6 +34,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cmath>
+
 namespace uno = css::uno;
 using css::beans::PropertyValue;
 using css::sheet::XSpreadsheet;
@@ -294,12 +296,13 @@ void TLiveOpenCalcExport::Execute()
                     cell <<= DayNumber(nullDate, value.toDate(), QTime());
                 } else if (kind == idtDate && value.typeId() == QMetaType::QTime) {
                     cell <<= DayNumber(nullDate, nullDate, value.toTime());
-                } else if (IsNumberVariant(value)) {
+                } else if (IsNumberVariant(value) && std::isfinite(value.toDouble())) {
                     cell <<= value.toDouble();
                 } else if (value.typeId() == QMetaType::QString) {
                     cell <<= ToOUString(value.toString());
                 } else {
-                    // The office takes numbers and texts only.
+                    // The office takes numbers and texts only, and keeps an
+                    // infinite or NaN number as 0.
                     cell <<= ToOUString(CellText(col, gridRow));
                 }
                 *out++ = uno::Sequence<uno::Any>(&cell, 1);

@@ -8,18 +8,110 @@
 #include "core/text/ConvertUtils.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
+#include "db/access/ZRowCache.h"
+#include "db/access/ZTemporal.h"
 #include "grid/CancelFrm.h"
 #include "sql/vars/VarMgr.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 
 #include <new>
 
 namespace {
+
+// A date, time, time stamp, number, byte or Boolean value as an INSERT
+// statement needs it, whatever the grid's display formats show: dates as
+// "yyyy-mm-dd", times and time stamps with the fraction they have (to the
+// microsecond from a held cell), numbers in invariant notation (decimals as
+// their exact text), bytes as a QByteArray and Booleans as a bool, which the
+// writer spells as the connection's literals. False for any
+// other value, and for a date outside the years 1 to 9999, which engines
+// spell each in their own way.
+bool InIsoYears(const QDate &date)
+{
+    return date.year() >= 1 && date.year() <= 9999;
+}
+
+bool InsertLiteralOf(const TZCell &cell, QVariant &literal)
+{
+    switch (cell.kind()) {
+    case TZCellKind::Date:
+        if (!InIsoYears(QDate::fromJulianDay(cell.julianDay())))
+            return false;
+        literal = QDate::fromJulianDay(cell.julianDay()).toString(Qt::ISODate);
+        return true;
+    case TZCellKind::Time:
+        // A MySQL time may lie outside one day; its display text is kept.
+        if (cell.microsecondsOfDay() < 0 || cell.microsecondsOfDay() >= microsecondsPerDay)
+            return false;
+        literal = timeOfDayText(cell.microsecondsOfDay());
+        return true;
+    case TZCellKind::Timestamp:
+        if (!InIsoYears(cell.timestamp().date()))
+            return false;
+        literal = cell.timestamp().toText();
+        return true;
+    case TZCellKind::Decimal:
+        literal = cell.text();
+        return true;
+    case TZCellKind::Int64:
+    case TZCellKind::UInt64:
+    case TZCellKind::Double:
+        // A number in a column the writer quotes (SQLite keeps doubles in
+        // decimal columns): the number, not its display text.
+        literal = cell.kind() == TZCellKind::Double && !std::isfinite(cell.toDouble())
+                      ? QVariant(cell.toDouble())
+                      : InvariantNumberText(cell.toVariant());
+        return true;
+    case TZCellKind::Bytes:
+        literal = cell.bytes();
+        return true;
+    case TZCellKind::Boolean:
+        literal = cell.toBoolean();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number as SQL reads it bare: digits with an optional sign, point and
+// exponent.
+bool IsNumberLiteral(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
+    return number.match(text).hasMatch();
+}
+
+bool InsertLiteralOf(const QVariant &raw, QVariant &literal)
+{
+    switch (raw.typeId()) {
+    case QMetaType::QDate:
+        if (!InIsoYears(raw.toDate()))
+            return false;
+        literal = raw.toDate().toString(Qt::ISODate);
+        return true;
+    case QMetaType::QTime:
+        literal = timeOfDayText(microsecondsOfTime(raw.toTime()));
+        return true;
+    case QMetaType::QDateTime:
+        if (!InIsoYears(TZTimestamp::fromDateTime(raw.toDateTime()).date()))
+            return false;
+        literal = TZTimestamp::fromDateTime(raw.toDateTime()).toText();
+        return true;
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+        literal = raw;
+        return true;
+    default:
+        return false;
+    }
+}
 
 const QString NoRecordsText = QStringLiteral("No records");
 const QString RunningText = QStringLiteral("Running...");
@@ -1030,7 +1122,7 @@ bool TGridMgr::IsTransposed() { return Transposed(); }
 
 QFont TGridMgr::GetGridFont() { return DataGrid ? DataGrid->font() : QFont(); }
 
-int TGridMgr::GetRowCount() { return DataGrid ? DataGrid->GetRowCount(citDisplay) : 0; }
+int TGridMgr::GetRowCount() { return DataGrid ? DataGrid->GetRecordRowCount() : 0; }
 
 int TGridMgr::GetDataRowCount() { return DataGrid ? DataGrid->GetRowCount(citData) : 0; }
 
@@ -1094,12 +1186,30 @@ QVariant TGridMgr::GetInsertStmtText(int col, int row, bool &doQuoting)
     // display format (a COLUMN FORMAT shows even "unformatted" cells in it)
     // or locale the grid shows it in: the field's own value while the data
     // set is there, the grid's raw value once it holds the rows itself.
+    TZField *field = nullptr;
+    if (!DataGrid->UsingDataCache() && !(IsRowEditing() && row == GetEditRow()))
+        field = GetCellField(col, row);
     if (!doQuoting) {
-        if (!DataGrid->UsingDataCache() && !(IsRowEditing() && row == GetEditRow())) {
-            if (TZField *field = GetCellField(col, row))
-                return InvariantNumberText(field->isNull() ? QVariant() : field->value());
-        }
-        return InvariantNumberText(DataGrid->GetCellData(col, row, false));
+        const QVariant raw = field ? (field->isNull() ? QVariant() : field->value())
+                                   : DataGrid->GetCellData(col, row, false);
+        // An infinite or NaN double has no number literal: the writer spells
+        // it as the connection reads it.
+        if (raw.typeId() == QMetaType::Double && !std::isfinite(raw.toDouble()))
+            return raw;
+        const QVariant number = InvariantNumberText(raw);
+        // SQLite keeps texts in number columns too: what is not a number
+        // literal goes quoted, never bare into the statement.
+        if (!number.isNull() && !IsNumberLiteral(number.toString()))
+            doQuoting = true;
+        return number;
     }
+    // Dates, times, time stamps, bytes and Booleans must read back as the
+    // same values too: not in the display formats, which may cut a fraction
+    // or spell a date as only some engines read it, nor as the hexadecimal
+    // text the grid shows of bytes.
+    QVariant literal;
+    if (field ? field->isNull() || InsertLiteralOf(field->cell(), literal)
+              : InsertLiteralOf(DataGrid->GetCellData(col, row, false), literal))
+        return literal;
     return DataGrid->GetCellData(col, row, true);
 }

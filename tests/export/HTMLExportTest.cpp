@@ -55,6 +55,19 @@ TEST(HTMLExport, HeadRules)
          ".DataTable td:nth-child(2) {text-align:left}\r\n"
          ".DataTable td:nth-child(3) {text-align:}\r\n"
          "</style>\r\n</head>\r\n"},
+        // An empty class name (the EXPORT command's) would make ". td" an
+        // invalid selector that browsers drop: the rules select the cells.
+        {"no class name", [](THTMLExport &w) {
+             w.TableClassName.clear();
+             w.VerticalAlignment = hvaoTop;
+             w.UseGridAlignment = true;
+         },
+         "<html>\r\n<head>\r\n<style>\r\n"
+         "td {vertical-align:top}\r\n"
+         "td:nth-child(1) {text-align:center}\r\n"
+         "td:nth-child(2) {text-align:left}\r\n"
+         "td:nth-child(3) {text-align:}\r\n"
+         "</style>\r\n</head>\r\n"},
         {"all four", [](THTMLExport &w) {
              w.PageTitle = "T";
              w.StyleSheetName = "s.css";

@@ -7,6 +7,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,46 @@ TEST(InsertStmtExport, KeywordsAndNullWord)
         w.ExportHeaders = true;   // never a heading line
         w.SetRangeInfo(&range);
         EXPECT_EQ(runInsert(w, grid), c.firstLine);
+    }
+}
+
+// Bytes, Booleans and infinite or NaN doubles are literals, never quoted
+// texts of the grid's, whichever quoting the grid asks for: bytes as X'..'
+// or the connection's own form, Booleans as keywords in the case of the
+// others, doubles as quoted 'inf', '-inf' and 'nan' or the connection's form.
+TEST(InsertStmtExport, BytesBooleansAndInfinitiesAreLiterals)
+{
+    const struct
+    {
+        bool upper;
+        bool ownLiterals;
+        QByteArray lines;
+    } cases[] = {
+        {false, false, "insert into t (bin,flag,f,txt) values (X'00FF27',true,'inf','x');\r\n"
+                       "insert into t (bin,flag,f,txt) values (X'',false,'nan','''');\r\n"
+                       "insert into t (bin,flag,f,txt) values (X'00',true,'-inf','');\r\n"},
+        {true, false, "INSERT INTO t (bin,flag,f,txt) VALUES (X'00FF27',TRUE,'inf','x');\r\n"
+                      "INSERT INTO t (bin,flag,f,txt) VALUES (X'',FALSE,'nan','''');\r\n"
+                      "INSERT INTO t (bin,flag,f,txt) VALUES (X'00',TRUE,'-inf','');\r\n"},
+        {false, true, "insert into t (bin,flag,f,txt) values (bin(3),true,num(inf),'x');\r\n"
+                      "insert into t (bin,flag,f,txt) values (bin(0),false,num(nan),'''');\r\n"
+                      "insert into t (bin,flag,f,txt) values (bin(1),true,num(-inf),'');\r\n"},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto &c : cases) {
+        FakeGrid grid({{"bin"}, {"flag"}, {"f", taRightJustify, idtNumber, false}, {"txt"}},
+                      {{QByteArray("\x00\xff'", 3), true, inf, "x"},
+                       {QByteArray(""), false, std::numeric_limits<double>::quiet_NaN(), "'"},
+                       {QByteArray(1, '\0'), true, -inf, ""}});
+        TInsertStmtExport w;
+        w.UppercaseKeywords = c.upper;
+        if (c.ownLiterals) {
+            w.BinaryLiteral = [](const QByteArray &bytes) { return QStringLiteral("bin(%1)").arg(bytes.size()); };
+            w.NonFiniteLiteral = [](double number) {
+                return QStringLiteral("num(%1)").arg(std::isnan(number) ? "nan" : number > 0 ? "inf" : "-inf");
+            };
+        }
+        EXPECT_EQ(runInsert(w, grid), c.lines) << c.upper << c.ownLiterals;
     }
 }
 

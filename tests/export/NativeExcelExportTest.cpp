@@ -9,10 +9,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -105,6 +108,17 @@ Workbook readWorkbook(const QString &file)
     return w;
 }
 
+// The workbook a writer with its defaults makes of `grid`.
+Workbook writeWorkbook(FakeGrid &grid)
+{
+    const QString file = OLTest::makeTempDir() + "/book.xlsx";
+    TNativeExcelExport w;
+    w.SetGrid(&grid);
+    w.SaveToFilename = file;
+    w.Execute();
+    return readWorkbook(file);
+}
+
 FakeGrid mixedGrid()
 {
     return FakeGrid({{"Id", taRightJustify, idtNumber, false},
@@ -161,13 +175,7 @@ TEST(NativeExcelExport, ValuesAndDates)
 {
     FormatScope formats;
     FakeGrid grid = mixedGrid();
-    const QString file = OLTest::makeTempDir() + "/book.xlsx";
-    TNativeExcelExport w;
-    w.SetGrid(&grid);
-    w.SaveToFilename = file;
-    w.Execute();
-
-    const Workbook book = readWorkbook(file);
+    const Workbook book = writeWorkbook(grid);
     EXPECT_EQ(book.value("A1"), "Id");
     EXPECT_EQ(book.value("A2"), "1");
     EXPECT_EQ(book.value("D2"), "12.5");
@@ -179,6 +187,22 @@ TEST(NativeExcelExport, ValuesAndDates)
     EXPECT_EQ(book.value("C4"), "1899-12-31T00:00:00.000");   // before 1900: the text the grid shows
     EXPECT_EQ(book.format("B4"), "@");
     EXPECT_FALSE(book.cells.contains("D4"));
+}
+
+// An infinite or NaN number has no spreadsheet number: its cell holds the
+// text the grid shows, so that the workbook opens without repairs.
+TEST(NativeExcelExport, InfiniteNumbersAreWrittenAsTheirText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    FakeGrid grid({{"F", taRightJustify, idtNumber, false}},
+                  {{inf}, {-inf}, {std::numeric_limits<double>::quiet_NaN()}, {-0.5}});
+    const Workbook book = writeWorkbook(grid);
+    for (const char *ref : {"A2", "A3", "A4"})
+        EXPECT_TRUE(book.cells.value(ref).contains("t=\"inlineStr\"")) << ref << ": " << book.cells.value(ref).toStdString();
+    EXPECT_EQ(book.value("A2"), "inf");
+    EXPECT_EQ(book.value("A3"), "-inf");
+    EXPECT_EQ(book.value("A4"), "nan");
+    EXPECT_EQ(book.value("A5"), "-0.5");
 }
 
 TEST(NativeExcelExport, QueryTextPlacement)
@@ -312,6 +336,28 @@ TEST(NativeExcelExport, TargetPermissions)
     EXPECT_EQ(ExportTest::fileMode(dir + "/new.xlsx"), 0644u);
     EXPECT_EQ(ExportTest::fileMode(dir + "/old.xlsx"), 0640u);
     EXPECT_EQ(readWorkbook(dir + "/old.xlsx").value("A2"), "a1");
+}
+
+// A target that is a symbolic link stays one: the workbook goes to the file
+// it names, as the text exports write theirs.
+TEST(NativeExcelExport, ALinkedTargetIsWrittenThroughItsLink)
+{
+    const QString dir = OLTest::makeTempDir();
+    QDir(dir).mkdir("shared");
+    writeFile(dir + "/shared/book.xlsx", "the old one");
+    ASSERT_TRUE(QFile::link(dir + "/shared/book.xlsx", dir + "/latest.xlsx"));
+    ASSERT_TRUE(QFile::link(dir + "/shared/new.xlsx", dir + "/dangling.xlsx"));
+    FakeGrid grid({{"A"}}, {{"a1"}});
+    for (const QString name : {"latest.xlsx", "dangling.xlsx"}) {
+        TNativeExcelExport w;
+        w.SetGrid(&grid);
+        w.SaveToFilename = dir + "/" + name;
+        w.Execute();
+        EXPECT_TRUE(QFileInfo(dir + "/" + name).isSymLink()) << name.toStdString();
+    }
+    EXPECT_EQ(readWorkbook(dir + "/shared/book.xlsx").value("A2"), "a1");
+    EXPECT_EQ(readWorkbook(dir + "/shared/new.xlsx").value("A2"), "a1");
+    EXPECT_EQ(QDir(dir + "/shared").entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx", "new.xlsx"}));
 }
 
 TEST(NativeExcelExport, FailuresLeaveTheOldFile)

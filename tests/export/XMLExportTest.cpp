@@ -252,6 +252,30 @@ TEST(XMLExport, CharactersXmlForbidsAreEscaped)
     }
 }
 
+// A reader turns CR LF and a lone CR into LF (the end-of-line handling of
+// XML): values keep their line ends, inside a CDATA section too.
+TEST(XMLExport, LineEndsReadBackAsTheyWere)
+{
+    const QStringList cases = {
+        QStringLiteral("crlf\r\nlf\ncr\rend"),
+        QStringLiteral("a < b\r\nc\rd"),
+        QStringLiteral("\r"),
+        QStringLiteral("]]>\r\r\n<"),
+    };
+    QList<QList<QVariant>> rows;
+    for (const QString &value : cases)
+        rows.append({value});
+    for (const TEncoding *encoding : {TEncoding::UTF8NoBOM(), TEncoding::Unicode()}) {
+        FakeGrid grid({{"Value"}}, rows);
+        TXMLExport w;
+        w.Encoding = encoding;
+        QString error;
+        EXPECT_EQ(valuesOf(runXml(w, grid, QStringLiteral("DATA")), &error), cases)
+            << EncodingToName(encoding).toStdString();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+}
+
 TEST(XMLExport, ElementNamesAndValues)
 {
     const struct

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -188,6 +190,25 @@ TEST(CalcExport, ValuesDatesWidthsAndQueryText)
             EXPECT_EQ(cellText(sheet, 0, l.firstDataRow - 1), "t:Name") << name;
         }
     }
+}
+
+// A document has no infinite or NaN number: such a cell holds the text the
+// grid shows, as in the workbook file.
+TEST(CalcExport, InfiniteNumbersAreWrittenAsTheirText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    FakeGrid grid({{"F", taRightJustify, idtNumber, false}},
+                  {{inf}, {-inf}, {std::numeric_limits<double>::quiet_NaN()}, {-0.5}});
+    TLiveOpenCalcExport w;
+    attach(w, &grid);
+    w.SaveToFilename = OLTest::makeTempDir() + "/numbers.ods";
+    ASSERT_EQ(exportMessage(w), "");
+    LoadedDocument doc(w.SaveToFilename);
+    const auto sheet = doc.sheet("Sheet1");
+    EXPECT_EQ(cellText(sheet, 0, 1), "t:inf");
+    EXPECT_EQ(cellText(sheet, 0, 2), "t:-inf");
+    EXPECT_EQ(cellText(sheet, 0, 3), "t:nan");
+    EXPECT_EQ(cellText(sheet, 0, 4), "n:-0.5");
 }
 
 // Sheet choice in new documents and templates, and saving that never

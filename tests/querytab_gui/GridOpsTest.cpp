@@ -4,17 +4,22 @@
 
 #include "tests/querytab_gui/GridOpsFixture.h"
 
-#include "grid/DateFormatFrm.h"
 #include "core/gui/ProgramIcons.h"
+#include "core/io/EncodingMngr.h"
+#include "export/ExportOptions.h"
+#include "grid/DataGridUtils.h"
+#include "grid/DateFormatFrm.h"
 #include "grid/FormatNumberFrm.h"
 #include "sql/vars/VarMgr.h"
 #include "tests/core_gui/ModalHelper.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -584,6 +589,49 @@ TEST_F(GridOps, NoContextMenuInEditMode)
     Tab->ResultsGridContextPopup(QPoint(-1, -1));
     EXPECT_EQ(Tab->ShownGridPopupMenu(), nullptr);
     Tab->GridPopupMenu = nullptr;
+}
+
+// The insert row of edit mode holds no record: the exports and the grid
+// printer cover the records alone, without a range, with the range of all
+// cells and with a selection of all cells.
+TEST_F(GridOps, EditModeExportsTheRecordsWithoutTheInsertRow)
+{
+    exec(u"create table t (id integer primary key, name varchar(20))"_s);
+    exec(u"insert into t values (1, 'a'), (2, 'b'), (3, 'c')"_s);
+    run(u"select id, name from t order by id;"_s, true);
+    ASSERT_EQ(grid().GridMode(), gmEditInsert);
+    EXPECT_EQ(Tab->GridManager->GetRowCount(), 3);
+    const struct
+    {
+        TExportOptions::TExportFormat format;
+        QByteArray expected;
+    } cases[] = {
+        {TExportOptions::efCSV, "\"id\",name\r\n1,a\r\n2,b\r\n3,c\r\n"},
+        {TExportOptions::efInsertStmts, "insert into t2 (id,name) values (1,'a');\r\n"
+                                        "insert into t2 (id,name) values (2,'b');\r\n"
+                                        "insert into t2 (id,name) values (3,'c');\r\n"},
+    };
+    grid().SelectAllCells();
+    for (const auto &c : cases) {
+        // -1: no range; else the data to export (0 all, 1 the selection).
+        for (const int data : {-1, 0, 1}) {
+            TExportOptions options;
+            options.CurrentExportFormat = c.format;
+            options.RequestedEncoding = TEncoding::UTF8NoBOM();
+            options.InsertTableName = u"t2"_s;
+            options.Filename = QDir(Dir).filePath(u"edit.txt"_s);
+            std::unique_ptr<TGridRangeInfo> range;
+            if (data >= 0) {
+                options.DataToExport = data;
+                range = Tab->ExportRangeOf(options);
+                options.GridRangeInfo = range.get();
+            }
+            Tab->ExportAdvanced(options);
+            QFile file(options.Filename);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromUtf8(c.expected)) << "data to export " << data;
+        }
+    }
 }
 
 }  // namespace

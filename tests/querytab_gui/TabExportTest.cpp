@@ -9,6 +9,7 @@
 #include "grid/DataGrid.h"
 #include "grid/DataGridUtils.h"
 #include "grid/manager/GridManager.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -145,7 +146,21 @@ TEST_F(TabExport, RangeOfATransposedGridHasTheCaptionColumn)
     int first = 0, last = 0;
     range->GetColumnRange(1, first, last);
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(last, Tab->ResultsGrid->GetRealColCount() + 1);
+    EXPECT_EQ(last, 4) << "the caption column and one column per record";
+
+    // The file holds the captions and the three records, no column more,
+    // with the range of all cells and without a range (a quick export).
+    options.CurrentExportFormat = TExportOptions::efCSV;
+    options.RequestedEncoding = TEncoding::UTF8NoBOM();
+    options.Filename = path(QStringLiteral("transposed.csv"));
+    for (TGridRangeInfo *cells : {range.get(), static_cast<TGridRangeInfo *>(nullptr)}) {
+        options.GridRangeInfo = cells;
+        Tab->ExportAdvanced(options);
+        options.GridRangeInfo = nullptr;
+        EXPECT_EQ(lines(options.Filename).join(u'|'),
+                  QStringLiteral(",1,2,3|a,1,2,3|b,one,two,thr\u00c3\u00a9e|c,1.5,,3|d,CAFE,,01"))
+            << (cells ? "range" : "no range");
+    }
 
     options.DataToExport = 2;
     options.SpecificRangeStartColumn = 2;
@@ -295,3 +310,39 @@ TEST_F(TabExport, QuickExportEncodingsAndRefusals)
 }
 
 } // namespace
+
+// SQLite keeps any value in a column of any type: an INSERT script of a
+// number column holding texts gives back its numbers and its texts.
+TEST_F(TabExport, InsertScriptOfANumberColumnHoldingTexts)
+{
+    FConn->executeDirect(QStringLiteral("create table m(id integer, n integer, f real)"));
+    FConn->executeDirect(QStringLiteral("create table m2(id integer, n integer, f real)"));
+    FConn->executeDirect(QStringLiteral(
+        "insert into m values (1, 7, 1.5), (2, 'n/a', 'x''y'), (3, '', ''), (4, -2, -0.25), (5, null, null)"));
+    bind(QStringLiteral("select * from m order by id"));
+    TExportOptions options;
+    options.CurrentExportFormat = TExportOptions::efInsertStmts;
+    options.RequestedEncoding = TEncoding::UTF8NoBOM();
+    options.InsertTableName = QStringLiteral("m2");
+    options.Filename = path(QStringLiteral("m.sql"));
+    Tab->ExportAdvanced(options);
+    const QString script = QString::fromUtf8(bytes(options.Filename));
+    for (const QString &statement : script.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        try {
+            FConn->executeDirect(statement);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what() << "\n" << statement.toStdString();
+        }
+    }
+    const auto rows = [this](const QString &table) {
+        TZQuery q;
+        q.setConnection(FConn.get());
+        q.setSQL(QStringLiteral("select quote(n) || ' ' || quote(f) from %1 order by id").arg(table));
+        q.open();
+        QStringList values;
+        for (q.first(); !q.eof(); q.next())
+            values.append(q.field(0).value().toString());
+        return values.join(u'|');
+    };
+    EXPECT_EQ(rows(QStringLiteral("m2")), rows(QStringLiteral("m"))) << script.toStdString();
+}

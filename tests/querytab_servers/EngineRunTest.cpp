@@ -10,7 +10,10 @@
 #include "db/ProtocolInfo.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZExceptions.h"
+#include "db/access/ZRowCache.h"
+#include "db/access/ZTemporal.h"
 #include "db/access/firebird/ZFirebirdDriver.h"
+#include "export/ExportOptions.h"
 #include "sql/editor/EditorControl.h"
 
 #include <QCoreApplication>
@@ -407,6 +410,114 @@ TEST_P(EngineRun, AScriptsOwnTransactionEndsWithItsRollbackAndCommit)
     ASSERT_NE(rows, nullptr) << log().toStdString();
     ASSERT_EQ(rows->recordCount(), 1) << log().toStdString();
     EXPECT_EQ(rows->currentValue(0).toInt(), 2);
+}
+
+// Each engine's columns of dates, times, time stamps, bytes, Booleans,
+// doubles and decimals, with the values of its ends of range, its finest
+// fractions and its infinities, in its own literals. %1 is the table.
+struct TypedRows
+{
+    const char *engine;
+    QString create;
+    QStringList rows;   // the values of (id, d, t, ts, bin, b, f, n)
+};
+
+const TypedRows kTypedRows[] = {
+    {"SQLite", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean, f double precision, n decimal(18,4))"_s,
+     {u"1, '0001-01-01', '00:00:00.001', '0001-01-01 00:00:00', x'00ff0a0d2227', true, 9e999, 1234567.5678"_s,
+      u"2, '9999-12-31', '23:59:59.999', '9999-12-31 23:59:59.999', x'', false, -9e999, -0.0001"_s}},
+    {"Firebird",
+     u"create table %1 (id integer, d date, t time, ts timestamp, bin varchar(8) character set octets, "
+     u"b boolean, f double precision, n decimal(18,4))"_s,
+     {u"1, '0001-01-01', '00:00:00.0001', '0001-01-01 00:00:00', x'00ff0a0d2227', true, 1e300, 1234567.5678"_s,
+      u"2, '9999-12-31', '23:59:59.9999', '9999-12-31 23:59:59.9999', x'', false, -0.5, -0.0001"_s}},
+    {"DuckDB", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean, f double precision, n decimal(18,4))"_s,
+     {u"1, '0001-01-01', '00:00:00.000001', '0001-01-01 00:00:00', '\\x00\\xFF\\x0A\\x0D\\x22\\x27'::blob, true, 'inf'::double, 1234567.5678"_s,
+      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', ''::blob, false, '-inf'::double, -0.0001"_s}},
+    {"ODBC", u"create table %1 (id integer, d date, t time, ts timestamp, bin blob, b boolean, f double precision, n decimal(18,4))"_s,
+     {u"1, '0001-01-01', '00:00:00', '0001-01-01 00:00:00', x'00ff0a0d2227', true, 9e999, 1234567.5678"_s,
+      u"2, '9999-12-31', '23:59:59', '9999-12-31 23:59:59', x'', false, -9e999, -0.0001"_s}},
+    {"PostgreSQL", u"create table %1 (id integer, d date, t time(6), ts timestamp(6), bin bytea, b boolean, f double precision, n decimal(18,4))"_s,
+     {u"1, '0001-01-01', '00:00:00.000001', '0001-01-01 00:00:00', '\\x00ff0a0d2227'::bytea, true, 'Infinity', 1234567.5678"_s,
+      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', ''::bytea, false, '-Infinity', -0.0001"_s}},
+    {"MariaDB", u"create table %1 (id integer, d date, t time(6), ts datetime(6), bin varbinary(8), b boolean, f double precision, n decimal(18,4))"_s,
+     {u"1, '1000-01-01', '00:00:00.000001', '1000-01-01 00:00:00', x'00ff0a0d2227', true, 1e300, 1234567.5678"_s,
+      u"2, '9999-12-31', '23:59:59.999999', '9999-12-31 23:59:59.999999', x'', false, -0.5, -0.0001"_s}},
+};
+
+// The rows of a table in id order, each value as text at its full
+// precision: times and time stamps to the microsecond, bytes in hexadecimal,
+// any other value after the number of its kind.
+QStringList fullRows(const QString &Table)
+{
+    auto q = GetConnManager()->GetQuery();
+    q->setSQL(u"select * from %1 order by id"_s.arg(Table));
+    q->open();
+    QStringList rows;
+    for (q->first(); !q->eof(); q->next()) {
+        QStringList values;
+        for (int c = 0; c < q->fieldCount(); ++c) {
+            const TZCell cell = q->field(c).cell();
+            switch (cell.kind()) {
+            case TZCellKind::Time: values.append(timeOfDayText(cell.microsecondsOfDay())); break;
+            case TZCellKind::Timestamp: values.append(cell.timestamp().toText()); break;
+            case TZCellKind::Bytes: values.append(QString::fromLatin1(cell.bytes().toHex())); break;
+            // With its kind: an infinity read back as a text is no infinity.
+            default: values.append(u"%1:%2"_s.arg(int(cell.kind())).arg(cell.toVariant().toString())); break;
+            }
+        }
+        rows.append(values.join(u" | "_s));
+    }
+    GetConnManager()->QueueFreeDataSet(std::move(q));
+    return rows;
+}
+
+// The INSERT script of a grid runs on the engine the grid came from and
+// gives back the same dates, times, time stamps, bytes, Booleans,
+// infinities and decimals, whatever the grid's display formats show of them.
+TEST_P(EngineRun, InsertScriptOfTheGridGivesBackItsValuesOfEveryKind)
+{
+    const QString engine = QString::fromLatin1(GetParam().name);
+    const TypedRows *typed = nullptr;
+    for (const TypedRows &t : kTypedRows) {
+        if (engine == QLatin1String(t.engine))
+            typed = &t;
+    }
+    ASSERT_NE(typed, nullptr);
+    const QString copy = Table + u"_c"_s;
+    for (const QString &table : {Table, copy})
+        execute(typed->create.arg(table));
+    auto dropCopy = qScopeGuard([&] {
+        if (Server)
+            execute(u"drop table %1"_s.arg(copy));
+    });
+    for (const QString &values : typed->rows)
+        execute(u"insert into %1 (id, d, t, ts, bin, b, f, n) values (%2)"_s.arg(Table, values));
+    const QStringList source = fullRows(Table);
+    ASSERT_EQ(source.size(), typed->rows.size());
+
+    // Display formats that cut fractions, reorder dates and group digits.
+    run(u"column d format dd.mm.yy;\ncolumn t format hh:nn;\ncolumn ts format dd.mm.yy;\n"
+        u"column n format '#,##0.0';\nselect * from %1 order by id;"_s.arg(Table));
+    EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
+    TExportOptions options;
+    options.CurrentExportFormat = TExportOptions::efInsertStmts;
+    options.InsertTableName = copy;
+    options.Filename = QDir(Dir).filePath(u"rows.sql"_s);
+    Tab->ExportAdvanced(options);
+    QFile file(options.Filename);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(file.readAll());
+    if (script.startsWith(QChar(0xFEFF)))
+        script.remove(0, 1);
+    for (const QString &statement : script.split(u";\r\n"_s, Qt::SkipEmptyParts)) {
+        try {
+            execute(statement);
+        } catch (const EZDatabaseError &e) {
+            ADD_FAILURE() << e.message().toStdString() << "\n" << statement.toStdString();
+        }
+    }
+    EXPECT_EQ(fullRows(copy).join(u'\n'), source.join(u'\n')) << script.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRun, ::testing::ValuesIn(kEngines),

@@ -105,7 +105,8 @@ int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
 {
     if (AText.isEmpty())
         return 0;
-    if (isAsciiDigit(AText.front()))
+    // A "$" first begins a parameter or a dollar quote on several servers.
+    if (isAsciiDigit(AText.front()) || AText.front() == u'$')
         return 4;
     bool lower = false;
     bool upper = false;

@@ -1,0 +1,153 @@
+// The names and statements the SQL builder pastes, run on every engine: for
+// tables and views whose names are reserved words, mixed case, hold blanks,
+// quotes, dots or letters outside ASCII, the object's caption (with and
+// without its schema) and its columns as the panel shows them make a select,
+// a sample insert and a sample update that run and touch exactly the columns
+// and rows picked.
+
+#include "tests/support/TestEngines.h"
+
+#include "db/IdentifierRules.h"
+#include "db/access/ZDatabaseMetadata.h"
+#include "db/access/ZQuery.h"
+#include "querytab/sqlbuilder/SBObjectList.h"
+#include "querytab/sqlbuilder/SQLBuilderTexts.h"
+#include "tests/db_access/EditingHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The columns of the table under test, as created (raw names).
+const QStringList columnNames = {
+    QStringLiteral("Order Date"), QStringLiteral("from"),  QStringLiteral("a\"b"),  QStringLiteral("x`y"),
+    QStringLiteral("x.y"),        QStringLiteral("naïve"), QStringLiteral("MixedCase"), QStringLiteral("UPPER"),
+    QStringLiteral("lower"),      QStringLiteral("1st"),   QStringLiteral("$x"),    QStringLiteral("名前"),
+    QStringLiteral("ab"),         QStringLiteral("a b"),
+};
+
+class BuilderStatements : public TestEngineCase
+{
+protected:
+    // `name` in the engine's quotes, a quote inside doubled.
+    QString quoted(const QString &name) const
+    {
+        const QChar q = engine->quote(QString()).front();
+        return q + QString(name).replace(q, QString(q) + q) + q;
+    }
+
+    TSBNaming naming(const TIdentifierRules &rules) const
+    {
+        TSBNaming n;
+        n.MySQL = QLatin1String(GetParam().name) == QLatin1String("mysql");
+        n.Firebird = QLatin1String(GetParam().name) == QLatin1String("firebird");
+        n.Quote = [rules](const QString &AName, TIdentifierKind) { return rules.IdentQuote(AName, ccUnchanged); };
+        n.QuoteUnchanged = n.Quote;
+        return n;
+    }
+
+    // Every value of `sql`'s rows, cells joined by "|".
+    QStringList rows(const QString &sql)
+    {
+        return OLTest::readRows(*conn, sql, [](const TZField &f) { return cellText(f.cell()); });
+    }
+
+    // Runs `sql` (the builder's text without its closing ";") with its
+    // parameters, in order, set to `values`; the number of rows changed.
+    qint64 run(const QString &sql, const QVariantList &values)
+    {
+        TZQuery q;
+        q.setConnection(conn.get());
+        q.setSQL(ToEditorLineBreak(sql, QStringLiteral("\n")).chopped(1));
+        EXPECT_EQ(q.params().count(), values.size()) << sql.toStdString();
+        for (int i = 0; i < values.size() && i < q.params().count(); ++i)
+            q.params()[i].setValue(values.at(i));
+        return q.execSQL();
+    }
+};
+
+TEST_P(BuilderStatements, StatementsOfAwkwardNamesRunAndTouchWhatWasPicked)
+{
+    QStringList definitions;
+    for (const QString &c : columnNames)
+        definitions.append(quoted(c) + QStringLiteral(" int"));
+    const QStringList tables = {QStringLiteral("select"), QStringLiteral("Mixed Name.x")};
+    for (const QString &t : tables)
+        exec(QStringLiteral("create table %1%2 (%3)").arg(engine->place(), quoted(t), definitions.join(u',')));
+    exec(QStringLiteral("create view %1%2 as select * from %1%3")
+             .arg(engine->place(), quoted(QStringLiteral("v\"q")), quoted(tables.first())));
+
+    const TIdentifierRules rules = TIdentifierRules::FromDatabaseInfo(conn->databaseInfo());
+    const TSBNaming names = naming(rules);
+    TSBObjectList objects;
+    objects.LoadTables(*conn->metadata().getTables(engine->catalog(), engine->schema(), QString()), zolTables,
+                       names);
+
+    QStringList seen;
+    for (int row = 0; row < objects.Count(); ++row) {
+        const TSchemaObject *object = objects.At(row);
+        if (!tables.contains(object->ObjNameRaw) && object->ObjNameRaw != QLatin1String("v\"q"))
+            continue;
+        seen.append(object->ObjNameRaw);
+        const auto columns = conn->metadata().getColumns(object->Catalog, object->Schema, object->ObjNameRaw);
+        QStringList shown;
+        for (int r = 0; r < columns->rowCount(); ++r)
+            shown.append(rules.IdentQuote(columns->text(r, QStringLiteral("COLUMN_NAME")), ccUnchanged));
+        ASSERT_EQ(shown.size(), columnNames.size()) << object->ObjNameRaw.toStdString();
+        QStringList aliased;
+        for (const QString &c : shown)
+            aliased.append(QStringLiteral("e.") + c);
+        const bool view = object->ObjNameRaw == QLatin1String("v\"q");
+        // The view shows the first table's rows.
+        const QString base = engine->place() + quoted(view ? tables.first() : object->ObjNameRaw);
+
+        for (const bool useSchema : {false, true}) {
+            const QString caption = objects.Caption(row, names, useSchema);
+            SCOPED_TRACE(caption.toStdString());
+            exec(QStringLiteral("delete from %1").arg(base));
+            QVariantList first, second;
+            for (int i = 0; i < shown.size(); ++i) {
+                first.append(100 + i);
+                second.append(200 + i);
+            }
+            QStringList firstTexts, secondTexts;
+            for (int i = 0; i < shown.size(); ++i) {
+                firstTexts.append(QString::number(100 + i));
+                secondTexts.append(QString::number(200 + i));
+            }
+            if (!view) {
+                EXPECT_EQ(run(InsertStatementText(shown, caption), first), 1);
+            } else {
+                exec(QStringLiteral("insert into %1 values (%2)").arg(base, firstTexts.join(u',')));
+            }
+            EXPECT_EQ(rows(SelectStatementText(shown, caption, QString()).chopped(1)),
+                      QStringList{firstTexts.join(u'|')});
+            EXPECT_EQ(rows(SelectStatementText(aliased, caption, QStringLiteral("e")).chopped(1)),
+                      QStringList{firstTexts.join(u'|')});
+            // A query of one selected column takes its alias from the
+            // column's name as shown, with an alias in use and without.
+            for (int i = 0; i < shown.size(); ++i) {
+                for (const QString &c : {shown.at(i), aliased.at(i)}) {
+                    const QString select = SelectStatementText({c}, caption, AliasOfColumnName(c, rules.QuoteDelim));
+                    EXPECT_EQ(rows(select.chopped(1)), QStringList{firstTexts.at(i)}) << select.toStdString();
+                }
+            }
+            if (!view) {
+                const QString update =
+                    UpdateStatementText(shown, caption).replace(QStringLiteral("where ...;"),
+                                                                QStringLiteral("where 1 = 1;"));
+                EXPECT_EQ(run(update, second), 1);
+                EXPECT_EQ(rows(QStringLiteral("select * from %1").arg(base)), QStringList{secondTexts.join(u'|')});
+            }
+        }
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Mixed Name.x"), QStringLiteral("select"), QStringLiteral("v\"q")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BuilderStatements, ::testing::ValuesIn(testEngines()),
+                         [](const ::testing::TestParamInfo<TestEngineEntry> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

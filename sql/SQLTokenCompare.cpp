@@ -161,19 +161,22 @@ private:
         const bool number = isDigit(p->unicode()) || (*p == u'.' && p + 1 < FEnd && isDigit(p[1].unicode()));
         // q' opens a literal wherever it stands, as the layout and the case
         // change read it.
-        const QChar *start = p;
+        p = wordPartEnd(p, p);
+        // The sign of an exponent belongs to its number.
+        if (number && p + 1 < FEnd && (p[-1] == u'e' || p[-1] == u'E') && (*p == u'+' || *p == u'-')
+            && isDigit(p[1].unicode()))
+            p = wordPartEnd(p + 1, p + 1);
+        return p;
+    }
+
+    // The end of the word characters from p on.
+    const QChar *wordPartEnd(const QChar *p, const QChar *start) const
+    {
         while (p < FEnd && isWordChar(p->unicode()) && !alternativeQuoteAt(p)) {
             // After a dot a "$" may open a dollar-quoted literal.
             if (*p == u'$' && p > start && p[-1] == u'.')
                 break;
             ++p;
-        }
-        // The sign of an exponent belongs to its number.
-        if (number && p + 1 < FEnd && (p[-1] == u'e' || p[-1] == u'E') && (*p == u'+' || *p == u'-')
-            && isDigit(p[1].unicode())) {
-            ++p;
-            while (p < FEnd && isWordChar(p->unicode()))
-                ++p;
         }
         return p;
     }

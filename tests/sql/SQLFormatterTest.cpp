@@ -269,6 +269,10 @@ TEST(SQLFormatterTest, ValidationComparesTokenStreams)
         {QStringLiteral("select a\u00A0b from t"), QStringLiteral("select a b from t"), false},
         {QStringLiteral("select 'a\tb' from t"), QStringLiteral("select 'a b' from t"), false},
         {QStringLiteral("select t.$$a  b$$ from u"), QStringLiteral("select t.$$a b$$ from u"), false},
+        // After the exponent of a number too.
+        {QStringLiteral("select 1e+8.$$a  b$$ from u"), QStringLiteral("select 1e+8.$$a b$$ from u"), false},
+        {QStringLiteral("select 1e+8.$$a$$ from u"), QStringLiteral("SELECT 1E+8.$$A$$ FROM u"), false},
+        {QStringLiteral("select 1e+8.$$a$$ from u"), QStringLiteral("SELECT 1E+8.$$a$$ FROM u"), true},
         {QStringLiteral("select a\u0001 from t"), QStringLiteral("select a from t"), false},
         {QStringLiteral("select a;"), QStringLiteral("select a"), false},
         // Letter case of words, keywords or not; a comma moved past a comment.

@@ -174,7 +174,7 @@ int TOSQLFormatter::LiteralEnd(const QString &s, int pos)
 {
     const int n = s.size();
     const QChar c = s[pos];
-    if (c == u'\'' || c == u'"')
+    if (c == u'\'' || c == u'"' || c == u'`')
         return std::min(SkipQuoted(s, pos + 1, c) + 1, n);
     if ((c == u'q' || c == u'Q') && pos + 1 < n && s[pos + 1] == u'\'') {
         if (pos + 2 >= n)
@@ -192,6 +192,23 @@ int TOSQLFormatter::LiteralEnd(const QString &s, int pos)
         }
     }
     return pos;
+}
+
+bool TOSQLFormatter::HasHashInCode(const QString &s)
+{
+    for (int i = 0; i < s.size();) {
+        if (s[i] == u'#')
+            return true;
+        if (IsLineCommentAt(s, i)) {
+            i = SkipLineComment(s, i) + 1;
+        } else if (IsBlockCommentAt(s, i)) {
+            i = SkipBlockComment(s, i, false) + 1;
+        } else {
+            const int after = LiteralEnd(s, i);
+            i = after != i ? after : i + 1;
+        }
+    }
+    return false;
 }
 
 // Trims blanks at both ends, but never the line end
@@ -806,7 +823,7 @@ bool TOSQLFormatter::FormatOnce(const QString &Statement, QString &FormattedStat
 {
     Q_ASSERT(Options);
     const TStatementKind kind = GetStatementType(Statement);
-    if (kind == TStatementKind::None || !Options) {
+    if (kind == TStatementKind::None || !Options || HasHashInCode(Statement)) {
         FormattedStatement = Statement;
         return false;
     }

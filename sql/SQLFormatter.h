@@ -179,6 +179,10 @@ private:
     static QString TrimLeftBlanks(QStringView text);
     static QString TrimRightBlanks(QStringView text);
     static int LiteralEnd(const QString &s, int pos);
+    // A "#" outside literals, quoted names and comments: a line comment to
+    // some servers and an operator to others, so the layout cannot tell
+    // where the statement's code goes on.
+    static bool HasHashInCode(const QString &s);
     static bool IsLineCommentAt(const QString &s, int pos);
     static bool IsBlockCommentAt(const QString &s, int pos);
     static bool IsRemLineAt(const QString &s, int pos);

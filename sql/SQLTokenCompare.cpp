@@ -31,7 +31,7 @@ inline bool isOperatorChar(char16_t c)
 {
     switch (c) {
     case u'+': case u'-': case u'*': case u'/': case u'<': case u'>': case u'=': case u'~': case u'!':
-    case u'@': case u'%': case u'^': case u'&': case u'|': case u'`': case u'?': case u':':
+    case u'@': case u'%': case u'^': case u'&': case u'|': case u'?': case u':':
         return true;
     default:
         return false;
@@ -190,7 +190,9 @@ private:
             return make(TKind::End, FEnd, FEnd, FEnd);
         const char16_t c = p->unicode();
         const char16_t next = p + 1 < FEnd ? p[1].unicode() : 0;
-        if (c == u'-' && next == u'-')
+        // "#" opens a line comment on some servers: what follows it on its
+        // line stays there.
+        if ((c == u'-' && next == u'-') || c == u'#')
             return lineToken(p);
         if (c == u'/' && next == u'*') {
             for (const QChar *q = p + 2; q + 1 < FEnd; ++q) {
@@ -202,7 +204,7 @@ private:
         if (!FCodeSeen && remLineAt(p))
             return lineToken(p);
         FCodeSeen = true;
-        if (c == u'\'' || c == u'"')
+        if (c == u'\'' || c == u'"' || c == u'`')
             return make(TKind::Literal, p, quotedEnd(p), p);
         if (alternativeQuoteAt(p)) {
             try {

@@ -40,14 +40,16 @@ QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange 
             const QChar *after = p;
             if ((c == u'Q' || c == u'q') && next == u'\'')
                 after = SkipQQuotedLiteral(p, e);
-            else if (c == u'\'' || c == u'"')
+            else if (c == u'\'' || c == u'"' || c == u'`')
                 after = SkipQuotedRun(p, e, c);
             else if (c == u'/' && next == u'*')
                 after = PassBlockComment(p, e);
             else if (c == u'$')
                 after = SkipDollarQuotedLiteral(p, e, start);
-            else if (c == u'-' && next == u'-') {
-                after = p + 2;
+            else if ((c == u'-' && next == u'-') || c == u'#') {
+                // "#" opens a line comment on some servers; where it is an
+                // operator, the rest of its line merely keeps its letters.
+                after = p + 1;
                 while (after < e && *after != u'\n' && *after != u'\r')
                     ++after;
             }

@@ -34,6 +34,10 @@ TEST(ChangeSQLCase, KeywordsAndOtherWordsOutsideLiteralsAndComments)
         {u"do $$ Begin Raise 'x'; End $$ Language Plpgsql", ccUpper, ccLower,
          u"do $$ Begin Raise 'x'; End $$ LANGUAGE plpgsql"},
         {u"select $Tag$ Keep $$ Me $Tag$ From t", ccUpper, ccLower, u"SELECT $Tag$ Keep $$ Me $Tag$ FROM t"},
+        // Back-quoted names and "#" comments of some servers.
+        {u"select `MyTable`.`Col` from `MyTable`", ccUpper, ccLower, u"SELECT `MyTable`.`Col` FROM `MyTable`"},
+        {u"select `a``B` x", ccUpper, ccLower, u"SELECT `a``B` x"},
+        {u"select a # Note Here\nFrom t", ccUpper, ccLower, u"SELECT a # Note Here\nFROM t"},
         {u"", ccUpper, ccLower, u""},
     };
     for (const Case &c : cases)
@@ -53,7 +57,7 @@ TEST(ChangeSQLCase, NoLocaleSpecialMapping)
 TEST(ChangeSQLCase, UnterminatedStates)
 {
     for (const char16_t *text : {u"select 'abc", u"select \"abc", u"select q'[abc]", u"select q'", u"select /* x",
-                                 u"select $$ body"}) {
+                                 u"select $$ body", u"select `abc"}) {
         EXPECT_EQ(errorOf([&] { ChangeSQLCase(QString::fromUtf16(text), ccUpper, ccLower); }),
                   u"Unterminated parse state, string or comment.")
             << QString::fromUtf16(text).toStdString();

@@ -386,7 +386,19 @@ const TSchemaObject *TSQLBuilder::selectedObject() const
 QString TSQLBuilder::selectedObjectCaption() const
 {
     const int row = SelectedObjectRow();
-    return row < 0 ? QString() : FObjects.Caption(row, FNaming, UseSchemaCheckBox->isChecked());
+    const TSchemaObject *entry = FObjects.At(row);
+    if (!entry)
+        return QString();
+    // What leaves the panel names an object of another schema than the
+    // session's with its schema: the bare name would find the session's
+    // object of that name.
+    bool otherSchema = false;
+    if (FConn) {
+        const QString current = FNaming.MySQL ? FConn->Catalog() : FConn->Schema();
+        const QString schema = FNaming.MySQL ? entry->Catalog : entry->Schema;
+        otherSchema = !current.isEmpty() && !schema.isEmpty() && schema != current;
+    }
+    return FObjects.Caption(row, FNaming, UseSchemaCheckBox->isChecked() || otherSchema);
 }
 
 QString TSQLBuilder::ObjectStatusText() const

@@ -182,10 +182,15 @@ QString TIdentifierRules::QuoteWrittenName(const QString &AWritten) const
 
 QString TIdentifierRules::IdentQuote(const QString &AInput, TCaseChange ACaseChange) const
 {
-    QString result = IsQuotedIdentifier(AInput) ? AInput : QuoteIdentifierIfNeeded(AInput);
-    if (ACaseChange != ccUnchanged && !IsQuotedIdentifier(result))
-        result = ApplyCaseChange(ACaseChange, result);
-    return result;
+    return IsQuotedIdentifier(AInput) ? AInput : QuoteStoredName(AInput, ACaseChange);
+}
+
+QString TIdentifierRules::QuoteStoredName(const QString &AName, TCaseChange ACaseChange) const
+{
+    const QString quoted = QuoteIdentifierIfNeeded(AName);
+    if (quoted != AName || ACaseChange == ccUnchanged)
+        return quoted;
+    return ApplyCaseChange(ACaseChange, AName);
 }
 
 void ParseIdentName(const QString &AInput, QString &ASchema, QString &ATable)

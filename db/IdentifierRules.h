@@ -56,6 +56,10 @@ struct TIdentifierRules
     // A name as it is pasted into SQL: quoted when needed (a quoted input is
     // kept), then, when still unquoted, cased by ACaseChange.
     QString IdentQuote(const QString &AInput, TCaseChange ACaseChange) const;
+    // A name as the server stores it (from its metadata), as it is pasted:
+    // as IdentQuote, but never taken for a name already quoted, so that a
+    // name that begins and ends with the delimiter is quoted too.
+    QString QuoteStoredName(const QString &AName, TCaseChange ACaseChange) const;
 };
 
 // The words that are quoted whatever their case: 108 upper-case words in

@@ -67,6 +67,13 @@ QString TZConnManager::IdentQuote(const QString &AInput, TIdentifierKind AInputT
     return FIdentRules.IdentQuote(AInput, ACaseChange);
 }
 
+QString TZConnManager::QuoteStoredName(const QString &AName, TCaseChange ACaseChange) const
+{
+    if (!Connected())
+        return AName;
+    return FIdentRules.QuoteStoredName(AName, ACaseChange);
+}
+
 void TZConnManager::ParseIdentName(const QString &AInput, QString &Schema, QString &Table)
 {
     ::ParseIdentName(AInput, Schema, Table);

@@ -125,10 +125,10 @@ bool TSessionPopupSource::IsTable(const QString &AWord)
     return c->IsIdentATable(AWord) || (stored != AWord && c->IsIdentATable(stored));
 }
 
-QString TSessionPopupSource::QuoteName(const QString &AName, TIdentifierKind AKind) const
+QString TSessionPopupSource::QuoteName(const QString &AName, TIdentifierKind) const
 {
     TZConnManager *c = conn();
-    return c ? c->IdentQuote(AName, AKind, c->CaseChange()) : AName;
+    return c ? c->QuoteStoredName(AName, c->CaseChange()) : AName;
 }
 
 QStringList TSessionPopupSource::CatalogNames()

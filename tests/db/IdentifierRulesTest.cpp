@@ -174,6 +174,17 @@ TEST(IdentifierRules, IdentQuoteKeepsQuotedNamesAndCasesTheRest)
     };
     for (const Case &c : cases)
         EXPECT_EQ(rules.IdentQuote(QString::fromUtf8(c.input), c.change), QString::fromUtf8(c.expected)) << c.input;
+    // A name the server stores is never taken for one already quoted.
+    const Case stored[] = {
+        {"\"emp\"", ccUpper, "\"\"\"emp\"\"\""},
+        {"\"", ccUnchanged, "\"\"\"\""},
+        {"EMP", ccLower, "emp"},
+        {"emp", ccUpper, "\"emp\""},
+        {"EMP_1", ccUnchanged, "EMP_1"},
+    };
+    for (const Case &c : stored)
+        EXPECT_EQ(rules.QuoteStoredName(QString::fromUtf8(c.input), c.change), QString::fromUtf8(c.expected))
+            << c.input;
     EXPECT_TRUE(rules.IsQuotedIdentifier(QStringLiteral("\"x\"")));
     EXPECT_FALSE(rules.IsQuotedIdentifier(QStringLiteral("\"x")));
     EXPECT_FALSE(rules.IsQuotedIdentifier(QString()));

@@ -23,7 +23,7 @@ const QStringList columnNames = {
     QStringLiteral("Order Date"), QStringLiteral("from"),  QStringLiteral("a\"b"),  QStringLiteral("x`y"),
     QStringLiteral("x.y"),        QStringLiteral("naïve"), QStringLiteral("MixedCase"), QStringLiteral("UPPER"),
     QStringLiteral("lower"),      QStringLiteral("1st"),   QStringLiteral("$x"),    QStringLiteral("名前"),
-    QStringLiteral("ab"),         QStringLiteral("a b"),
+    QStringLiteral("ab"),         QStringLiteral("a b"),   QStringLiteral("\"q\""),  QStringLiteral("`r`"),
 };
 
 class BuilderStatements : public TestEngineCase
@@ -41,7 +41,7 @@ protected:
         TSBNaming n;
         n.MySQL = QLatin1String(GetParam().name) == QLatin1String("mysql");
         n.Firebird = QLatin1String(GetParam().name) == QLatin1String("firebird");
-        n.Quote = [rules](const QString &AName, TIdentifierKind) { return rules.IdentQuote(AName, ccUnchanged); };
+        n.Quote = [rules](const QString &AName, TIdentifierKind) { return rules.QuoteStoredName(AName, ccUnchanged); };
         n.QuoteUnchanged = n.Quote;
         return n;
     }
@@ -92,7 +92,7 @@ TEST_P(BuilderStatements, StatementsOfAwkwardNamesRunAndTouchWhatWasPicked)
         const auto columns = conn->metadata().getColumns(object->Catalog, object->Schema, object->ObjNameRaw);
         QStringList shown;
         for (int r = 0; r < columns->rowCount(); ++r)
-            shown.append(rules.IdentQuote(columns->text(r, QStringLiteral("COLUMN_NAME")), ccUnchanged));
+            shown.append(rules.QuoteStoredName(columns->text(r, QStringLiteral("COLUMN_NAME")), ccUnchanged));
         ASSERT_EQ(shown.size(), columnNames.size()) << object->ObjNameRaw.toStdString();
         QStringList aliased;
         for (const QString &c : shown)

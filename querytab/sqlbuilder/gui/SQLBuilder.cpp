@@ -325,11 +325,12 @@ void TSQLBuilder::updateNaming()
     FNaming.MySQL = isMySQL();
     FNaming.Firebird = isFirebird();
     TZConnManager *conn = FConn;
-    FNaming.Quote = [conn](const QString &AName, TIdentifierKind AKind) {
-        return conn ? conn->IdentQuote(AName, AKind, conn->CaseChange()) : AName;
+    // The lists hold names as the server's metadata gives them.
+    FNaming.Quote = [conn](const QString &AName, TIdentifierKind) {
+        return conn ? conn->QuoteStoredName(AName, conn->CaseChange()) : AName;
     };
-    FNaming.QuoteUnchanged = [conn](const QString &AName, TIdentifierKind AKind) {
-        return conn ? conn->IdentQuote(AName, AKind, ccUnchanged) : AName;
+    FNaming.QuoteUnchanged = [conn](const QString &AName, TIdentifierKind) {
+        return conn ? conn->QuoteStoredName(AName, ccUnchanged) : AName;
     };
     FNaming.AliasOf = [this](const TSchemaObject &AObject) { return objectAlias(AObject); };
 }

@@ -130,7 +130,7 @@ void TSQLBuilder::fillColumnView()
     FDetails = BuildColumnView(
         *table,
         [conn](const QString &AName) {
-            return conn ? conn->IdentQuote(AName, ikColumn, conn->CaseChange()) : AName;
+            return conn ? conn->QuoteStoredName(AName, conn->CaseChange()) : AName;
         },
         shownAliasPrefix());
     showDetailRows();

@@ -194,10 +194,11 @@ int TOSQLFormatter::LiteralEnd(const QString &s, int pos)
     return pos;
 }
 
-bool TOSQLFormatter::HasHashInCode(const QString &s)
+bool TOSQLFormatter::ReadDifferentlyByServers(const QString &s)
 {
     for (int i = 0; i < s.size();) {
-        if (s[i] == u'#')
+        const QChar c = s[i];
+        if (c == u'#')
             return true;
         if (IsLineCommentAt(s, i)) {
             i = SkipLineComment(s, i) + 1;
@@ -205,7 +206,16 @@ bool TOSQLFormatter::HasHashInCode(const QString &s)
             i = SkipBlockComment(s, i, false) + 1;
         } else {
             const int after = LiteralEnd(s, i);
-            i = after != i ? after : i + 1;
+            if (after == i) {
+                ++i;
+                continue;
+            }
+            if (c == u'\'' || c == u'"') {
+                for (int k = i + 1; k + 1 < after; ++k)
+                    if (s[k] == u'\\' && s[k + 1] == c)
+                        return true;
+            }
+            i = after;
         }
     }
     return false;
@@ -823,7 +833,7 @@ bool TOSQLFormatter::FormatOnce(const QString &Statement, QString &FormattedStat
 {
     Q_ASSERT(Options);
     const TStatementKind kind = GetStatementType(Statement);
-    if (kind == TStatementKind::None || !Options || HasHashInCode(Statement)) {
+    if (kind == TStatementKind::None || !Options || ReadDifferentlyByServers(Statement)) {
         FormattedStatement = Statement;
         return false;
     }

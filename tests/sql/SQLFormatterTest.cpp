@@ -220,6 +220,10 @@ TEST(SQLFormatterTest, StatementsItDoesNotHandleComeBackUnchanged)
         QStringLiteral("select*from t"),
         // "#" opens a comment on some servers and is an operator on others.
         QStringLiteral("select a from t where x = 1 # and y = 2\r\n and b = 2"),
+        // A backslash before a quote escapes it on some servers: there
+        // 'Yes\'' is one literal and Abc code, elsewhere the reverse.
+        QStringLiteral("select 'x\\'' , Abc, 'Yes , No\\'' from t"),
+        QStringLiteral("select \"x\\\"\" , Abc, \"Yes , No\\\"\" from t"),
         QStringLiteral("\u00A0select a from t"),
         QString(),
         QStringLiteral("   \r\n"),

@@ -38,6 +38,11 @@ TEST(ChangeSQLCase, KeywordsAndOtherWordsOutsideLiteralsAndComments)
         {u"select `MyTable`.`Col` from `MyTable`", ccUpper, ccLower, u"SELECT `MyTable`.`Col` FROM `MyTable`"},
         {u"select `a``B` x", ccUpper, ccLower, u"SELECT `a``B` x"},
         {u"select a # Note Here\nFrom t", ccUpper, ccLower, u"SELECT a # Note Here\nFROM t"},
+        // A backslash before a quote escapes it on some servers: what either
+        // reading takes for a literal keeps its letters.
+        {u"insert into t values ('It\\'s', 'Bob\\'s')", ccUpper, ccLower, u"INSERT INTO t VALUES ('It\\'s', 'Bob\\'s')"},
+        {u"select \"A\\\"b\", \"C\\\"d\" X", ccUpper, ccLower, u"SELECT \"A\\\"b\", \"C\\\"d\" x"},
+        {u"select 'C:\\' , Other From t", ccUpper, ccLower, u"SELECT 'C:\\' , Other From t"},
         {u"", ccUpper, ccLower, u""},
     };
     for (const Case &c : cases)

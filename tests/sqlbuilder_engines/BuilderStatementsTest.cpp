@@ -8,6 +8,8 @@
 #include "tests/support/TestEngines.h"
 
 #include "db/IdentifierRules.h"
+#include "db/ZDBStruct.h"
+#include "db/access/ZExceptions.h"
 #include "db/access/ZDatabaseMetadata.h"
 #include "db/access/ZQuery.h"
 #include "querytab/sqlbuilder/SBObjectList.h"
@@ -143,6 +145,51 @@ TEST_P(BuilderStatements, StatementsOfAwkwardNamesRunAndTouchWhatWasPicked)
     }
     seen.sort();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Mixed Name.x"), QStringLiteral("select"), QStringLiteral("v\"q")}));
+}
+
+// Tables whose names differ only in letter case, where the engine tells
+// them apart: each shows its own columns and key, and its statements reach it.
+TEST_P(BuilderStatements, TablesWhoseNamesDifferInCaseShowTheirOwnColumns)
+{
+    exec(QStringLiteral("create table %1%2 (lower_id int primary key, a int)").arg(engine->place(), quoted("emp")));
+    try {
+        exec(QStringLiteral("create table %1%2 (upper_id int primary key, b int, c int)")
+                 .arg(engine->place(), quoted("EMP")));
+    } catch (const EZDatabaseError &) {
+        GTEST_SKIP() << "The engine's table names are the same in any letter case.";
+    }
+    const TIdentifierRules rules = TIdentifierRules::FromDatabaseInfo(conn->databaseInfo());
+    TSBObjectList objects;
+    objects.LoadTables(*conn->metadata().getTables(engine->catalog(), engine->schema(), QString()), zolTables,
+                       naming(rules));
+    QStringList seen;
+    for (int row = 0; row < objects.Count(); ++row) {
+        const TSchemaObject *object = objects.At(row);
+        if (object->ObjNameRaw.compare(QLatin1String("emp"), Qt::CaseInsensitive) != 0)
+            continue;
+        seen.append(object->ObjNameRaw);
+        TDBTableInfo table(object->Catalog, object->Schema, object->ObjNameRaw);
+        table.LoadFromDB(*conn, toPrimaryKey);
+        QStringList columns;
+        for (int c = 0; c < table.ColCount(); ++c)
+            columns.append(table.Column(c).Name + table.Column(c).GetPKOrdAsString());
+        const bool upper = object->ObjNameRaw == QLatin1String("EMP");
+        QStringList expected = upper ? QStringList{"upper_id", "b", "c"} : QStringList{"lower_id", "a"};
+        for (QString &c : expected)
+            c = engine->stored(c);
+        expected.first() += QStringLiteral("P1");
+        EXPECT_EQ(columns, expected) << object->ObjNameRaw.toStdString();
+        const QString caption = objects.Caption(row, naming(rules), false);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from %1").arg(caption)), QStringList{QStringLiteral("0")});
+        EXPECT_EQ(run(InsertStatementText({rules.QuoteStoredName(columns.first().chopped(2), ccUnchanged)}, caption),
+                      {QVariant(7)}),
+                  1);
+        EXPECT_EQ(rows(QStringLiteral("select %1 from %2%3")
+                           .arg(quoted(columns.first().chopped(2)), engine->place(), quoted(object->ObjNameRaw))),
+                  QStringList{QStringLiteral("7")});
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("EMP"), QStringLiteral("emp")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BuilderStatements, ::testing::ValuesIn(testEngines()),

@@ -48,14 +48,6 @@ protected:
                 admin->executeDirect(QStringLiteral("drop database if exists %1").arg(name));
     }
 
-    void choose(const QString &entry)
-    {
-        const int row = int(shown().indexOf(entry));
-        ASSERT_GE(row, 0) << entry.toStdString();
-        QListView *tree = popup()->PopupVTree();
-        tree->selectionModel()->setCurrentIndex(tree->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
-    }
-
     std::unique_ptr<TZConnection> admin;
     QString a, b, profile;
 };
@@ -85,18 +77,5 @@ TEST_F(TypingPopupMySQL, TablesAndColumnsOfAnotherDatabase)
 
     // A database's name before a dot lists its tables; an alias of a table
     // there lists its columns.
-    setLine(QStringLiteral("select * from ") + b);
-    type(QStringLiteral("."));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(shown(), (QStringList{"bonus", "pay"}));
-    type(QStringLiteral("p"));
-    key(Qt::Key_Return);
-    EXPECT_EQ(text(), QStringLiteral("select * from %1.pay").arg(b));
-
-    GetAliasManager()->AddAlias(QStringLiteral("p"), b + QStringLiteral(".pay"));
-    setLine(QStringLiteral("select p"));
-    type(QStringLiteral("."));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(popup()->SchemaStatusPane()->text(), b);
-    EXPECT_EQ(shown(), (QStringList{"amount", "emp_id"}));
+    expectOtherSchemaReachedByDotAndAlias(b);
 }

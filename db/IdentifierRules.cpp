@@ -105,8 +105,9 @@ int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
 {
     if (AText.isEmpty())
         return 0;
-    // A "$" first begins a parameter or a dollar quote on several servers.
-    if (isAsciiDigit(AText.front()) || AText.front() == u'$')
+    // A "$" first begins a parameter or a dollar quote on several servers;
+    // the servers that store names in upper case begin them with a letter.
+    if (isAsciiDigit(AText.front()) || AText.front() == u'$' || (AText.front() == u'_' && StoresUpper))
         return 4;
     bool lower = false;
     bool upper = false;

@@ -31,7 +31,8 @@ struct TIdentifierRules
 
     // 0: empty, or no letter at all ("_1", "__"); never quoted.
     // 1: lower-case letters only; 2: upper-case only; 3: both.
-    // 4: must be quoted: a digit or "$" first, a character other than an ASCII
+    // 4: must be quoted: a digit or "$" first, "_" first on a server that
+    //    stores upper case, a character other than an ASCII
     //    letter, digit, "_" or "$" (any blank or non-ASCII letter), or a
     //    reserved word (of the list below or of the engine's).
     int ClassifyIdentifier(const QString &AText) const;

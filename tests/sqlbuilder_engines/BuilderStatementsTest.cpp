@@ -26,6 +26,7 @@ const QStringList columnNames = {
     QStringLiteral("x.y"),        QStringLiteral("naïve"), QStringLiteral("MixedCase"), QStringLiteral("UPPER"),
     QStringLiteral("lower"),      QStringLiteral("1st"),   QStringLiteral("$x"),    QStringLiteral("名前"),
     QStringLiteral("ab"),         QStringLiteral("a b"),   QStringLiteral("\"q\""),  QStringLiteral("`r`"),
+    QStringLiteral("_X"),         QStringLiteral("__"),
 };
 
 class BuilderStatements : public TestEngineCase

@@ -27,6 +27,16 @@ const QStringList columnNames = {
     QStringLiteral("lower"),      QStringLiteral("1st"),   QStringLiteral("$x"),    QStringLiteral("名前"),
     QStringLiteral("ab"),         QStringLiteral("a b"),   QStringLiteral("\"q\""),  QStringLiteral("`r`"),
     QStringLiteral("_X"),         QStringLiteral("__"),
+    // Words one engine or another reserves.
+    QStringLiteral("user"), QStringLiteral("value"), QStringLiteral("key"), QStringLiteral("limit"),
+    QStringLiteral("offset"), QStringLiteral("window"), QStringLiteral("range"), QStringLiteral("rows"),
+    QStringLiteral("left"), QStringLiteral("current_date"), QStringLiteral("position"), QStringLiteral("type"),
+    QStringLiteral("timestamp"), QStringLiteral("true"), QStringLiteral("end"), QStringLiteral("begin"),
+    QStringLiteral("desc"), QStringLiteral("if"), QStringLiteral("do"), QStringLiteral("returning"),
+    QStringLiteral("natural"), QStringLiteral("cast"), QStringLiteral("collate"), QStringLiteral("glob"),
+    QStringLiteral("regexp"), QStringLiteral("match"), QStringLiteral("plan"), QStringLiteral("char"),
+    QStringLiteral("qualify"), QStringLiteral("pivot"), QStringLiteral("similar"), QStringLiteral("ilike"),
+    QStringLiteral("div"), QStringLiteral("mod"), QStringLiteral("xor"), QStringLiteral("both"),
 };
 
 class BuilderStatements : public TestEngineCase

@@ -47,6 +47,7 @@ protected:
     {
         other->executeDirect(QStringLiteral("drop schema if exists %1 cascade").arg(schema));
         other->executeDirect(QStringLiteral("drop schema if exists %1_o cascade").arg(schema));
+        other->executeDirect(QStringLiteral("drop schema if exists \"%1_o X\" cascade").arg(schema));
     }
 
     std::unique_ptr<TZConnection> other;
@@ -153,4 +154,29 @@ TEST_F(SQLBuilderPostgres, ATableOfAnotherSchemaIsPastedWithItsSchema)
     settle();
     menuItem(builder->BuildObjectPopup(), QStringLiteral("New Tab | select * from"))->trigger();
     EXPECT_EQ(tabInfo.current()->Text(), QStringLiteral("select * from emp"));
+}
+
+// An alias's object is the table's name as written in SQL, its schema
+// quoted where it must be, so that the completion popup finds the table by
+// it; the list shows the alias again.
+TEST_F(SQLBuilderPostgres, AnAliasOfATableInAQuotedSchemaNamesItAsWritten)
+{
+    const QString second = schema + QStringLiteral("_o");
+    const QString quoted = u'"' + second + QStringLiteral(" X\"");
+    other->executeDirect(QStringLiteral("create schema %1").arg(quoted));
+    other->executeDirect(QStringLiteral("create table %1.emp (id int)").arg(quoted));
+    manager->RefreshCurrentSchema();
+    makeBuilder();
+    builder->ShowSchemaComboBox->setCurrentIndex(builder->ShowSchemaComboBox->findText(second + QStringLiteral(" X")));
+    settle();
+    selectObject(QStringLiteral("emp"));
+    settle();
+    builder->AliasEdit->setText(QStringLiteral("e"));
+    builder->AliasAcceptButton->trigger();
+    const QString object = GetAliasManager()->GetObjectFromAlias(QStringLiteral("e"));
+    EXPECT_EQ(object, quoted + QStringLiteral(".emp"));
+    EXPECT_EQ(OLTest::readRows(*other, QStringLiteral("select count(*) from ") + object,
+                               [](const TZField &f) { return f.value().toString(); }),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(builder->ObjVListView->model()->index(0, 2).data().toString(), QStringLiteral("e"));
 }

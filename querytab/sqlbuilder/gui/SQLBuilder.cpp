@@ -335,12 +335,22 @@ void TSQLBuilder::updateNaming()
     FNaming.AliasOf = [this](const TSchemaObject &AObject) { return objectAlias(AObject); };
 }
 
+QString TSQLBuilder::aliasOwner(const QString &ASchema) const
+{
+    return FConn ? FConn->QuoteStoredName(ASchema) : ASchema;
+}
+
 QString TSQLBuilder::objectAlias(const TSchemaObject &AObject) const
 {
     TAliasMngr *aliases = GetAliasManager();
     if (!aliases)
         return QString();
-    return aliases->GetAliasFromObject(FNaming.MySQL ? AObject.Catalog : AObject.Schema, AObject.ObjName);
+    const QString schema = FNaming.MySQL ? AObject.Catalog : AObject.Schema;
+    const QString alias = aliases->GetAliasFromObject(aliasOwner(schema), AObject.ObjName);
+    // An alias stored with the schema as the server gives it, unquoted.
+    if (alias.isEmpty() && aliasOwner(schema) != schema)
+        return aliases->GetAliasFromObject(schema, AObject.ObjName);
+    return alias;
 }
 
 TCancelEvent TSQLBuilder::cancelEvent()

@@ -190,6 +190,8 @@ private:
     // its schema also where "Use Schema" is off when that is not the
     // session's schema.
     QString selectedObjectCaption() const;
+    // A schema (MySQL: catalog) as an alias's object names it: as pasted.
+    QString aliasOwner(const QString &ASchema) const;
     const TSchemaObject *selectedObject() const;
     QString objectAlias(const TSchemaObject &AObject) const;
     // The alias prefix the detail list shows ("e."), or empty.

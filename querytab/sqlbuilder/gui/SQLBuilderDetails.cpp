@@ -195,9 +195,10 @@ void TSQLBuilder::acceptAlias()
     if (!table || !entry || !aliases)
         return;
     // Stored under the name the alias column looks it up by (the object's
-    // name as pasted), so that the list shows the new alias at once.
+    // name as pasted, its schema too), so that the list shows the new alias
+    // at once and the completion popup reads the object as SQL names it.
     const QString owner = FNaming.MySQL ? table->Catalog() : table->Schema();
-    aliases->AddAlias(AliasEdit->text(), TAliasMngr::ObjectText(owner, entry->ObjName));
+    aliases->AddAlias(AliasEdit->text(), TAliasMngr::ObjectText(aliasOwner(owner), entry->ObjName));
     FObjectModel->Repaint();
 }
 

@@ -196,10 +196,17 @@ int TOSQLFormatter::LiteralEnd(const QString &s, int pos)
 
 bool TOSQLFormatter::ReadDifferentlyByServers(const QString &s)
 {
+    if (!s.contains(u'#') && !s.contains(u'\\'))
+        return false;
     for (int i = 0; i < s.size();) {
         const QChar c = s[i];
         if (c == u'#')
             return true;
+        // Only these characters can open a comment, literal or quoted name.
+        if (!QStringView(u"-/'\"`$qQ").contains(c)) {
+            ++i;
+            continue;
+        }
         if (IsLineCommentAt(s, i)) {
             i = SkipLineComment(s, i) + 1;
         } else if (IsBlockCommentAt(s, i)) {
@@ -211,9 +218,15 @@ bool TOSQLFormatter::ReadDifferentlyByServers(const QString &s)
                 continue;
             }
             if (c == u'\'' || c == u'"') {
-                for (int k = i + 1; k + 1 < after; ++k)
-                    if (s[k] == u'\\' && s[k + 1] == c)
-                        return true;
+                for (int k = i + 1; k + 1 < after; ++k) {
+                    if (s[k] == u'\\' && s[k + 1] == c) {
+                        // Only where the escapes' reading closes every
+                        // literal can such a server run the statement.
+                        bool closed = false;
+                        InsideUnderBackslashEscapes(s, &closed);
+                        return closed;
+                    }
+                }
             }
             i = after;
         }

@@ -16,69 +16,6 @@ bool isWordChar(QChar c)
     return c == u'_' || c.isLetter() || c.isDigit();
 }
 
-// The end of a quoted run from `i` (a quote) in which a backslash escapes
-// the next character, except in back-quoted names; the text's end for one
-// that never ends.
-qsizetype backslashQuotedEnd(const QString &Text, qsizetype i)
-{
-    const QChar quote = Text.at(i);
-    const qsizetype n = Text.size();
-    qsizetype end = i + 1;
-    while (end < n) {
-        const QChar c = Text.at(end);
-        if (c == u'\\' && quote != u'`') {
-            end += 2;
-        } else if (c != quote) {
-            ++end;
-        } else if (end + 1 < n && Text.at(end + 1) == quote) {
-            end += 2;
-        } else {
-            return end + 1;
-        }
-    }
-    return n;
-}
-
-// The characters that the servers whose literals take backslash escapes
-// read as inside a literal, quoted name or comment: a backslash escapes the
-// next character in '...' and "...", "#" and "--" open line comments;
-// q'...' and dollar quotes are read as the case change reads them. What
-// never ends counts to the end of the text.
-std::vector<bool> insideUnderBackslashEscapes(const QString &Text)
-{
-    const qsizetype n = Text.size();
-    const QChar *const begin = Text.constData();
-    std::vector<bool> inside(size_t(n), false);
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = Text.at(i);
-        const QChar next = i + 1 < n ? Text.at(i + 1) : QChar();
-        qsizetype end = i;
-        try {
-            if ((c == u'Q' || c == u'q') && next == u'\'')
-                end = SkipQQuotedLiteral(begin + i, begin + n) - begin;
-            else if (c == u'$')
-                end = SkipDollarQuotedLiteral(begin + i, begin + n, begin) - begin;
-            else if (c == u'\'' || c == u'"' || c == u'`')
-                end = backslashQuotedEnd(Text, i);
-            else if (c == u'#' || (c == u'-' && next == u'-'))
-                for (end = i; end < n && Text.at(end) != u'\n' && Text.at(end) != u'\r';)
-                    ++end;
-            else if (c == u'/' && next == u'*')
-                end = PassBlockComment(begin + i, begin + n) - begin;
-        } catch (const Exception &) {
-            end = n;
-        }
-        if (end <= i) {
-            ++i;
-            continue;
-        }
-        std::fill(inside.begin() + i, inside.begin() + std::min(end, n), true);
-        i = end;
-    }
-    return inside;
-}
-
 } // namespace
 
 QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange OtherCase)
@@ -93,8 +30,12 @@ QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange 
     // Where a backslash escapes a quote the servers read literals apart
     // differently: what either reading takes for a literal, quoted name or
     // comment keeps its letters.
-    const std::vector<bool> escapedInside = insideUnderBackslashEscapes(Text);
+    // Without a backslash or "#" both readings agree.
+    const bool twoReadings = Text.contains(u'\\') || Text.contains(u'#');
+    const std::vector<bool> escapedInside = twoReadings ? InsideUnderBackslashEscapes(Text) : std::vector<bool>();
     auto keeps = [&](const QChar *from, const QChar *to) {
+        if (!twoReadings)
+            return false;
         for (const QChar *q = from; q < to; ++q)
             if (escapedInside[size_t(q - start)])
                 return true;

@@ -235,6 +235,22 @@ TEST(SQLFormatterTest, StatementsItDoesNotHandleComeBackUnchanged)
     }
 }
 
+// A backslash before a quote leaves a statement alone only where a server
+// that escapes with it could run the statement: where that reading never
+// closes a literal, the statement is formatted.
+TEST(SQLFormatterTest, BackslashesOnlyPlainRulesCanRunAreFormatted)
+{
+    TSQLFormatterOptions options;
+    TOSQLFormatter formatter;
+    formatter.Options = &options;
+    for (const QString &text : {QStringLiteral("select a from t where b like 'SA\\_%' escape '\\' or c = 1"),
+                                QStringLiteral("select 'C:\\' , x from t")}) {
+        QString out;
+        EXPECT_TRUE(formatter.FormatSQLStatement(text, out, true)) << shown(text);
+        EXPECT_TRUE(formatter.ValidateFormatting(text, out)) << shown(out);
+    }
+}
+
 // Validation compares token streams: blanks and the letter case outside
 // literals and comments are layout; words glued or split, operators split,
 // literals, quoted names and comments changed, dropped or added are not.

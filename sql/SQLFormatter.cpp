@@ -224,7 +224,9 @@ bool TOSQLFormatter::ReadDifferentlyByServers(const QString &s)
                         // literal can such a server run the statement.
                         bool closed = false;
                         InsideUnderBackslashEscapes(s, &closed);
-                        return closed;
+                        if (closed)
+                            return true;
+                        break;
                     }
                 }
             }

@@ -224,6 +224,8 @@ TEST(SQLFormatterTest, StatementsItDoesNotHandleComeBackUnchanged)
         // 'Yes\'' is one literal and Abc code, elsewhere the reverse.
         QStringLiteral("select 'x\\'' , Abc, 'Yes , No\\'' from t"),
         QStringLiteral("select \"x\\\"\" , Abc, \"Yes , No\\\"\" from t"),
+        // A backslash that no such server could run with, then a "#".
+        QStringLiteral("select \"\\\"#,"),
         QStringLiteral("\u00A0select a from t"),
         QString(),
         QStringLiteral("   \r\n"),

@@ -105,7 +105,9 @@ int TIdentifierRules::ClassifyIdentifier(const QString &AText) const
 {
     if (AText.isEmpty())
         return 0;
-    if (isAsciiDigit(AText.front()))
+    // A "$" first begins a parameter or a dollar quote on several servers;
+    // the servers that store names in upper case begin them with a letter.
+    if (isAsciiDigit(AText.front()) || AText.front() == u'$' || (AText.front() == u'_' && StoresUpper))
         return 4;
     bool lower = false;
     bool upper = false;
@@ -181,10 +183,15 @@ QString TIdentifierRules::QuoteWrittenName(const QString &AWritten) const
 
 QString TIdentifierRules::IdentQuote(const QString &AInput, TCaseChange ACaseChange) const
 {
-    QString result = IsQuotedIdentifier(AInput) ? AInput : QuoteIdentifierIfNeeded(AInput);
-    if (ACaseChange != ccUnchanged && !IsQuotedIdentifier(result))
-        result = ApplyCaseChange(ACaseChange, result);
-    return result;
+    return IsQuotedIdentifier(AInput) ? AInput : QuoteStoredName(AInput, ACaseChange);
+}
+
+QString TIdentifierRules::QuoteStoredName(const QString &AName, TCaseChange ACaseChange) const
+{
+    const QString quoted = QuoteIdentifierIfNeeded(AName);
+    if (quoted != AName || ACaseChange == ccUnchanged)
+        return quoted;
+    return ApplyCaseChange(ACaseChange, AName);
 }
 
 void ParseIdentName(const QString &AInput, QString &ASchema, QString &ATable)

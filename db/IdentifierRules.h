@@ -29,9 +29,10 @@ struct TIdentifierRules
     // The rules of the server a connection reports.
     static TIdentifierRules FromDatabaseInfo(const TZDatabaseInfo &AInfo);
 
-    // 0: empty, or no letter at all ("_1", "$"); never quoted.
+    // 0: empty, or no letter at all ("_1", "__"); never quoted.
     // 1: lower-case letters only; 2: upper-case only; 3: both.
-    // 4: must be quoted: a digit first, a character other than an ASCII
+    // 4: must be quoted: a digit or "$" first, "_" first on a server that
+    //    stores upper case, a character other than an ASCII
     //    letter, digit, "_" or "$" (any blank or non-ASCII letter), or a
     //    reserved word (of the list below or of the engine's).
     int ClassifyIdentifier(const QString &AText) const;
@@ -56,6 +57,10 @@ struct TIdentifierRules
     // A name as it is pasted into SQL: quoted when needed (a quoted input is
     // kept), then, when still unquoted, cased by ACaseChange.
     QString IdentQuote(const QString &AInput, TCaseChange ACaseChange) const;
+    // A name as the server stores it (from its metadata), as it is pasted:
+    // as IdentQuote, but never taken for a name already quoted, so that a
+    // name that begins and ends with the delimiter is quoted too.
+    QString QuoteStoredName(const QString &AName, TCaseChange ACaseChange) const;
 };
 
 // The words that are quoted whatever their case: 108 upper-case words in

@@ -210,6 +210,9 @@ public:
     // unquoted, cased by ACaseChange. While disconnected the input itself.
     QString IdentQuote(const QString &AInput, TIdentifierKind AInputType = ikTable,
                        TCaseChange ACaseChange = ccUnchanged) const;
+    // The same for a name as the server's metadata gives it, which is never
+    // taken for a name already quoted (TIdentifierRules::QuoteStoredName).
+    QString QuoteStoredName(const QString &AName, TCaseChange ACaseChange = ccUnchanged) const;
     // See ::ParseIdentName (db/IdentifierRules.h); ParseTableName is the same.
     static void ParseIdentName(const QString &AInput, QString &Schema, QString &Table);
     static void ParseTableName(const QString &AInput, QString &Schema, QString &Table);

@@ -67,6 +67,13 @@ QString TZConnManager::IdentQuote(const QString &AInput, TIdentifierKind AInputT
     return FIdentRules.IdentQuote(AInput, ACaseChange);
 }
 
+QString TZConnManager::QuoteStoredName(const QString &AName, TCaseChange ACaseChange) const
+{
+    if (!Connected())
+        return AName;
+    return FIdentRules.QuoteStoredName(AName, ACaseChange);
+}
+
 void TZConnManager::ParseIdentName(const QString &AInput, QString &Schema, QString &Table)
 {
     ::ParseIdentName(AInput, Schema, Table);
@@ -195,8 +202,10 @@ QStringList TZConnManager::GetTableListWithSchema(const QString &ASchemaPattern,
         for (const TSchemaListEntry &entry : std::as_const(FTableList))
             names.append(entry.Name);
     }
+    // The current schema is written as SQL names it, as the table is.
+    const QString owner = ASchemaPattern.isEmpty() ? QuoteStoredName(schema, ACaseChange) : schema;
     for (QString &name : names)
-        name = JoinNonEmptyStrings(QStringLiteral("."), {schema, IdentQuote(name, ikTable, ACaseChange)}, false,
+        name = JoinNonEmptyStrings(QStringLiteral("."), {owner, IdentQuote(name, ikTable, ACaseChange)}, false,
                                    false);
     return names;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -1000,3 +1001,73 @@ QString GetIdentifierBeforeCaret(const QString &TextBeforeCaret, bool KeepCase)
         return result;
     return AsciiUpperCase(result);
 }
+
+namespace {
+
+// The end of a quoted run from `i` (a quote) in which a backslash escapes
+// the next character, except in back-quoted names; -1 for one that never
+// ends.
+qsizetype backslashQuotedEnd(const QString &Text, qsizetype i)
+{
+    const QChar quote = Text.at(i);
+    const qsizetype n = Text.size();
+    qsizetype end = i + 1;
+    while (end < n) {
+        const QChar c = Text.at(end);
+        if (c == u'\\' && quote != u'`') {
+            end += 2;
+        } else if (c != quote) {
+            ++end;
+        } else if (end + 1 < n && Text.at(end + 1) == quote) {
+            end += 2;
+        } else {
+            return end + 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<bool> InsideUnderBackslashEscapes(const QString &Text, bool *AClosed)
+{
+    const qsizetype n = Text.size();
+    const QChar *const begin = Text.constData();
+    std::vector<bool> inside(size_t(n), false);
+    bool closed = true;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = Text.at(i);
+        const QChar next = i + 1 < n ? Text.at(i + 1) : QChar();
+        qsizetype end = i;
+        try {
+            if ((c == u'Q' || c == u'q') && next == u'\'')
+                end = SkipQQuotedLiteral(begin + i, begin + n) - begin;
+            else if (c == u'$')
+                end = SkipDollarQuotedLiteral(begin + i, begin + n, begin) - begin;
+            else if (c == u'\'' || c == u'"' || c == u'`')
+                end = backslashQuotedEnd(Text, i);
+            else if (c == u'#' || (c == u'-' && next == u'-'))
+                for (end = i; end < n && Text.at(end) != u'\n' && Text.at(end) != u'\r';)
+                    ++end;
+            else if (c == u'/' && next == u'*')
+                end = PassBlockComment(begin + i, begin + n) - begin;
+        } catch (const Exception &) {
+            end = -1;
+        }
+        if (end < 0) {
+            end = n;
+            closed = false;
+        }
+        if (end <= i) {
+            ++i;
+            continue;
+        }
+        std::fill(inside.begin() + i, inside.begin() + std::min(end, n), true);
+        i = end;
+    }
+    if (AClosed)
+        *AClosed = closed;
+    return inside;
+}
+

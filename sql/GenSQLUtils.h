@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 // Stateless scanning routines on SQL text: finding a keyword or a statement end
 // while stepping over comments, string literals, quoted names and REM lines;
 // the token at a position; the one-line form of a statement; splitting command
@@ -94,6 +96,14 @@ bool StartsSqlLineComment(const QChar *P, const QChar *E, TSqlScanOptions Rules,
 // The position after the block comment opened at P, with the comments nested
 // in it under scPostgreSqlSyntax. Raises "Unterminated block comment.".
 const QChar *PassSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules);
+
+// Per character of the text, whether the servers whose literals take
+// backslash escapes read it as inside a literal, quoted name or comment: a
+// backslash escapes the next character in '...' and "...", "#" and "--"
+// open line comments; q'...', dollar quotes and block comments are read as
+// the plain rules read them. What never ends counts to the end of the text,
+// and AClosed (when given) is then false.
+std::vector<bool> InsideUnderBackslashEscapes(const QString &Text, bool *AClosed = nullptr);
 
 // Whether the text holds what only scPostgreSqlSyntax reads as it is meant:
 // a block comment nested in another, or an E'...' string with a backslash.

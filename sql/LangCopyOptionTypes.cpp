@@ -25,6 +25,7 @@ QString trimBoth(const QString &s)
 
 const QString Backslash = QStringLiteral("\\");
 const QString TwoBackslashes = QStringLiteral("\\\\");
+const QString Dollar = QStringLiteral("$");
 
 } // namespace
 
@@ -68,12 +69,19 @@ QStringList LangCopyTextLines(const QString &text)
     return lines;
 }
 
-QString LangCopyEscapeLine(const QString &line, const QString &delim, TEscaping escaping)
+bool LangCopyExpandsVariables(const TLangOptions &options)
 {
+    return options.Escaping == lceCStyle && options.StringDelim == u'"'
+           && options.LineContinuation.trimmed().endsWith(u'.');
+}
+
+QString LangCopyEscapeLine(const QString &line, const TLangOptions &options)
+{
+    const QString &delim = options.StringDelim;
     QString s = trimRight(line);
     // An empty delimiter has nothing to escape; replacing an empty text would
     // insert the replacement between every two characters.
-    switch (escaping) {
+    switch (options.Escaping) {
     case lceDouble:
         if (!delim.isEmpty())
             s.replace(delim, delim + delim);
@@ -82,6 +90,8 @@ QString LangCopyEscapeLine(const QString &line, const QString &delim, TEscaping 
         s.replace(Backslash, TwoBackslashes);
         if (!delim.isEmpty())
             s.replace(delim, Backslash + delim);
+        if (LangCopyExpandsVariables(options))
+            s.replace(Dollar, Backslash + Dollar);
         break;
     case lceNone:
         break;
@@ -95,7 +105,7 @@ QStringList LangCopyWrapLines(const QStringList &lines, const TLangOptions &opti
     QStringList out;
     out.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString escaped = LangCopyEscapeLine(lines.at(i), d, options.Escaping);
+        const QString escaped = LangCopyEscapeLine(lines.at(i), options);
         if (i == lines.size() - 1)
             out.append(d + escaped + d);
         else
@@ -112,6 +122,8 @@ QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options)
     case lceCStyle:
         if (!d.isEmpty())
             s.replace(Backslash + d, d);
+        if (LangCopyExpandsVariables(options))
+            s.replace(Backslash + Dollar, Dollar);
         s.replace(TwoBackslashes, Backslash);
         break;
     case lceDouble:

@@ -42,8 +42,13 @@ struct TLangOptions
 QStringList LangCopyTextLines(const QString &text);
 
 // One line escaped by the style, after its trailing blanks (every character
-// up to U+0020) are removed. An empty delimiter escapes no delimiter.
-QString LangCopyEscapeLine(const QString &line, const QString &delim, TEscaping escaping);
+// up to U+0020) are removed. An empty delimiter escapes no delimiter. In a
+// style whose strings expand variables (see below) a "$" is escaped too.
+QString LangCopyEscapeLine(const QString &line, const TLangOptions &options);
+
+// Whether the style's strings read "$" as the start of a variable: double
+// quotes with C-style escapes, joined by "." (PHP's and Perl's join).
+bool LangCopyExpandsVariables(const TLangOptions &options);
 
 // Lines as literals: each escaped, then the last one D + line + D and every
 // other one D + line + " " + D + continuation.
@@ -51,7 +56,8 @@ QStringList LangCopyWrapLines(const QStringList &lines, const TLangOptions &opti
 
 // One line of program text back as SQL, the reverse of the two above: the
 // line is trimmed at both ends, unescaped (C style: backslash + D becomes D,
-// then two backslashes one; double: D D becomes D), loses a leading D, is cut
+// backslash + "$" "$" where the style escapes it, then two backslashes one;
+// double: D D becomes D), loses a leading D, is cut
 // before the last D it still holds (the closing delimiter and the
 // continuation behind it) and loses its trailing blanks. A line that never
 // was a literal comes through trimmed and, where it holds a D, cut.

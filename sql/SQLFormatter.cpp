@@ -174,7 +174,7 @@ int TOSQLFormatter::LiteralEnd(const QString &s, int pos)
 {
     const int n = s.size();
     const QChar c = s[pos];
-    if (c == u'\'' || c == u'"')
+    if (c == u'\'' || c == u'"' || c == u'`')
         return std::min(SkipQuoted(s, pos + 1, c) + 1, n);
     if ((c == u'q' || c == u'Q') && pos + 1 < n && s[pos + 1] == u'\'') {
         if (pos + 2 >= n)
@@ -192,6 +192,48 @@ int TOSQLFormatter::LiteralEnd(const QString &s, int pos)
         }
     }
     return pos;
+}
+
+bool TOSQLFormatter::ReadDifferentlyByServers(const QString &s)
+{
+    if (!s.contains(u'#') && !s.contains(u'\\'))
+        return false;
+    for (int i = 0; i < s.size();) {
+        const QChar c = s[i];
+        if (c == u'#')
+            return true;
+        // Only these characters can open a comment, literal or quoted name.
+        if (!QStringView(u"-/'\"`$qQ").contains(c)) {
+            ++i;
+            continue;
+        }
+        if (IsLineCommentAt(s, i)) {
+            i = SkipLineComment(s, i) + 1;
+        } else if (IsBlockCommentAt(s, i)) {
+            i = SkipBlockComment(s, i, false) + 1;
+        } else {
+            const int after = LiteralEnd(s, i);
+            if (after == i) {
+                ++i;
+                continue;
+            }
+            if (c == u'\'' || c == u'"') {
+                for (int k = i + 1; k + 1 < after; ++k) {
+                    if (s[k] == u'\\' && s[k + 1] == c) {
+                        // Only where the escapes' reading closes every
+                        // literal can such a server run the statement.
+                        bool closed = false;
+                        InsideUnderBackslashEscapes(s, &closed);
+                        if (closed)
+                            return true;
+                        break;
+                    }
+                }
+            }
+            i = after;
+        }
+    }
+    return false;
 }
 
 // Trims blanks at both ends, but never the line end
@@ -806,7 +848,7 @@ bool TOSQLFormatter::FormatOnce(const QString &Statement, QString &FormattedStat
 {
     Q_ASSERT(Options);
     const TStatementKind kind = GetStatementType(Statement);
-    if (kind == TStatementKind::None || !Options) {
+    if (kind == TStatementKind::None || !Options || ReadDifferentlyByServers(Statement)) {
         FormattedStatement = Statement;
         return false;
     }

@@ -179,6 +179,14 @@ private:
     static QString TrimLeftBlanks(QStringView text);
     static QString TrimRightBlanks(QStringView text);
     static int LiteralEnd(const QString &s, int pos);
+    // Whether servers read the statement's code apart differently, so that
+    // the layout cannot tell where its code goes on: a "#" outside literals,
+    // quoted names and comments (a line comment to some servers, an
+    // operator to others), or a backslash before a quote inside a literal
+    // or double-quoted name (an escape to some servers, where the quote
+    // then does not end it) in a statement whose literals such a server
+    // closes all the same.
+    static bool ReadDifferentlyByServers(const QString &s);
     static bool IsLineCommentAt(const QString &s, int pos);
     static bool IsBlockCommentAt(const QString &s, int pos);
     static bool IsRemLineAt(const QString &s, int pos);

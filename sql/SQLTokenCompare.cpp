@@ -31,7 +31,7 @@ inline bool isOperatorChar(char16_t c)
 {
     switch (c) {
     case u'+': case u'-': case u'*': case u'/': case u'<': case u'>': case u'=': case u'~': case u'!':
-    case u'@': case u'%': case u'^': case u'&': case u'|': case u'`': case u'?': case u':':
+    case u'@': case u'%': case u'^': case u'&': case u'|': case u'?': case u':':
         return true;
     default:
         return false;
@@ -161,19 +161,22 @@ private:
         const bool number = isDigit(p->unicode()) || (*p == u'.' && p + 1 < FEnd && isDigit(p[1].unicode()));
         // q' opens a literal wherever it stands, as the layout and the case
         // change read it.
-        const QChar *start = p;
+        p = wordPartEnd(p, p);
+        // The sign of an exponent belongs to its number.
+        if (number && p + 1 < FEnd && (p[-1] == u'e' || p[-1] == u'E') && (*p == u'+' || *p == u'-')
+            && isDigit(p[1].unicode()))
+            p = wordPartEnd(p + 1, p + 1);
+        return p;
+    }
+
+    // The end of the word characters from p on.
+    const QChar *wordPartEnd(const QChar *p, const QChar *start) const
+    {
         while (p < FEnd && isWordChar(p->unicode()) && !alternativeQuoteAt(p)) {
             // After a dot a "$" may open a dollar-quoted literal.
             if (*p == u'$' && p > start && p[-1] == u'.')
                 break;
             ++p;
-        }
-        // The sign of an exponent belongs to its number.
-        if (number && p + 1 < FEnd && (p[-1] == u'e' || p[-1] == u'E') && (*p == u'+' || *p == u'-')
-            && isDigit(p[1].unicode())) {
-            ++p;
-            while (p < FEnd && isWordChar(p->unicode()))
-                ++p;
         }
         return p;
     }
@@ -187,7 +190,9 @@ private:
             return make(TKind::End, FEnd, FEnd, FEnd);
         const char16_t c = p->unicode();
         const char16_t next = p + 1 < FEnd ? p[1].unicode() : 0;
-        if (c == u'-' && next == u'-')
+        // "#" opens a line comment on some servers: what follows it on its
+        // line stays there.
+        if ((c == u'-' && next == u'-') || c == u'#')
             return lineToken(p);
         if (c == u'/' && next == u'*') {
             for (const QChar *q = p + 2; q + 1 < FEnd; ++q) {
@@ -199,7 +204,7 @@ private:
         if (!FCodeSeen && remLineAt(p))
             return lineToken(p);
         FCodeSeen = true;
-        if (c == u'\'' || c == u'"')
+        if (c == u'\'' || c == u'"' || c == u'`')
             return make(TKind::Literal, p, quotedEnd(p), p);
         if (alternativeQuoteAt(p)) {
             try {

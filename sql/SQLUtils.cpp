@@ -6,6 +6,9 @@
 #include "sql/GenSQLUtils.h"
 #include "sql/SQLKeywords.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -24,11 +27,25 @@ QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange 
     const QChar *const e = start + Text.size();
     const QChar *p = start;
     const QChar *wordStart = nullptr;
+    // Where a backslash escapes a quote the servers read literals apart
+    // differently: what either reading takes for a literal, quoted name or
+    // comment keeps its letters.
+    // Without a backslash or "#" both readings agree.
+    const bool twoReadings = Text.contains(u'\\') || Text.contains(u'#');
+    const std::vector<bool> escapedInside = twoReadings ? InsideUnderBackslashEscapes(Text) : std::vector<bool>();
+    auto keeps = [&](const QChar *from, const QChar *to) {
+        if (!twoReadings)
+            return false;
+        for (const QChar *q = from; q < to; ++q)
+            if (escapedInside[size_t(q - start)])
+                return true;
+        return false;
+    };
     auto flush = [&] {
         if (!wordStart)
             return;
         const QString word(wordStart, p - wordStart);
-        out += ApplyCaseChange(keywords.contains(word) ? KeywordCase : OtherCase, word);
+        out += keeps(wordStart, p) ? word : ApplyCaseChange(keywords.contains(word) ? KeywordCase : OtherCase, word);
         wordStart = nullptr;
     };
 
@@ -40,14 +57,16 @@ QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange 
             const QChar *after = p;
             if ((c == u'Q' || c == u'q') && next == u'\'')
                 after = SkipQQuotedLiteral(p, e);
-            else if (c == u'\'' || c == u'"')
+            else if (c == u'\'' || c == u'"' || c == u'`')
                 after = SkipQuotedRun(p, e, c);
             else if (c == u'/' && next == u'*')
                 after = PassBlockComment(p, e);
             else if (c == u'$')
                 after = SkipDollarQuotedLiteral(p, e, start);
-            else if (c == u'-' && next == u'-') {
-                after = p + 2;
+            else if ((c == u'-' && next == u'-') || c == u'#') {
+                // "#" opens a line comment on some servers; where it is an
+                // operator, the rest of its line merely keeps its letters.
+                after = p + 1;
                 while (after < e && *after != u'\n' && *after != u'\r')
                     ++after;
             }
@@ -62,7 +81,7 @@ QString ChangeSQLCase(const QString &Text, TCaseChange KeywordCase, TCaseChange 
                     wordStart = p;
             } else {
                 flush();
-                out += ApplyCaseChangeToChar(OtherCase, c);
+                out += keeps(p, p + 1) ? c : ApplyCaseChangeToChar(OtherCase, c);
             }
             ++p;
         }

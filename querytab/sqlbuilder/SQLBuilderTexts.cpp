@@ -1,5 +1,7 @@
 #include "querytab/sqlbuilder/SQLBuilderTexts.h"
 
+#include <QSet>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -61,6 +63,26 @@ QString BindNameOf(const QString &AColumnName)
     return bind;
 }
 
+QStringList BindNamesOf(const QStringList &AColumnNames)
+{
+    QStringList binds;
+    binds.reserve(AColumnNames.size());
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < AColumnNames.size(); ++i) {
+        QString bind = BindNameOf(AColumnNames.at(i));
+        if (bind.isEmpty())
+            bind = QStringLiteral("p%1").arg(i + 1);
+        else if (!bind.front().isLetter() && bind.front() != u'_')
+            bind.prepend(u'p');
+        const QString base = bind;
+        for (int n = 2; taken.contains(bind.toLower()); ++n)
+            bind = base + QStringLiteral("_%1").arg(n);
+        taken.insert(bind.toLower());
+        binds.append(bind);
+    }
+    return binds;
+}
+
 QString SelectStatementText(const QStringList &ANames, const QString &AObject, const QString &AAlias)
 {
     QStringList lines;
@@ -76,21 +98,19 @@ QString SelectStatementText(const QStringList &ANames, const QString &AObject, c
 
 QString InsertStatementText(const QStringList &ANames, const QString &AObject)
 {
-    QStringList binds;
-    binds.reserve(ANames.size());
-    for (const QString &name : ANames)
-        binds.append(QLatin1Char(':') + BindNameOf(name));
+    const QStringList binds = BindNamesOf(ANames);
     return QStringLiteral("insert into ") + AObject + kCrLf + QStringLiteral("  (") + ANames.join(QStringLiteral(", "))
-           + QLatin1Char(')') + kCrLf + QStringLiteral("values") + kCrLf + QStringLiteral("  (")
-           + binds.join(QStringLiteral(", ")) + QStringLiteral(");");
+           + QLatin1Char(')') + kCrLf + QStringLiteral("values") + kCrLf + QStringLiteral("  (:")
+           + binds.join(QStringLiteral(", :")) + QStringLiteral(");");
 }
 
 QString UpdateStatementText(const QStringList &ANames, const QString &AObject)
 {
+    const QStringList binds = BindNamesOf(ANames);
     QStringList sets;
     sets.reserve(ANames.size());
-    for (const QString &name : ANames)
-        sets.append(kCrLf + QStringLiteral("  ") + name + QStringLiteral(" = :") + BindNameOf(name));
+    for (qsizetype i = 0; i < ANames.size(); ++i)
+        sets.append(kCrLf + QStringLiteral("  ") + ANames.at(i) + QStringLiteral(" = :") + binds.at(i));
     return QStringLiteral("update ") + AObject + QStringLiteral(" set") + sets.join(QLatin1Char(',')) + kCrLf
            + QStringLiteral("where ...;");
 }
@@ -102,12 +122,14 @@ QString NamesWithLineBreaks(const QStringList &ANames)
     return QStringLiteral("  ") + ANames.join(QStringLiteral(",") + kCrLf + QStringLiteral("  "));
 }
 
-QString AliasOfColumnName(const QString &AName)
+QString AliasOfColumnName(const QString &AName, const QString &AQuoteDelim)
 {
+    const QChar open = AQuoteDelim.isEmpty() ? QChar(u'"') : AQuoteDelim.front();
+    const QChar close = AQuoteDelim.isEmpty() ? QChar(u'"') : AQuoteDelim.back();
     bool quoted = false;
     for (qsizetype i = 0; i < AName.size(); ++i) {
         const QChar c = AName.at(i);
-        if (c == u'"')
+        if (quoted ? c == close : c == open)
             quoted = !quoted;
         else if (c == u'.' && !quoted)
             return AName.left(i);

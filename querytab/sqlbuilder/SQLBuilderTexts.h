@@ -34,6 +34,14 @@ QString IdentifierPastePrefix(const QString &AText, QChar APrev, bool ASmartForm
 // order: "\"Order Date\"" gives "OrderDate".
 QString BindNameOf(const QString &AColumnName);
 
+// The bind names of a sample insert or update, one per column name: each
+// BindNameOf, made a name a parameter marker takes whole (one that does not
+// begin with a letter or "_" gets a "p" in front, an empty one "p" and the
+// column's position) and told apart from the ones before it ignoring case,
+// as markers are ("_2", "_3", ... after a repeated one), so that every
+// column gets a value of its own.
+QStringList BindNamesOf(const QStringList &AColumnNames);
+
 // "select" + CR LF + two blanks per name, joined by ", ", CR LF, "from " +
 // the object, " " + the alias when it is not empty, ";". The sample full
 // select and the query of the selected columns.
@@ -47,9 +55,10 @@ QString UpdateStatementText(const QStringList &ANames, const QString &AObject);
 QString NamesWithLineBreaks(const QStringList &ANames);
 
 // The alias of a column name as displayed: its first part when the name
-// splits at "." (a dot inside double quotes does not count) into more than
-// one part; else empty.
-QString AliasOfColumnName(const QString &AName);
+// splits at "." (a dot inside the server's identifier quotes AQuoteDelim,
+// one character or an opening and a closing one, does not count) into more
+// than one part; else empty.
+QString AliasOfColumnName(const QString &AName, const QString &AQuoteDelim = QStringLiteral("\""));
 // The names with their first APrefixLength characters removed (the alias
 // and its dot); the names themselves for a length of 0.
 QStringList WithoutAliasPrefix(const QStringList &ANames, int APrefixLength);

@@ -201,6 +201,13 @@ ol_server_mariadb_start() {
     echo "servers: creating the MariaDB test user and database failed" >&2
     return 1
   fi
+  # One named time zone with a daylight-saving change, for the cases of the
+  # hour a clock repeats (the server is installed without any).
+  if ! mariadb-tzinfo-to-sql /usr/share/zoneinfo/America/New_York America/New_York 2>/dev/null \
+      | mariadb --no-defaults --socket="$ol_my_dir/sock" -uroot mysql >/dev/null; then
+    echo "servers: loading the MariaDB time zone America/New_York failed" >&2
+    return 1
+  fi
   export OL_TEST_MY_HOST=127.0.0.1 OL_TEST_MY_PORT="$port" OL_TEST_MY_DATABASE=ol_test \
     OL_TEST_MY_USER=ol_test OL_TEST_MY_PASSWORD="$password" OL_TEST_MY_ED_USER=ol_test_ed
 }

@@ -71,10 +71,26 @@ QString TSessionPopupSource::SessionCatalog() const
     return c ? c->Catalog() : QString();
 }
 
+bool TSessionPopupSource::catalogsAreSchemas() const
+{
+    TZConnManager *c = conn();
+    return c && c->GetOurProtocol().compare(QLatin1String("MySQL"), Qt::CaseInsensitive) == 0;
+}
+
+std::pair<QString, QString> TSessionPopupSource::place(const QString &ACatalog, const QString &ASchema) const
+{
+    const TIdentifierRules &rules = conn()->IdentifierRules();
+    if (catalogsAreSchemas())
+        return {StoredName(ASchema.isEmpty() ? ACatalog : ASchema, rules), QString()};
+    return {StoredName(ACatalog, rules), StoredName(ASchema, rules)};
+}
+
 QString TSessionPopupSource::SessionSchema() const
 {
     TZConnManager *c = conn();
-    return c ? c->Schema() : QString();
+    if (!c)
+        return QString();
+    return catalogsAreSchemas() ? c->Catalog() : c->Schema();
 }
 
 QString TSessionPopupSource::ObjectFromAlias(const QString &AAlias) const
@@ -95,6 +111,10 @@ bool TSessionPopupSource::IsSchema(const QString &AWord)
 {
     TZConnManager *c = conn();
     const QString stored = StoredName(AWord, c->IdentifierRules());
+    if (catalogsAreSchemas()) {
+        const QStringList databases = c->GetSchemaList();
+        return databases.contains(AWord, Qt::CaseInsensitive) || databases.contains(stored, Qt::CaseInsensitive);
+    }
     return c->IsIdentASchema(AWord) || (stored != AWord && c->IsIdentASchema(stored));
 }
 
@@ -105,10 +125,10 @@ bool TSessionPopupSource::IsTable(const QString &AWord)
     return c->IsIdentATable(AWord) || (stored != AWord && c->IsIdentATable(stored));
 }
 
-QString TSessionPopupSource::QuoteName(const QString &AName, TIdentifierKind AKind) const
+QString TSessionPopupSource::QuoteName(const QString &AName, TIdentifierKind) const
 {
     TZConnManager *c = conn();
-    return c ? c->IdentQuote(AName, AKind, c->CaseChange()) : AName;
+    return c ? c->QuoteStoredName(AName, c->CaseChange()) : AName;
 }
 
 QStringList TSessionPopupSource::CatalogNames()
@@ -124,9 +144,8 @@ QStringList TSessionPopupSource::SchemaNames()
 std::unique_ptr<TZTableDictionary> TSessionPopupSource::TableDictionary(const QString &ACatalog,
                                                                        const QString &ASchema)
 {
-    TZConnManager *c = conn();
-    return c->GetZTableDictionary(StoredName(ACatalog, c->IdentifierRules()),
-                                  StoredName(ASchema, c->IdentifierRules()));
+    const auto [catalog, schema] = place(ACatalog, ASchema);
+    return conn()->GetZTableDictionary(catalog, schema);
 }
 
 bool TSessionPopupSource::ResolveSynonym(TDBTableInfo &ATableInfo)
@@ -137,19 +156,18 @@ bool TSessionPopupSource::ResolveSynonym(TDBTableInfo &ATableInfo)
 QStringList TSessionPopupSource::ColumnNames(const QString &ACatalog, const QString &ASchema, const QString &ATable)
 {
     TZConnManager *c = conn();
-    const TIdentifierRules &rules = c->IdentifierRules();
-    return columnTexts(c->ZConn().metadata().getColumns(StoredName(ACatalog, rules), StoredName(ASchema, rules),
-                                                        StoredName(ATable, rules)),
+    const auto [catalog, schema] = place(ACatalog, ASchema);
+    return columnTexts(c->ZConn().metadata().getColumns(catalog, schema, StoredName(ATable, c->IdentifierRules())),
                        QStringLiteral("COLUMN_NAME"));
 }
 
 QStringList TSessionPopupSource::ProcedureNames(const QString &ACatalog, const QString &ASchema)
 {
     TZConnManager *c = conn();
-    const TIdentifierRules &rules = c->IdentifierRules();
-    const QString catalog =
-        c->GetOurProtocol().toUpper() == QLatin1String("ORACLE") ? QString() : StoredName(ACatalog, rules);
-    return columnTexts(c->ZConn().metadata().getProcedures(catalog, likeLiteral(StoredName(ASchema, rules)), QString()),
+    auto [catalog, schema] = place(ACatalog, ASchema);
+    if (c->GetOurProtocol().toUpper() == QLatin1String("ORACLE"))
+        catalog.clear();
+    return columnTexts(c->ZConn().metadata().getProcedures(catalog, likeLiteral(schema), QString()),
                        QStringLiteral("PROCEDURE_NAME"));
 }
 

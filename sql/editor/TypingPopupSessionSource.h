@@ -2,6 +2,8 @@
 
 #include "sql/editor/TypingPopupSource.h"
 
+#include <utility>
+
 class TBaseOptionHandler;
 class TZConnManager;
 
@@ -12,6 +14,11 @@ class TZConnManager;
 // Names handed in are turned into stored names by the session's rules: a
 // quoted name loses its quotes (a doubled closing delimiter inside becomes
 // one), an unquoted one takes the case the server stores unquoted names in.
+//
+// On a MySQL or MariaDB session the server's databases (catalogs) stand for
+// schemas, as in the schema list: the session's schema is its database, and
+// a schema handed in names the database whose tables, columns and
+// procedures are listed.
 //
 // Metadata calls take the session's critical section, so they wait while a
 // statement runs; the caller shows no popup while the tab runs one.
@@ -48,6 +55,10 @@ public:
 private:
     TZConnManager *conn() const;
     TBaseOptionHandler *options() const;
+    bool catalogsAreSchemas() const;
+    // The catalog and schema of a metadata request for the popup's catalog
+    // and schema, as stored names.
+    std::pair<QString, QString> place(const QString &ACatalog, const QString &ASchema) const;
 
     TZConnManager *FConnManager;
     TBaseOptionHandler *FOptions;

@@ -59,8 +59,14 @@ TEST(IdentifierRules, QuotesWhatTheServerWouldReadDifferently)
         {"upper", "SELECT", "\"SELECT\""},
         {"upper", "select", "\"select\""},
         {"upper", "EMP_1$", "EMP_1$"},
-        {"upper", "_1", "_1"},
-        {"upper", "$", "$"},
+        {"upper", "_1", "\"_1\""},
+        {"upper", "_X", "\"_X\""},
+        {"lower", "_x", "_x"},
+        {"mixed", "_1", "_1"},
+        {"upper", "$", "\"$\""},
+        {"upper", "$X", "\"$X\""},
+        {"mixed", "$x", "\"$x\""},
+        {"mixed", "a$", "a$"},
         {"upper", "", ""},
         {"upper", "ÄBC", "\"ÄBC\""},
         {"upper", "a\"b", "\"a\"\"b\""},
@@ -171,6 +177,17 @@ TEST(IdentifierRules, IdentQuoteKeepsQuotedNamesAndCasesTheRest)
     };
     for (const Case &c : cases)
         EXPECT_EQ(rules.IdentQuote(QString::fromUtf8(c.input), c.change), QString::fromUtf8(c.expected)) << c.input;
+    // A name the server stores is never taken for one already quoted.
+    const Case stored[] = {
+        {"\"emp\"", ccUpper, "\"\"\"emp\"\"\""},
+        {"\"", ccUnchanged, "\"\"\"\""},
+        {"EMP", ccLower, "emp"},
+        {"emp", ccUpper, "\"emp\""},
+        {"EMP_1", ccUnchanged, "EMP_1"},
+    };
+    for (const Case &c : stored)
+        EXPECT_EQ(rules.QuoteStoredName(QString::fromUtf8(c.input), c.change), QString::fromUtf8(c.expected))
+            << c.input;
     EXPECT_TRUE(rules.IsQuotedIdentifier(QStringLiteral("\"x\"")));
     EXPECT_FALSE(rules.IsQuotedIdentifier(QStringLiteral("\"x")));
     EXPECT_FALSE(rules.IsQuotedIdentifier(QString()));

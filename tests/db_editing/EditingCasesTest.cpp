@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -73,9 +74,10 @@ protected:
     std::unique_ptr<TZQuery> openAll(const QString &sql) { return OLTest::openAllRows(*conn, sql); }
 
     // Every row of `sql` as the test's session reads it with its time zone UTC.
-    QStringList rowsInUtc(const QString &sql)
+    // `utc` sets the session's time zone to UTC.
+    QStringList rowsInUtc(const QString &sql, const QString &utc = QStringLiteral("set timezone = 'UTC'"))
     {
-        exec(QStringLiteral("set timezone = 'UTC'"));
+        exec(utc);
         return OLTest::readRows(*conn, sql, [](const TZField &f) { return cellText(f.cell()); });
     }
 
@@ -372,14 +374,30 @@ TEST_P(Editing, FourByteCharactersGoBackWholeAndFindTheirRow)
 // by it is refused rather than the other row changed.
 TEST_P(Editing, ZonedTimeStampsOfARepeatedHourChangeNoOtherRow)
 {
+    // Per engine: the column type that follows the session's time zone, and
+    // the statements that set that zone to New York's and to UTC.
+    struct ZonedEngine
+    {
+        const char *engine;
+        const char *type;
+        const char *newYork;
+        const char *utc;
+    };
+    static const ZonedEngine zoned[] = {
+        {"postgres", "timestamptz", "set timezone = 'America/New_York'", "set timezone = 'UTC'"},
+        {"odbc_postgres", "timestamptz", "set timezone = 'America/New_York'", "set timezone = 'UTC'"},
+        {"mysql", "timestamp(6) null", "set time_zone = 'America/New_York'", "set time_zone = '+00:00'"},
+    };
     const std::string name = GetParam().name;
-    if (name != "postgres" && name != "odbc_postgres")
-        GTEST_SKIP() << "Only PostgreSQL's time stamps with a zone are held as the session's clock time.";
-    exec(QStringLiteral("create table zone (ts timestamptz, name %1)").arg(engine->text(10)));
-    exec(QStringLiteral("insert into zone (ts, name) values ('2024-11-03 05:30:00+00', 'same')"));
-    exec(QStringLiteral("insert into zone (ts, name) values ('2024-11-03 06:30:00+00', 'same')"));
-    exec(QStringLiteral("insert into zone (ts, name) values ('2024-11-03 12:00:00+00', 'same')"));
-    exec(QStringLiteral("set timezone = 'America/New_York'"));
+    const auto c = std::find_if(std::begin(zoned), std::end(zoned),
+                                [&](const ZonedEngine &z) { return name == z.engine; });
+    if (c == std::end(zoned))
+        GTEST_SKIP() << "No time stamp held as the session's clock time.";
+    exec(QStringLiteral("create table zone (ts %1, name %2)").arg(QLatin1String(c->type), engine->text(10)));
+    exec(QLatin1String(c->utc));
+    for (const char *instant : {"2024-11-03 05:30:00", "2024-11-03 06:30:00", "2024-11-03 12:00:00"})
+        exec(QStringLiteral("insert into zone (ts, name) values ('%1', 'same')").arg(QLatin1String(instant)));
+    exec(QLatin1String(c->newYork));
     auto q = openAll(QStringLiteral("select ts, name from zone order by ts"));
     ASSERT_TRUE(q->canModify());
     for (int row : {1, 2}) {
@@ -395,7 +413,7 @@ TEST_P(Editing, ZonedTimeStampsOfARepeatedHourChangeNoOtherRow)
     q->edit();
     q->field(1).setValue(QStringLiteral("noon"));
     q->post();
-    EXPECT_EQ(rowsInUtc(QStringLiteral("select ts, name from zone order by ts")),
+    EXPECT_EQ(rowsInUtc(QStringLiteral("select ts, name from zone order by ts"), QLatin1String(c->utc)),
               (QStringList{QStringLiteral("2024-11-03 05:30:00.000000|same"),
                            QStringLiteral("2024-11-03 06:30:00.000000|same"),
                            QStringLiteral("2024-11-03 12:00:00.000000|noon")}));

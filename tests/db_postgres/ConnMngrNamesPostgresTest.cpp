@@ -119,3 +119,21 @@ TEST_F(ConnMngrNamesPostgres, TableDictionaryOverTwoSchemas)
     EXPECT_TRUE(dict->ContainsKey(QStringLiteral("pg_class")));
     EXPECT_TRUE(dict->Find(QStringLiteral("pg_class"))->TableType().contains(QStringLiteral("SYSTEM")));
 }
+
+// The tables of a current schema whose name must be quoted are listed with
+// it quoted, as SQL names them.
+TEST_F(ConnMngrNamesPostgres, TablesOfAQuotedSchemaNameItQuoted)
+{
+    const QString quoted = QStringLiteral("\"%1_a Mixed\"").arg(schema);
+    own.names.append(quoted);
+    own.admin->executeDirect(QStringLiteral("create schema %1").arg(quoted));
+    own.admin->executeDirect(QStringLiteral("create table %1.t (id int)").arg(quoted));
+    manager->ZConn().executeDirect(QStringLiteral("set search_path to %1").arg(quoted));
+    manager->RefreshCurrentSchema();
+    const QStringList tables = manager->GetTableListWithSchema(QString(), QString());
+    EXPECT_EQ(tables, QStringList{quoted + QStringLiteral(".t")});
+    TZQuery q;
+    q.setConnection(&manager->ZConn());
+    q.setSQL(QStringLiteral("select count(*) from ") + tables.value(0));
+    EXPECT_NO_THROW(q.open());
+}

@@ -89,6 +89,36 @@ protected:
     TTypingPopupForm *popup() { return GetTypingPopupForm(); }
     QStringList shown() { return popup()->ShownEntries(); }
     QStringList selected() { return popup()->SelectedEntries(); }
+
+    // Makes the shown entry the popup's one selected entry.
+    void choose(const QString &entry)
+    {
+        const int row = int(shown().indexOf(entry));
+        ASSERT_GE(row, 0) << entry.toStdString();
+        QListView *tree = popup()->PopupVTree();
+        tree->selectionModel()->setCurrentIndex(tree->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    }
+
+    // The schema `other` (not the session's) holds the tables bonus and pay
+    // (amount, emp_id): its name before a dot lists them and the chosen one
+    // is pasted after it; an alias of one of them lists its columns.
+    void expectOtherSchemaReachedByDotAndAlias(const QString &other)
+    {
+        setLine(QStringLiteral("select * from ") + other);
+        type(QStringLiteral("."));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(shown(), (QStringList{"bonus", "pay"}));
+        type(QStringLiteral("p"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(text(), QStringLiteral("select * from %1.pay").arg(other));
+
+        GetAliasManager()->AddAlias(QStringLiteral("p"), other + QStringLiteral(".pay"));
+        setLine(QStringLiteral("select p"));
+        type(QStringLiteral("."));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(popup()->SchemaStatusPane()->text(), other);
+        EXPECT_EQ(shown(), (QStringList{"amount", "emp_id"}));
+    }
     QString text() const { return editor->Text(); }
 
     const QString kAppKey = QStringLiteral("\\Software\\Olvarin\\Test");

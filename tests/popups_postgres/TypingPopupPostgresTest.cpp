@@ -39,15 +39,6 @@ protected:
         WithServer::TearDown();
     }
 
-    // Makes the shown entry the popup's one selected entry.
-    void choose(const QString &entry)
-    {
-        const int row = int(shown().indexOf(entry));
-        ASSERT_GE(row, 0) << entry.toStdString();
-        QListView *tree = popup()->PopupVTree();
-        tree->selectionModel()->setCurrentIndex(tree->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
-    }
-
     OwnSchemas own;
     QString a, b, profile;
 };
@@ -84,20 +75,9 @@ TEST_F(TypingPopupPostgres, TablesOfAnotherSchemaChosenThroughLeftArePrefixed)
 
 TEST_F(TypingPopupPostgres, SchemaDotListsItsTablesAndAliasesReachOtherSchemas)
 {
-    setLine(QStringLiteral("select * from ") + b);
-    type(QStringLiteral("."));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(shown(), (QStringList{"bonus", "pay"}));
-    type(QStringLiteral("p"));
-    key(Qt::Key_Return);
-    EXPECT_EQ(text(), QStringLiteral("select * from %1.pay").arg(b));
-
-    GetAliasManager()->AddAlias(QStringLiteral("p"), b + QStringLiteral(".pay"));
-    setLine(QStringLiteral("select p"));
-    type(QStringLiteral("."));
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(popup()->SchemaStatusPane()->text(), b);
-    EXPECT_EQ(shown(), (QStringList{"amount", "emp_id"}));
+    expectOtherSchemaReachedByDotAndAlias(b);
+    if (HasFatalFailure())
+        return;
 
     // A quoted table and a quoted column keep their letter case. A quoted
     // name is drawn like a string, so only the keyboard asks after it.

@@ -218,6 +218,14 @@ TEST(SQLFormatterTest, StatementsItDoesNotHandleComeBackUnchanged)
         QStringLiteral("/* c */ create view v as select a from t"),
         QStringLiteral("REM remark\r\nbegin null; end;"),
         QStringLiteral("select*from t"),
+        // "#" opens a comment on some servers and is an operator on others.
+        QStringLiteral("select a from t where x = 1 # and y = 2\r\n and b = 2"),
+        // A backslash before a quote escapes it on some servers: there
+        // 'Yes\'' is one literal and Abc code, elsewhere the reverse.
+        QStringLiteral("select 'x\\'' , Abc, 'Yes , No\\'' from t"),
+        QStringLiteral("select \"x\\\"\" , Abc, \"Yes , No\\\"\" from t"),
+        // A backslash that no such server could run with, then a "#".
+        QStringLiteral("select \"\\\"#,"),
         QStringLiteral("\u00A0select a from t"),
         QString(),
         QStringLiteral("   \r\n"),
@@ -226,6 +234,22 @@ TEST(SQLFormatterTest, StatementsItDoesNotHandleComeBackUnchanged)
         QString out = QStringLiteral("garbage");
         EXPECT_FALSE(formatter.FormatSQLStatement(text, out, true)) << shown(text);
         EXPECT_EQ(out, text);
+    }
+}
+
+// A backslash before a quote leaves a statement alone only where a server
+// that escapes with it could run the statement: where that reading never
+// closes a literal, the statement is formatted.
+TEST(SQLFormatterTest, BackslashesOnlyPlainRulesCanRunAreFormatted)
+{
+    TSQLFormatterOptions options;
+    TOSQLFormatter formatter;
+    formatter.Options = &options;
+    for (const QString &text : {QStringLiteral("select a from t where b like 'SA\\_%' escape '\\' or c = 1"),
+                                QStringLiteral("select 'C:\\' , x from t")}) {
+        QString out;
+        EXPECT_TRUE(formatter.FormatSQLStatement(text, out, true)) << shown(text);
+        EXPECT_TRUE(formatter.ValidateFormatting(text, out)) << shown(out);
     }
 }
 
@@ -269,6 +293,16 @@ TEST(SQLFormatterTest, ValidationComparesTokenStreams)
         {QStringLiteral("select a\u00A0b from t"), QStringLiteral("select a b from t"), false},
         {QStringLiteral("select 'a\tb' from t"), QStringLiteral("select 'a b' from t"), false},
         {QStringLiteral("select t.$$a  b$$ from u"), QStringLiteral("select t.$$a b$$ from u"), false},
+        {QStringLiteral("select `a  b` from t"), QStringLiteral("select `a b` from t"), false},
+        {QStringLiteral("select `a, b` from t"), QStringLiteral("select\r\n  `a,\r\n  b`\r\nfrom t"), false},
+        {QStringLiteral("select `Ab` from t"), QStringLiteral("SELECT `ab` FROM t"), false},
+        {QStringLiteral("select `Ab` from t"), QStringLiteral("SELECT\r\n  `Ab`\r\nFROM t"), true},
+        {QStringLiteral("select a # c\n from t"), QStringLiteral("select a # c from\n t"), false},
+        {QStringLiteral("select a # C\n from t"), QStringLiteral("select a # c\n from t"), false},
+        // After the exponent of a number too.
+        {QStringLiteral("select 1e+8.$$a  b$$ from u"), QStringLiteral("select 1e+8.$$a b$$ from u"), false},
+        {QStringLiteral("select 1e+8.$$a$$ from u"), QStringLiteral("SELECT 1E+8.$$A$$ FROM u"), false},
+        {QStringLiteral("select 1e+8.$$a$$ from u"), QStringLiteral("SELECT 1E+8.$$a$$ FROM u"), true},
         {QStringLiteral("select a\u0001 from t"), QStringLiteral("select a from t"), false},
         {QStringLiteral("select a;"), QStringLiteral("select a"), false},
         // Letter case of words, keywords or not; a comma moved past a comment.
@@ -365,13 +399,14 @@ TEST(SQLFormatterTest, LiteralsAndCommentsAreByteIdentical)
     options.OtherCaseChange = ccUpper;
     const QString sql = QStringLiteral(
         "SELECT 'Keep   THIS,  Text' a, q'[Or  (this), AND that]' b, \"Mixed  Name\" c, $$Body  Text$$ d "
-        "/* Block,  Comment AND */ FROM t -- Line  Comment, OR\r\nWHERE x = N'Nat  Ional' AND y = 1");
+        "/* Block,  Comment AND */ FROM t -- Line  Comment, OR\r\nWHERE x = N'Nat  Ional' AND y = 1 "
+        "AND `Back, Quoted  AND` = 2");
     const QString out = formatChecked(options, sql);
     for (const QString &piece :
          {QStringLiteral("'Keep   THIS,  Text'"), QStringLiteral("q'[Or  (this), AND that]'"),
           QStringLiteral("\"Mixed  Name\""), QStringLiteral("$$Body  Text$$"),
           QStringLiteral("/* Block,  Comment AND */"), QStringLiteral("-- Line  Comment, OR\r\n"),
-          QStringLiteral("'Nat  Ional'")})
+          QStringLiteral("'Nat  Ional'"), QStringLiteral("`Back, Quoted  AND`")})
         EXPECT_TRUE(out.contains(piece)) << piece.toStdString() << "\n" << shown(out);
     EXPECT_TRUE(out.startsWith(u"select")) << shown(out);
     EXPECT_TRUE(out.contains(QStringLiteral("\r\nfrom"))) << shown(out);

@@ -34,6 +34,15 @@ TEST(ChangeSQLCase, KeywordsAndOtherWordsOutsideLiteralsAndComments)
         {u"do $$ Begin Raise 'x'; End $$ Language Plpgsql", ccUpper, ccLower,
          u"do $$ Begin Raise 'x'; End $$ LANGUAGE plpgsql"},
         {u"select $Tag$ Keep $$ Me $Tag$ From t", ccUpper, ccLower, u"SELECT $Tag$ Keep $$ Me $Tag$ FROM t"},
+        // Back-quoted names and "#" comments of some servers.
+        {u"select `MyTable`.`Col` from `MyTable`", ccUpper, ccLower, u"SELECT `MyTable`.`Col` FROM `MyTable`"},
+        {u"select `a``B` x", ccUpper, ccLower, u"SELECT `a``B` x"},
+        {u"select a # Note Here\nFrom t", ccUpper, ccLower, u"SELECT a # Note Here\nFROM t"},
+        // A backslash before a quote escapes it on some servers: what either
+        // reading takes for a literal keeps its letters.
+        {u"insert into t values ('It\\'s', 'Bob\\'s')", ccUpper, ccLower, u"INSERT INTO t VALUES ('It\\'s', 'Bob\\'s')"},
+        {u"select \"A\\\"b\", \"C\\\"d\" X", ccUpper, ccLower, u"SELECT \"A\\\"b\", \"C\\\"d\" x"},
+        {u"select 'C:\\' , Other From t", ccUpper, ccLower, u"SELECT 'C:\\' , Other From t"},
         {u"", ccUpper, ccLower, u""},
     };
     for (const Case &c : cases)
@@ -53,7 +62,7 @@ TEST(ChangeSQLCase, NoLocaleSpecialMapping)
 TEST(ChangeSQLCase, UnterminatedStates)
 {
     for (const char16_t *text : {u"select 'abc", u"select \"abc", u"select q'[abc]", u"select q'", u"select /* x",
-                                 u"select $$ body"}) {
+                                 u"select $$ body", u"select `abc"}) {
         EXPECT_EQ(errorOf([&] { ChangeSQLCase(QString::fromUtf16(text), ccUpper, ccLower); }),
                   u"Unterminated parse state, string or comment.")
             << QString::fromUtf16(text).toStdString();

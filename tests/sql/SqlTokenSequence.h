@@ -7,8 +7,8 @@
 // text, written independently of the code under test. White space (space,
 // tab, CR, LF, VT, FF) separates tokens and is dropped; everything else is a
 // token: names and numbers, string literals (plain, q'...', dollar-quoted),
-// double-quoted names, comments (a line comment without its line end and
-// the blanks before it),
+// double-quoted and back-quoted names, comments (a line comment, "--" or
+// "#", without its line end and the blanks before it),
 // REM lines before the first word, bind and substitution names (":x", "&x",
 // "@x"), the operators of two or three characters, the no-break space, and
 // any other character on its own. Two texts that differ only in layout have
@@ -58,7 +58,7 @@ inline QList<SqlToken> SqlTokenSequence(const QString &sql)
             ++i;
             continue;
         }
-        if (c == u'-' && next == u'-') {
+        if ((c == u'-' && next == u'-') || c == u'#') {
             const int e = lineEnd(i);
             tokens.append({SqlToken::Comment, lineText(i, e)});
             i = e;
@@ -90,7 +90,7 @@ inline QList<SqlToken> SqlTokenSequence(const QString &sql)
             i = e;
             continue;
         }
-        if (c == u'\'' || c == u'"') {
+        if (c == u'\'' || c == u'"' || c == u'`') {
             int e = i + 1;
             while (e < n) {
                 if (sql[e] == c) {

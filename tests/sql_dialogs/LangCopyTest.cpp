@@ -118,6 +118,35 @@ TEST_F(LangCopyTest, CopyThenPasteRoundTripsInEveryStyle)
     }
 }
 
+// A language that joins double-quoted strings with "." reads "$" in them as
+// the start of a variable: there it is escaped, and nowhere else.
+TEST_F(LangCopyTest, DollarSignsStayTextInStringsThatExpandVariables)
+{
+    const QString sql = QStringLiteral("select $$a$$, ${b}, \\$c, $1 from t");
+    struct Case
+    {
+        QString style;
+        QString copied;
+    };
+    const QList<Case> cases = {
+        {"PHP Double Quote", "\"select \\$\\$a\\$\\$, \\${b}, \\\\\\$c, \\$1 from t\"\n"},
+        {"Custom1", "\"select \\$\\$a\\$\\$, \\${b}, \\\\\\$c, \\$1 from t\"\n"},
+        {"PHP Single Quote", "'select $$a$$, ${b}, \\\\$c, $1 from t'\n"},
+        {"Javascript/C", "\"select $$a$$, ${b}, \\\\$c, $1 from t\"\n"},
+    };
+    initialized();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style.toStdString());
+        manager.SetCurrentLangName(c.style);
+        editor.SetText(sql);
+        manager.LanguageCopy(editor);
+        EXPECT_EQ(clipboardText(), c.copied);
+        editor.Clear();
+        manager.LanguagePaste(editor);
+        EXPECT_EQ(editor.Text(), sql + u'\n');
+    }
+}
+
 TEST_F(LangCopyTest, CopyTakesTheSelectionAndPasteReplacesIt)
 {
     initialized();

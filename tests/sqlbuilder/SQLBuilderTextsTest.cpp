@@ -79,6 +79,33 @@ TEST(SQLBuilderTexts, BindNamesKeepOnlyNameCharacters)
     EXPECT_EQ(BindNameOf(QString()), QString());
 }
 
+// Each column of a sample insert or update gets a marker of its own that
+// the parameter scanner reads whole.
+TEST(SQLBuilderTexts, BindNamesAreMarkersOfTheirOwn)
+{
+    struct Case
+    {
+        QStringList columns;
+        QStringList binds;
+    };
+    const Case cases[] = {
+        {{"id", "\"Order Date\""}, {"id", "OrderDate"}},
+        // Names that would not begin a marker.
+        {{"\"1st\"", "$x", "\"名前\"", "\"#\""}, {"p1st", "p$x", "p3", "p#"}},
+        // Names that give one bind name, in any case.
+        {{"ab", "\"a b\"", "\"A.B\"", "ab_2"}, {"ab", "ab_2", "AB_3", "ab_2_2"}},
+        {{"\"x.y\"", "xy", "\"名\"", "p3"}, {"xy", "xy_2", "p3", "p3_2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.columns.join(u' ').toStdString());
+        EXPECT_EQ(BindNamesOf(c.columns), c.binds);
+    }
+    EXPECT_EQ(InsertStatementText({QStringLiteral("a"), QStringLiteral("\"A\"")}, QStringLiteral("t")),
+              QStringLiteral("insert into t\r\n  (a, \"A\")\r\nvalues\r\n  (:a, :A_2);"));
+    EXPECT_EQ(UpdateStatementText({QStringLiteral("\"1\""), QStringLiteral("\"名\"")}, QStringLiteral("t")),
+              QStringLiteral("update t set\r\n  \"1\" = :p1,\r\n  \"名\" = :p2\r\nwhere ...;"));
+}
+
 TEST(SQLBuilderTexts, SampleStatements)
 {
     const QStringList names{QStringLiteral("id"), QStringLiteral("\"Order Date\"")};
@@ -114,6 +141,16 @@ TEST(SQLBuilderTexts, AliasesOfDisplayedColumnNames)
     };
     for (const Case &c : cases)
         EXPECT_EQ(AliasOfColumnName(QString::fromLatin1(c.name)), QString::fromLatin1(c.alias)) << c.name;
+    // The server's own quotes keep their dots.
+    const Case others[] = {
+        {"`a.b`", ""}, {"e.`a.b`", "e"}, {"`x.y`.id", "`x.y`"}, {"\"a.b\"", "\"a"}, {"[a.b]", ""}, {"[x.y].id", "[x.y]"},
+    };
+    for (const Case &c : others) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(AliasOfColumnName(name, name.contains(u'[') ? QStringLiteral("[]") : QStringLiteral("`")),
+                  QString::fromLatin1(c.alias))
+            << c.name;
+    }
     EXPECT_EQ(WithoutAliasPrefix({QStringLiteral("e.id"), QStringLiteral("e.name")}, 2),
               (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
     EXPECT_EQ(WithoutAliasPrefix({QStringLiteral("e.id")}, 0), (QStringList{QStringLiteral("e.id")}));

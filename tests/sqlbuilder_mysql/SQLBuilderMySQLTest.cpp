@@ -2,6 +2,7 @@
 // server's databases) stand for schemas: the schema list, the tables of a
 // chosen database, its name in front of a table's, and aliases stored under
 // it.
+#include "tests/db_access/EditingHelpers.h"
 #include "tests/db_access_mysql/MySQLFixture.h"
 #include "tests/sqlbuilder_gui/BuilderFixture.h"
 
@@ -82,4 +83,26 @@ TEST_F(SQLBuilderMySQL, CatalogsStandForSchemas)
     menuItem(builder->BuildObjectPopup(), QStringLiteral("New Tab | Sample update"))->trigger();
     EXPECT_EQ(tabInfo.current()->Text(),
               QStringLiteral("update %1.emp set\r\n  id = :id,\r\n  `Order Date` = :OrderDate\r\nwhere ...;").arg(own));
+}
+
+// A dot inside the server's quotes is part of a column's name, not the end
+// of an alias: the query of the selected column names no alias and runs.
+TEST_F(SQLBuilderMySQL, AQuotedDotOfASelectedColumnIsNoAlias)
+{
+    other->executeDirect(QStringLiteral("create table %1.dots (`x.y` int)").arg(own));
+    other->executeDirect(QStringLiteral("insert into %1.dots values (7)").arg(own));
+    builder.reset();
+    makeBuilder();
+    builder->UseAliasCheckBox->setChecked(true);
+    settle();
+    selectObject(QStringLiteral("dots"));
+    settle();
+    ASSERT_EQ(detailNames(), (QStringList{"`x.y`"}));
+    builder->DetailsListView->topLevelItem(0)->setSelected(true);
+    menuItem(builder->BuildDetailPopup(), QStringLiteral("New Tab | select [selectedcols]"))->trigger();
+    const QString text = tabInfo.current()->Text();
+    EXPECT_EQ(text, QStringLiteral("select\r\n  `x.y`\r\nfrom dots;"));
+    other->executeDirect(QStringLiteral("use %1").arg(own));
+    EXPECT_EQ(OLTest::readRows(*other, text.chopped(1), [](const TZField &f) { return f.value().toString(); }),
+              QStringList{QStringLiteral("7")});
 }

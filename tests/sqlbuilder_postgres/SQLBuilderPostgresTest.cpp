@@ -1,6 +1,7 @@
 // The SQL builder panel on the PostgreSQL test server: a mixed-case table
 // lists and shows its columns, statements quote its names, procedures show
 // their parameters, and the database details name the server.
+#include "tests/db_access/EditingHelpers.h"
 #include "tests/db_access_postgres/PostgresFixture.h"
 #include "tests/sqlbuilder_gui/BuilderFixture.h"
 
@@ -41,7 +42,13 @@ protected:
         other.reset();
     }
 
-    void dropSchema() { other->executeDirect(QStringLiteral("drop schema if exists %1 cascade").arg(schema)); }
+    // The test's schema and a second one some tests make.
+    void dropSchema()
+    {
+        other->executeDirect(QStringLiteral("drop schema if exists %1 cascade").arg(schema));
+        other->executeDirect(QStringLiteral("drop schema if exists %1_o cascade").arg(schema));
+        other->executeDirect(QStringLiteral("drop schema if exists \"%1_o X\" cascade").arg(schema));
+    }
 
     std::unique_ptr<TZConnection> other;
     QString schema;
@@ -114,4 +121,62 @@ TEST_F(SQLBuilderPostgres, ChoosingAnotherSchemaListsItsTables)
     settle();
     showKind("System Tables");
     EXPECT_TRUE(objectCaptions().contains(QStringLiteral("pg_class"))) << objectCaptions().size();
+}
+
+// A table of another schema than the session's is pasted with its schema
+// even where "Use Schema" is off: its bare name would find the session's
+// table of that name.
+TEST_F(SQLBuilderPostgres, ATableOfAnotherSchemaIsPastedWithItsSchema)
+{
+    const QString second = schema + QStringLiteral("_o");
+    other->executeDirect(QStringLiteral("create schema %1").arg(second));
+    other->executeDirect(QStringLiteral("create table %1.emp (id int)").arg(second));
+    other->executeDirect(QStringLiteral("insert into %1.emp values (42)").arg(second));
+    other->executeDirect(QStringLiteral("insert into %1.emp (id) values (1)").arg(schema));
+    manager->RefreshCurrentSchema();
+    makeBuilder();
+    builder->ShowSchemaComboBox->setCurrentIndex(builder->ShowSchemaComboBox->findText(second));
+    settle();
+    EXPECT_EQ(objectCaptions(), (QStringList{"emp"}));
+    selectObject(QStringLiteral("emp"));
+    settle();
+    menuItem(builder->BuildObjectPopup(), QStringLiteral("New Tab | select * from"))->trigger();
+    const QString text = tabInfo.current()->Text();
+    EXPECT_EQ(text, QStringLiteral("select * from %1.emp").arg(second));
+    other->executeDirect(QStringLiteral("set search_path to %1").arg(schema));
+    EXPECT_EQ(OLTest::readRows(*other, text, [](const TZField &f) { return f.value().toString(); }),
+              QStringList{QStringLiteral("42")});
+
+    // The session's own schema: the bare name, as shown.
+    builder->ShowSchemaComboBox->setCurrentIndex(builder->ShowSchemaComboBox->findText(schema));
+    settle();
+    selectObject(QStringLiteral("emp"));
+    settle();
+    menuItem(builder->BuildObjectPopup(), QStringLiteral("New Tab | select * from"))->trigger();
+    EXPECT_EQ(tabInfo.current()->Text(), QStringLiteral("select * from emp"));
+}
+
+// An alias's object is the table's name as written in SQL, its schema
+// quoted where it must be, so that the completion popup finds the table by
+// it; the list shows the alias again.
+TEST_F(SQLBuilderPostgres, AnAliasOfATableInAQuotedSchemaNamesItAsWritten)
+{
+    const QString second = schema + QStringLiteral("_o");
+    const QString quoted = u'"' + second + QStringLiteral(" X\"");
+    other->executeDirect(QStringLiteral("create schema %1").arg(quoted));
+    other->executeDirect(QStringLiteral("create table %1.emp (id int)").arg(quoted));
+    manager->RefreshCurrentSchema();
+    makeBuilder();
+    builder->ShowSchemaComboBox->setCurrentIndex(builder->ShowSchemaComboBox->findText(second + QStringLiteral(" X")));
+    settle();
+    selectObject(QStringLiteral("emp"));
+    settle();
+    builder->AliasEdit->setText(QStringLiteral("e"));
+    builder->AliasAcceptButton->trigger();
+    const QString object = GetAliasManager()->GetObjectFromAlias(QStringLiteral("e"));
+    EXPECT_EQ(object, quoted + QStringLiteral(".emp"));
+    EXPECT_EQ(OLTest::readRows(*other, QStringLiteral("select count(*) from ") + object,
+                               [](const TZField &f) { return f.value().toString(); }),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(builder->ObjVListView->model()->index(0, 2).data().toString(), QStringLiteral("e"));
 }

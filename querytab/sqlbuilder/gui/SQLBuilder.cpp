@@ -325,13 +325,19 @@ void TSQLBuilder::updateNaming()
     FNaming.MySQL = isMySQL();
     FNaming.Firebird = isFirebird();
     TZConnManager *conn = FConn;
-    FNaming.Quote = [conn](const QString &AName, TIdentifierKind AKind) {
-        return conn ? conn->IdentQuote(AName, AKind, conn->CaseChange()) : AName;
+    // The lists hold names as the server's metadata gives them.
+    FNaming.Quote = [conn](const QString &AName, TIdentifierKind) {
+        return conn ? conn->QuoteStoredName(AName, conn->CaseChange()) : AName;
     };
-    FNaming.QuoteUnchanged = [conn](const QString &AName, TIdentifierKind AKind) {
-        return conn ? conn->IdentQuote(AName, AKind, ccUnchanged) : AName;
+    FNaming.QuoteUnchanged = [conn](const QString &AName, TIdentifierKind) {
+        return conn ? conn->QuoteStoredName(AName, ccUnchanged) : AName;
     };
     FNaming.AliasOf = [this](const TSchemaObject &AObject) { return objectAlias(AObject); };
+}
+
+QString TSQLBuilder::aliasOwner(const QString &ASchema) const
+{
+    return FConn ? FConn->QuoteStoredName(ASchema) : ASchema;
 }
 
 QString TSQLBuilder::objectAlias(const TSchemaObject &AObject) const
@@ -339,7 +345,12 @@ QString TSQLBuilder::objectAlias(const TSchemaObject &AObject) const
     TAliasMngr *aliases = GetAliasManager();
     if (!aliases)
         return QString();
-    return aliases->GetAliasFromObject(FNaming.MySQL ? AObject.Catalog : AObject.Schema, AObject.ObjName);
+    const QString schema = FNaming.MySQL ? AObject.Catalog : AObject.Schema;
+    const QString alias = aliases->GetAliasFromObject(aliasOwner(schema), AObject.ObjName);
+    // An alias stored with the schema as the server gives it, unquoted.
+    if (alias.isEmpty() && aliasOwner(schema) != schema)
+        return aliases->GetAliasFromObject(schema, AObject.ObjName);
+    return alias;
 }
 
 TCancelEvent TSQLBuilder::cancelEvent()
@@ -386,7 +397,19 @@ const TSchemaObject *TSQLBuilder::selectedObject() const
 QString TSQLBuilder::selectedObjectCaption() const
 {
     const int row = SelectedObjectRow();
-    return row < 0 ? QString() : FObjects.Caption(row, FNaming, UseSchemaCheckBox->isChecked());
+    const TSchemaObject *entry = FObjects.At(row);
+    if (!entry)
+        return QString();
+    // What leaves the panel names an object of another schema than the
+    // session's with its schema: the bare name would find the session's
+    // object of that name.
+    bool otherSchema = false;
+    if (FConn) {
+        const QString current = FNaming.MySQL ? FConn->Catalog() : FConn->Schema();
+        const QString schema = FNaming.MySQL ? entry->Catalog : entry->Schema;
+        otherSchema = !current.isEmpty() && !schema.isEmpty() && schema != current;
+    }
+    return FObjects.Caption(row, FNaming, UseSchemaCheckBox->isChecked() || otherSchema);
 }
 
 QString TSQLBuilder::ObjectStatusText() const

@@ -186,7 +186,12 @@ private:
     // editor's line ends; the caret then at the end of the text or kept in
     // view.
     void writeToEditor(TEditorControl &AEditor, const QString &AText, bool ACaretToEnd);
+    // The selected object's name as pasted and copied: its caption, with
+    // its schema also where "Use Schema" is off when that is not the
+    // session's schema.
     QString selectedObjectCaption() const;
+    // A schema (MySQL: catalog) as an alias's object names it: as pasted.
+    QString aliasOwner(const QString &ASchema) const;
     const TSchemaObject *selectedObject() const;
     QString objectAlias(const TSchemaObject &AObject) const;
     // The alias prefix the detail list shows ("e."), or empty.

@@ -130,7 +130,7 @@ void TSQLBuilder::fillColumnView()
     FDetails = BuildColumnView(
         *table,
         [conn](const QString &AName) {
-            return conn ? conn->IdentQuote(AName, ikColumn, conn->CaseChange()) : AName;
+            return conn ? conn->QuoteStoredName(AName, conn->CaseChange()) : AName;
         },
         shownAliasPrefix());
     showDetailRows();
@@ -195,9 +195,10 @@ void TSQLBuilder::acceptAlias()
     if (!table || !entry || !aliases)
         return;
     // Stored under the name the alias column looks it up by (the object's
-    // name as pasted), so that the list shows the new alias at once.
+    // name as pasted, its schema too), so that the list shows the new alias
+    // at once and the completion popup reads the object as SQL names it.
     const QString owner = FNaming.MySQL ? table->Catalog() : table->Schema();
-    aliases->AddAlias(AliasEdit->text(), TAliasMngr::ObjectText(owner, entry->ObjName));
+    aliases->AddAlias(AliasEdit->text(), TAliasMngr::ObjectText(aliasOwner(owner), entry->ObjName));
     FObjectModel->Repaint();
 }
 

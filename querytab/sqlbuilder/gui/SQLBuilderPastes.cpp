@@ -309,7 +309,9 @@ void TSQLBuilder::PopupQueryClick(QAction *AItem)
         const QStringList names = GetSelectedColumnNames();
         if (!e || e->ReadOnly() || names.isEmpty())
             return;
-        const QString alias = UseAliasCheckBox->isChecked() ? AliasOfColumnName(names.first()) : QString();
+        const QString alias = UseAliasCheckBox->isChecked() && FConn
+                                  ? AliasOfColumnName(names.first(), FConn->IdentifierRules().QuoteDelim)
+                                  : QString();
         const QString text = format(SelectStatementText(names, object, alias));
         if (tag == tagReplaceSelected)
             e->SetSelection(EditorStartCoord(), EditorEndCoord(*e));

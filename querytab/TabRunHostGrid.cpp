@@ -33,8 +33,13 @@ std::unique_ptr<TZAbstractRODataset> TTabRunHost::StartGridRunning(bool SaveDisp
     std::unique_ptr<TZAbstractRODataset> old(m.GetDataSet());
     if (old)
         m.SetDataSet(nullptr);
+    // Between the statements of a script the grid goes from one placeholder
+    // to the other, its one column kept wide enough for each text; it is
+    // sized anew when it showed a result.
+    const bool placeholder = m.PlaceholderShown();
     m.SetRunningMode();
-    Tab.ResultsGrid->AutoSize(astBoth, asrVisible, -1);
+    if (!placeholder)
+        Tab.ResultsGrid->AutoSize(astBoth, asrVisible, -1);
     return old;
 }
 

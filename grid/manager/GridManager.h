@@ -86,6 +86,8 @@ public:
     void SetRunningMode();
     // No rows: the single cell shows Text, or "No records" when Text is empty.
     void SetEmptyMode(const QString &Text = QString());
+    // The grid is still the one-cell grid a placeholder mode set up.
+    bool PlaceholderShown() const;
     // In those modes, widens the column to the placeholder's text in the
     // grid's font (again after the font changed).
     void FitPlaceholder();
@@ -180,8 +182,6 @@ public:
 
 private:
     void SetPlaceholderMode(TGmDisplayMode mode);
-    // The grid is still the one-cell grid a placeholder mode set up.
-    bool PlaceholderShown() const;
     // The widths FitPlaceholder measured, by text, in the grid's font.
     struct TPlaceholderFit
     {

@@ -521,3 +521,30 @@ TEST_F(RunFixture, ARunInAHiddenTabLeavesItsCaretAsAShownTabDoes)
     EXPECT_LE(e.TopLine(), 120);
     EXPECT_GT(e.TopLine() + e.LinesInWindow(), 120);
 }
+
+TEST_F(RunFixture, TheGridOfARunningStatementShowsItsTextWholeAndLeavesTheLastResultsWidths)
+{
+    // Between statements the grid's one cell is kept wide enough for each
+    // placeholder text; after a result it is sized for the placeholder again.
+    TTabForm &tab = runTab();
+    tab.resize(900, 600);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    struct Seen
+    {
+        int Width;
+        int Needed;
+    };
+    QList<Seen> seen;
+    Forms->OnStatement = [&] {
+        seen.append({gridFirstColumnWidth(tab), gridFirstCellTextWidth(tab)});
+    };
+    const QString wide(120, u'w');
+    run(u"create table sized (a int);\ninsert into sized values (1);\nselect '%1' as wide_value;\n"
+        u"insert into sized values (2);\ninsert into sized values (3);\n"_s.arg(wide));
+    ASSERT_TRUE(log().contains(u"Done, ran 5 of 5 statements"_s)) << log().toStdString();
+    ASSERT_EQ(seen.size(), 5);
+    for (int i = 0; i < seen.size(); ++i)
+        EXPECT_GE(seen[i].Width, seen[i].Needed) << "statement " << i + 1;
+    EXPECT_LT(seen[3].Width, gridTextWidth(tab, wide)) << "the result's width stayed";
+}

@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QThread>
 
+#include <functional>
+
 // The forms a run opens, answered by the test.
 class ScriptedRunForms : public IRunForms
 {
@@ -32,6 +34,8 @@ public:
     // Like the bind prompt, shown only for a statement with parameters.
     void PrepareQueryParams(TZAbstractRODataset *Query) override
     {
+        if (OnStatement)
+            OnStatement();
         if (Query->params().count() == 0)
             return;
         ++BindPrompts;
@@ -53,6 +57,8 @@ public:
         return true;
     }
 
+    // Called as each statement for the database is about to be queued.
+    std::function<void()> OnStatement;
     bool SubstitutionAnswer = true;
     int SubstitutionPrompts = 0;
     bool CancelBindPrompt = false;

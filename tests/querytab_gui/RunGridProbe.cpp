@@ -20,3 +20,9 @@ QString gridFirstCellText(TTabForm &Tab)
 {
     return Tab.ResultsGrid->GetCellText(Tab.ResultsGrid->GetFixedCols(), Tab.ResultsGrid->GetFixedRows(), false);
 }
+
+int gridFirstColumnWidth(TTabForm &Tab) { return Tab.ResultsGrid->GetColWidths(Tab.ResultsGrid->GetFixedCols()); }
+
+int gridFirstCellTextWidth(TTabForm &Tab) { return gridTextWidth(Tab, gridFirstCellText(Tab)); }
+
+int gridTextWidth(TTabForm &Tab, const QString &Text) { return Tab.ResultsGrid->GetTextWidth(Text); }

@@ -519,3 +519,91 @@ TEST_F(GridMgrSqlite, EllipsisPicksALookupKeyAndLoadsAFileIntoABlob)
 }
 
 } // namespace
+
+namespace {
+
+// Dates and times typed as the grid shows them: in a column's own format (day
+// first, month names, AM/PM, a fraction) or in the session's formats, with
+// two-digit years and microseconds; the forms every grid reads (eight digits,
+// ISO) too. A text that names no date is refused and the row kept.
+TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
+{
+    exec(QStringLiteral("create table t (id integer primary key, d date, ts timestamp, tm time, d2 date, "
+                        "ts2 timestamp)"));
+    const QString row = QStringLiteral("(1, '2024-01-31', '2024-01-31 08:15:30', '08:15:30', '2024-01-31', "
+                                       "'2024-01-31 08:15:30')");
+    vars.AddColumnSetting(QStringLiteral("d"), csFormat, QStringLiteral("dd/mm/yyyy"));
+    vars.AddColumnSetting(QStringLiteral("tm"), csFormat, QStringLiteral("hh:nn am/pm"));
+    vars.AddColumnSetting(QStringLiteral("d2"), csFormat, QStringLiteral("d mmm yy"));
+    vars.AddColumnSetting(QStringLiteral("ts2"), csFormat, QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"));
+    auto rebind = [&] {
+        exec(QStringLiteral("delete from t"));
+        exec(QStringLiteral("insert into t values ") + row);
+        bind(QStringLiteral("select * from t"), true);
+    };
+    rebind();
+    ASSERT_EQ(text(2, 1), QStringLiteral("31/01/2024"));
+    ASSERT_EQ(text(3, 1), QStringLiteral("01/31/2024 08:15:30"));
+    ASSERT_EQ(text(4, 1), QStringLiteral("08:15 am"));
+    ASSERT_EQ(text(5, 1), QStringLiteral("31 Jan 24"));
+
+    struct Case
+    {
+        int col;
+        const char *typed;
+        const char *stored;   // nullptr: refused, the row unchanged
+    };
+    const Case cases[] = {
+        {2, "05/01/2024", "2024-01-05"},
+        {2, "5/1/24", "2024-01-05"},
+        {2, "20240105", "2024-01-05"},
+        {2, "2024-01-05", "2024-01-05"},
+        {2, "31/02/2024", nullptr},
+        {3, "01/05/2024 10:11:12", "2024-01-05 10:11:12"},
+        {3, "01/05/2024 10:11:12.654321", "2024-01-05 10:11:12.654321"},
+        {3, "2024-01-05 10:11:12.000123", "2024-01-05 10:11:12.000123"},
+        {3, "20240105 10:11:12.5", "2024-01-05 10:11:12.500"},
+        {3, "01/05/2024", "2024-01-05 00:00:00"},
+        {3, "13/05/2024", nullptr},
+        {4, "09:30 pm", "21:30:00"},
+        {4, "12:05 am", "00:05:00"},
+        {4, "21:30:15", "21:30:15"},
+        {5, "5 Feb 24", "2024-02-05"},
+        {5, "02/05/2024", "2024-02-05"},   // no day in words: the session's format
+        {6, "02.03.2024 04:05:06.789", "2024-03-02 04:05:06.789"},
+        {6, "02.03.2024 04:05:06.000789", "2024-03-02 04:05:06.000789"},
+    };
+    const char *columns[] = {"", "id", "d", "ts", "tm", "d2", "ts2"};
+    OLTest::ScriptedDialogs dialogs;
+    for (const Case &c : cases) {
+        rebind();
+        const QString sql = QStringLiteral("select cast(%1 as text) from t").arg(QLatin1String(columns[c.col]));
+        const QString before = serverRows(sql).join(u'|');
+        if (!c.stored)
+            dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't update record:\r\nField %1: Invalid date entered.")
+                                            .arg(QLatin1String(columns[c.col])));
+        EXPECT_EQ(finish(etUpdate, 1, buffers({{c.col, QString::fromUtf8(c.typed)}})), c.stored != nullptr)
+            << c.typed;
+        EXPECT_EQ(serverRows(sql).join(u'|').toStdString(), c.stored ? std::string(c.stored) : before.toStdString())
+            << c.typed;
+    }
+    // The refusal names the format the column shows.
+    rebind();
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't insert record:\r\nField d: Invalid date entered. Format "
+                                               "should be dd/mm/yyyy"));
+    EXPECT_FALSE(finish(etInsert, 2, buffers({{1, QStringLiteral("2")}, {2, QStringLiteral("31/13/2024")}})));
+
+    // A session whose dates read day first with a two-digit year, as the
+    // options set it for the whole program.
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("dd-mm-yy");
+    FormatSettings().DateSeparator = u'-';
+    for (TZFormatSettings *date : {&conn->formats().displayDate, &conn->formats().editDate})
+        date->format = QStringLiteral("dd-mm-yy");
+    rebind();
+    EXPECT_TRUE(finish(etUpdate, 1, buffers({{5, QStringLiteral("05-01-24")}})));
+    EXPECT_EQ(serverRows(QStringLiteral("select cast(d2 as text) from t")).join(u'|').toStdString(), "2024-01-05");
+    FormatSettings() = saved;
+}
+
+} // namespace

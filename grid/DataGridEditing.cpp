@@ -258,10 +258,16 @@ void TDataGrid::SetEditText(int col, int row, const QString &value, int index)
         const QString key = info->LookupList.GetItem(index).Key;
         info->NewEditKey = key;
         info->NewEditValue = info->LookupList.UseKeyAsData ? key : value;
+        info->Modified = true;
     } else {
         info->NewEditValue = value;
+        // The editor hands back its text when it closes, also when nothing
+        // was typed: the shown text of a value is not the value (a NULL, a
+        // double past its shown digits, a date in a column format without
+        // its day), so only a text that differs from it is a change.
+        if (value != info->OldEditValue)
+            info->Modified = true;
     }
-    info->Modified = true;
 }
 
 int TDataGrid::GetEditorMaxLength() const

@@ -4,17 +4,21 @@
 #include "core/format/ConvertError.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
+#include "grid/InplaceEdit.h"
 #include "db/access/ZReadOnlyQuery.h"
 #include "sql/vars/VarMgr.h"
 #include "tests/db_access/EditingHelpers.h"
+#include "tests/grid/GridDriver.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -604,6 +608,63 @@ TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
     EXPECT_TRUE(finish(etUpdate, 1, buffers({{5, QStringLiteral("05-01-24")}})));
     EXPECT_EQ(serverRows(QStringLiteral("select cast(d2 as text) from t")).join(u'|').toStdString(), "2024-01-05");
     FormatSettings() = saved;
+}
+
+} // namespace
+
+namespace {
+
+// Moving through cells with the editor open changes nothing: a NULL text is
+// not stored as an empty one, and a value whose shown text is shorter than
+// itself (a double past its shown digits, a time stamp's microseconds, a date
+// shown as month and year) is not stored as that text.
+TEST_F(GridMgrSqlite, CellsPassedWithTheEditorOpenKeepTheirValues)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, f double, ts timestamp, m date, "
+                        "note text)"));
+    exec(QStringLiteral("insert into t values (1, null, 0.1 + 0.2, '2024-01-31 08:15:30.123456', '2024-01-31', "
+                        "'a')"));
+    vars.AddColumnSetting(QStringLiteral("m"), csFormat, QStringLiteral("mmm yyyy"));
+    const QString sql = QStringLiteral("select quote(name), quote(f), quote(ts), quote(m), quote(note) from t");
+    const QStringList before = serverRows(sql);
+    bind(QStringLiteral("select * from t"), true);
+    GridDriver::ShowFocused(grid);
+    grid.GoToCell(2, 1, true);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    for (int col = 2; col < 6; ++col) {
+        QApplication::processEvents();
+        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible()) << col;
+        QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QTest::keyClick(&grid, Qt::Key_F2);
+    }
+    ASSERT_EQ(grid.Col(), 6);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("b"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    QStringList expected = before;
+    expected.last().replace(QStringLiteral("'a'"), QStringLiteral("'ab'"));
+    EXPECT_EQ(serverRows(sql).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    // On the insert row a cell passed over is no value typed: the record
+    // gets the column's default, and one with nothing typed is refused.
+    exec(QStringLiteral("create table u (id integer primary key, name text default 'none', note text)"));
+    bind(QStringLiteral("select * from u"), true);
+    grid.GoToCell(2, grid.RowCount() - 1, true);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.Col(), 3);
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("n"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser)) << statuses.join(u'\n').toStdString();
+    EXPECT_EQ(serverRows(QStringLiteral("select quote(name), quote(note) from u")).join(u'\n').toStdString(),
+              "'none'|'n'");
 }
 
 } // namespace

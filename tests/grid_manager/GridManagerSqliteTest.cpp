@@ -668,3 +668,38 @@ TEST_F(GridMgrSqlite, CellsPassedWithTheEditorOpenKeepTheirValues)
 }
 
 } // namespace
+
+namespace {
+
+// A row pasted over a row copies what the grid shows: a cell whose text is the
+// one the target shows already keeps its value (a NULL text is not made empty,
+// a double or time stamp is not cut to its shown digits); the cells that
+// differ take the pasted texts, and no other row or column changes.
+TEST_F(GridMgrSqlite, PastedCellsThatShowTheSameTextKeepTheirValues)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, f double, ts timestamp, note text, "
+                        "n integer)"));
+    exec(QStringLiteral("insert into t values (1, null, 0.1 + 0.2, '2024-01-31 08:15:30.123456', 'a', 1), "
+                        "(2, null, 0.1 + 0.2, '2024-01-31 08:15:30.123456', 'b', 2), (3, 'c', 3, null, 'c', 3)"));
+    const QString sql = QStringLiteral("select id, quote(name), quote(f), quote(ts), quote(note), quote(n) from t "
+                                       "order by id");
+    QStringList expected = serverRows(sql);
+    bind(QStringLiteral("select * from t order by id"), true);
+    grid.GoToCell(2, 2, true);
+    grid.GoToCell(5, 2, false);
+    QGuiApplication::clipboard()->setText(grid.CopyToString(coData));
+    grid.GoToCell(2, 1, true);
+    grid.PasteFromClipboard();
+    ASSERT_TRUE(grid.RowEditing());
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    expected[0].replace(QStringLiteral("'a'"), QStringLiteral("'b'"));
+    EXPECT_EQ(serverRows(sql).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    // Over a row that shows other texts, every pasted cell is written.
+    grid.GoToCell(2, 3, true);
+    grid.PasteFromClipboard();
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    EXPECT_EQ(serverRows(sql).last().toStdString(), "3|''|0.3|'2024-01-31 08:15:30'|'b'|3");
+}
+
+} // namespace

@@ -898,6 +898,31 @@ bool SetDateByFormat(TZField &field, const QString &text, const QString &format,
     return true;
 }
 
+// A number typed as its column's format shows it: when the format groups
+// digits, the locale's thousands separators come out where they group the
+// whole part (a first group of one to three digits, then groups of three).
+// Any other text is given back as typed, for the field to read or refuse.
+QString UngroupedNumber(const QString &text, const QString &displayFormat, const TFormatSettings &locale)
+{
+    const QChar separator = locale.ThousandSeparator;
+    if (!displayFormat.contains(u',') || separator.isNull() || separator == locale.DecimalSeparator ||
+        !text.contains(separator))
+        return text;
+    const QString t = text.trimmed();
+    const qsizetype start = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    qsizetype end = t.indexOf(locale.DecimalSeparator, start);
+    if (end < 0)
+        end = t.size();
+    const QStringList groups = t.mid(start, end - start).split(separator);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString &group = groups[i];
+        const bool sized = i == 0 ? !group.isEmpty() && group.size() <= 3 : group.size() == 3;
+        if (!sized || !std::all_of(group.begin(), group.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return text;
+    }
+    return t.left(start) + groups.join(QString()) + t.mid(end);
+}
+
 } // namespace
 
 QDateTime TGridMgr::ParseEditDateTime(const QString &text)
@@ -1024,6 +1049,11 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
         return QStringLiteral("[null]");
     };
     const TFormatSettings &displayLocale = query->formats().displayTimestamp.locale;
+    auto typedText = [&displayLocale](const TColInfo &col, const TZField &field) {
+        return IsFormattedNumber(field.dataType())
+                   ? UngroupedNumber(col.NewEditValue, col.DisplayFormatString, displayLocale)
+                   : col.NewEditValue;
+    };
     try {
         if (editType == etInsert) {
             if (query->recordCount() < recordNumber) {
@@ -1049,7 +1079,7 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
                 } else if (col.LookupList.UseKeyAsData && !col.NewEditKey.isEmpty()) {
                     field.setAsString(col.NewEditKey);
                 } else {
-                    field.setAsString(col.NewEditValue);
+                    field.setAsString(typedText(col, field));
                 }
             }
             if (!anyModified) {
@@ -1084,7 +1114,7 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
                 } else if (col.LookupList.UseKeyAsData && !col.NewEditKey.isEmpty()) {
                     field.setAsString(col.NewEditKey);
                 } else {
-                    field.setAsString(col.NewEditValue);
+                    field.setAsString(typedText(col, field));
                 }
             }
             query->post();

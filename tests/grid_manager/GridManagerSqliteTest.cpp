@@ -703,3 +703,56 @@ TEST_F(GridMgrSqlite, PastedCellsThatShowTheSameTextKeepTheirValues)
 }
 
 } // namespace
+
+namespace {
+
+// Numbers typed as a column format that groups digits shows them: the
+// thousands separators are read where they group; anywhere else the text is
+// refused, not read as another number.
+TEST_F(GridMgrSqlite, TypedNumbersReadTheGroupingTheirColumnShows)
+{
+    exec(QStringLiteral("create table t (id integer primary key, i integer, f double, g double)"));
+    const QString row = QStringLiteral("(1, 1234, 1234.5, 1234.5)");
+    vars.AddColumnSetting(QStringLiteral("i"), csFormat, QStringLiteral("#,##0"));
+    vars.AddColumnSetting(QStringLiteral("f"), csFormat, QStringLiteral("#,##0.00"));
+    exec(QStringLiteral("insert into t values ") + row);
+    bind(QStringLiteral("select * from t"), true);
+    ASSERT_EQ(text(2, 1), QStringLiteral("1,234"));
+    ASSERT_EQ(text(3, 1), QStringLiteral("1,234.50"));
+
+    struct Case
+    {
+        int col;
+        const char *typed;
+        const char *stored;   // nullptr: refused, the row unchanged
+    };
+    const Case cases[] = {
+        {2, "1,235", "1235"},
+        {2, "-1,234,567", "-1234567"},
+        {2, "1234567", "1234567"},
+        {2, "12,34", nullptr},
+        {2, "1,2345", nullptr},
+        {3, "1,234.75", "1234.75"},
+        {3, "-0.25", "-0.25"},
+        {3, "1,234,567.125", "1234567.125"},
+        {3, "1,23.5", nullptr},
+        {4, "1,234.75", nullptr},   // no grouping shown: no grouping read
+    };
+    const char *columns[] = {"", "id", "i", "f", "g"};
+    OLTest::ScriptedDialogs dialogs;
+    for (const Case &c : cases) {
+        exec(QStringLiteral("delete from t"));
+        exec(QStringLiteral("insert into t values ") + row);
+        bind(QStringLiteral("select * from t"), true);
+        const QString sql = QStringLiteral("select %1 from t").arg(QLatin1String(columns[c.col]));
+        const QString before = serverRows(sql).join(u'|');
+        if (!c.stored)
+            dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't update record:\r\n"));
+        EXPECT_EQ(finish(etUpdate, 1, buffers({{c.col, QString::fromUtf8(c.typed)}})), c.stored != nullptr)
+            << c.typed;
+        EXPECT_EQ(serverRows(sql).join(u'|').toStdString(), c.stored ? std::string(c.stored) : before.toStdString())
+            << c.typed;
+    }
+}
+
+} // namespace

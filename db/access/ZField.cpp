@@ -76,7 +76,7 @@ void TZField::setValue(const QVariant &value)
 
 void TZField::setAsString(const QString &text)
 {
-    FDataSet.setCurrentValue(FIndex, TZValueConverter::cellValueFromText(text, FDesc.fieldType, FDataSet.formats()));
+    FDataSet.setCurrentText(FIndex, text);
 }
 
 void TZField::clear()

@@ -756,3 +756,73 @@ TEST_F(GridMgrSqlite, TypedNumbersReadTheGroupingTheirColumnShows)
 }
 
 } // namespace
+
+namespace {
+
+// A key picked from a column's pick list belongs to the record it was picked
+// for and to the value picked: a value typed into that column of the next
+// record, or typed over the pick, is stored as typed.
+TEST_F(GridMgrSqlite, APickedKeyIsStoredOnlyForItsRecordAndValue)
+{
+    exec(QStringLiteral("create table colour (code text, label text)"));
+    exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
+    exec(QStringLiteral("create table t (id integer primary key, c text)"));
+    exec(QStringLiteral("insert into t values (1, 'R'), (2, 'R')"));
+    TColSettingsObj *s = vars.GetColumnSettings(QStringLiteral("c"));
+    if (!s) {
+        vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("c"));
+        s = vars.GetColumnSettings(QStringLiteral("c"));
+    }
+    s->FLookupTable = QStringLiteral("colour");
+    s->FLookupKeyColumn = QStringLiteral("code");
+    s->FLookupValueColumn = QStringLiteral("label");
+    s->FLookupSort = lsKey;
+    bind(QStringLiteral("select * from t order by id"), true);
+    ASSERT_EQ(grid.GetColInfo(2, citData)->ButtonStyle, cbsList);
+    GridDriver::ShowFocused(grid);
+
+    // Record 1: "blue [B]" picked from the list.
+    grid.GoToCell(2, 1, true);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    auto *editor = qobject_cast<TInplaceEditList *>(grid.InplaceEditor());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->PickList()->isVisible());
+    editor->PickList()->setCurrentRow(0);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.GetColInfo(2, citData)->NewEditKey, QStringLiteral("B"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+
+    // Record 2: a key typed.
+    GridDriver::ShowFocused(grid);
+    grid.GoToCell(2, 2, true);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    grid.InplaceEditor()->selectAll();
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("X"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    EXPECT_EQ(serverRows(QStringLiteral("select c from t order by id")).join(u' ').toStdString(), "B X");
+
+    // Record 1 again: a pick typed over is the typed text.
+    GridDriver::ShowFocused(grid);
+    grid.GoToCell(2, 1, true);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    editor = qobject_cast<TInplaceEditList *>(grid.InplaceEditor());
+    ASSERT_TRUE(editor && editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->PickList()->isVisible());
+    editor->PickList()->setCurrentRow(1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(grid.GetColInfo(2, citData)->NewEditKey, QStringLiteral("R"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Z"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    EXPECT_EQ(serverRows(QStringLiteral("select c from t order by id")).join(u' ').toStdString(), "Z X");
+}
+
+} // namespace

@@ -77,6 +77,39 @@ protected:
         });
     }
 
+    // A text typed into one column of record 1 and what the table then holds
+    // there; nullptr: refused, the row unchanged.
+    struct TypedCase
+    {
+        int col;
+        const char *typed;
+        const char *stored;
+    };
+
+    // Each case on a fresh copy of `row` in table t, bound for editing as
+    // "select * from t"; `columns` names t's columns by data column (from 1).
+    // A refusal's message begins with `refusal` (%1: the column's name).
+    void expectTyped(const QString &row, const std::vector<const char *> &columns,
+                     const std::vector<TypedCase> &cases, const QString &refusal)
+    {
+        OLTest::ScriptedDialogs dialogs;
+        for (const TypedCase &c : cases) {
+            exec(QStringLiteral("delete from t"));
+            exec(QStringLiteral("insert into t values ") + row);
+            bind(QStringLiteral("select * from t"), true);
+            const QString column = QLatin1String(columns[size_t(c.col - 1)]);
+            const QString sql = QStringLiteral("select cast(%1 as text) from t").arg(column);
+            const QString before = serverRows(sql).join(u'|');
+            if (!c.stored)
+                dialogs.AnswerMessage(mrOk, refusal.arg(column));
+            EXPECT_EQ(finish(etUpdate, 1, buffers({{c.col, QString::fromUtf8(c.typed)}})), c.stored != nullptr)
+                << c.typed;
+            EXPECT_EQ(serverRows(sql).join(u'|').toStdString(),
+                      c.stored ? std::string(c.stored) : before.toStdString())
+                << c.typed;
+        }
+    }
+
     QString dir;
     std::unique_ptr<TZConnection> conn;
     std::vector<std::unique_ptr<TZQuery>> queries;
@@ -551,13 +584,9 @@ TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
     ASSERT_EQ(text(4, 1), QStringLiteral("08:15 am"));
     ASSERT_EQ(text(5, 1), QStringLiteral("31 Jan 24"));
 
-    struct Case
-    {
-        int col;
-        const char *typed;
-        const char *stored;   // nullptr: refused, the row unchanged
-    };
-    const Case cases[] = {
+    const std::vector<const char *> columns = {"id", "d", "ts", "tm", "d2", "ts2"};
+    const QString refusal = QStringLiteral("Couldn't update record:\r\nField %1: Invalid date entered.");
+    expectTyped(row, columns, {
         {2, "05/01/2024", "2024-01-05"},
         {2, "5/1/24", "2024-01-05"},
         {2, "20240105", "2024-01-05"},
@@ -576,23 +605,11 @@ TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
         {5, "02/05/2024", "2024-02-05"},   // no day in words: the session's format
         {6, "02.03.2024 04:05:06.789", "2024-03-02 04:05:06.789"},
         {6, "02.03.2024 04:05:06.000789", "2024-03-02 04:05:06.000789"},
-    };
-    const char *columns[] = {"", "id", "d", "ts", "tm", "d2", "ts2"};
-    OLTest::ScriptedDialogs dialogs;
-    for (const Case &c : cases) {
-        rebind();
-        const QString sql = QStringLiteral("select cast(%1 as text) from t").arg(QLatin1String(columns[c.col]));
-        const QString before = serverRows(sql).join(u'|');
-        if (!c.stored)
-            dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't update record:\r\nField %1: Invalid date entered.")
-                                            .arg(QLatin1String(columns[c.col])));
-        EXPECT_EQ(finish(etUpdate, 1, buffers({{c.col, QString::fromUtf8(c.typed)}})), c.stored != nullptr)
-            << c.typed;
-        EXPECT_EQ(serverRows(sql).join(u'|').toStdString(), c.stored ? std::string(c.stored) : before.toStdString())
-            << c.typed;
-    }
+    }, refusal);
+
     // The refusal names the format the column shows.
     rebind();
+    OLTest::ScriptedDialogs dialogs;
     dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't insert record:\r\nField d: Invalid date entered. Format "
                                                "should be dd/mm/yyyy"));
     EXPECT_FALSE(finish(etInsert, 2, buffers({{1, QStringLiteral("2")}, {2, QStringLiteral("31/13/2024")}})));
@@ -604,9 +621,7 @@ TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
     FormatSettings().DateSeparator = u'-';
     for (TZFormatSettings *date : {&conn->formats().displayDate, &conn->formats().editDate})
         date->format = QStringLiteral("dd-mm-yy");
-    rebind();
-    EXPECT_TRUE(finish(etUpdate, 1, buffers({{5, QStringLiteral("05-01-24")}})));
-    EXPECT_EQ(serverRows(QStringLiteral("select cast(d2 as text) from t")).join(u'|').toStdString(), "2024-01-05");
+    expectTyped(row, columns, {{5, "05-01-24", "2024-01-05"}}, refusal);
     FormatSettings() = saved;
 }
 
@@ -720,13 +735,7 @@ TEST_F(GridMgrSqlite, TypedNumbersReadTheGroupingTheirColumnShows)
     ASSERT_EQ(text(2, 1), QStringLiteral("1,234"));
     ASSERT_EQ(text(3, 1), QStringLiteral("1,234.50"));
 
-    struct Case
-    {
-        int col;
-        const char *typed;
-        const char *stored;   // nullptr: refused, the row unchanged
-    };
-    const Case cases[] = {
+    expectTyped(row, {"id", "i", "f", "g"}, {
         {2, "1,235", "1235"},
         {2, "-1,234,567", "-1234567"},
         {2, "1234567", "1234567"},
@@ -737,22 +746,7 @@ TEST_F(GridMgrSqlite, TypedNumbersReadTheGroupingTheirColumnShows)
         {3, "1,234,567.125", "1234567.125"},
         {3, "1,23.5", nullptr},
         {4, "1,234.75", nullptr},   // no grouping shown: no grouping read
-    };
-    const char *columns[] = {"", "id", "i", "f", "g"};
-    OLTest::ScriptedDialogs dialogs;
-    for (const Case &c : cases) {
-        exec(QStringLiteral("delete from t"));
-        exec(QStringLiteral("insert into t values ") + row);
-        bind(QStringLiteral("select * from t"), true);
-        const QString sql = QStringLiteral("select %1 from t").arg(QLatin1String(columns[c.col]));
-        const QString before = serverRows(sql).join(u'|');
-        if (!c.stored)
-            dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't update record:\r\n"));
-        EXPECT_EQ(finish(etUpdate, 1, buffers({{c.col, QString::fromUtf8(c.typed)}})), c.stored != nullptr)
-            << c.typed;
-        EXPECT_EQ(serverRows(sql).join(u'|').toStdString(), c.stored ? std::string(c.stored) : before.toStdString())
-            << c.typed;
-    }
+    }, QStringLiteral("Couldn't update record:\r\n"));
 }
 
 } // namespace
@@ -768,11 +762,8 @@ TEST_F(GridMgrSqlite, APickedKeyIsStoredOnlyForItsRecordAndValue)
     exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
     exec(QStringLiteral("create table t (id integer primary key, c text)"));
     exec(QStringLiteral("insert into t values (1, 'R'), (2, 'R')"));
+    vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("c"));
     TColSettingsObj *s = vars.GetColumnSettings(QStringLiteral("c"));
-    if (!s) {
-        vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("c"));
-        s = vars.GetColumnSettings(QStringLiteral("c"));
-    }
     s->FLookupTable = QStringLiteral("colour");
     s->FLookupKeyColumn = QStringLiteral("code");
     s->FLookupValueColumn = QStringLiteral("label");

@@ -943,6 +943,9 @@ QDateTime TGridMgr::ParseEditDateTime(const QString &text, int &microseconds)
             s.insert(6, u'-');
             s.insert(4, u'-');
         }
+        // ISO's "T" between the date and the time, read as the blank.
+        if (s.length() > 10 && s.at(10) == u'T')
+            s[10] = u' ';
         // A copy: the process-wide settings are never changed.
         TFormatSettings settings = FormatSettings();
         settings.DateSeparator = u'-';

@@ -631,30 +631,32 @@ TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
 namespace {
 
 // Moving through cells with the editor open changes nothing: a NULL text is
-// not stored as an empty one, and a value whose shown text is shorter than
-// itself (a double past its shown digits, a time stamp's microseconds, a date
-// shown as month and year) is not stored as that text.
+// not stored as an empty one, a BLOB not emptied, and a value whose shown text
+// is shorter than itself (a double past its shown digits, a time stamp's
+// microseconds, a date shown as month and year) is not stored as that text.
 TEST_F(GridMgrSqlite, CellsPassedWithTheEditorOpenKeepTheirValues)
 {
     exec(QStringLiteral("create table t (id integer primary key, name text, f double, ts timestamp, m date, "
-                        "note text)"));
+                        "data blob, note text)"));
     exec(QStringLiteral("insert into t values (1, null, 0.1 + 0.2, '2024-01-31 08:15:30.123456', '2024-01-31', "
-                        "'a')"));
+                        "x'CAFE', 'a')"));
     vars.AddColumnSetting(QStringLiteral("m"), csFormat, QStringLiteral("mmm yyyy"));
-    const QString sql = QStringLiteral("select quote(name), quote(f), quote(ts), quote(m), quote(note) from t");
+    vars.AddColumnSetting(QStringLiteral("data"), csBlobEdit, QStringLiteral("ON"));
+    const QString sql =
+        QStringLiteral("select quote(name), quote(f), quote(ts), quote(m), quote(data), quote(note) from t");
     const QStringList before = serverRows(sql);
     bind(QStringLiteral("select * from t"), true);
     GridDriver::ShowFocused(grid);
     grid.GoToCell(2, 1, true);
     QTest::keyClick(&grid, Qt::Key_F2);
-    for (int col = 2; col < 6; ++col) {
+    for (int col = 2; col < 7; ++col) {
         QApplication::processEvents();
         ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible()) << col;
         QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
         QApplication::processEvents();
         QTest::keyClick(&grid, Qt::Key_F2);
     }
-    ASSERT_EQ(grid.Col(), 6);
+    ASSERT_EQ(grid.Col(), 7);
     QApplication::processEvents();
     ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
     QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("b"));

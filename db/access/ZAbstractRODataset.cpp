@@ -381,6 +381,11 @@ void TZAbstractRODataset::setCurrentText(int column, const QString &text)
     setCurrentWith(column, [&](IZRowWriter &writer, int c) { parser.write(text, writer, c); });
 }
 
+void TZAbstractRODataset::setCurrentTime(int column, qint64 microsecondsOfDay)
+{
+    setCurrentWith(column, [microsecondsOfDay](IZRowWriter &writer, int c) { writer.setTime(c, microsecondsOfDay); });
+}
+
 void TZAbstractRODataset::setCurrentWith(int column, const std::function<void(IZRowWriter &, int)> &write)
 {
     if (!FActive)

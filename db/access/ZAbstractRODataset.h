@@ -219,6 +219,8 @@ public:
     // formats as a fetch reads it (EZConversionError): a fraction keeps its
     // microseconds, which a QVariant of a time cannot hold.
     void setCurrentText(int column, const QString &text);
+    // A time of day to the microsecond, which a QVariant of a time cannot hold.
+    void setCurrentTime(int column, qint64 microsecondsOfDay);
 
 protected:
     // The text sent for open/execSQL; stored procedures build their call.

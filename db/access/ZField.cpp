@@ -79,6 +79,11 @@ void TZField::setAsString(const QString &text)
     FDataSet.setCurrentText(FIndex, text);
 }
 
+void TZField::setTimeOfDay(qint64 microsecondsOfDay)
+{
+    FDataSet.setCurrentTime(FIndex, microsecondsOfDay);
+}
+
 void TZField::clear()
 {
     FDataSet.setCurrentValue(FIndex, QVariant());

@@ -856,13 +856,13 @@ bool TryReadDateTime(const QString &text, const TFormatSettings &settings, QDate
 }
 
 // Stores a date and clock time as the field's kind holds it; a time stamp
-// keeps the microseconds.
+// and a clock time keep the microseconds.
 void SetDateValue(TZField &field, const QDateTime &value, int microseconds)
 {
     if (field.dataType() == ftDate) {
         field.setValue(value.date());
     } else if (field.dataType() == ftTime) {
-        field.setValue(value.time());
+        field.setTimeOfDay(microsecondsOfTime(value.time()) + microseconds);
     } else {
         TZTimestamp stamp = TZTimestamp::fromDateTime(value);
         stamp.microsecondsOfDay += microseconds;

@@ -566,13 +566,14 @@ namespace {
 TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
 {
     exec(QStringLiteral("create table t (id integer primary key, d date, ts timestamp, tm time, d2 date, "
-                        "ts2 timestamp)"));
+                        "ts2 timestamp, tm2 time)"));
     const QString row = QStringLiteral("(1, '2024-01-31', '2024-01-31 08:15:30', '08:15:30', '2024-01-31', "
-                                       "'2024-01-31 08:15:30')");
+                                       "'2024-01-31 08:15:30', '08:15:30')");
     vars.AddColumnSetting(QStringLiteral("d"), csFormat, QStringLiteral("dd/mm/yyyy"));
     vars.AddColumnSetting(QStringLiteral("tm"), csFormat, QStringLiteral("hh:nn am/pm"));
     vars.AddColumnSetting(QStringLiteral("d2"), csFormat, QStringLiteral("d mmm yy"));
     vars.AddColumnSetting(QStringLiteral("ts2"), csFormat, QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"));
+    vars.AddColumnSetting(QStringLiteral("tm2"), csFormat, QStringLiteral("hh:nn:ss.zzz am/pm"));
     auto rebind = [&] {
         exec(QStringLiteral("delete from t"));
         exec(QStringLiteral("insert into t values ") + row);
@@ -584,7 +585,7 @@ TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
     ASSERT_EQ(text(4, 1), QStringLiteral("08:15 am"));
     ASSERT_EQ(text(5, 1), QStringLiteral("31 Jan 24"));
 
-    const std::vector<const char *> columns = {"id", "d", "ts", "tm", "d2", "ts2"};
+    const std::vector<const char *> columns = {"id", "d", "ts", "tm", "d2", "ts2", "tm2"};
     const QString refusal = QStringLiteral("Couldn't update record:\r\nField %1: Invalid date entered.");
     expectTyped(row, columns, {
         {2, "05/01/2024", "2024-01-05"},
@@ -606,6 +607,7 @@ TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
         {5, "02/05/2024", "2024-02-05"},   // no day in words: the session's format
         {6, "02.03.2024 04:05:06.789", "2024-03-02 04:05:06.789"},
         {6, "02.03.2024 04:05:06.000789", "2024-03-02 04:05:06.000789"},
+        {7, "09:30:15.000123 pm", "21:30:15.000123"},
     }, refusal);
 
     // The refusal names the format the column shows.

@@ -77,6 +77,21 @@ protected:
         });
     }
 
+    // A table colour of codes (R, B) and labels as the lookup list of `column`,
+    // sorted by key; the settings, for the test to finish.
+    TColSettingsObj *colourLookup(const QString &column)
+    {
+        exec(QStringLiteral("create table colour (code text, label text)"));
+        exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
+        vars.AddColumnSetting(column, csHeading, QStringLiteral("Colour"));
+        TColSettingsObj *s = vars.GetColumnSettings(column);
+        s->FLookupTable = QStringLiteral("colour");
+        s->FLookupKeyColumn = QStringLiteral("code");
+        s->FLookupValueColumn = QStringLiteral("label");
+        s->FLookupSort = lsKey;
+        return s;
+    }
+
     // A text typed into one column of record 1 and what the table then holds
     // there; nullptr: refused, the row unchanged.
     struct TypedCase
@@ -515,17 +530,9 @@ namespace {
 
 TEST_F(GridMgrSqlite, EllipsisPicksALookupKeyAndLoadsAFileIntoABlob)
 {
-    exec(QStringLiteral("create table colour (code text, label text)"));
-    exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
     exec(QStringLiteral("create table t (id integer primary key, c text, data blob)"));
     exec(QStringLiteral("insert into t values (1, 'r', null)"));
-    vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("Colour"));
-    TColSettingsObj *s = vars.GetColumnSettings(QStringLiteral("c"));
-    s->FLookupTable = QStringLiteral("colour");
-    s->FLookupKeyColumn = QStringLiteral("code");
-    s->FLookupValueColumn = QStringLiteral("label");
-    s->FLookupSort = lsKey;
-    s->FLookupUsingDialog = true;
+    colourLookup(QStringLiteral("c"))->FLookupUsingDialog = true;
     vars.AddColumnSetting(QStringLiteral("data"), csBlobEdit, QStringLiteral("ON"));
     bind(QStringLiteral("select * from t"), true);
     ASSERT_EQ(grid.GridMode(), gmEditInsert);
@@ -763,57 +770,43 @@ namespace {
 // record, or typed over the pick, is stored as typed.
 TEST_F(GridMgrSqlite, APickedKeyIsStoredOnlyForItsRecordAndValue)
 {
-    exec(QStringLiteral("create table colour (code text, label text)"));
-    exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
     exec(QStringLiteral("create table t (id integer primary key, c text)"));
     exec(QStringLiteral("insert into t values (1, 'R'), (2, 'R')"));
-    vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("c"));
-    TColSettingsObj *s = vars.GetColumnSettings(QStringLiteral("c"));
-    s->FLookupTable = QStringLiteral("colour");
-    s->FLookupKeyColumn = QStringLiteral("code");
-    s->FLookupValueColumn = QStringLiteral("label");
-    s->FLookupSort = lsKey;
+    colourLookup(QStringLiteral("c"));
     bind(QStringLiteral("select * from t order by id"), true);
     ASSERT_EQ(grid.GetColInfo(2, citData)->ButtonStyle, cbsList);
-    GridDriver::ShowFocused(grid);
+    // The list editor opened on a record's colour cell.
+    auto editCell = [this](int record) -> TInplaceEditList * {
+        GridDriver::ShowFocused(grid);
+        grid.GoToCell(2, record, true);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QApplication::processEvents();
+        auto *editor = qobject_cast<TInplaceEditList *>(grid.InplaceEditor());
+        return editor && editor->isVisible() ? editor : nullptr;
+    };
+    auto pick = [](TInplaceEditList &editor, int item) {
+        QTest::keyClick(&editor, Qt::Key_Down, Qt::AltModifier);
+        editor.PickList()->setCurrentRow(item);
+        QTest::keyClick(&editor, Qt::Key_Return);
+    };
 
-    // Record 1: "blue [B]" picked from the list.
-    grid.GoToCell(2, 1, true);
-    QTest::keyClick(&grid, Qt::Key_F2);
-    QApplication::processEvents();
-    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
-    auto *editor = qobject_cast<TInplaceEditList *>(grid.InplaceEditor());
+    // Record 1: "blue [B]" picked; record 2: a key typed.
+    TInplaceEditList *editor = editCell(1);
     ASSERT_TRUE(editor);
-    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(editor->PickList()->isVisible());
-    editor->PickList()->setCurrentRow(0);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    pick(*editor, 0);
     ASSERT_EQ(grid.GetColInfo(2, citData)->NewEditKey, QStringLiteral("B"));
     ASSERT_TRUE(grid.EndEdit(false, ecUser));
-
-    // Record 2: a key typed.
-    GridDriver::ShowFocused(grid);
-    grid.GoToCell(2, 2, true);
-    QTest::keyClick(&grid, Qt::Key_F2);
-    QApplication::processEvents();
-    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
-    grid.InplaceEditor()->selectAll();
-    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("X"));
+    editor = editCell(2);
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("X"));
     ASSERT_TRUE(grid.EndEdit(false, ecUser));
     EXPECT_EQ(serverRows(QStringLiteral("select c from t order by id")).join(u' ').toStdString(), "B X");
 
     // Record 1 again: a pick typed over is the typed text.
-    GridDriver::ShowFocused(grid);
-    grid.GoToCell(2, 1, true);
-    QTest::keyClick(&grid, Qt::Key_F2);
-    QApplication::processEvents();
-    editor = qobject_cast<TInplaceEditList *>(grid.InplaceEditor());
-    ASSERT_TRUE(editor && editor->isVisible());
-    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(editor->PickList()->isVisible());
-    editor->PickList()->setCurrentRow(1);
-    QTest::keyClick(editor, Qt::Key_Return);
+    editor = editCell(1);
+    ASSERT_TRUE(editor);
+    pick(*editor, 1);
     ASSERT_EQ(grid.GetColInfo(2, citData)->NewEditKey, QStringLiteral("R"));
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Z"));

@@ -248,7 +248,10 @@ void TDataGrid::PutPasteFields(const QStringList &fields, int startCol)
             }
         } else if (!info->IsReadOnly()) {
             info->NewEditValue = fields[i];
-            info->Modified = true;
+            // A record's cell that already shows the pasted text keeps its
+            // value, which its text may not say whole (as with the editor).
+            if (FEditType != etUpdate || fields[i] != info->OldEditValue)
+                info->Modified = true;
         }
     }
 }

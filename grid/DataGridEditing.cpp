@@ -83,6 +83,9 @@ bool TDataGrid::StartEdit(TEditContext context)
             old = GetDataText(info->DataCol(), row, false);
         if (info->IsBlob() && old.compare(QLatin1String("[blob]"), Qt::CaseInsensitive) == 0)
             old.clear();
+        // A key picked for the record edited before is none of this one's.
+        info->OldEditKey.clear();
+        info->NewEditKey.clear();
         info->OldEditValue = old;
         info->NewEditValue = old;
         info->NewEditFilename.clear();
@@ -258,10 +261,19 @@ void TDataGrid::SetEditText(int col, int row, const QString &value, int index)
         const QString key = info->LookupList.GetItem(index).Key;
         info->NewEditKey = key;
         info->NewEditValue = info->LookupList.UseKeyAsData ? key : value;
+        info->Modified = true;
     } else {
+        // A text typed over a picked value is no longer that value's key.
+        if (value != info->NewEditValue)
+            info->NewEditKey.clear();
         info->NewEditValue = value;
+        // The editor hands back its text when it closes, also when nothing
+        // was typed: the shown text of a value is not the value (a NULL, a
+        // double past its shown digits, a date in a column format without
+        // its day), so only a text that differs from it is a change.
+        if (value != info->OldEditValue)
+            info->Modified = true;
     }
-    info->Modified = true;
 }
 
 int TDataGrid::GetEditorMaxLength() const

@@ -310,8 +310,12 @@ void TTabForm::ShowTextEditor()
                                                   : QStringLiteral("\n");
         QString edited = editor.EditorText();
         edited.replace(QChar::ParagraphSeparator, u'\n');
-        col->NewEditValue = edited.split(u'\n').join(lineEnd);
-        col->Modified = true;
+        // The text as it was shown, with the line end it was shown with, is
+        // no change: the cell keeps its NULL or its mix of line ends.
+        if (edited != lines || (edited.contains(u'\n') && chosen != eol)) {
+            col->NewEditValue = edited.split(u'\n').join(lineEnd);
+            col->Modified = true;
+        }
     }
     editor.SetEditorText(QString());
     ResultsGrid->viewport()->update();

@@ -370,18 +370,36 @@ TZCell TZAbstractRODataset::currentCell(int column) const noexcept
 
 void TZAbstractRODataset::setCurrentValue(int column, const QVariant &value)
 {
+    setCurrentWith(column, [&value](IZRowWriter &writer, int c) { writeVariant(writer, c, value); });
+}
+
+void TZAbstractRODataset::setCurrentText(int column, const QString &text)
+{
+    const TZTextParser parser(column >= 0 && column < int(FFields.size()) ? FFields[size_t(column)]->dataType()
+                                                                          : ftUnknown,
+                              FFormats);
+    setCurrentWith(column, [&](IZRowWriter &writer, int c) { parser.write(text, writer, c); });
+}
+
+void TZAbstractRODataset::setCurrentTime(int column, qint64 microsecondsOfDay)
+{
+    setCurrentWith(column, [microsecondsOfDay](IZRowWriter &writer, int c) { writer.setTime(c, microsecondsOfDay); });
+}
+
+void TZAbstractRODataset::setCurrentWith(int column, const std::function<void(IZRowWriter &, int)> &write)
+{
     if (!FActive)
         throw EZDatabaseError(QStringLiteral("Query not open for editing."));
     if (FCurrent < 0 || column < 0 || column >= FRows.columnCount())
         throw EZDatabaseError(QStringLiteral("No current record."));
     if (FState == TZDataSetState::Browse) {
-        FRows.setValue(cacheRow(FCurrent), column, value);
+        FRows.setWith(cacheRow(FCurrent), column, write);
         return;
     }
     if (!FUpdater || !FUpdater->editable(column) || FFields.at(size_t(column))->readOnly())
         throw EZDatabaseError(
             QStringLiteral("Field '%1' cannot be modified.").arg(FFields.at(size_t(column))->fieldName()));
-    FRows.setValue(FEditRow, column, value);
+    FRows.setWith(FEditRow, column, write);
     FModified[size_t(column)] = true;
 }
 

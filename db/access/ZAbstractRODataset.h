@@ -215,6 +215,12 @@ public:
     // In edit or insert state the field must be writable (else
     // EZDatabaseError); in browse state only the held value changes.
     void setCurrentValue(int column, const QVariant &value);
+    // The same from a text, converted to the column's type with the edit
+    // formats as a fetch reads it (EZConversionError): a fraction keeps its
+    // microseconds, which a QVariant of a time cannot hold.
+    void setCurrentText(int column, const QString &text);
+    // A time of day to the microsecond, which a QVariant of a time cannot hold.
+    void setCurrentTime(int column, qint64 microsecondsOfDay);
 
 protected:
     // The text sent for open/execSQL; stored procedures build their call.
@@ -225,6 +231,8 @@ protected:
     virtual void opened() {}
 
 private:
+    // Writes one value of the current row (the edit row in edit or insert state).
+    void setCurrentWith(int column, const std::function<void(IZRowWriter &, int)> &write);
     // IZResultOwner (called with the connection locked)
     bool blocksConnection() const override;
     bool endsWithTransaction() const override;

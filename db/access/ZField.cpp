@@ -76,7 +76,12 @@ void TZField::setValue(const QVariant &value)
 
 void TZField::setAsString(const QString &text)
 {
-    FDataSet.setCurrentValue(FIndex, TZValueConverter::cellValueFromText(text, FDesc.fieldType, FDataSet.formats()));
+    FDataSet.setCurrentText(FIndex, text);
+}
+
+void TZField::setTimeOfDay(qint64 microsecondsOfDay)
+{
+    FDataSet.setCurrentTime(FIndex, microsecondsOfDay);
 }
 
 void TZField::clear()

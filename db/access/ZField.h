@@ -61,6 +61,8 @@ public:
     // converted with the data set's edit formats (EZConversionError).
     void setValue(const QVariant &value);
     void setAsString(const QString &text);
+    // A clock time with its microseconds.
+    void setTimeOfDay(qint64 microsecondsOfDay);
     void clear();
 
     // Writes the bytes (text as UTF-8) to a file; loads a file's bytes into

@@ -799,8 +799,8 @@ std::unique_ptr<TZRowCache::SideRow> TZRowCache::sideRowOf(const QVariantList &v
     return side;
 }
 
-std::unique_ptr<TZRowCache::SideRow> TZRowCache::sideRowFrom(int row, int changedColumn,
-                                                             const QVariant &value) const
+std::unique_ptr<TZRowCache::SideRow> TZRowCache::sideRowWith(int row, int changedColumn,
+                                                             const std::function<void(IZRowWriter &, int)> &write) const
 {
     const Place from = place(row);
     auto side = std::make_unique<SideRow>(FColumns);
@@ -808,7 +808,7 @@ std::unique_ptr<TZRowCache::SideRow> TZRowCache::sideRowFrom(int row, int change
     writer.target(&side->block, 0);
     for (int c = 0; c < FColumns; ++c) {
         if (c == changedColumn)
-            writeVariant(writer, c, value);
+            write(writer, c);
         else
             from.block->cell(from.row, c).writeTo(writer, c);
     }
@@ -828,7 +828,12 @@ void TZRowCache::replaceWith(int row, std::unique_ptr<SideRow> side)
 
 void TZRowCache::setValue(int row, int column, const QVariant &value)
 {
-    replaceWith(row, sideRowFrom(row, column, value));
+    replaceWith(row, sideRowWith(row, column, [&value](IZRowWriter &writer, int c) { writeVariant(writer, c, value); }));
+}
+
+void TZRowCache::setWith(int row, int column, const std::function<void(IZRowWriter &, int)> &write)
+{
+    replaceWith(row, sideRowWith(row, column, write));
 }
 
 void TZRowCache::replaceRow(int row, const TZRowCache &from, int fromRow)

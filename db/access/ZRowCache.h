@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,9 @@ public:
     // Editing. Values are taken as writeVariant() hands them on (an int as a
     // 64-bit integer, a QDateTime by the date and clock time it reads).
     void setValue(int row, int column, const QVariant &value);
+    // Sets one value through a call that writes it to the writer given, as a
+    // fetch does (at full precision: a time's microseconds, say).
+    void setWith(int row, int column, const std::function<void(IZRowWriter &, int)> &write);
     void appendRow(const QVariantList &values);
     void insertRow(int before, const QVariantList &values);
     void removeRow(int row);
@@ -153,7 +157,8 @@ private:
     Block &blockForNewRow();
     void useMap();
     quint32 addSideRow(std::unique_ptr<SideRow> row);
-    std::unique_ptr<SideRow> sideRowFrom(int row, int changedColumn, const QVariant &value) const;
+    std::unique_ptr<SideRow> sideRowWith(int row, int changedColumn,
+                                         const std::function<void(IZRowWriter &, int)> &write) const;
     std::unique_ptr<SideRow> sideRowOf(const QVariantList &values) const;
     void replaceWith(int row, std::unique_ptr<SideRow> side);
 

@@ -10,7 +10,6 @@
 #include "core/format/NumberFormat.h"
 #include "core/format/NumberParse.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -326,27 +325,6 @@ QVariant TZValueConverter::fromText(const QString &text, TFieldType type, const 
     default:
         return text;
     }
-}
-
-QVariant TZValueConverter::cellValueFromText(const QString &text, TFieldType type, const TZFormats &formats)
-{
-    switch (type) {
-    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset: {
-        // A fraction finer than milliseconds, which the edit format does not
-        // read: the rest is read without it, and the value keeps it whole.
-        static const QRegularExpression fine(QStringLiteral("(\\d:\\d\\d)[.,](\\d{4,6})$"));
-        const QString t = text.trimmed();
-        const QRegularExpressionMatch m = fine.match(t);
-        if (!m.hasMatch())
-            break;
-        TZTimestamp ts = TZTimestamp::fromDateTime(parseWith(t.left(m.capturedEnd(1)), formats.editTimestamp, type));
-        ts.microsecondsOfDay += m.captured(2).leftJustified(6, u'0').toLongLong();
-        return QVariant::fromValue(ts);
-    }
-    default:
-        break;
-    }
-    return fromText(text, type, formats);
 }
 
 // --- TZTextParser ------------------------------------------------------------

@@ -36,9 +36,6 @@ public:
     static QString toDisplayText(const TZCell &cell, TFieldType type, const QString &displayFormat,
                                  const TZFormats &formats);
     static QVariant fromText(const QString &text, TFieldType type, const TZFormats &formats);
-    // fromText for a held cell: a time stamp with a fraction finer than
-    // milliseconds keeps it (a TZTimestamp, which the row cache takes).
-    static QVariant cellValueFromText(const QString &text, TFieldType type, const TZFormats &formats);
     // Canonical decimal text ("-12.5") of a number given with `decimalSeparator`;
     // nullopt-like empty string when it is no number.
     static QString normalizeDecimal(const QString &text, QChar decimalSeparator);

@@ -840,8 +840,100 @@ void TGridMgr::StartRecordEdit(TDataGrid *sender, TEditType editType, TEditConte
     allow = true;
 }
 
+namespace {
+
+// By the settings' short date and long time formats, with the digits of a
+// fraction past the milliseconds.
+bool TryReadDateTime(const QString &text, const TFormatSettings &settings, QDateTime &value, int &microseconds)
+{
+    QDate date;
+    QTime time;
+    if (!TDateTimeParser(settings.ShortDateFormat + u' ' + settings.LongTimeFormat, settings)
+             .tryParse(text, date, time, microseconds))
+        return false;
+    value = QDateTime(date, time, Qt::UTC);
+    return true;
+}
+
+// Stores a date and clock time as the field's kind holds it; a time stamp
+// and a clock time keep the microseconds.
+void SetDateValue(TZField &field, const QDateTime &value, int microseconds)
+{
+    if (field.dataType() == ftDate) {
+        field.setValue(value.date());
+    } else if (field.dataType() == ftTime) {
+        field.setTimeOfDay(microsecondsOfTime(value.time()) + microseconds);
+    } else {
+        TZTimestamp stamp = TZTimestamp::fromDateTime(value);
+        stamp.microsecondsOfDay += microseconds;
+        field.setValue(QVariant::fromValue(stamp));
+    }
+}
+
+// Reads a typed value by the display format of its column, the form the grid
+// shows it in. False when the text does not fit, or when the format leaves out
+// a part the field holds (a date shown as its month and year, a time stamp as
+// its clock time): such a text cannot say the whole value.
+bool SetDateByFormat(TZField &field, const QString &text, const QString &format, const TFormatSettings &locale)
+{
+    using TToken = TDateTimeFormat::TToken;
+    const TDateTimeParser parser(format, locale);
+    const TDateTimeFormat compiled(format, locale);
+    bool day = false, month = false, year = false, clock = false;
+    for (const TToken &t : compiled.tokens()) {
+        day = day || t.Kind == TToken::tkDay;
+        month = month || t.Kind == TToken::tkMonth || t.Kind == TToken::tkMonthShortName ||
+                t.Kind == TToken::tkMonthLongName;
+        year = year || t.Kind == TToken::tkYear2 || t.Kind == TToken::tkYear4;
+        clock = clock || t.Kind == TToken::tkHour;
+    }
+    if (field.dataType() == ftTime ? !clock : !(day && month && year))
+        return false;
+    QDate date;
+    QTime time;
+    int microseconds = 0;
+    if (!parser.tryParse(text, date, time, microseconds))
+        return false;
+    SetDateValue(field, QDateTime(date, time, Qt::UTC), microseconds);
+    return true;
+}
+
+// A number typed as its column's format shows it: when the format groups
+// digits, the locale's thousands separators come out where they group the
+// whole part (a first group of one to three digits, then groups of three).
+// Any other text is given back as typed, for the field to read or refuse.
+QString UngroupedNumber(const QString &text, const QString &displayFormat, const TFormatSettings &locale)
+{
+    const QChar separator = locale.ThousandSeparator;
+    if (!displayFormat.contains(u',') || separator.isNull() || separator == locale.DecimalSeparator ||
+        !text.contains(separator))
+        return text;
+    const QString t = text.trimmed();
+    const qsizetype start = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    qsizetype end = t.indexOf(locale.DecimalSeparator, start);
+    if (end < 0)
+        end = t.size();
+    const QStringList groups = t.mid(start, end - start).split(separator);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString &group = groups[i];
+        const bool sized = i == 0 ? !group.isEmpty() && group.size() <= 3 : group.size() == 3;
+        if (!sized || !std::all_of(group.begin(), group.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return text;
+    }
+    return t.left(start) + groups.join(QString()) + t.mid(end);
+}
+
+} // namespace
+
 QDateTime TGridMgr::ParseEditDateTime(const QString &text)
 {
+    int microseconds = 0;
+    return ParseEditDateTime(text, microseconds);
+}
+
+QDateTime TGridMgr::ParseEditDateTime(const QString &text, int &microseconds)
+{
+    microseconds = 0;
     QString s = text;
     const bool isoLike = (s.length() >= 5 && s.at(4) == u'-' &&
                           std::all_of(s.begin(), s.begin() + 4, [](QChar c) { return c.isDigit(); })) ||
@@ -851,16 +943,19 @@ QDateTime TGridMgr::ParseEditDateTime(const QString &text)
             s.insert(6, u'-');
             s.insert(4, u'-');
         }
+        // ISO's "T" between the date and the time, read as the blank.
+        if (s.length() > 10 && s.at(10) == u'T')
+            s[10] = u' ';
         // A copy: the process-wide settings are never changed.
         TFormatSettings settings = FormatSettings();
         settings.DateSeparator = u'-';
         settings.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
         QDateTime value;
-        if (TryStrToDateTime(s, value, settings))
+        if (TryReadDateTime(s, settings, value, microseconds))
             return value;
     }
     QDateTime value;
-    if (TryStrToDateTime(text, value, FormatSettings()))
+    if (TryReadDateTime(text, FormatSettings(), value, microseconds))
         return value;
     value = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
     if (!value.isValid())
@@ -871,32 +966,35 @@ QDateTime TGridMgr::ParseEditDateTime(const QString &text)
     return value;
 }
 
-void TGridMgr::ApplyDateText(TZField &field, const QString &value, bool onUpdate)
+void TGridMgr::ApplyDateText(TZField &field, const QString &value, bool onUpdate, const QString &displayFormat,
+                             const TFormatSettings &displayLocale)
 {
     if (value.isEmpty()) {
         field.clear();
         return;
     }
     const TFormatSettings &global = FormatSettings();
-    const QString format = global.ShortDateFormat + u' ' + global.LongTimeFormat;
-    QString lastError;
-    try {
-        const QDateTime dt = ParseEditDateTime(value);
-        if (field.dataType() == ftDate)
-            field.setValue(dt.date());
-        else if (field.dataType() == ftTime)
-            field.setValue(dt.time());
-        else
-            field.setValue(dt);
+    // The grid shows the value in its column's format, else in the session's
+    // formats, which are also its edit formats: a text is read by what it was
+    // shown in before the forms every grid reads, so that a day-first date or
+    // a two-digit year is not taken for year, month and day.
+    if (!displayFormat.isEmpty() && SetDateByFormat(field, value, displayFormat, displayLocale))
         return;
-    } catch (const std::exception &e) {
-        lastError = ErrorText(e);
-    }
+    const QString format =
+        displayFormat.isEmpty() ? global.ShortDateFormat + u' ' + global.LongTimeFormat : displayFormat;
+    QString lastError;
     try {
         field.setAsString(value);
         return;
     } catch (const std::exception &e) {
         lastError = ErrorText(e);
+    }
+    try {
+        int microseconds = 0;
+        const QDateTime dt = ParseEditDateTime(value, microseconds);
+        SetDateValue(field, dt, microseconds);
+        return;
+    } catch (const std::exception &) {
     }
     QDateTime dt;
     if (TryStrToDateTime(value, dt, global)) {
@@ -953,6 +1051,12 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
             return gridNull;
         return QStringLiteral("[null]");
     };
+    const TFormatSettings &displayLocale = query->formats().displayTimestamp.locale;
+    auto typedText = [&displayLocale](const TColInfo &col, const TZField &field) {
+        return IsFormattedNumber(field.dataType())
+                   ? UngroupedNumber(col.NewEditValue, col.DisplayFormatString, displayLocale)
+                   : col.NewEditValue;
+    };
     try {
         if (editType == etInsert) {
             if (query->recordCount() < recordNumber) {
@@ -974,11 +1078,11 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
                     if (isBlobField(field.dataType()) && !col.NewEditFilename.isEmpty())
                         field.loadFromFile(col.NewEditFilename);
                 } else if (IsDateType(field.dataType())) {
-                    ApplyDateText(field, col.NewEditValue, false);
+                    ApplyDateText(field, col.NewEditValue, false, col.DisplayFormatString, displayLocale);
                 } else if (col.LookupList.UseKeyAsData && !col.NewEditKey.isEmpty()) {
                     field.setAsString(col.NewEditKey);
                 } else {
-                    field.setAsString(col.NewEditValue);
+                    field.setAsString(typedText(col, field));
                 }
             }
             if (!anyModified) {
@@ -1007,13 +1111,13 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
                     field.clear();
                     field.loadFromFile(col.NewEditFilename);
                 } else if (IsDateType(field.dataType())) {
-                    ApplyDateText(field, col.NewEditValue, true);
+                    ApplyDateText(field, col.NewEditValue, true, col.DisplayFormatString, displayLocale);
                 } else if (col.NewEditValue.compare(nullTextOf(col), Qt::CaseInsensitive) == 0) {
                     field.clear();
                 } else if (col.LookupList.UseKeyAsData && !col.NewEditKey.isEmpty()) {
                     field.setAsString(col.NewEditKey);
                 } else {
-                    field.setAsString(col.NewEditValue);
+                    field.setAsString(typedText(col, field));
                 }
             }
             query->post();

@@ -142,6 +142,9 @@ public:
     // "yyyymmdd[...]" and "yyyy-mm-dd[ time]" first, then the user's locale
     // formats, then ISO text; raises EConvertError when none fits.
     static QDateTime ParseEditDateTime(const QString &text);
+    // The same, with the digits of a fraction past the milliseconds (0 to
+    // 999), which a QDateTime cannot hold.
+    static QDateTime ParseEditDateTime(const QString &text, int &microseconds);
 
     // ---- what export and printing read (IOLGridInterface)
     bool IsTransposed() override;
@@ -196,7 +199,10 @@ private:
     // The column information of a display cell: its column's, or its row's
     // while transposed; null for the heading and record-number cells.
     const TColInfo *ColInfoOfCell(int displayCol, int displayRow) const;
-    static void ApplyDateText(TZField &field, const QString &value, bool onUpdate);
+    // A typed date, time or time stamp into its field; `displayFormat` is its
+    // column's own format (empty: none), read with `displayLocale`.
+    static void ApplyDateText(TZField &field, const QString &value, bool onUpdate, const QString &displayFormat,
+                              const TFormatSettings &displayLocale);
 
     TGmDisplayMode FDisplayMode = dmEmpty;
     QString FEmptyText;   // the empty mode's text; empty: "No records"

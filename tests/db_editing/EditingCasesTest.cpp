@@ -317,6 +317,18 @@ TEST_P(Editing, TimeStampsFindTheirRowToTheMicrosecond)
     q->post();
     EXPECT_EQ(serverRows(QStringLiteral("select ts from moment where name = 'ax'")),
               QStringList{QStringLiteral("2024-03-01 01:02:03.654321")});
+
+    // So does a typed clock time.
+    exec(QStringLiteral("create table clock (id %1 primary key, tm %2)")
+             .arg(engine->columnType(ColumnKind::Integer), engine->columnType(ColumnKind::Time)));
+    exec(QStringLiteral("insert into clock (id, tm) values (1, '08:15:30')"));
+    auto c = openAll(QStringLiteral("select id, tm from clock"));
+    ASSERT_TRUE(c->canModify());
+    c->formats().editTime.format = QStringLiteral("hh:nn:ss");
+    c->edit();
+    c->field(1).setAsString(QStringLiteral("21:30:15.000123"));
+    c->post();
+    EXPECT_EQ(serverRows(QStringLiteral("select tm from clock")), QStringList{QStringLiteral("21:30:15.000123")});
 }
 
 TEST_P(Editing, FloatingPointValuesFindOnlyTheirOwnRow)

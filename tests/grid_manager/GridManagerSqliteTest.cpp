@@ -4,17 +4,21 @@
 #include "core/format/ConvertError.h"
 #include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
+#include "grid/InplaceEdit.h"
 #include "db/access/ZReadOnlyQuery.h"
 #include "sql/vars/VarMgr.h"
 #include "tests/db_access/EditingHelpers.h"
+#include "tests/grid/GridDriver.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,54 @@ protected:
         return OLTest::readRows(*conn, sql, [](const TZField &f) {
             return f.isNull() ? QStringLiteral("NULL") : f.asString();
         });
+    }
+
+    // A table colour of codes (R, B) and labels as the lookup list of `column`,
+    // sorted by key; the settings, for the test to finish.
+    TColSettingsObj *colourLookup(const QString &column)
+    {
+        exec(QStringLiteral("create table colour (code text, label text)"));
+        exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
+        vars.AddColumnSetting(column, csHeading, QStringLiteral("Colour"));
+        TColSettingsObj *s = vars.GetColumnSettings(column);
+        s->FLookupTable = QStringLiteral("colour");
+        s->FLookupKeyColumn = QStringLiteral("code");
+        s->FLookupValueColumn = QStringLiteral("label");
+        s->FLookupSort = lsKey;
+        return s;
+    }
+
+    // A text typed into one column of record 1 and what the table then holds
+    // there; nullptr: refused, the row unchanged.
+    struct TypedCase
+    {
+        int col;
+        const char *typed;
+        const char *stored;
+    };
+
+    // Each case on a fresh copy of `row` in table t, bound for editing as
+    // "select * from t"; `columns` names t's columns by data column (from 1).
+    // A refusal's message begins with `refusal` (%1: the column's name).
+    void expectTyped(const QString &row, const std::vector<const char *> &columns,
+                     const std::vector<TypedCase> &cases, const QString &refusal)
+    {
+        OLTest::ScriptedDialogs dialogs;
+        for (const TypedCase &c : cases) {
+            exec(QStringLiteral("delete from t"));
+            exec(QStringLiteral("insert into t values ") + row);
+            bind(QStringLiteral("select * from t"), true);
+            const QString column = QLatin1String(columns[size_t(c.col - 1)]);
+            const QString sql = QStringLiteral("select cast(%1 as text) from t").arg(column);
+            const QString before = serverRows(sql).join(u'|');
+            if (!c.stored)
+                dialogs.AnswerMessage(mrOk, refusal.arg(column));
+            EXPECT_EQ(finish(etUpdate, 1, buffers({{c.col, QString::fromUtf8(c.typed)}})), c.stored != nullptr)
+                << c.typed;
+            EXPECT_EQ(serverRows(sql).join(u'|').toStdString(),
+                      c.stored ? std::string(c.stored) : before.toStdString())
+                << c.typed;
+        }
     }
 
     QString dir;
@@ -478,17 +530,9 @@ namespace {
 
 TEST_F(GridMgrSqlite, EllipsisPicksALookupKeyAndLoadsAFileIntoABlob)
 {
-    exec(QStringLiteral("create table colour (code text, label text)"));
-    exec(QStringLiteral("insert into colour values ('R', 'red'), ('B', 'blue')"));
     exec(QStringLiteral("create table t (id integer primary key, c text, data blob)"));
     exec(QStringLiteral("insert into t values (1, 'r', null)"));
-    vars.AddColumnSetting(QStringLiteral("c"), csHeading, QStringLiteral("Colour"));
-    TColSettingsObj *s = vars.GetColumnSettings(QStringLiteral("c"));
-    s->FLookupTable = QStringLiteral("colour");
-    s->FLookupKeyColumn = QStringLiteral("code");
-    s->FLookupValueColumn = QStringLiteral("label");
-    s->FLookupSort = lsKey;
-    s->FLookupUsingDialog = true;
+    colourLookup(QStringLiteral("c"))->FLookupUsingDialog = true;
     vars.AddColumnSetting(QStringLiteral("data"), csBlobEdit, QStringLiteral("ON"));
     bind(QStringLiteral("select * from t"), true);
     ASSERT_EQ(grid.GridMode(), gmEditInsert);
@@ -516,6 +560,258 @@ TEST_F(GridMgrSqlite, EllipsisPicksALookupKeyAndLoadsAFileIntoABlob)
     EXPECT_EQ(dialogs.Asked().at(1).File().DefaultExtension, QStringLiteral("jpg"));
     EXPECT_TRUE(grid.EndEdit(false, ecUser));
     EXPECT_EQ(serverRows(QStringLiteral("select c, hex(data) from t")), QStringList{QStringLiteral("B|CAFE")});
+}
+
+} // namespace
+
+namespace {
+
+// Dates and times typed as the grid shows them: in a column's own format (day
+// first, month names, AM/PM, a fraction) or in the session's formats, with
+// two-digit years and microseconds; the forms every grid reads (eight digits,
+// ISO) too. A text that names no date is refused and the row kept.
+TEST_F(GridMgrSqlite, TypedDatesAndTimesAreReadAsTheGridShowsThem)
+{
+    exec(QStringLiteral("create table t (id integer primary key, d date, ts timestamp, tm time, d2 date, "
+                        "ts2 timestamp, tm2 time)"));
+    const QString row = QStringLiteral("(1, '2024-01-31', '2024-01-31 08:15:30', '08:15:30', '2024-01-31', "
+                                       "'2024-01-31 08:15:30', '08:15:30')");
+    vars.AddColumnSetting(QStringLiteral("d"), csFormat, QStringLiteral("dd/mm/yyyy"));
+    vars.AddColumnSetting(QStringLiteral("tm"), csFormat, QStringLiteral("hh:nn am/pm"));
+    vars.AddColumnSetting(QStringLiteral("d2"), csFormat, QStringLiteral("d mmm yy"));
+    vars.AddColumnSetting(QStringLiteral("ts2"), csFormat, QStringLiteral("dd.mm.yyyy hh:nn:ss.zzz"));
+    vars.AddColumnSetting(QStringLiteral("tm2"), csFormat, QStringLiteral("hh:nn:ss.zzz am/pm"));
+    auto rebind = [&] {
+        exec(QStringLiteral("delete from t"));
+        exec(QStringLiteral("insert into t values ") + row);
+        bind(QStringLiteral("select * from t"), true);
+    };
+    rebind();
+    ASSERT_EQ(text(2, 1), QStringLiteral("31/01/2024"));
+    ASSERT_EQ(text(3, 1), QStringLiteral("01/31/2024 08:15:30"));
+    ASSERT_EQ(text(4, 1), QStringLiteral("08:15 am"));
+    ASSERT_EQ(text(5, 1), QStringLiteral("31 Jan 24"));
+
+    const std::vector<const char *> columns = {"id", "d", "ts", "tm", "d2", "ts2", "tm2"};
+    const QString refusal = QStringLiteral("Couldn't update record:\r\nField %1: Invalid date entered.");
+    expectTyped(row, columns, {
+        {2, "05/01/2024", "2024-01-05"},
+        {2, "5/1/24", "2024-01-05"},
+        {2, "20240105", "2024-01-05"},
+        {2, "2024-01-05", "2024-01-05"},
+        {2, "31/02/2024", nullptr},
+        {3, "01/05/2024 10:11:12", "2024-01-05 10:11:12"},
+        {3, "01/05/2024 10:11:12.654321", "2024-01-05 10:11:12.654321"},
+        {3, "2024-01-05 10:11:12.000123", "2024-01-05 10:11:12.000123"},
+        {3, "2024-01-05T10:11:12.000123", "2024-01-05 10:11:12.000123"},
+        {3, "20240105 10:11:12.5", "2024-01-05 10:11:12.500"},
+        {3, "01/05/2024", "2024-01-05 00:00:00"},
+        {3, "13/05/2024", nullptr},
+        {4, "09:30 pm", "21:30:00"},
+        {4, "12:05 am", "00:05:00"},
+        {4, "21:30:15", "21:30:15"},
+        {5, "5 Feb 24", "2024-02-05"},
+        {5, "02/05/2024", "2024-02-05"},   // no day in words: the session's format
+        {6, "02.03.2024 04:05:06.789", "2024-03-02 04:05:06.789"},
+        {6, "02.03.2024 04:05:06.000789", "2024-03-02 04:05:06.000789"},
+        {7, "09:30:15.000123 pm", "21:30:15.000123"},
+    }, refusal);
+
+    // The refusal names the format the column shows.
+    rebind();
+    OLTest::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't insert record:\r\nField d: Invalid date entered. Format "
+                                               "should be dd/mm/yyyy"));
+    EXPECT_FALSE(finish(etInsert, 2, buffers({{1, QStringLiteral("2")}, {2, QStringLiteral("31/13/2024")}})));
+
+    // A session whose dates read day first with a two-digit year, as the
+    // options set it for the whole program.
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings().ShortDateFormat = QStringLiteral("dd-mm-yy");
+    FormatSettings().DateSeparator = u'-';
+    for (TZFormatSettings *date : {&conn->formats().displayDate, &conn->formats().editDate})
+        date->format = QStringLiteral("dd-mm-yy");
+    expectTyped(row, columns, {{5, "05-01-24", "2024-01-05"}}, refusal);
+    FormatSettings() = saved;
+}
+
+} // namespace
+
+namespace {
+
+// Moving through cells with the editor open changes nothing: a NULL text is
+// not stored as an empty one, a BLOB not emptied, and a value whose shown text
+// is shorter than itself (a double past its shown digits, a time stamp's
+// microseconds, a date shown as month and year) is not stored as that text.
+TEST_F(GridMgrSqlite, CellsPassedWithTheEditorOpenKeepTheirValues)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, f double, ts timestamp, m date, "
+                        "data blob, note text)"));
+    exec(QStringLiteral("insert into t values (1, null, 0.1 + 0.2, '2024-01-31 08:15:30.123456', '2024-01-31', "
+                        "x'CAFE', 'a')"));
+    vars.AddColumnSetting(QStringLiteral("m"), csFormat, QStringLiteral("mmm yyyy"));
+    vars.AddColumnSetting(QStringLiteral("data"), csBlobEdit, QStringLiteral("ON"));
+    const QString sql =
+        QStringLiteral("select quote(name), quote(f), quote(ts), quote(m), quote(data), quote(note) from t");
+    const QStringList before = serverRows(sql);
+    bind(QStringLiteral("select * from t"), true);
+    GridDriver::ShowFocused(grid);
+    grid.GoToCell(2, 1, true);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    for (int col = 2; col < 7; ++col) {
+        QApplication::processEvents();
+        ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible()) << col;
+        QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QTest::keyClick(&grid, Qt::Key_F2);
+    }
+    ASSERT_EQ(grid.Col(), 7);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("b"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    QStringList expected = before;
+    expected.last().replace(QStringLiteral("'a'"), QStringLiteral("'ab'"));
+    EXPECT_EQ(serverRows(sql).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    // On the insert row a cell passed over is no value typed: the record
+    // gets the column's default, and one with nothing typed is refused.
+    exec(QStringLiteral("create table u (id integer primary key, name text default 'none', note text)"));
+    bind(QStringLiteral("select * from u"), true);
+    grid.GoToCell(2, grid.RowCount() - 1, true);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.Col(), 3);
+    ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("n"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser)) << statuses.join(u'\n').toStdString();
+    EXPECT_EQ(serverRows(QStringLiteral("select quote(name), quote(note) from u")).join(u'\n').toStdString(),
+              "'none'|'n'");
+}
+
+} // namespace
+
+namespace {
+
+// A row pasted over a row copies what the grid shows: a cell whose text is the
+// one the target shows already keeps its value (a NULL text is not made empty,
+// a double or time stamp is not cut to its shown digits); the cells that
+// differ take the pasted texts, and no other row or column changes.
+TEST_F(GridMgrSqlite, PastedCellsThatShowTheSameTextKeepTheirValues)
+{
+    exec(QStringLiteral("create table t (id integer primary key, name text, f double, ts timestamp, note text, "
+                        "n integer)"));
+    exec(QStringLiteral("insert into t values (1, null, 0.1 + 0.2, '2024-01-31 08:15:30.123456', 'a', 1), "
+                        "(2, null, 0.1 + 0.2, '2024-01-31 08:15:30.123456', 'b', 2), (3, 'c', 3, null, 'c', 3)"));
+    const QString sql = QStringLiteral("select id, quote(name), quote(f), quote(ts), quote(note), quote(n) from t "
+                                       "order by id");
+    QStringList expected = serverRows(sql);
+    bind(QStringLiteral("select * from t order by id"), true);
+    grid.GoToCell(2, 2, true);
+    grid.GoToCell(5, 2, false);
+    QGuiApplication::clipboard()->setText(grid.CopyToString(coData));
+    grid.GoToCell(2, 1, true);
+    grid.PasteFromClipboard();
+    ASSERT_TRUE(grid.RowEditing());
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    expected[0].replace(QStringLiteral("'a'"), QStringLiteral("'b'"));
+    EXPECT_EQ(serverRows(sql).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    // Over a row that shows other texts, every pasted cell is written.
+    grid.GoToCell(2, 3, true);
+    grid.PasteFromClipboard();
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    EXPECT_EQ(serverRows(sql).last().toStdString(), "3|''|0.3|'2024-01-31 08:15:30'|'b'|3");
+}
+
+} // namespace
+
+namespace {
+
+// Numbers typed as a column format that groups digits shows them: the
+// thousands separators are read where they group; anywhere else the text is
+// refused, not read as another number.
+TEST_F(GridMgrSqlite, TypedNumbersReadTheGroupingTheirColumnShows)
+{
+    exec(QStringLiteral("create table t (id integer primary key, i integer, f double, g double)"));
+    const QString row = QStringLiteral("(1, 1234, 1234.5, 1234.5)");
+    vars.AddColumnSetting(QStringLiteral("i"), csFormat, QStringLiteral("#,##0"));
+    vars.AddColumnSetting(QStringLiteral("f"), csFormat, QStringLiteral("#,##0.00"));
+    exec(QStringLiteral("insert into t values ") + row);
+    bind(QStringLiteral("select * from t"), true);
+    ASSERT_EQ(text(2, 1), QStringLiteral("1,234"));
+    ASSERT_EQ(text(3, 1), QStringLiteral("1,234.50"));
+
+    expectTyped(row, {"id", "i", "f", "g"}, {
+        {2, "1,235", "1235"},
+        {2, "-1,234,567", "-1234567"},
+        {2, "1234567", "1234567"},
+        {2, "12,34", nullptr},
+        {2, "1,2345", nullptr},
+        {3, "1,234.75", "1234.75"},
+        {3, "-0.25", "-0.25"},
+        {3, "1,234,567.125", "1234567.125"},
+        {3, "1,23.5", nullptr},
+        {4, "1,234.75", nullptr},   // no grouping shown: no grouping read
+    }, QStringLiteral("Couldn't update record:\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A key picked from a column's pick list belongs to the record it was picked
+// for and to the value picked: a value typed into that column of the next
+// record, or typed over the pick, is stored as typed.
+TEST_F(GridMgrSqlite, APickedKeyIsStoredOnlyForItsRecordAndValue)
+{
+    exec(QStringLiteral("create table t (id integer primary key, c text)"));
+    exec(QStringLiteral("insert into t values (1, 'R'), (2, 'R')"));
+    colourLookup(QStringLiteral("c"));
+    bind(QStringLiteral("select * from t order by id"), true);
+    ASSERT_EQ(grid.GetColInfo(2, citData)->ButtonStyle, cbsList);
+    // The list editor opened on a record's colour cell.
+    auto editCell = [this](int record) -> TInplaceEditList * {
+        GridDriver::ShowFocused(grid);
+        grid.GoToCell(2, record, true);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QApplication::processEvents();
+        auto *editor = qobject_cast<TInplaceEditList *>(grid.InplaceEditor());
+        return editor && editor->isVisible() ? editor : nullptr;
+    };
+    auto pick = [](TInplaceEditList &editor, int item) {
+        QTest::keyClick(&editor, Qt::Key_Down, Qt::AltModifier);
+        editor.PickList()->setCurrentRow(item);
+        QTest::keyClick(&editor, Qt::Key_Return);
+    };
+
+    // Record 1: "blue [B]" picked; record 2: a key typed.
+    TInplaceEditList *editor = editCell(1);
+    ASSERT_TRUE(editor);
+    pick(*editor, 0);
+    ASSERT_EQ(grid.GetColInfo(2, citData)->NewEditKey, QStringLiteral("B"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    editor = editCell(2);
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    EXPECT_EQ(serverRows(QStringLiteral("select c from t order by id")).join(u' ').toStdString(), "B X");
+
+    // Record 1 again: a pick typed over is the typed text.
+    editor = editCell(1);
+    ASSERT_TRUE(editor);
+    pick(*editor, 1);
+    ASSERT_EQ(grid.GetColInfo(2, citData)->NewEditKey, QStringLiteral("R"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Z"));
+    ASSERT_TRUE(grid.EndEdit(false, ecUser));
+    EXPECT_EQ(serverRows(QStringLiteral("select c from t order by id")).join(u' ').toStdString(), "Z X");
 }
 
 } // namespace

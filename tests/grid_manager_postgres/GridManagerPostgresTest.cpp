@@ -3,6 +3,7 @@
 
 #include "sql/vars/VarMgr.h"
 #include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -99,6 +100,62 @@ TEST_F(GridMgrPostgres, InsertUpdateDeleteRoundTrips)
     EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Record deleted."));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(), 1);
     EXPECT_EQ(q->state(), TZDataSetState::Browse);
+}
+
+} // namespace
+
+namespace {
+
+// What a user types into a cell is what the server keeps: decimals past a
+// double's digits, microseconds of time stamps and clock times, Booleans,
+// characters outside the Basic Multilingual Plane; what the server cannot
+// keep is refused with its message and the row keeps its value.
+TEST_F(GridMgrPostgres, TypedValuesAreStoredWhole)
+{
+    const QString values = table + QStringLiteral("_v");
+    exec(QStringLiteral("create table %1 (id integer primary key, n numeric(30,10), ts timestamp, tz timestamptz, "
+                        "tm time, b boolean, s varchar(5), f float8)").arg(values));
+    const QString row = QStringLiteral("(1, 1.5, '2024-01-31 08:15:30', '2024-01-31 08:15:30+00', '08:15:30', true, "
+                                       "'x', 0.5)");
+    exec(QStringLiteral("set timezone = 'UTC'"));
+    struct Case
+    {
+        int col;
+        const char *typed;
+        const char *stored;   // nullptr: refused, the row unchanged
+    };
+    const Case cases[] = {
+        {2, "12345678901234567890.1234567891", "12345678901234567890.1234567891"},
+        {2, "-0.0000000001", "-0.0000000001"},
+        {2, "1e3", nullptr},
+        {3, "01/05/2024 10:11:12.654321", "2024-01-05 10:11:12.654321"},
+        {4, "01/05/2024 10:11:12.000001", "2024-01-05 10:11:12.000001+00"},
+        {5, "21:30:15.123456", "21:30:15.123456"},
+        {6, "false", "false"},
+        {6, "0", "false"},
+        {7, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+         "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+        {7, "abcdef", nullptr},
+        {8, "0.30000000000000004", "0.30000000000000004"},
+    };
+    const char *columns[] = {"", "id", "n", "ts", "tz", "tm", "b", "s", "f"};
+    OLTest::ScriptedDialogs dialogs;
+    for (const Case &c : cases) {
+        exec(QStringLiteral("delete from %1").arg(values));
+        exec(QStringLiteral("insert into %1 values %2").arg(values, row));
+        bind(QStringLiteral("select * from %1").arg(values), true);
+        const QString sql = QStringLiteral("select %1::text from %2").arg(QLatin1String(columns[c.col]), values);
+        const QString before = scalar(sql).toString();
+        if (!c.stored)
+            dialogs.AnswerMessage(mrOk, QStringLiteral("Couldn't update record:\r\n"));
+        EXPECT_EQ(finish(etUpdate, 1, buffers({{c.col, QString::fromUtf8(c.typed)}})), c.stored != nullptr)
+            << c.typed;
+        EXPECT_EQ(scalar(sql).toString().toStdString(), c.stored ? std::string(c.stored) : before.toStdString())
+            << c.typed;
+    }
+    mgr.SetEmptyMode();
+    query.reset();
+    exec(QStringLiteral("drop table %1").arg(values));
 }
 
 } // namespace

@@ -276,6 +276,10 @@ TEST_F(TabCellDetail, TextEditorKeepsOrChangesTheLineEnds)
          QStringLiteral("one\r\ntwo")},
         {"one line: the stored choice", QStringLiteral("one"), QStringLiteral("CR"), QString(),
          QStringLiteral("one")},
+        // Accepted as shown: the cell keeps what it held.
+        {"NULL kept", QString(), QStringLiteral("CR"), QString(), QStringLiteral("NULL")},
+        {"mixed line ends kept", QStringLiteral("a\r\nb\nc"), QStringLiteral("CRLF"), QString(),
+         QStringLiteral("a\r\nb\nc")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,8 @@
 #include "sql/LangCopyOptionTypes.h"
 
+#include "core/text/QuotedRuns.h"
+#include "sql/GenSQLUtils.h"
+
 namespace {
 
 bool isBlank(QChar c)
@@ -144,4 +147,53 @@ QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options)
             s.truncate(last);
     }
     return trimRight(s);
+}
+
+QString LangCopyCloseLineComments(const QString &text)
+{
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const QChar *p = begin;
+    QString out;
+    qsizetype copied = 0;
+    try {
+        while (p < end) {
+            const QChar c = *p;
+            const QChar *next = p;
+            if (c == u'\'' || c == u'N' || c == u'n' || c == u'Q' || c == u'q')
+                next = SkipSQLStringLiteral(p, end);
+            else if (c == u'"' || c == u'`')
+                next = SkipQuotedRun(p, end, c);
+            else if (c == u'$')
+                next = SkipDollarQuotedLiteral(p, end, begin);
+            else if (c == u'/' && p + 1 < end && p[1] == u'*')
+                next = PassBlockComment(p, end);
+            if (next != p) {
+                p = next;
+                continue;
+            }
+            if (!StartsSqlLineComment(p, end, {}, false)) {
+                ++p;
+                continue;
+            }
+            const QChar *stop = p;
+            while (stop < end && *stop != u'\n' && *stop != u'\r')
+                ++stop;
+            if (stop < end) {
+                QString body(p + 2, stop - (p + 2));
+                body.replace(QStringLiteral("*/"), QStringLiteral("* /"));
+                body.replace(QStringLiteral("/*"), QStringLiteral("/ *"));
+                out += QStringView(begin + copied, p - (begin + copied));
+                out += QStringLiteral("/*") + body + QStringLiteral("*/");
+                copied = stop - begin;
+            }
+            p = stop;
+        }
+    } catch (...) {
+        // An unterminated literal or comment: the rest stays as written.
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(begin + copied, end - (begin + copied));
+    return out;
 }

@@ -21,6 +21,14 @@ const QStringList &EscapingNames();
 bool EscapingFromName(const QString &name, TEscaping &escaping);
 QString EscapingName(TEscaping escaping);
 
+// The text with every "--" comment that another line follows made a block
+// comment ("/*" + its text + "*/", a "*/" or "/*" inside it parted by a
+// blank): the copied lines become one string joined by blanks, in which a
+// line comment would take in the lines after it (a DELETE losing its WHERE).
+// Literals, quoted names and block comments are read as the SQL scanner
+// reads them; text after one that never closes is left as it is.
+QString LangCopyCloseLineComments(const QString &text);
+
 // One language style.
 struct TLangOptions
 {

@@ -127,7 +127,8 @@ const TLangOptions &TLangCopyManager::CurrentLangOpt()
 
 QString TLangCopyManager::CopyText(const QString &text)
 {
-    return joinLines(LangCopyWrapLines(LangCopyTextLines(text), CurrentLangOpt()), QStringLiteral("\n"));
+    return joinLines(LangCopyWrapLines(LangCopyTextLines(LangCopyCloseLineComments(text)), CurrentLangOpt()),
+                     QStringLiteral("\n"));
 }
 
 QString TLangCopyManager::PasteText(const QString &text)

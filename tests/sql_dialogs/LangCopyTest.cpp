@@ -147,6 +147,37 @@ TEST_F(LangCopyTest, DollarSignsStayTextInStringsThatExpandVariables)
     }
 }
 
+// The copied lines become one string joined by blanks: a "--" comment with
+// lines after it goes as a block comment, or it would take them in (a
+// DELETE losing its WHERE). Pasted back, the statement means the same.
+TEST_F(LangCopyTest, LineCommentsThatLinesFollowCannotSwallowThem)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *pasted;   // the lines pasted back
+    };
+    const Case cases[] = {
+        {"delete from t -- old rows\nwhere id = 1", "delete from t /* old rows*/\nwhere id = 1\n"},
+        {"-- first\nselect 1 --\nfrom t -- last", "/* first*/\nselect 1 /**/\nfrom t -- last\n"},
+        {"select 1 -- a */ b /* c\nfrom t", "select 1 /* a * / b / * c*/\nfrom t\n"},
+        // Not comments: inside literals, quoted names and block comments.
+        {"select '--x', \"a--b\", $$--$$ /* -- */\nfrom t", "select '--x', \"a--b\", $$--$$ /* -- */\nfrom t\n"},
+        {"select 'it''s -- x\n-- still text'\nfrom t", "select 'it''s -- x\n-- still text'\nfrom t\n"},
+        {"select 'open -- x\nfrom t", "select 'open -- x\nfrom t\n"},
+    };
+    initialized();
+    manager.SetCurrentLangName(QStringLiteral("Javascript/C"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        editor.SetText(QString::fromUtf8(c.sql));
+        manager.LanguageCopy(editor);
+        editor.Clear();
+        manager.LanguagePaste(editor);
+        EXPECT_EQ(editor.Text().toStdString(), c.pasted);
+    }
+}
+
 TEST_F(LangCopyTest, CopyTakesTheSelectionAndPasteReplacesIt)
 {
     initialized();

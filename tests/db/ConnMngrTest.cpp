@@ -555,12 +555,39 @@ TEST(ConnMngrMask, MaskConnectionSecrets)
         {"/data/file.db", "/data/file.db"},
         {"DSN=x;PWD=abc", "DSN=x;PWD=***"},
         {"Provider=SQLOLEDB;Password=abc;User ID=u", "Provider=SQLOLEDB;Password=***;User ID=u"},
-        {"password = abc", "password =***"},
+        {"password = abc", "password = ***"},
         {"DSN=x; pwd={a;b};UID=u", "DSN=x; pwd=***;UID=u"},
         {"DSN=pwdserver;Uid=u", "DSN=pwdserver;Uid=u"},
+        // A braced value holds doubled "}" and ";", and may follow blanks.
+        {"DSN=x;PWD={ab}}cd;ef}};g};UID=u", "DSN=x;PWD=***;UID=u"},
+        {"DSN=x;PWD= {ab;cd};UID=u", "DSN=x;PWD= ***;UID=u"},
+        {"DSN=x;PWD={ab;cd", "DSN=x;PWD=***"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MaskConnectionSecrets(QString::fromUtf8(c.first)), QString::fromUtf8(c.second)) << c.first;
+}
+
+TEST(ConnMngrMask, SessionCaptionNamesTheProfileAndShowsNoPassword)
+{
+    struct Case
+    {
+        const char *key, *user, *database, *caption;
+    };
+    const Case cases[] = {
+        {"Sales", "ann", "//h/sales", "PostgreSQL Sales"},
+        {"postgresql prod", "ann", "//h/sales", "postgresql prod"},
+        {"", "ann", "//host/salesdb", "ann@//host/sal"},
+        // A keyless login's connection string that begins with its password.
+        {"", "ann", "PWD=Hunter2;DSN=x", "ann@PWD=***;DS"},
+        {"", "ann", "Pwd={Hu;nter2};DSN=x", "ann@Pwd=***;DS"},
+    };
+    for (const Case &c : cases) {
+        TLoginItem item;
+        item.SetKeyName(QString::fromUtf8(c.key));
+        item.Username = QString::fromUtf8(c.user);
+        item.Database = QString::fromUtf8(c.database);
+        EXPECT_EQ(SessionCaption(item, QStringLiteral("PostgreSQL")), QString::fromUtf8(c.caption)) << c.database;
+    }
 }
 
 TEST_F(ConnMngrSessionTest, SqlLogReplacesTheDaysFile)

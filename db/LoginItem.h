@@ -51,6 +51,13 @@ public:
     // Enciphers under the pass phrase; an empty text empties the stored form.
     // Raises ECipherError for a character that the stored form cannot hold.
     void SetPassword(const QString &APassword);
+    // Whether SetPassword can store APassword: the stored form holds only
+    // the characters of Windows-1252.
+    static bool CanStorePassword(const QString &APassword);
+    // The password of a logon: as SetPassword, but a password the stored form
+    // cannot hold is kept as it is, in memory, for this item's logons; the
+    // item then stores no password (AsString writes none).
+    void SetLoginPassword(const QString &APassword);
     // The stored (enciphered) form, as written to the store.
     const QString &EncryptedPassword() const { return FEncryptedPW; }
 
@@ -105,5 +112,6 @@ private:
 
     QString FKeyName;
     QString FEncryptedPW;
+    QString FLoginPW;   // SetLoginPassword's text that the stored form cannot hold
     QString FBGColor;
 };

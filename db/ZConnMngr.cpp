@@ -500,7 +500,7 @@ void TZConnManager::Login(const QString &LoginKey, const QString &LoginPw)
             throw EConnManagerError(QStringLiteral("Login item not found in login list."));
         FLoginItem.SetAsString(found->AsString());
         if (!LoginPw.isEmpty())
-            FLoginItem.SetPassword(LoginPw);
+            FLoginItem.SetLoginPassword(LoginPw);
         SetConnectionProperties(ZConn());
         if (AttemptLogin(&ZConn(), FLoginItem, false)) {
             AfterLogin();

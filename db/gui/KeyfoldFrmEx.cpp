@@ -578,7 +578,7 @@ void TKeyfoldFormEx::ReadLoginFields(TLoginItem &AItem) const
     AItem.Protocol = ProtocolComboBox->currentText();
     AItem.Username = UserName->text();
     if (FList.AllowPasswordSaving())
-        AItem.SetPassword(Password->text());
+        AItem.SetLoginPassword(Password->text());
     AItem.Database = Database->text();
     AItem.ReadOnly = ReadOnlyCheckbox->isChecked();
     AItem.AutoCommit = AutoCommitCheckBox->isChecked();
@@ -1162,7 +1162,9 @@ void TKeyfoldFormEx::NotifyGoodLogin()
             TLoginItem *listed = FList.GetLoginItem(CurrentLoginItem->KeyName());
             if (CurrentLoginItem->KeyName().isEmpty())
                 listed = nullptr;
-            if (listed && Password->text() != safePassword(*listed)) {
+            // A password the stored form cannot hold leaves the stored one.
+            if (listed && Password->text() != safePassword(*listed)
+                && TLoginItem::CanStorePassword(Password->text())) {
                 listed->SetPassword(Password->text());
                 FList.SaveModifiedItem(listed->KeyName(), listed);
                 if (CurrentLoginItem != listed)

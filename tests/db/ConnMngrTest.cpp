@@ -465,12 +465,25 @@ TEST_F(ConnMngrSessionTest, UnknownKeyRaises)
 
 TEST_F(ConnMngrSessionTest, GivenPasswordOverridesTheStoredOne)
 {
-    server->password = QStringLiteral("secret");
     editProfile(key, [](TLoginItem &item) { item.SetPassword(QStringLiteral("stale")); });
-    manager->Login(key, QStringLiteral("secret"));
-    EXPECT_TRUE(manager->Connected());
-    // The list's profile is not the session's.
-    EXPECT_EQ(manager->LoginListManager().GetLoginItem(key)->Password(), QStringLiteral("stale"));
+    // Also passwords the stored form cannot hold (outside Windows-1252): they
+    // log on all the same.
+    for (const QString &password : {QStringLiteral("secret"), QStringLiteral("caf\u00E9 \u20AC;{x}"),
+                                    QStringLiteral("\u043F\u0430\u0440\u043E\u043B\u044C"),
+                                    QStringLiteral("\u0142\u00F3d\u017A \u5BC6\u7801")}) {
+        SCOPED_TRACE(password.toStdString());
+        server->password = password;
+        try {
+            manager->Login(key, password);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_TRUE(manager->Connected());
+        EXPECT_EQ(manager->LoginItem().Password(), password);
+        // The list's profile is not the session's.
+        EXPECT_EQ(manager->LoginListManager().GetLoginItem(key)->Password(), QStringLiteral("stale"));
+        EXPECT_TRUE(manager->Logout(false));
+    }
 }
 
 TEST_F(ConnMngrSessionTest, FailedKeyedLoginFallsThroughToTheDialog)

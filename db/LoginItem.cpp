@@ -9,6 +9,7 @@
 #include "core/text/SplitUtils.h"
 #include "core/text/TextUtils.h"
 #include "db/NVPList.h"
+#include "db/access/ZConnection.h"
 #include "platform/AnsiCodePage.h"
 
 namespace {
@@ -101,6 +102,11 @@ QString ViewItemCaption(TViewItem AViewItem)
     case viComment: return QStringLiteral("Comment");
     }
     return {};
+}
+
+QString ViewItemText(TViewItem AViewItem, const QString &AValue)
+{
+    return AViewItem == viDatabase ? MaskConnectionSecrets(AValue) : AValue;
 }
 
 QString TLoginItem::PassPhrase()

@@ -30,6 +30,10 @@ constexpr int kViewItemCount = 7;
 // "Name", "Pin", "Type", "Username", "Database", "Category", "Comment".
 QString ViewItemCaption(TViewItem AViewItem);
 
+// A view item's value as the login list shows it: a database field's
+// password entries ("PWD=...", "Password=...") with their values masked.
+QString ViewItemText(TViewItem AViewItem, const QString &AValue);
+
 // The stored layouts a profile text can be in.
 enum class TLoginTextLayout { None, Positional, QLN, Version, Current };
 

@@ -50,13 +50,26 @@ TEST(SilentServer, TheConnectEndsWithAnErrorAfterTheConnectionsTimeout)
 {
     SilentListener listener;
     ASSERT_GT(listener.port(), 0);
-    for (const char *protocol : {"postgresql", "mysql", "firebird"}) {
-        SCOPED_TRACE(protocol);
+    const QString port = QString::number(listener.port());
+    struct Case
+    {
+        const char *protocol;
+        QString host, database;
+    };
+    const Case cases[] = {
+        {"postgresql", QStringLiteral("127.0.0.1"), QStringLiteral("silent")},
+        {"mysql", QStringLiteral("127.0.0.1"), QStringLiteral("silent")},
+        {"firebird", QStringLiteral("127.0.0.1"), QStringLiteral("silent")},
+        // The Firebird client's own "host/port:path" form in the database field.
+        {"firebird", QString(), QStringLiteral("127.0.0.1/%1:silent").arg(port)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.protocol + (" " + c.database.toStdString()));
         TZConnection conn;
-        conn.setProtocol(QString::fromLatin1(protocol));
-        conn.setHostName(QStringLiteral("127.0.0.1"));
-        conn.setPort(listener.port());
-        conn.setDatabase(QStringLiteral("silent"));
+        conn.setProtocol(QString::fromLatin1(c.protocol));
+        conn.setHostName(c.host);
+        conn.setPort(c.host.isEmpty() ? 0 : listener.port());
+        conn.setDatabase(c.database);
         conn.setUser(QStringLiteral("nobody"));
         conn.setPassword(QStringLiteral("none"));
         conn.properties().setValue(QStringLiteral("connect_timeout"), QStringLiteral("1"));

@@ -100,9 +100,9 @@ TZFirebirdConnection::TZFirebirdConnection(std::shared_ptr<const TZFirebirdApi> 
         dpb.add(isc_dpb_sql_role_name, valueOf(role, QStringLiteral("role"), target));
     dpb.add(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     // A server that does not answer ends the attempt as on the other
-    // engines, not after the client library's minutes.
-    if (!FDb->embedded)
-        dpb.addInt(isc_dpb_connect_timeout, connectInfo.properties.seconds(QStringLiteral("connect_timeout"), 10));
+    // engines, not after the client library's minutes; also for a database
+    // field in the client's own "host:path" form.
+    dpb.addInt(isc_dpb_connect_timeout, connectInfo.properties.seconds(QStringLiteral("connect_timeout"), 10));
     dpb.addInt(isc_dpb_sql_dialect, SQL_DIALECT_V6);
 
     ISC_STATUS_ARRAY status;

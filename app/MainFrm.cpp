@@ -559,14 +559,7 @@ void TMainForm::UpdateMainCaption()
 {
     QString connection = QStringLiteral("Disconnected");
     if (TZConnManager *conn = GetConnManager(); conn && conn->Connected()) {
-        const TLoginItem &item = conn->LoginItem();
-        if (!item.KeyName().isEmpty()) {
-            const QString protocol = conn->GetOurProtocol();
-            connection = item.KeyName().toUpper().contains(protocol.toUpper()) ? item.KeyName()
-                                                                                : protocol + u' ' + item.KeyName();
-        } else {
-            connection = item.Username + u'@' + item.Database.left(10);
-        }
+        connection = SessionCaption(conn->LoginItem(), conn->GetOurProtocol());
     }
     const TOlvarinAppManager *app = GetAppManager();
     const QString display = app ? app->AppDisplayName() : QStringLiteral("Skarvel2");

@@ -9,6 +9,8 @@
 #include "core/text/SplitUtils.h"
 #include "core/text/TextUtils.h"
 #include "db/NVPList.h"
+#include "db/access/ZConnection.h"
+#include "platform/AnsiCodePage.h"
 
 namespace {
 
@@ -102,6 +104,11 @@ QString ViewItemCaption(TViewItem AViewItem)
     return {};
 }
 
+QString ViewItemText(TViewItem AViewItem, const QString &AValue)
+{
+    return AViewItem == viDatabase ? MaskConnectionSecrets(AValue) : AValue;
+}
+
 QString TLoginItem::PassPhrase()
 {
     return passPhraseSetting();
@@ -116,6 +123,7 @@ void TLoginItem::Clear()
 {
     FKeyName.clear();
     FEncryptedPW.clear();
+    FLoginPW.clear();
     FBGColor = kDefaultColor;
     Protocol.clear();
     Username.clear();
@@ -133,12 +141,31 @@ void TLoginItem::Clear()
 
 QString TLoginItem::Password() const
 {
+    if (!FLoginPW.isEmpty())
+        return FLoginPW;
     return DecryptString(FEncryptedPW, passPhraseSetting());
 }
 
 void TLoginItem::SetPassword(const QString &APassword)
 {
     FEncryptedPW = APassword.isEmpty() ? QString() : EncryptString(APassword, passPhraseSetting());
+    FLoginPW.clear();
+}
+
+bool TLoginItem::CanStorePassword(const QString &APassword)
+{
+    QByteArray ansi;
+    return AnsiCodePage::encode(APassword, ansi) < 0;
+}
+
+void TLoginItem::SetLoginPassword(const QString &APassword)
+{
+    if (CanStorePassword(APassword)) {
+        SetPassword(APassword);
+        return;
+    }
+    FEncryptedPW.clear();
+    FLoginPW = APassword;
 }
 
 void TLoginItem::SetBGColor(const QString &AColorName)

@@ -30,6 +30,10 @@ constexpr int kViewItemCount = 7;
 // "Name", "Pin", "Type", "Username", "Database", "Category", "Comment".
 QString ViewItemCaption(TViewItem AViewItem);
 
+// A view item's value as the login list shows it: a database field's
+// password entries ("PWD=...", "Password=...") with their values masked.
+QString ViewItemText(TViewItem AViewItem, const QString &AValue);
+
 // The stored layouts a profile text can be in.
 enum class TLoginTextLayout { None, Positional, QLN, Version, Current };
 
@@ -51,6 +55,13 @@ public:
     // Enciphers under the pass phrase; an empty text empties the stored form.
     // Raises ECipherError for a character that the stored form cannot hold.
     void SetPassword(const QString &APassword);
+    // Whether SetPassword can store APassword: the stored form holds only
+    // the characters of Windows-1252.
+    static bool CanStorePassword(const QString &APassword);
+    // The password of a logon: as SetPassword, but a password the stored form
+    // cannot hold is kept as it is, in memory, for this item's logons; the
+    // item then stores no password (AsString writes none).
+    void SetLoginPassword(const QString &APassword);
     // The stored (enciphered) form, as written to the store.
     const QString &EncryptedPassword() const { return FEncryptedPW; }
 
@@ -105,5 +116,6 @@ private:
 
     QString FKeyName;
     QString FEncryptedPW;
+    QString FLoginPW;   // SetLoginPassword's text that the stored form cannot hold
     QString FBGColor;
 };

@@ -119,6 +119,18 @@ bool TLoginListManager::containsName(const QString &AName) const
     return findEntry(AName) != FItemList.end();
 }
 
+bool TLoginListManager::nameTaken(const QString &AName, bool AStored) const
+{
+    if (containsName(AName))
+        return true;
+    if (!AStored)
+        return false;
+    QStringList names;
+    Storage->GetValueNames(RegPath, names);
+    const QString fold = foldName(AName);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return foldName(name) == fold; });
+}
+
 TLoginListManager::TEntry &TLoginListManager::insertEntry(const QString &AName, std::unique_ptr<TLoginItem> AItem)
 {
     TEntry entry{AName, foldName(AName), std::move(AItem)};
@@ -209,14 +221,14 @@ bool TLoginListManager::Load()
 TLoginItem *TLoginListManager::AddLoginItem(std::unique_ptr<TLoginItem> ALoginItem)
 {
     OL_ASSERT(ALoginItem, return nullptr);
+    TStoreLock lock;
     const QString base = ALoginItem->KeyName();
     QString name = base;
-    for (int i = 1; containsName(name); ++i)
+    for (int i = 1; nameTaken(name, lock.Acquired()); ++i)
         name = base + QStringLiteral("_%1").arg(i);
     ALoginItem->SetKeyName(name);
     TLoginItem *item = insertEntry(name, std::move(ALoginItem)).Item.get();
     FViewList.append(item);
-    TStoreLock lock;
     if (lock.Acquired())
         WriteStoredItemText(name, item->AsString());
     return item;
@@ -230,10 +242,14 @@ void TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginI
     const auto entry = findEntry(ALoginItem);
     const bool renamed = OriginalKeyName != ALoginItem->KeyName();
     QString name = entry != FItemList.end() && !renamed ? entry->Name : ALoginItem->KeyName();
+    TStoreLock lock;
     if (renamed && entry != FItemList.end()) {
-        // Another profile's stored value would be overwritten.
+        // Another profile's stored value would be overwritten, one of this
+        // list or one stored since the load.
         const auto holder = findEntry(ALoginItem->KeyName());
-        if (holder != FItemList.end() && holder->Item.get() != ALoginItem)
+        const bool otherHolder = holder != FItemList.end() ? holder->Item.get() != ALoginItem
+                                                           : nameTaken(name, lock.Acquired());
+        if (otherHolder)
             throw ELoginListError(QStringLiteral("A login item named \"%1\" already exists.").arg(ALoginItem->KeyName()));
         // Listed under the name it is stored under from now on, so that a
         // later delete or save finds its stored value.
@@ -241,7 +257,6 @@ void TLoginListManager::SaveModifiedItem(const QString &OriginalKeyName, TLoginI
         FItemList.erase(entry);
         insertEntry(name, std::move(item));
     }
-    TStoreLock lock;
     if (!lock.Acquired())
         return;
     if (renamed)

@@ -184,6 +184,10 @@ private:
     std::vector<TEntry>::const_iterator findEntry(const QString &AName) const;
     std::vector<TEntry>::iterator findEntry(const TLoginItem *AItem);
     bool containsName(const QString &AName) const;
+    // Whether the list or the store (with `AStored`, read under the store's
+    // lock) holds a profile named AName, ignoring case: the other program
+    // may have stored one since the load, or the load skipped a damaged one.
+    bool nameTaken(const QString &AName, bool AStored) const;
     TEntry &insertEntry(const QString &AName, std::unique_ptr<TLoginItem> AItem);
     void showAll();
     void Sort();

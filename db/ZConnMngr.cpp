@@ -78,16 +78,12 @@ public:
 
 } // namespace
 
-QString MaskConnectionSecrets(const QString &ADatabase)
+QString SessionCaption(const TLoginItem &AItem, const QString &AProtocol)
 {
-    // An entry begins the text or follows ";"; an ODBC value in braces may
-    // itself hold ";".
-    static const QRegularExpression secret(
-        QStringLiteral("((?:^|;)\\s*(?:pwd|password)\\s*=)(\\{[^}]*\\}?|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString masked = ADatabase;
-    masked.replace(secret, QStringLiteral("\\1***"));
-    return masked;
+    if (AItem.KeyName().isEmpty())
+        return AItem.Username + u'@' + MaskConnectionSecrets(AItem.Database).left(10);
+    return AItem.KeyName().toUpper().contains(AProtocol.toUpper()) ? AItem.KeyName()
+                                                                   : AProtocol + u' ' + AItem.KeyName();
 }
 
 TZConnManager *GetConnManager()
@@ -504,7 +500,7 @@ void TZConnManager::Login(const QString &LoginKey, const QString &LoginPw)
             throw EConnManagerError(QStringLiteral("Login item not found in login list."));
         FLoginItem.SetAsString(found->AsString());
         if (!LoginPw.isEmpty())
-            FLoginItem.SetPassword(LoginPw);
+            FLoginItem.SetLoginPassword(LoginPw);
         SetConnectionProperties(ZConn());
         if (AttemptLogin(&ZConn(), FLoginItem, false)) {
             AfterLogin();

@@ -411,12 +411,14 @@ private:
     std::unique_ptr<QObject> FContext;
 };
 
+// A session's name in the programs' window captions: the profile's key name,
+// with the protocol name `AProtocol` in front unless the key name holds it
+// (ignoring case); for a login without a key, the user name + "@" + the first
+// ten characters of the database field, its secrets masked.
+QString SessionCaption(const TLoginItem &AItem, const QString &AProtocol);
+
 // The program's connection manager; null before the start-up made it.
 TZConnManager *GetConnManager();
 // Makes `manager` the program's (start-up and tests) and returns the one
 // before it.
 std::unique_ptr<TZConnManager> SetConnManager(std::unique_ptr<TZConnManager> manager);
-
-// Entries "PWD=..." and "Password=..." (any case) of a connection string with
-// their values replaced by "***", for logs.
-QString MaskConnectionSecrets(const QString &ADatabase);

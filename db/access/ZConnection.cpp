@@ -24,18 +24,6 @@ QString firstWord(const QString &sql)
     return sql.mid(i, j - i).toUpper();
 }
 
-// The database field as the monitor shows it: a connection string's
-// password entries ("PWD=…", "Password=…", a braced value too) lose their
-// values, so that a password typed into the field is not written to the log.
-QString databaseForLog(const QString &database)
-{
-    static const QRegularExpression password(
-        QStringLiteral("((?:^|;)\\s*(?:PWD|PASSWORD)\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = database;
-    return text.replace(password, QStringLiteral("\\1***"));
-}
-
 // Marks a statement of the connection as running, so that abort may act.
 class ExecutingMark
 {
@@ -48,6 +36,17 @@ private:
 };
 
 } // namespace
+
+QString MaskConnectionSecrets(const QString &ADatabase)
+{
+    // An entry begins the text or follows ";"; a value in braces may hold
+    // ";" and doubled "}", and runs to the end of the text when unclosed.
+    static const QRegularExpression password(
+        QStringLiteral("((?:^|;)\\s*(?:PWD|PASSWORD)\\s*=\\s*)(\\{(?:[^}]|\\}\\})*\\}?|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = ADatabase;
+    return text.replace(password, QStringLiteral("\\1***"));
+}
 
 TZConnection::TZConnection()
     : FFormats(TZFormats::fromGlobalSettings())
@@ -110,7 +109,7 @@ void TZConnection::connect()
     } catch (const EZDatabaseError &e) {
         monitor(int(TZMonitorCategory::Error),
                 QStringLiteral("Connect to \"%1\" as user \"%2\" failed: %3")
-                    .arg(databaseForLog(FDatabase), FUser, e.message()));
+                    .arg(MaskConnectionSecrets(FDatabase), FUser, e.message()));
         throw;
     }
     {
@@ -129,7 +128,7 @@ void TZConnection::connect()
     FInTransaction = false;
     FConnected = true;
     monitor(int(TZMonitorCategory::Connect),
-            QStringLiteral("Connect to \"%1\" as user \"%2\"").arg(databaseForLog(FDatabase), FUser));
+            QStringLiteral("Connect to \"%1\" as user \"%2\"").arg(MaskConnectionSecrets(FDatabase), FUser));
     fire(FEvents.afterConnect);
 }
 
@@ -151,7 +150,7 @@ void TZConnection::disconnect()
         return;
     fire(FEvents.beforeDisconnect);
     closeHandle();
-    monitor(int(TZMonitorCategory::Disconnect), QStringLiteral("Disconnect from \"%1\"").arg(databaseForLog(FDatabase)));
+    monitor(int(TZMonitorCategory::Disconnect), QStringLiteral("Disconnect from \"%1\"").arg(MaskConnectionSecrets(FDatabase)));
 }
 
 bool TZConnection::reconnect()

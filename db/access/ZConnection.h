@@ -205,3 +205,8 @@ private:
     TZClientEncoding FEncoding;
     QString FLoadedLibraryPath;
 };
+
+// A database field as logs and captions show it: the values of its
+// connection-string entries "PWD=..." and "Password=..." (any case, a braced
+// value whole) replaced by "***".
+QString MaskConnectionSecrets(const QString &ADatabase);

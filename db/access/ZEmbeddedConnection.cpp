@@ -1,5 +1,8 @@
 #include "db/access/ZEmbeddedConnection.h"
 
+#include <QDir>
+#include <QFile>
+
 void TZEmbeddedConnection::commit()
 {
     execute(QStringLiteral("COMMIT"));
@@ -49,4 +52,11 @@ TZDatabaseInfo TZEmbeddedConnection::embeddedDatabaseInfo(const QString &product
 QString TZEmbeddedConnection::cannotOpenMessage(const QString &database, const QString &reason)
 {
     return QStringLiteral("Cannot open database \"%1\": %2").arg(database, reason);
+}
+
+QByteArray TZEmbeddedConnection::fileNameOf(const QString &database)
+{
+    if (database.contains(u':') && database != u":memory:" && QDir::isRelativePath(database))
+        return QFile::encodeName(QStringLiteral("./") + database);
+    return QFile::encodeName(database);
 }

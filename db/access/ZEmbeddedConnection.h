@@ -27,6 +27,12 @@ protected:
     // The product name and version (the library's), with the engine's
     // reserved words.
     TZDatabaseInfo embeddedDatabaseInfo(const QString &productName, const QStringList &reservedWords);
+    // The database field as the file name the library opens, in the file
+    // system's encoding: a relative name holding ":" (but ":memory:") goes
+    // as "./" + the name, so that the library opens that very file instead
+    // of reading a URI ("file:...") or an extension's address ("md:...",
+    // "s3:...") into it.
+    static QByteArray fileNameOf(const QString &database);
     // The message of a database file that did not open.
     static QString cannotOpenMessage(const QString &database, const QString &reason);
 };

@@ -46,6 +46,13 @@ int TZProperties::intValue(const QString &name, int defaultValue) const
     return ok ? v : defaultValue;
 }
 
+int TZProperties::seconds(const QString &name, int defaultValue) const
+{
+    bool ok = false;
+    const int v = value(name).trimmed().toInt(&ok);
+    return ok && v >= 0 ? v : defaultValue;
+}
+
 void TZProperties::remove(const QString &name)
 {
     const int i = indexOf(name);

@@ -20,6 +20,9 @@ public:
     bool boolValue(const QString &name, bool defaultValue = false) const;
     // The value as an integer, `defaultValue` when absent or not a number.
     int intValue(const QString &name, int defaultValue) const;
+    // A number of seconds: the value when it is a whole number from 0 up,
+    // else `defaultValue`.
+    int seconds(const QString &name, int defaultValue) const;
     void remove(const QString &name);
     void clear() { FItems.clear(); }
 

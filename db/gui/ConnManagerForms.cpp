@@ -143,7 +143,7 @@ bool TConnManagerForms::DialogLogin(TZConnManager &AManager, const QString &ALog
                 item.SetAsString(form.CurrentLoginItem->AsString());
             item.Protocol = form.ProtocolComboBox->currentText();
             item.Username = form.UserName->text();
-            item.SetPassword(form.Password->text());
+            item.SetLoginPassword(form.Password->text());
             item.Database = form.Database->text();
             item.ReadOnly = form.ReadOnlyCheckbox->isChecked();
             item.AutoCommit = forceAutoCommit || form.AutoCommitCheckBox->isChecked();

@@ -578,7 +578,7 @@ void TKeyfoldFormEx::ReadLoginFields(TLoginItem &AItem) const
     AItem.Protocol = ProtocolComboBox->currentText();
     AItem.Username = UserName->text();
     if (FList.AllowPasswordSaving())
-        AItem.SetPassword(Password->text());
+        AItem.SetLoginPassword(Password->text());
     AItem.Database = Database->text();
     AItem.ReadOnly = ReadOnlyCheckbox->isChecked();
     AItem.AutoCommit = AutoCommitCheckBox->isChecked();
@@ -771,7 +771,8 @@ void TKeyfoldFormEx::NewFilterMenuItem(QMenu *AMenu, int AViewItem, int AKind, c
 {
     // The value travels in the entry's data, so that "&", "-" or a value
     // that reads like a special entry filters as typed.
-    const QString caption = AKind == fkSelected ? QStringLiteral("-Selected-") : FilterEntryCaption(AValue);
+    const QString caption = AKind == fkSelected ? QStringLiteral("-Selected-")
+                                                : FilterEntryCaption(ViewItemText(TViewItem(AViewItem), AValue));
     QString filterValue = AValue;
     if (AKind == fkValue && AValue.size() > 36)
         filterValue = AValue.left(36) + QStringLiteral("...");
@@ -796,7 +797,7 @@ void TKeyfoldFormEx::FilterChosen(QAction *AAction)
         }
         FList.SetFilter(item, value);
         LoginListGroupBox->setTitle(QStringLiteral("Login List (Filtered by %1 = %2)")
-                                        .arg(ViewItemCaption(item), escapeAmpersands(value)));
+                                        .arg(ViewItemCaption(item), escapeAmpersands(ViewItemText(item, value))));
         RefreshLoginList();
     });
 }
@@ -1162,7 +1163,9 @@ void TKeyfoldFormEx::NotifyGoodLogin()
             TLoginItem *listed = FList.GetLoginItem(CurrentLoginItem->KeyName());
             if (CurrentLoginItem->KeyName().isEmpty())
                 listed = nullptr;
-            if (listed && Password->text() != safePassword(*listed)) {
+            // A password the stored form cannot hold leaves the stored one.
+            if (listed && Password->text() != safePassword(*listed)
+                && TLoginItem::CanStorePassword(Password->text())) {
                 listed->SetPassword(Password->text());
                 FList.SaveModifiedItem(listed->KeyName(), listed);
                 if (CurrentLoginItem != listed)

@@ -80,9 +80,8 @@ QVariant TLoginListModel::data(const QModelIndex &index, int role) const
     const TViewItem viewItem = ColumnViewItem(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return viewItem == viFavorite ? QVariant() : QVariant(item->GetViewItemValue(viewItem));
     case Qt::ToolTipRole:
-        return viewItem == viFavorite ? QVariant() : QVariant(item->GetViewItemValue(viewItem));
+        return viewItem == viFavorite ? QVariant() : QVariant(ViewItemText(viewItem, item->GetViewItemValue(viewItem)));
     case Qt::DecorationRole:
         if (viewItem == viKeyName) {
             const int colorIndex = ColorNameToIndex(item->BGColor());

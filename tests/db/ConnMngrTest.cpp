@@ -465,12 +465,25 @@ TEST_F(ConnMngrSessionTest, UnknownKeyRaises)
 
 TEST_F(ConnMngrSessionTest, GivenPasswordOverridesTheStoredOne)
 {
-    server->password = QStringLiteral("secret");
     editProfile(key, [](TLoginItem &item) { item.SetPassword(QStringLiteral("stale")); });
-    manager->Login(key, QStringLiteral("secret"));
-    EXPECT_TRUE(manager->Connected());
-    // The list's profile is not the session's.
-    EXPECT_EQ(manager->LoginListManager().GetLoginItem(key)->Password(), QStringLiteral("stale"));
+    // Also passwords the stored form cannot hold (outside Windows-1252): they
+    // log on all the same.
+    for (const QString &password : {QStringLiteral("secret"), QStringLiteral("caf\u00E9 \u20AC;{x}"),
+                                    QStringLiteral("\u043F\u0430\u0440\u043E\u043B\u044C"),
+                                    QStringLiteral("\u0142\u00F3d\u017A \u5BC6\u7801")}) {
+        SCOPED_TRACE(password.toStdString());
+        server->password = password;
+        try {
+            manager->Login(key, password);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_TRUE(manager->Connected());
+        EXPECT_EQ(manager->LoginItem().Password(), password);
+        // The list's profile is not the session's.
+        EXPECT_EQ(manager->LoginListManager().GetLoginItem(key)->Password(), QStringLiteral("stale"));
+        EXPECT_TRUE(manager->Logout(false));
+    }
 }
 
 TEST_F(ConnMngrSessionTest, FailedKeyedLoginFallsThroughToTheDialog)
@@ -555,12 +568,39 @@ TEST(ConnMngrMask, MaskConnectionSecrets)
         {"/data/file.db", "/data/file.db"},
         {"DSN=x;PWD=abc", "DSN=x;PWD=***"},
         {"Provider=SQLOLEDB;Password=abc;User ID=u", "Provider=SQLOLEDB;Password=***;User ID=u"},
-        {"password = abc", "password =***"},
+        {"password = abc", "password = ***"},
         {"DSN=x; pwd={a;b};UID=u", "DSN=x; pwd=***;UID=u"},
         {"DSN=pwdserver;Uid=u", "DSN=pwdserver;Uid=u"},
+        // A braced value holds doubled "}" and ";", and may follow blanks.
+        {"DSN=x;PWD={ab}}cd;ef}};g};UID=u", "DSN=x;PWD=***;UID=u"},
+        {"DSN=x;PWD= {ab;cd};UID=u", "DSN=x;PWD= ***;UID=u"},
+        {"DSN=x;PWD={ab;cd", "DSN=x;PWD=***"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MaskConnectionSecrets(QString::fromUtf8(c.first)), QString::fromUtf8(c.second)) << c.first;
+}
+
+TEST(ConnMngrMask, SessionCaptionNamesTheProfileAndShowsNoPassword)
+{
+    struct Case
+    {
+        const char *key, *user, *database, *caption;
+    };
+    const Case cases[] = {
+        {"Sales", "ann", "//h/sales", "PostgreSQL Sales"},
+        {"postgresql prod", "ann", "//h/sales", "postgresql prod"},
+        {"", "ann", "//host/salesdb", "ann@//host/sal"},
+        // A keyless login's connection string that begins with its password.
+        {"", "ann", "PWD=Hunter2;DSN=x", "ann@PWD=***;DS"},
+        {"", "ann", "Pwd={Hu;nter2};DSN=x", "ann@Pwd=***;DS"},
+    };
+    for (const Case &c : cases) {
+        TLoginItem item;
+        item.SetKeyName(QString::fromUtf8(c.key));
+        item.Username = QString::fromUtf8(c.user);
+        item.Database = QString::fromUtf8(c.database);
+        EXPECT_EQ(SessionCaption(item, QStringLiteral("PostgreSQL")), QString::fromUtf8(c.caption)) << c.database;
+    }
 }
 
 TEST_F(ConnMngrSessionTest, SqlLogReplacesTheDaysFile)

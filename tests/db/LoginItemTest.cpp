@@ -1,6 +1,7 @@
 #include "db/LoginItem.h"
 
 #include "core/format/ConvertError.h"
+#include "core/crypto/BlockCipher.h"
 #include "core/crypto/Crypt.h"
 #include "tests/db/LoginTextFixtures.h"
 #include "tests/support/QtPrinters.h"
@@ -229,6 +230,32 @@ TEST(LoginItem, PasswordsAreKeptEncipheredUnderThePassPhraseSetting)
 
     item.SetPassword(QString());
     EXPECT_EQ(item.EncryptedPassword(), QString());
+    EXPECT_EQ(item.Password(), QString());
+}
+
+TEST(LoginItem, ALoginPasswordTheStoredFormCannotHoldIsKeptForTheLogonOnly)
+{
+    const QString unstorable = QStringLiteral("\u043F\u0430\u0440\u043E\u043B\u044C");
+    EXPECT_FALSE(TLoginItem::CanStorePassword(unstorable));
+    EXPECT_TRUE(TLoginItem::CanStorePassword(QStringLiteral("caf\u00E9 \u20AC")));
+
+    TLoginItem item;
+    item.SetKeyName(QStringLiteral("p"));
+    EXPECT_THROW(item.SetPassword(unstorable), ECipherError);
+    item.SetPassword(QStringLiteral("old"));
+    item.SetLoginPassword(unstorable);
+    EXPECT_EQ(item.Password(), unstorable);
+    EXPECT_EQ(item.EncryptedPassword(), QString());
+    EXPECT_EQ(fromText(item.AsString()).Password(), QString());   // never written
+    // A storable one is stored as SetPassword stores it, and replaces the kept one.
+    item.SetLoginPassword(QStringLiteral("caf\u00E9"));
+    EXPECT_FALSE(item.EncryptedPassword().isEmpty());
+    EXPECT_EQ(fromText(item.AsString()).Password(), QStringLiteral("caf\u00E9"));
+    item.SetLoginPassword(unstorable);
+    item.SetPassword(QString());
+    EXPECT_EQ(item.Password(), QString());
+    item.SetLoginPassword(unstorable);
+    item.Clear();
     EXPECT_EQ(item.Password(), QString());
 }
 

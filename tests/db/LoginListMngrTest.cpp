@@ -294,6 +294,38 @@ TEST_P(LoginList, AddingGivesClashingNamesTheNextFreeSuffix)
     EXPECT_TRUE(stored(QStringLiteral("X_2")).startsWith(QStringLiteral("VER=4,KEY=X_2,")));
 }
 
+TEST_P(LoginList, NamesStoredSinceTheLoadAreNotTakenOver)
+{
+    // Both programs keep a list over the one store; each loaded it before the
+    // other stored a profile. A skipped damaged value is kept for repair too.
+    auto mine = loaded();
+    auto theirs = loaded();
+    theirs->AddLoginItem(makeItem(QStringLiteral("Shared"), QStringLiteral("theirs")));
+    theirs->AddLoginItem(makeItem(QStringLiteral("Other"), QStringLiteral("theirs")));
+    store().WriteString(kList, QStringLiteral("Broken"), QStringLiteral("VER=4,KEY=Broken,RO=maybe"));
+
+    EXPECT_EQ(mine->AddLoginItem(makeItem(QStringLiteral("shared"), QStringLiteral("mine")))->KeyName(),
+              QStringLiteral("shared_1"));
+    EXPECT_EQ(mine->AddLoginItem(makeItem(QStringLiteral("Broken")))->KeyName(), QStringLiteral("Broken_1"));
+    // Renamed onto a name stored meanwhile: refused, nothing stored changes.
+    TLoginItem *item = mine->GetLoginItem(QStringLiteral("shared_1"));
+    for (const char *taken : {"Other", "OTHER", "Broken"}) {
+        item->SetKeyName(QString::fromUtf8(taken));
+        EXPECT_THROW(mine->SaveModifiedItem(QStringLiteral("shared_1"), item), ELoginListError) << taken;
+        EXPECT_EQ(mine->GetLoginItem(QStringLiteral("shared_1")), item) << taken;
+    }
+    // A change of case of its own name is no clash.
+    item->SetKeyName(QStringLiteral("SHARED_1"));
+    mine->SaveModifiedItem(QStringLiteral("shared_1"), item);
+
+    EXPECT_TRUE(stored(QStringLiteral("Shared")).contains(QStringLiteral("US=theirs")));
+    EXPECT_TRUE(stored(QStringLiteral("Other")).contains(QStringLiteral("US=theirs")));
+    EXPECT_EQ(stored(QStringLiteral("Broken")), QStringLiteral("VER=4,KEY=Broken,RO=maybe"));
+    EXPECT_TRUE(stored(QStringLiteral("SHARED_1")).contains(QStringLiteral("US=mine")));
+    EXPECT_EQ(viewKeys(*loaded()), (QStringList{QStringLiteral("Broken_1"), QStringLiteral("Other"),
+                                                QStringLiteral("Shared"), QStringLiteral("SHARED_1")}));
+}
+
 TEST_P(LoginList, RenamingThroughSaveModifiedItemMovesTheStoredValue)
 {
     auto list = numbered(2);

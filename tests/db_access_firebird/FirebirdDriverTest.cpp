@@ -358,6 +358,44 @@ TEST_F(FirebirdDriver, AMissingFileFailsWithTheEnginesMessage)
     }
 }
 
+TEST_F(FirebirdDriver, ALoginValueLongerThanAParameterBlockHoldsIsRefusedNotCut)
+{
+    // The block holds up to 255 bytes a value; a longer one cut there would
+    // log on as another user or with another password.
+    const QString longText = QStringLiteral("SYSDBA") + QString(250, QChar(0x00E9));   // 506 bytes
+    const QString fits = QStringLiteral("SYSDBA") + QString(249, u'x');                   // 255 bytes
+    struct Case
+    {
+        const char *what;
+        QString user, password, role;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"user name", longText, QString(), QString(), true},
+        {"password", QStringLiteral("SYSDBA"), longText, QString(), true},
+        {"role", QStringLiteral("SYSDBA"), QString(), longText, true},
+        {"password", QStringLiteral("SYSDBA"), fits, QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto other = connection();
+        other->setUser(c.user);
+        other->setPassword(c.password);
+        if (!c.role.isEmpty())
+            other->properties().setValue(QStringLiteral("role"), c.role);
+        try {
+            other->connect();
+            EXPECT_FALSE(c.refused) << "connected";
+        } catch (const EZSQLException &e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("%1 is longer than 255 bytes").arg(QLatin1String(c.what))))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(longText));
+            EXPECT_FALSE(other->connected());
+        }
+    }
+}
+
 } // namespace
 
 // Servers from 4 on send DECFLOAT and the time-zone types; the client is asked

@@ -202,6 +202,36 @@ TEST_F(LoginDialog, FilterMenusOfferDistinctValuesAndFilterByThem)
     EXPECT_EQ(column(viKeyName), QStringList{"p3"});
 }
 
+TEST_F(LoginDialog, APasswordTypedIntoTheDatabaseFieldIsNotShownInTheListOrItsFilters)
+{
+    const QString secret = QStringLiteral("Hunter2");
+    addProfile(QStringLiteral("odbc"), QStringLiteral("ODBC"), QStringLiteral("u"),
+               QStringLiteral("DSN=sales;PWD={%1;x}").arg(secret));
+    addProfile(QStringLiteral("long"), QStringLiteral("ODBC"), QStringLiteral("u"),
+               QStringLiteral("Driver=PG;Server=db.example;PWD=%1").arg(secret));
+    TKeyfoldFormEx &form = openDialog();
+    QStringList shown = column(viDatabase);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("DSN=sales;PWD=***"), QStringLiteral("Driver=PG;Server=db.example;PWD=***")}));
+    const QModelIndex cell = form.Model()->index(0, viDatabase);
+    EXPECT_FALSE(cell.data(Qt::ToolTipRole).toString().contains(secret));
+
+    SelectIndex(form.LoginListTree, list().GetIndexOfLoginItem(QStringLiteral("odbc")), true, false);
+    form.FillFilterMenus();
+    QMenu *databases = form.FilterMenu(viDatabase);
+    ASSERT_NE(databases, nullptr);
+    for (const QString &caption : captions(databases))
+        EXPECT_FALSE(caption.contains(secret) || caption.contains(QStringLiteral("Hunt"))) << caption.toStdString();
+    // Each filter still finds its profile; the title shows no password.
+    for (QAction *action : databases->actions()) {
+        databases->triggered(action);
+        EXPECT_EQ(form.Model()->rowCount(), 1) << action->text().toStdString();
+        EXPECT_FALSE(form.LoginListGroupBox->title().contains(QStringLiteral("Hunt")))
+            << form.LoginListGroupBox->title().toStdString();
+        form.ClearFilter();
+    }
+}
+
 TEST_F(LoginDialog, MovesNeedAnUnfilteredListAndStoreTheOrderOnClose)
 {
     for (const char *name : {"a", "b", "c"})

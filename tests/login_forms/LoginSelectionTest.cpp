@@ -203,6 +203,29 @@ TEST_P(LoginSelection, TypingInAFieldLeavesNoProfileHighlighted)
     EXPECT_EQ(database, fileOf(QStringLiteral("typed")));
 }
 
+TEST_P(LoginSelection, APasswordTheProfileCannotStoreLogsOnAndLeavesTheStoredOne)
+{
+    TLoginItem *bravo = list().GetLoginItem(QStringLiteral("bravo"));
+    bravo->SetPassword(QStringLiteral("stored"));
+    list().SaveModifiedItem(bravo->KeyName(), bravo);
+    // Outside Windows-1252, which the stored form holds.
+    const QString typed = QStringLiteral("\u043F\u0430\u0440\u043E\u043B\u044C \u0142");
+    const QString database = logOnThroughTheDialog([&] {
+        clickRow(QStringLiteral("bravo"));
+        form().Password->setText(typed);
+        QTest::mouseClick(form().LoginButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(database, fileOf(QStringLiteral("bravo")));
+    EXPECT_EQ(manager->LoginItem().Password(), typed);
+    // Remembered where it can be: the profile keeps its password, the last
+    // login is stored without one.
+    EXPECT_EQ(storedList()->GetLoginItem(QStringLiteral("bravo"))->Password(), QStringLiteral("stored"));
+    TLoginItem last;
+    last.SetAsString(readProgram(QStringLiteral("LastLogin")));
+    EXPECT_EQ(last.KeyName(), QStringLiteral("bravo"));
+    EXPECT_EQ(last.EncryptedPassword(), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, LoginSelection, ::testing::Values("Skarvel2", "TranvexVuntal2"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param);

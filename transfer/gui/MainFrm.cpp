@@ -210,16 +210,7 @@ void TMainForm::Login(const QString &key, const QString &password)
         setWindowTitle(QStringLiteral("Disconnected") + kDisplaySuffix);
         return;
     }
-    const TLoginItem &item = conn->LoginItem();
-    QString base;
-    if (!item.KeyName().isEmpty()) {
-        const QString protocol = conn->GetOurProtocol();
-        base = item.KeyName().toUpper().contains(protocol.toUpper()) ? item.KeyName()
-                                                                     : protocol + u' ' + item.KeyName();
-    } else {
-        base = item.Username + u'@' + item.Database.left(10);
-    }
-    setWindowTitle(base + kDisplaySuffix);
+    setWindowTitle(SessionCaption(conn->LoginItem(), conn->GetOurProtocol()) + kDisplaySuffix);
 }
 
 void TMainForm::LoadExportQueryFromArguments(bool &supplied)

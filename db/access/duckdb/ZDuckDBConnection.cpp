@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QTime>
 
 #include <utility>
@@ -296,7 +295,7 @@ TZDuckDBConnection::TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, c
     FDb->api = std::move(api);
     const TZDuckDBApi &a = *FDb->api;
     const bool memory = connectInfo.database.isEmpty() || connectInfo.database == u":memory:";
-    const QByteArray path = QFile::encodeName(connectInfo.database);
+    const QByteArray path = fileNameOf(connectInfo.database);
     duckdb_config config = nullptr;
     if (a.duckdb_create_config(&config) != DuckDBSuccess)
         throw EZSQLException(QStringLiteral("Cannot create the DuckDB configuration."));

@@ -9,16 +9,40 @@
 
 namespace {
 
+// The longest value an item of a parameter block holds: its length is one byte.
+constexpr qsizetype kMaxValue = 255;
+
+// A login value as the parameter block takes it, in UTF-8. A longer one is
+// refused: cut, it would log on as another user or with another password.
+QByteArray valueOf(const QString &value, const QString &what, const QString &target)
+{
+    QByteArray bytes = value.toUtf8();
+    if (bytes.size() > kMaxValue) {
+        bytes.fill('\0');
+        throw EZSQLException(QStringLiteral("Cannot open the Firebird database %1:\nThe %2 is longer than %3 bytes.")
+                                 .arg(target, what)
+                                 .arg(kMaxValue),
+                             QStringLiteral("08001"));
+    }
+    return bytes;
+}
+
 // A database parameter block.
 class ParameterBlock
 {
 public:
     ParameterBlock() { FBytes += char(isc_dpb_version1); }
+    ~ParameterBlock() { wipe(); }
+    ParameterBlock(const ParameterBlock &) = delete;
+    ParameterBlock &operator=(const ParameterBlock &) = delete;
+    // At most kMaxValue bytes: longer values are refused before the block
+    // is built (see valueOf), never cut.
     void add(char item, const QByteArray &value)
     {
+        Q_ASSERT(value.size() <= kMaxValue);
         FBytes += item;
-        FBytes += char(qMin<qsizetype>(value.size(), 255));
-        FBytes += value.left(255);
+        FBytes += char(quint8(value.size()));
+        FBytes += value;
     }
     void addInt(char item, int value)
     {
@@ -65,13 +89,20 @@ TZFirebirdConnection::TZFirebirdConnection(std::shared_ptr<const TZFirebirdApi> 
     ParameterBlock dpb;
     dpb.add(isc_dpb_utf8_filename, QByteArray());
     if (!connectInfo.user.isEmpty())
-        dpb.add(isc_dpb_user_name, connectInfo.user.toUtf8());
-    if (!connectInfo.password.isEmpty())
-        dpb.add(isc_dpb_password, connectInfo.password.toUtf8());
+        dpb.add(isc_dpb_user_name, valueOf(connectInfo.user, QStringLiteral("user name"), target));
+    if (!connectInfo.password.isEmpty()) {
+        QByteArray password = valueOf(connectInfo.password, QStringLiteral("password"), target);
+        dpb.add(isc_dpb_password, password);
+        password.fill('\0');
+    }
     const QString role = connectInfo.properties.value(QStringLiteral("role"));
     if (!role.isEmpty())
-        dpb.add(isc_dpb_sql_role_name, role.toUtf8());
+        dpb.add(isc_dpb_sql_role_name, valueOf(role, QStringLiteral("role"), target));
     dpb.add(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    // A server that does not answer ends the attempt as on the other
+    // engines, not after the client library's minutes; also for a database
+    // field in the client's own "host:path" form.
+    dpb.addInt(isc_dpb_connect_timeout, connectInfo.properties.seconds(QStringLiteral("connect_timeout"), 10));
     dpb.addInt(isc_dpb_sql_dialect, SQL_DIALECT_V6);
 
     ISC_STATUS_ARRAY status;

@@ -7,14 +7,6 @@
 
 namespace {
 
-unsigned seconds(const TZProperties &properties, const char *name, unsigned defaultValue)
-{
-    const QString text = properties.value(QString::fromLatin1(name));
-    bool ok = false;
-    const unsigned value = text.trimmed().toUInt(&ok);
-    return ok ? value : defaultValue;
-}
-
 const char *isolationName(TZTransactIsolationLevel level)
 {
     switch (level) {
@@ -60,9 +52,9 @@ TZMySQLConnection::TZMySQLConnection(std::shared_ptr<const TZMySQLApi> api, cons
     FDb->conn = a.init(nullptr);
     if (!FDb->conn)
         throw EZSQLException(QStringLiteral("Cannot connect to the MySQL server: out of memory."), QStringLiteral("08001"));
-    const unsigned connectTimeout = seconds(properties, "connect_timeout", 10);
-    const unsigned readTimeout = seconds(properties, "read_timeout", 0);
-    const unsigned writeTimeout = seconds(properties, "write_timeout", 30);
+    const unsigned connectTimeout = unsigned(properties.seconds(QStringLiteral("connect_timeout"), 10));
+    const unsigned readTimeout = unsigned(properties.seconds(QStringLiteral("read_timeout"), 0));
+    const unsigned writeTimeout = unsigned(properties.seconds(QStringLiteral("write_timeout"), 30));
     const my_bool off = 0;
     const unsigned noLocalFiles = 0;
     a.options(FDb->conn, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);

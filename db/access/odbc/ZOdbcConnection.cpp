@@ -15,14 +15,6 @@ SQLPOINTER number(SQLULEN value)
     return reinterpret_cast<SQLPOINTER>(value);
 }
 
-int seconds(const TZProperties &properties, const char *name, int fallback)
-{
-    const QString text = properties.value(QString::fromLatin1(name)).trimmed();
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value >= 0 ? value : fallback;
-}
-
 SQLULEN isolationOf(TZTransactIsolationLevel level)
 {
     switch (level) {
@@ -67,7 +59,8 @@ TZOdbcConnection::TZOdbcConnection(std::shared_ptr<const TZOdbcApi> api, const T
         throw EZDatabaseError(QStringLiteral("Couldn't allocate a DBC handle"));
     }
     const TZProperties &properties = connectInfo.properties;
-    a.setConnectAttr(FDb->dbc, SQL_ATTR_LOGIN_TIMEOUT, number(SQLULEN(seconds(properties, "connect_timeout", 10))), 0);
+    const int loginTimeout = properties.seconds(QStringLiteral("connect_timeout"), 10);
+    a.setConnectAttr(FDb->dbc, SQL_ATTR_LOGIN_TIMEOUT, number(SQLULEN(loginTimeout)), 0);
 
     std::u16string text =
         ZOdbcConnectString(connectInfo.database, connectInfo.user, connectInfo.password).toStdU16String();
@@ -83,7 +76,7 @@ TZOdbcConnection::TZOdbcConnection(std::shared_ptr<const TZOdbcApi> api, const T
     }
     FDb->connected = true;
 
-    FDb->queryTimeout = seconds(properties, "StatementTimeOut", 0);
+    FDb->queryTimeout = properties.seconds(QStringLiteral("StatementTimeOut"), 0);
     FDb->oneActiveStatement = FDb->infoSmall(SQL_MAX_CONCURRENT_ACTIVITIES) == 1;
     const SQLUSMALLINT commitBehaviour = FDb->infoSmall(SQL_CURSOR_COMMIT_BEHAVIOR);
     FDb->cursorsEndWithTransaction = commitBehaviour == SQL_CB_DELETE || commitBehaviour == SQL_CB_CLOSE;

@@ -4,7 +4,6 @@
 #include "db/access/sqlite/ZSqliteMetadata.h"
 #include "db/access/sqlite/ZSqliteStatement.h"
 
-#include <QFile>
 
 TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, const TZConnectInfo &connectInfo)
     : FDb(std::make_shared<TZSqliteDb>())
@@ -14,7 +13,7 @@ TZSqliteConnection::TZSqliteConnection(std::shared_ptr<const TZSqliteApi> api, c
     // own per-call mutex would only cost time (abort needs none).
     const int flags = SQLITE_OPEN_NOMUTEX
         | (connectInfo.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-    const QByteArray path = QFile::encodeName(connectInfo.database);
+    const QByteArray path = fileNameOf(connectInfo.database);
     sqlite3 *db = nullptr;
     const int rc = FDb->api->open_v2(path.constData(), &db, flags, nullptr);
     FDb->db = db;   // closed by the holder, also when opening failed

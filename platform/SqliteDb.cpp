@@ -1,10 +1,10 @@
 #include "platform/SqliteDb.h"
 
+#include "platform/Utf8Text.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
-
-#include <cstring>
 
 SqliteError::SqliteError(const QString &message, int code)
     : Exception(message)
@@ -156,11 +156,7 @@ QString SqliteQuery::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, column));
     const int size = sqlite3_column_bytes(FStmt, column);
-    // QString::fromUtf8 drops a leading byte-order mark; a stored text keeps
-    // every character it was written with.
-    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
-    return QString::fromUtf8(data, size);
+    return Utf8ValueText(QByteArrayView(data, size));
 }
 
 qint64 SqliteQuery::integer(int column) const

@@ -1,7 +1,7 @@
 #include "db/access/ZRowCache.h"
 
 #include "db/access/ZRowWriters.h"
-#include "db/access/ZUtf8Text.h"
+#include "platform/Utf8Text.h"
 
 #include <QDate>
 #include <QTime>

@@ -2,7 +2,7 @@
 
 #include "db/access/ZDriver.h"
 #include "db/access/ZTemporal.h"
-#include "db/access/ZUtf8Text.h"
+#include "platform/Utf8Text.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "db/access/duckdb/ZDuckDBTypes.h"
 
-#include "db/access/ZUtf8Text.h"
+#include "platform/Utf8Text.h"
 
 #include <QDate>
 #include <QJsonDocument>

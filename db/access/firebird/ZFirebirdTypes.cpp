@@ -1,6 +1,6 @@
 #include "db/access/firebird/ZFirebirdTypes.h"
 
-#include "db/access/ZUtf8Text.h"
+#include "platform/Utf8Text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "db/access/ZUtf8Text.h"
+#include "platform/Utf8Text.h"
 
 QString Utf8ValueText(QByteArrayView bytes)
 {

@@ -81,7 +81,7 @@ endfunction()
 # ol_add_test(<area> DEPS <libs...> [SUBDIRS <subfolders...>] [GUI])
 # One GoogleTest program per test area from every .cpp in the calling folder
 # and the SUBDIRS named; each test case becomes a ctest test labelled <area>. Fixture files live in
-# the folder's "data" subfolder, reachable through OL_TEST_DATA_DIR.
+# the folder's "data" subfolder, reachable through dataPath() of the test support.
 # GUI tests get a QApplication on the offscreen platform. SERIAL tests run
 # alone (each starts a heavy outside program that must not compete).
 function(ol_add_test area)
@@ -100,8 +100,10 @@ function(ol_add_test area)
     target_link_libraries(${target} PRIVATE ol_test_main)
   endif()
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${target} PRIVATE
-    OL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # Relative to the source root (found at run time): an absolute path here
+  # would make every clone compile the test sources anew.
+  file(RELATIVE_PATH data_dir "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_compile_definitions(${target} PRIVATE OL_TEST_DATA_DIR="${data_dir}")
   set(serial FALSE)
   if(A_SERIAL)
     set(serial TRUE)

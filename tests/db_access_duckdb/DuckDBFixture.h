@@ -19,7 +19,7 @@
 class DuckDBFixture : public SessionFixture
 {
 protected:
-    static QString libraryPath() { return QStringLiteral(OL_DUCKDB_TEST_LIBRARY); }
+    static QString libraryPath() { return OLTest::duckdbTestLibrary(); }
 
     std::unique_ptr<TZConnection> connection(const QString &file) const
     {

@@ -46,7 +46,7 @@ TEST(EmbeddedFileNames, TheFieldNamesTheFileItself)
                 TZConnection conn;
                 conn.setProtocol(QString::fromLatin1(protocol));
                 if (conn.isProtocol(QStringLiteral("duckdb")))
-                    conn.setLibraryLocation(QStringLiteral(OL_DUCKDB_TEST_LIBRARY));
+                    conn.setLibraryLocation(OLTest::duckdbTestLibrary());
                 conn.setDatabase(database);
                 try {
                     conn.connect();

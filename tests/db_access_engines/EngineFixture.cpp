@@ -44,7 +44,7 @@ void EngineFixture::SetUp()
         conn->setProtocol(QStringLiteral("sqlite"));
         conn->setDatabase(QDir(Dir).filePath(QStringLiteral("test.sqlite")));
     } else if (name == u"DuckDB") {
-        const QString library = QStringLiteral(OL_DUCKDB_TEST_LIBRARY);
+        const QString library = OLTest::duckdbTestLibrary();
         ASSERT_TRUE(QFileInfo::exists(library))
             << "DuckDB's library is missing: run scripts/setup, which fetches it into " << library.toStdString();
         conn->setProtocol(QStringLiteral("duckdb"));

@@ -1,4 +1,5 @@
 #include "fuzz/FuzzTarget.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@ QStringList keptInputs(const std::string &target)
 {
     QStringList files;
     for (const char *kind : {"corpus", "repro"}) {
-        const QDir dir(QStringLiteral(OL_FUZZ_DIR "/%1/%2").arg(QLatin1String(kind), QString::fromStdString(target)));
+        const QDir dir(OLTest::sourcePath(QStringLiteral("fuzz/%1/%2")).arg(QLatin1String(kind), QString::fromStdString(target)));
         for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
             files.append(dir.filePath(name));
     }

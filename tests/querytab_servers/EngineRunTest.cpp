@@ -6,6 +6,7 @@
 
 #include "tests/querytab_gui/RunFixture.h"
 #include "tests/querytab_gui/RunGridProbe.h"
+#include "tests/support/TestEnvironment.h"
 
 #include "db/ProtocolInfo.h"
 #include "db/access/ZConnection.h"
@@ -136,7 +137,7 @@ protected:
 
     void logOnDuckDB()
     {
-        const QString library = QStringLiteral(OL_DUCKDB_TEST_LIBRARY);
+        const QString library = OLTest::duckdbTestLibrary();
         ASSERT_TRUE(QFileInfo::exists(library)) << "DuckDB's library is missing: run scripts/setup, which fetches it "
                                                    "into "
                                                 << library.toStdString();

@@ -203,7 +203,7 @@ public:
     std::unique_ptr<TZConnection> session(bool readOnly) override
     {
         auto c = connection(QStringLiteral("duckdb"), path);
-        c->setLibraryLocation(QStringLiteral(OL_DUCKDB_TEST_LIBRARY));
+        c->setLibraryLocation(OLTest::duckdbTestLibrary());
         c->setReadOnly(readOnly);
         c->connect();
         return c;

@@ -49,6 +49,20 @@ void initEnvironment()
     qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + rootDir()->filePath("no-session-bus")));
 }
 
+QString sourcePath(const QString &relative)
+{
+    static const QString root = [] {
+        const QByteArray fromEnv = qgetenv("OL_SOURCE_ROOT");
+        return fromEnv.isEmpty() ? QStringLiteral(OL_SOURCE_ROOT) : QFile::decodeName(fromEnv);
+    }();
+    return root + QLatin1Char('/') + relative;
+}
+
+QString duckdbTestLibrary()
+{
+    return QStringLiteral(OL_DUCKDB_TEST_LIBRARY);
+}
+
 QString tempRoot()
 {
     return rootDir()->path();

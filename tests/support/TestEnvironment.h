@@ -24,11 +24,20 @@ QByteArray readFileBytes(const QString &path);
 // written fails the test).
 void writeFileBytes(const QString &path, const QByteArray &bytes);
 
+// Path of a file of the source tree, from a path relative to its root. The
+// root is looked up at run time (OL_SOURCE_ROOT in the environment, else the
+// checkout the test support was built from), so that test sources compile to
+// the same objects in every clone.
+QString sourcePath(const QString &relative);
+
+// The DuckDB library that scripts/setup placed in the build folder.
+QString duckdbTestLibrary();
+
 // Path of a fixture file next to the test sources ("data" folder of the area).
 inline QString dataPath(const QString &name)
 {
 #ifdef OL_TEST_DATA_DIR
-    return QStringLiteral(OL_TEST_DATA_DIR "/") + name;
+    return sourcePath(QStringLiteral(OL_TEST_DATA_DIR "/") + name);
 #else
     return name;
 #endif

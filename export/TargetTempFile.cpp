@@ -33,8 +33,17 @@ QString PastLinks(const QString &path)
 
 } // namespace
 
+void TTargetTempFile::RefuseReadOnlyTarget(const QString &target)
+{
+    // The words a text export's writer gives for the same target.
+    const QFileInfo written(PastLinks(target));
+    if (written.exists() && !written.isWritable())
+        throw EFCreateError(target, QStringLiteral("Existing file %1 is not writable").arg(target));
+}
+
 TTargetTempFile::TTargetTempFile(const QString &target) : FTarget(target), FWritten(PastLinks(target))
 {
+    RefuseReadOnlyTarget(target);
     const QFileInfo info(FWritten);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {

@@ -227,15 +227,19 @@ void TTabForm::ExportAdvanced(const TExportOptions &ExpOptions)
         writer.UppercaseKeywords = ExpOptions.InsertUppercaseKeywords;
         writer.UseDefaultForNullFields = ExpOptions.InsertUseDefaultForNull;
         // Names are quoted by the rules of the session the grid's rows came
-        // from (kept after it disconnects).
+        // from (kept after it disconnects); values are written as literals
+        // of the engine the rows came from, kept with them.
         if (const TZConnManager *cm = GetConnManager()) {
             const TIdentifierRules rules = cm->IdentifierRules();
             writer.QuoteColumnName = [rules](const QString &name) { return rules.QuoteIdentifierIfNeeded(name); };
             writer.QuoteTableName = [rules](const QString &name) { return rules.QuoteWrittenName(name); };
-            writer.BackslashEscapes = cm->Connected() && cm->GetDBType() == spMySQL;
-            writer.BinaryLiteral = BinaryLiteralOf(cm->Connected() ? cm->GetDBType() : spUnknown);
+        }
+        {
+            const TZServerProvider engine = manager.SourceProvider();
+            writer.BackslashEscapes = engine == spMySQL;
+            writer.BinaryLiteral = BinaryLiteralOf(engine);
             // SQLite reads a quoted 'inf' as text; it keeps no NaN.
-            if (cm->Connected() && cm->GetDBType() == spSQLite)
+            if (engine == spSQLite)
                 writer.NonFiniteLiteral = [](double number) {
                     return std::isnan(number) ? QStringLiteral("null")
                            : number > 0       ? QStringLiteral("9e999")

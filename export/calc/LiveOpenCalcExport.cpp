@@ -192,6 +192,7 @@ void TLiveOpenCalcExport::Execute()
         target = url.isLocalFile() ? url.toLocalFile() : QString();
         if (target.isEmpty() || (!NoSaveOverwriteWarning && QFileInfo::exists(target)))
             throw EExportError(SaveMessage());
+        TTargetTempFile::RefuseReadOnlyTarget(target);
     }
 
     const std::vector<int> cols = ExportColumns();

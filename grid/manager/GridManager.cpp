@@ -6,6 +6,7 @@
 #include "core/format/DateTimeParse.h"
 #include "core/format/FormatSettings.h"
 #include "core/text/ConvertUtils.h"
+#include "db/access/ZConnection.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
 #include "db/access/ZRowCache.h"
@@ -322,10 +323,16 @@ void TGridMgr::SetDataSet(TZAbstractRODataset *value, int forceRowCount, bool fo
 {
     if (!value) {
         FDataSet = nullptr;
+        FSourceProvider = spUnknown;
         if (DataGrid)
             DataGrid->SetRealDataRowCount(-1);
         return;
     }
+    // The same rows bound again after their session ended keep their engine.
+    const TZConnection *connection = value->connection();
+    const TZServerProvider provider = connection ? connection->serverProvider() : spUnknown;
+    if (provider != spUnknown || value != FDataSet)
+        FSourceProvider = provider;
     DataSetError.clear();
     if (DataGrid)
         DataGrid->BeginUpdate();

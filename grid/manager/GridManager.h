@@ -96,6 +96,10 @@ public:
     // unless forceBrowseMode. forceRowCount > 0 overrides the row count in browse mode.
     void SetDataSet(TZAbstractRODataset *value, int forceRowCount = -1, bool forceBrowseMode = false);
     TZAbstractRODataset *GetDataSet() const { return FDataSet; }
+    // The engine the shown rows came from, as their connection told it when
+    // they were bound; kept after that session ends (spUnknown for rows of
+    // no connection).
+    TZServerProvider SourceProvider() const { return FSourceProvider; }
     bool HasData() const { return FDataSet != nullptr; }
     TGmDisplayMode DisplayMode() const { return FDisplayMode; }
     // newCount >= 0 sets the grid's DataRowCount; realCount (-1: all real)
@@ -207,6 +211,7 @@ private:
     TGmDisplayMode FDisplayMode = dmEmpty;
     QString FEmptyText;   // the empty mode's text; empty: "No records"
     TZAbstractRODataset *FDataSet = nullptr;
+    TZServerProvider FSourceProvider = spUnknown;
     std::vector<std::unique_ptr<TColumnCache>> FCacheList;
     QHash<int, TColumnCache *> FFieldCache;   // field index -> its CLOB cache
     int FLookupQueries = 0;

@@ -5,7 +5,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTime>
+
+#include <string>
 
 namespace {
 
@@ -296,4 +300,99 @@ TEST_F(DuckDBDriver, ACommitOfATransactionThatAFailedStatementSpoiledDoesNotClai
     EXPECT_FALSE(conn->inTransaction());
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from spoiled")), QVariant(qint64(1)));
+}
+
+namespace {
+
+// The one value of `sql` on `session`.
+QVariant scalarOn(TZConnection &session, const QString &sql)
+{
+    TZQuery q;
+    q.setConnection(&session);
+    q.setSQL(sql);
+    q.open();
+    return q.field(0).value();
+}
+
+} // namespace
+
+// Sessions of the process on one file, under any of its names (as given, a
+// relative name, a symbolic link), work on one database: each sees what the
+// others committed, and all of it is in the file once they have closed.
+TEST_F(DuckDBDriver, SessionsOnOneFileShareOneDatabase)
+{
+    exec(QStringLiteral("create table shared (n integer)"));
+    const QString link = dir.filePath(QStringLiteral("link.duckdb"));
+    ASSERT_TRUE(QFile::link(file, link));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    auto relative = connection(QStringLiteral("test.duckdb"));
+    relative->connect();
+    QDir::setCurrent(before);
+    auto linked = connection(link);
+    linked->connect();
+    auto same = connection(file);
+    same->connect();
+
+    int n = 0;
+    for (TZConnection *session : {conn.get(), relative.get(), linked.get(), same.get()}) {
+        session->executeDirect(QStringLiteral("insert into shared values (%1)").arg(++n));
+        for (TZConnection *reader : {conn.get(), relative.get(), linked.get(), same.get()})
+            EXPECT_EQ(scalarOn(*reader, QStringLiteral("select count(*) from shared")), QVariant(qint64(n)));
+    }
+    // A transaction's rows are its own until it commits.
+    same->startTransaction();
+    same->executeDirect(QStringLiteral("insert into shared values (10)"));
+    EXPECT_EQ(scalarOn(*linked, QStringLiteral("select count(*) from shared")), QVariant(qint64(4)));
+    same->commit();
+    EXPECT_EQ(scalarOn(*linked, QStringLiteral("select count(*) from shared")), QVariant(qint64(5)));
+
+    for (auto *session : {&conn, &relative, &linked, &same})
+        session->reset();
+    // Released with the last session: the file opens read-only again and
+    // holds every row.
+    auto reader = connection(file);
+    reader->setReadOnly(true);
+    reader->connect();
+    EXPECT_EQ(scalarOn(*reader, QStringLiteral("select sum(n)::bigint from shared")), QVariant(qint64(20)));
+}
+
+// The library opens a file in one process either for writing or read-only:
+// a session of the other kind is refused while the file is open, with a
+// message that says why, and opens once the others have closed. Read-only
+// sessions share the file as writing ones do.
+TEST_F(DuckDBDriver, ReadOnlyAndWritingSessionsOfOneFileDoNotMeet)
+{
+    exec(QStringLiteral("create table kept (n integer)"));
+    exec(QStringLiteral("insert into kept values (1)"));
+    const auto refused = [&](bool readOnly) {
+        auto other = connection(file);
+        other->setReadOnly(readOnly);
+        try {
+            other->connect();
+            return std::string("opened");
+        } catch (const EZSQLException &e) {
+            return e.message().toStdString();
+        }
+    };
+    const std::string whileWriting = refused(true);
+    EXPECT_NE(whileWriting.find("already open in this program for writing"), std::string::npos) << whileWriting;
+    EXPECT_NE(whileWriting.find(file.toStdString()), std::string::npos) << whileWriting;
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from kept")), QVariant(qint64(1)));
+
+    conn.reset();
+    auto reader = connection(file);
+    reader->setReadOnly(true);
+    reader->connect();
+    auto secondReader = connection(file);
+    secondReader->setReadOnly(true);
+    secondReader->connect();
+    const std::string whileReading = refused(false);
+    EXPECT_NE(whileReading.find("already open in this program read-only"), std::string::npos) << whileReading;
+    EXPECT_THROW(secondReader->executeDirect(QStringLiteral("insert into kept values (2)")), EZSQLException);
+    EXPECT_EQ(scalarOn(*reader, QStringLiteral("select count(*) from kept")), QVariant(qint64(1)));
+
+    reader.reset();
+    secondReader.reset();
+    EXPECT_EQ(refused(false), "opened");
 }

@@ -31,8 +31,6 @@ const std::map<std::pair<std::string, std::string>, const char *> cannot = {
      "Firebird keeps time stamps to a tenth of a millisecond."},
     {{"odbc_sqlite", "FourByteCharactersGoBackWholeAndFindTheirRow"},
      "The SQLite ODBC driver garbles a character outside the Basic Multilingual Plane in a statement's text."},
-    {{"duckdb", "RowChangedOrDeletedBySomeoneElseIsReported"},
-     "A DuckDB file is open in one instance per process: no other session can change it."},
 };
 
 class Editing : public TestEngineCase

@@ -7,17 +7,20 @@
 #include "export/DelimExport.h"
 #include "export/HTMLExport.h"
 #include "export/InsertStmtExport.h"
+#include "export/NativeExcelExport.h"
 #include "export/XMLExport.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FakeGrid.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 using namespace ExportTest;
 
@@ -206,4 +209,40 @@ TEST(ExportFailure, SuccessReplacesTheOldFile)
         EXPECT_FALSE(bytes.contains('o' + QByteArray(10, 'o'))) << kindName(kind);
         EXPECT_TRUE(bytes.contains("name 3")) << kindName(kind);
     }
+}
+
+// A target the user may not write is refused before anything is written, by
+// the text exports and the workbook writer alike, and stays as it was
+// (replacing it by renaming would need only the right to change its folder).
+TEST(ExportFailure, ReadOnlyTargetIsRefused)
+{
+    FakeGrid grid = textGrid(2);
+    const auto refused = [](const QString &file, const std::string &writer, const std::function<void()> &run) {
+        try {
+            run();
+            ADD_FAILURE() << writer << ": no error";
+        } catch (const EFCreateError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot create file \"%1\". Existing file %1 is not writable")
+                                       .arg(file))
+                << writer;
+        }
+    };
+    for (const Kind kind : kAllKinds) {
+        const ReadOnlyTarget target(QStringLiteral("target.out"));
+        refused(target.File, kindName(kind), [&] { runWriter(kind, grid, target.File, TEncoding::UTF8()); });
+        target.expectKept(kindName(kind));
+    }
+    for (const char *name : {"book.xlsx", "book.xls"}) {
+        // An .xls target is written as the .xlsx beside it.
+        const ReadOnlyTarget target(QStringLiteral("book.xlsx"));
+        refused(target.File, name, [&] {
+            TNativeExcelExport w;
+            w.SetGrid(&grid);
+            w.SaveToFilename = QFileInfo(target.File).path() + u'/' + QString::fromLatin1(name);
+            w.NoSaveOverwriteWarning = true;
+            w.Execute();
+        });
+        target.expectKept(name);
+    }
+    EXPECT_EQ(grid.CellReads, 0);
 }

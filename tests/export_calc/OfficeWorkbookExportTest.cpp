@@ -239,3 +239,23 @@ TEST(OfficeWorkbookExport, AFailedExportEndsTheOfficeItStarted)
     EXPECT_EQ(message, ("Template file not found: " + w.TemplateFilename).toStdString());
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
+
+// A target the user may not write is refused before the office does any
+// work, on the office route and by the live Calc writer alike, and stays as
+// it was.
+TEST(OfficeWorkbookExport, ReadOnlyTargetIsRefused)
+{
+    FakeGrid grid = sampleGrid();
+    for (const char *name : {"people.xls", "people.ods"}) {
+        TOfficeWorkbookExport viaOffice;
+        TLiveOpenCalcExport live;
+        TLiveOpenCalcExport &w = QByteArray(name).endsWith(".xls") ? viaOffice : live;
+        attach(w, &grid);
+        w.NoSaveOverwriteWarning = true;
+        const ExportTest::ReadOnlyTarget target(QString::fromLatin1(name));
+        w.SaveToFilename = target.File;
+        EXPECT_EQ(exportMessage(w),
+                  QStringLiteral("Cannot create file \"%1\". Existing file %1 is not writable").arg(target.File).toStdString());
+        target.expectKept(name);
+    }
+}

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -102,6 +103,48 @@ TEST_F(LoginFormsPostgres, DialogComesBackAfterAFailedLoginAndClosesAfterAGoodOn
     OLTest::WhenModal([](QWidget *w) { qobject_cast<TKeyfoldFormEx *>(w)->CloseButton->click(); });
     manager->Login(QString());
     EXPECT_TRUE(manager->Connected());
+}
+
+// The dialog's Read Only box makes the session read-only at the server, for
+// a typed login and for a shown profile alike: a write is refused by the
+// server itself.
+TEST_F(LoginFormsPostgres, ReadOnlyBoxMakesTheSessionReadOnlyAtTheServer)
+{
+    const QString table = QStringLiteral("ro_dialog_%1").arg(QCoreApplication::applicationPid());
+    auto writer = server.session();
+    ASSERT_NE(writer, nullptr);
+    writer->executeDirect(QStringLiteral("drop table if exists %1").arg(table));
+    writer->executeDirect(QStringLiteral("create table %1 (n integer)").arg(table));
+    const auto dropTable = qScopeGuard([&] { writer->executeDirect(QStringLiteral("drop table %1").arg(table)); });
+    addProfile(QStringLiteral("writable"), QStringLiteral("PostgreSQL"), server.user, database, QString(),
+               server.password);
+    for (const bool fromProfile : {false, true}) {
+        SCOPED_TRACE(fromProfile ? "shown profile" : "typed login");
+        OLTest::WhenModal([&](QWidget *w) {
+            auto *form = qobject_cast<TKeyfoldFormEx *>(w);
+            ASSERT_NE(form, nullptr);
+            if (fromProfile)
+                form->CurrentLoginItem = list().GetLoginItem(QStringLiteral("writable"));
+            fillDialog(w, server.password, true);
+            form->ReadOnlyCheckbox->setChecked(true);
+            form->LoginButton->click();
+        });
+        manager->Login(QString());
+        ASSERT_TRUE(manager->Connected());
+        EXPECT_TRUE(manager->ReadOnly());
+        try {
+            manager->ZConn().executeDirect(QStringLiteral("insert into %1 (n) values (1)").arg(table));
+            ADD_FAILURE() << "write accepted";
+        } catch (const EZSQLException &e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("25006")) << e.message().toStdString();
+        }
+        manager->Logout(false);
+    }
+    TZQuery count;
+    count.setConnection(writer.get());
+    count.setSQL(QStringLiteral("select count(*) from %1").arg(table));
+    count.open();
+    EXPECT_EQ(count.field(0).value().toInt(), 0);
 }
 
 TEST_F(LoginFormsPostgres, ImportExportProgramAlwaysLogsOnWithAutoCommit)

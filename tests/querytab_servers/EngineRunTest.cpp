@@ -521,5 +521,62 @@ TEST_P(EngineRun, InsertScriptOfTheGridGivesBackItsValuesOfEveryKind)
     EXPECT_EQ(fullRows(copy).join(u'\n'), source.join(u'\n')) << script.toStdString();
 }
 
+// The INSERT script of a grid whose session has ended writes its values as
+// literals of the engine the rows came from: texts with quotes and
+// backslashes, one ending in a backslash, come back as they were.
+TEST_P(EngineRun, InsertScriptOfAGridWhoseSessionEndedKeepsItsEnginesLiterals)
+{
+    const QString copy = Table + u"_c"_s;
+    for (const QString &table : {Table, copy})
+        execute(u"create table %1 (a integer, b varchar(40))"_s.arg(table));
+    auto dropCopy = qScopeGuard([&] {
+        if (Server && GetConnManager()->Connected())
+            execute(u"drop table %1"_s.arg(copy));
+    });
+    const QStringList texts{u"C:\\temp\\"_s, u"it's \\' here"_s, u"\\"_s, u"a\\nb"_s};
+    {
+        auto q = GetConnManager()->GetQuery();
+        q->setSQL(u"insert into %1 (a, b) values (:a, :b)"_s.arg(Table));
+        for (int i = 0; i < texts.size(); ++i) {
+            q->params().paramByName(u"a"_s).setValue(i + 1);
+            q->params().paramByName(u"b"_s).setValue(texts.at(i));
+            q->execSQL();
+        }
+        GetConnManager()->QueueFreeDataSet(std::move(q));
+    }
+    run(u"select a, b from %1 order by a;"_s.arg(Table));
+    ASSERT_NE(gridDataSet(*Tab), nullptr) << log().toStdString();
+    GetConnManager()->Logout(false);
+    ASSERT_FALSE(GetConnManager()->Connected());
+
+    TExportOptions options;
+    options.CurrentExportFormat = TExportOptions::efInsertStmts;
+    options.InsertTableName = copy;
+    options.Filename = QDir(Dir).filePath(u"rows.sql"_s);
+    Tab->ExportAdvanced(options);
+    QFile file(options.Filename);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(file.readAll());
+    if (script.startsWith(QChar(0xFEFF)))
+        script.remove(0, 1);
+
+    login(Key);
+    for (const QString &statement : script.split(u";\r\n"_s, Qt::SkipEmptyParts)) {
+        try {
+            execute(statement);
+        } catch (const EZDatabaseError &e) {
+            ADD_FAILURE() << e.message().toStdString() << "\n" << statement.toStdString();
+        }
+    }
+    auto q = GetConnManager()->GetQuery();
+    q->setSQL(u"select b from %1 order by a"_s.arg(copy));
+    q->open();
+    QStringList back;
+    for (q->first(); !q->eof(); q->next())
+        back.append(q->field(0).value().toString());
+    GetConnManager()->QueueFreeDataSet(std::move(q));
+    EXPECT_EQ(back, texts) << script.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EngineRun, ::testing::ValuesIn(kEngines),
                          [](const ::testing::TestParamInfo<Engine> &Info) { return std::string(Info.param.name); });

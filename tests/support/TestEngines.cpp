@@ -229,8 +229,6 @@ public:
     {
         return QStringLiteral("%1 integer generated always as (%2) virtual").arg(name, expression);
     }
-    // A second instance on the same file in one process works on a copy of its own.
-    bool secondSession() const override { return false; }
 
 protected:
     QString path;

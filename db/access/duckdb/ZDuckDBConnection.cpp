@@ -7,9 +7,16 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTime>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <utility>
+
+#include <sys/stat.h>
 
 using namespace duckdb_c;
 
@@ -272,12 +279,154 @@ private:
 
 } // namespace
 
+// One opened database; closed when its last session goes.
+struct TZDuckDBInstance
+{
+    std::shared_ptr<const TZDuckDBApi> api;
+    duckdb_database db = nullptr;
+    bool readOnly = false;
+    QString key;   // in the registry of open files; empty in memory
+};
+
+namespace {
+
+// The files the process has open, by identity. Opening and closing a file
+// take the lock, and a session that finds a file whose last session is just
+// closing it waits until it is closed: the library must never see two
+// instances on one file.
+struct OpenFiles
+{
+    std::mutex lock;
+    std::condition_variable closed;
+    std::map<QString, std::weak_ptr<TZDuckDBInstance>> files;
+};
+
+OpenFiles &openFiles()
+{
+    // Never destroyed: sessions may close after static objects have gone.
+    static OpenFiles *files = new OpenFiles;
+    return *files;
+}
+
+// The identity of a database file: its device and inode when it exists (a
+// relative name, a symbolic link and a second hard link give the same),
+// else its absolute name in its folder with links resolved.
+QString fileKey(const QString &database)
+{
+    const QFileInfo info(database);
+    struct stat st{};
+    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0)
+        return QStringLiteral("inode:%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+    const QString folder = info.absoluteDir().canonicalPath();
+    return QStringLiteral("name:") + (folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName());
+}
+
+void closeInstance(TZDuckDBInstance *instance)
+{
+    if (instance->key.isEmpty()) {
+        if (instance->db)
+            instance->api->duckdb_close(&instance->db);
+    } else {
+        OpenFiles &open = openFiles();
+        {
+            std::lock_guard guard(open.lock);
+            if (instance->db)
+                instance->api->duckdb_close(&instance->db);
+            const auto it = open.files.find(instance->key);
+            if (it != open.files.end() && it->second.expired())
+                open.files.erase(it);
+        }
+        open.closed.notify_all();
+    }
+    delete instance;
+}
+
+// Opens `path` (null: a database in memory) as a new instance. Raises
+// EZSQLException with the library's reason.
+std::shared_ptr<TZDuckDBInstance> openInstance(const std::shared_ptr<const TZDuckDBApi> &api, const char *path,
+                                               bool readOnly)
+{
+    const TZDuckDBApi &a = *api;
+    duckdb_config config = nullptr;
+    if (a.duckdb_create_config(&config) != DuckDBSuccess)
+        throw EZSQLException(QStringLiteral("Cannot create the DuckDB configuration."));
+    if (readOnly)
+        a.duckdb_set_config(config, "access_mode", "READ_ONLY");
+    // Errors as JSON carry the position of the fault (see readError); a
+    // library that does not know the setting writes plain texts.
+    a.duckdb_set_config(config, "errors_as_json", "true");
+    char *error = nullptr;
+    duckdb_database db = nullptr;
+    const duckdb_state rc = a.duckdb_open_ext(path, &db, config, &error);
+    a.duckdb_destroy_config(&config);
+    if (rc != DuckDBSuccess) {
+        const TZDuckDBTypes::ErrorText opened = TZDuckDBTypes::readError(QString::fromUtf8(error ? error : "unknown error"));
+        if (error)
+            a.duckdb_free(error);
+        throw EZSQLException(opened.message, opened.type);
+    }
+    auto instance = std::shared_ptr<TZDuckDBInstance>(new TZDuckDBInstance, closeInstance);
+    instance->api = api;
+    instance->db = db;
+    instance->readOnly = readOnly;
+    return instance;
+}
+
+// The process's instance on the file `database` (named to the library as
+// `path`), opened when there is none. Raises EZSQLException with the reason
+// it cannot be opened.
+std::shared_ptr<TZDuckDBInstance> sharedInstance(const std::shared_ptr<const TZDuckDBApi> &api,
+                                                 const QByteArray &path, bool readOnly, const QString &database)
+{
+    OpenFiles &open = openFiles();
+    // Released outside the lock: the last reference closes the file, which
+    // takes the lock.
+    std::shared_ptr<TZDuckDBInstance> found;
+    QString refusal;
+    {
+        std::unique_lock guard(open.lock);
+        const QString key = fileKey(database);
+        for (auto it = open.files.find(key); it != open.files.end(); it = open.files.find(key)) {
+            found = it->second.lock();
+            if (found)
+                break;
+            open.closed.wait(guard);
+        }
+        if (!found) {
+            auto made = openInstance(api, path.constData(), readOnly);
+            // The file exists now: known by its identity from here on.
+            made->key = fileKey(database);
+            open.files[made->key] = made;
+            return made;
+        }
+        if (found->readOnly != readOnly) {
+            refusal = found->readOnly
+                          ? QStringLiteral("the file is already open in this program read-only, and DuckDB opens a "
+                                           "file in one program either read-only or for writing; close the "
+                                           "program's other sessions on it, or log on read-only.")
+                          : QStringLiteral("the file is already open in this program for writing, and DuckDB opens a "
+                                           "file in one program either read-only or for writing; close the "
+                                           "program's other sessions on it, or log on without read-only.");
+        } else if (found->api->library->loadedPath() != api->library->loadedPath()) {
+            refusal = QStringLiteral("the file is already open in this program through the DuckDB library \"%1\"; "
+                                     "log on with that library.")
+                          .arg(found->api->library->loadedPath());
+        } else {
+            return found;
+        }
+    }
+    found.reset();
+    throw EZSQLException(refusal);
+}
+
+} // namespace
+
 TZDuckDBDb::~TZDuckDBDb()
 {
     if (conn)
         api->duckdb_disconnect(&conn);
-    if (db)
-        api->duckdb_close(&db);
+    // The database closes when its last session lets go of it.
+    instance.reset();
 }
 
 void TZDuckDBDb::raise(duckdb_result &result, const TZRewrittenSql *sql, const QByteArray *utf8) const
@@ -293,28 +442,15 @@ TZDuckDBConnection::TZDuckDBConnection(std::shared_ptr<const TZDuckDBApi> api, c
     : FDb(std::make_shared<TZDuckDBDb>())
 {
     FDb->api = std::move(api);
-    const TZDuckDBApi &a = *FDb->api;
     const bool memory = connectInfo.database.isEmpty() || connectInfo.database == u":memory:";
-    const QByteArray path = fileNameOf(connectInfo.database);
-    duckdb_config config = nullptr;
-    if (a.duckdb_create_config(&config) != DuckDBSuccess)
-        throw EZSQLException(QStringLiteral("Cannot create the DuckDB configuration."));
-    if (connectInfo.readOnly && !memory)
-        a.duckdb_set_config(config, "access_mode", "READ_ONLY");
-    // Errors as JSON carry the position of the fault (see readError); a
-    // library that does not know the setting writes plain texts.
-    a.duckdb_set_config(config, "errors_as_json", "true");
-    char *error = nullptr;
-    const duckdb_state rc = a.duckdb_open_ext(memory ? nullptr : path.constData(), &FDb->db, config, &error);
-    a.duckdb_destroy_config(&config);
-    if (rc != DuckDBSuccess) {
-        const TZDuckDBTypes::ErrorText opened = TZDuckDBTypes::readError(QString::fromUtf8(error ? error : "unknown error"));
-        if (error)
-            a.duckdb_free(error);
-        FDb->db = nullptr;
-        throw EZSQLException(cannotOpenMessage(connectInfo.database, opened.message), opened.type);
+    try {
+        FDb->instance = memory ? openInstance(FDb->api, nullptr, false)
+                               : sharedInstance(FDb->api, fileNameOf(connectInfo.database), connectInfo.readOnly,
+                                                connectInfo.database);
+    } catch (const EZSQLException &e) {
+        throw EZSQLException(cannotOpenMessage(connectInfo.database, e.message()), e.sqlState());
     }
-    if (a.duckdb_connect(FDb->db, &FDb->conn) != DuckDBSuccess) {
+    if (FDb->api->duckdb_connect(FDb->instance->db, &FDb->conn) != DuckDBSuccess) {
         FDb->conn = nullptr;
         throw EZSQLException(QStringLiteral("Cannot connect to database \"%1\".").arg(connectInfo.database));
     }

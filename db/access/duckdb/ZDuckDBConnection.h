@@ -5,14 +5,22 @@
 
 #include <memory>
 
-// The open database and its one connection, shared by the connection object,
+struct TZDuckDBInstance;
+
+// A session's connection to its database, shared by the connection object,
 // its statements and their cursors so that a cursor outliving its
 // statement still reads from a live connection. Closed when the last holder
 // goes. Used under the layer's connection lock, except `interrupt`.
+//
+// The database itself is one instance per file for the whole process, as
+// the library asks: sessions on one file (under any of its names) share it,
+// and it closes with the last of them. A file is open either for writing or
+// read-only: while it is open one way, a session that asks the other way is
+// refused. A database in memory is each session's own.
 struct TZDuckDBDb
 {
     std::shared_ptr<const TZDuckDBApi> api;
-    duckdb_c::duckdb_database db = nullptr;
+    std::shared_ptr<TZDuckDBInstance> instance;
     duckdb_c::duckdb_connection conn = nullptr;
     ~TZDuckDBDb();
 
@@ -23,8 +31,9 @@ struct TZDuckDBDb
                             const QByteArray *utf8 = nullptr) const;
 };
 
-// One DuckDB database: a file (created when missing, except read-only) or,
-// for an empty database name or ":memory:", a database in memory. Results
+// One DuckDB database: a file (created when missing, except read-only;
+// shared with the process's other sessions on it, see TZDuckDBDb) or, for
+// an empty database name or ":memory:", a database in memory. Results
 // are read whole at execute time; the data set property "UseResult" or
 // "Streaming" = "True" streams them instead (the cursor then blocks the
 // connection until read to its end). A text of several statements runs them

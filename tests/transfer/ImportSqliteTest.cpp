@@ -3,6 +3,10 @@
 // cancelling, and the rollback of a failed start.
 #include "tests/transfer/TransferFixture.h"
 
+
+#include <chrono>
+#include <thread>
+
 using namespace Tranvex;
 
 namespace {
@@ -430,6 +434,47 @@ TEST_F(ImportSqlite, CommitsEveryNRecordsFirstAfterNMinusOne)
                                  QStringLiteral("  Import Error at record 5000 (line 5000): 4998")}));
     EXPECT_EQ(committedRows(QStringLiteral("select count(*) from t")), QStringList{QStringLiteral("10001")});
     EXPECT_EQ(committed, 10001);
+}
+
+// Another session holds the file's write lock for a while as the import
+// starts: the import waits for it as any statement does (the busy time-out),
+// instead of failing its records with "database is locked".
+TEST_F(ImportSqlite, WaitsForAWriteLockThatAnotherSessionHolds)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    QByteArray file;
+    for (int i = 1; i <= 20000; ++i)
+        file += QByteArray::number(i) + "\n";
+    writeInput(file);
+    struct Case
+    {
+        bool allowErrors;
+        int recordsBeforeCommit;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 5000}}) {
+        SCOPED_TRACE(c.allowErrors);
+        exec(QStringLiteral("delete from t"));
+        feedback.clear();
+        options.FAllowErrors = c.allowErrors;
+        options.FRecordsBeforeCommit = c.recordsBeforeCommit;
+        auto holder = connectTo(path);
+        holder->executeDirect(QStringLiteral("begin immediate"));
+        holder->executeDirect(QStringLiteral("insert into t values (0)"));
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            holder->executeDirect(QStringLiteral("commit"));
+        });
+        const bool ok = run();
+        release.join();
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+        EXPECT_TRUE(infosStarting(QStringLiteral("  Import Error")).isEmpty())
+            << infosStarting(QStringLiteral("  Import Error")).value(0).toStdString();
+        EXPECT_EQ(committed, 20000);
+        EXPECT_EQ(committedRows(QStringLiteral("select count(*), sum(n) from t")),
+                  QStringList{QStringLiteral("20001|200010000")});
+        EXPECT_FALSE(conn->inTransaction());
+    }
 }
 
 TEST_F(ImportSqlite, StopsAtTheRecordLimit)

@@ -118,6 +118,10 @@ public:
     // Rows the last import really committed.
     int FRecordsCommittedCount = 0;
     QString FErrorMessage;
+    // Why the log file of the last run could not be written, from the line
+    // where that began (the run then said so in a warning); empty when it
+    // was written whole or none was asked for.
+    QString FLogError;
 
 private:
     class TExportRun;

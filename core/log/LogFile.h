@@ -60,6 +60,7 @@ protected:
 
 private:
     bool open();
+    bool appendWhole(const QByteArray &bytes, QString &reason);
 
     QString FFilename;
     bool FAppend;

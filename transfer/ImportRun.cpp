@@ -391,9 +391,21 @@ void TTranvex::TImportRun::Begin()
     if (FOwnTransaction) {
         if (FFailureEndsTransaction)
             FOptions.FAllowErrors = false;
-        FSession.startTransaction();
+        StartOwnTransaction();
     }
     FTransactionOpen = true;
+}
+
+// SQLite: a transaction that has read cannot wait for another session's
+// write lock (the wait could deadlock, so the library fails at once with
+// "database is locked"); one that takes the write lock as it begins waits
+// for it like any statement, for the busy time-out.
+void TTranvex::TImportRun::StartOwnTransaction()
+{
+    if (FSession.isProtocol(QStringLiteral("sqlite")) && !FSession.inTransaction())
+        FSession.executeDirect(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        FSession.startTransaction();
 }
 
 void TTranvex::TImportRun::DeleteExistingData(const TTransferTable &dest)
@@ -699,7 +711,7 @@ bool TTranvex::TImportRun::AtCommitPoint(int recordIndex)
         return false;
     CommitWork();
     if (FOwnTransaction)
-        FSession.startTransaction();
+        StartOwnTransaction();
     return true;
 }
 

@@ -64,6 +64,7 @@ private:
 
     // set-up and mapping
     void Begin();
+    void StartOwnTransaction();
     void DeleteExistingData(const TTransferTable &dest);
     void OpenFile();
     void MapColumns(const TTransferTable &dest);

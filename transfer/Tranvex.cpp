@@ -39,10 +39,22 @@ bool TTranvex::IsCancelled() const
 
 void TTranvex::SendFeedback(const QString &text, TFeedbackType type)
 {
-    if (FLogFile)
-        FLogFile->AddLine(text, true);
+    // Once a line could not be written the log ends there: a later line
+    // (space freed meanwhile) would hide the gap.
+    bool logFailed = false;
+    if (FLogFile && !FLogFile->LogFilename().isEmpty() && FLogError.isEmpty()
+        && !FLogFile->AddLine(text, true)) {
+        FLogError = FLogFile->ErrorMessage();
+        logFailed = true;
+    }
     if (OnTranvexFeedbackEvent)
         OnTranvexFeedbackEvent(this, std::make_unique<TFeedback>(type, text, 0, nullptr));
+    if (logFailed && OnTranvexFeedbackEvent)
+        OnTranvexFeedbackEvent(this, std::make_unique<TFeedback>(
+                                         fbWarning,
+                                         QStringLiteral("The log could not be written from this point on: ")
+                                             + FLogError,
+                                         0, nullptr));
 }
 
 void TTranvex::SendProgress(const QString &text, quint32 tag)
@@ -53,6 +65,7 @@ void TTranvex::SendProgress(const QString &text, quint32 tag)
 
 void TTranvex::openLog(const TTranvexOptions &options)
 {
+    FLogError.clear();
     FLogFile = std::make_unique<TLogFile>(options.FLogFilename, options.FLogAppend, true, TEncoding::ANSI(), true, 0,
                                           FSettings);
 }

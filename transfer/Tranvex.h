@@ -56,8 +56,10 @@ struct TBindInfo
 // object is made (the process-wide ones belong to the UI thread).
 //
 // Transactions: an import on an auto-commit session runs in a transaction of
-// its own and commits every FRecordsBeforeCommit records (the first commit
-// after FRecordsBeforeCommit - 1) and at the end. No run leaves a transaction
+// its own (on SQLite one that takes the write lock as it begins, so that it
+// waits for another session's lock for the busy time-out) and commits every
+// FRecordsBeforeCommit records (the first commit after
+// FRecordsBeforeCommit - 1) and at the end. No run leaves a transaction
 // open: a failure outside the record loop rolls back what the run began
 // (a "Delete existing data" deletion among it) and says so; a failing record
 // on PostgreSQL rolls back to the last commit (a failed statement aborts the
@@ -118,6 +120,10 @@ public:
     // Rows the last import really committed.
     int FRecordsCommittedCount = 0;
     QString FErrorMessage;
+    // Why the log file of the last run could not be written, from the line
+    // where that began (the run then said so in a warning); empty when it
+    // was written whole or none was asked for.
+    QString FLogError;
 
 private:
     class TExportRun;

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 TIncrementalTextFile::TIncrementalTextFile(const QString &fileName, bool append, bool keepOpen,
                                            const TEncoding *encoding, bool matchEncodingOfExistingFile,
                                            int maxFileSize)
@@ -89,6 +93,37 @@ bool TIncrementalTextFile::TestOpen()
     return opened;
 }
 
+// Every write goes straight to the file (each Add is on disk when it
+// returns). A write the disk takes only part of (a full disk, a size limit)
+// is taken back, so that the file ends with whole texts.
+bool TIncrementalTextFile::appendWhole(const QByteArray &bytes, QString &reason)
+{
+    if (!FFileStream->flush()) {
+        reason = FFileStream->errorString();
+        return false;
+    }
+    const int fd = FFileStream->handle();
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            reason = n < 0 ? qt_error_string(errno) : QStringLiteral("Nothing could be written.");
+            if (done > 0 && ::ftruncate(fd, end) != 0)
+                reason += QStringLiteral(" Part of the text stays in the file.");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 bool TIncrementalTextFile::Add(const QString &message)
 {
     if (FFilename.isEmpty())
@@ -98,10 +133,10 @@ bool TIncrementalTextFile::Add(const QString &message)
     bool ok = false;
     try {
         const QByteArray bytes = FEncoding->encode(message);
-        ok = FFileStream->seek(FFileStream->size()) && FFileStream->write(bytes) == bytes.size()
-             && FFileStream->flush();
+        QString reason;
+        ok = appendWhole(bytes, reason);
         if (!ok)
-            FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, FFileStream->errorString());
+            FErrorMessage = QStringLiteral("Cannot write file \"%1\". %2").arg(FFilename, reason);
     } catch (const Exception &e) {
         FErrorMessage = e.message();
     }

@@ -27,8 +27,10 @@ class TEncoding;
 // replaces nothing.
 //
 // Nothing here raises for file problems: operations return false and keep
-// the reason in ErrorMessage(). Text the encoding cannot hold (only "ANSI"
-// can fail) is refused the same way rather than written changed.
+// the reason in ErrorMessage(). A text the disk takes only in part (a full
+// disk) is taken back, so that the file ends with whole texts. Text the
+// encoding cannot hold (only "ANSI" can fail) is refused the same way rather
+// than written changed.
 // One object belongs to one thread.
 class TIncrementalTextFile
 {
@@ -60,6 +62,7 @@ protected:
 
 private:
     bool open();
+    bool appendWhole(const QByteArray &bytes, QString &reason);
 
     QString FFilename;
     bool FAppend;

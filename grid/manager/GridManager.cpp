@@ -7,6 +7,7 @@
 #include "core/format/FormatSettings.h"
 #include "core/text/ConvertUtils.h"
 #include "db/access/ZConnection.h"
+#include "db/access/ZExceptions.h"
 #include "db/access/ZQuery.h"
 #include "db/access/ZReadOnlyQuery.h"
 #include "db/access/ZRowCache.h"
@@ -1064,6 +1065,11 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
                    ? UngroupedNumber(col.NewEditValue, col.DisplayFormatString, displayLocale)
                    : col.NewEditValue;
     };
+    // An insert on an auto-commit session is stored as the server runs it:
+    // when the connection is lost before its answer came, the row may be
+    // there although the post failed.
+    const TZConnection *session = query->connection();
+    const bool storedAsItRuns = session && session->autoCommit() && !session->inTransaction();
     try {
         if (editType == etInsert) {
             if (query->recordCount() < recordNumber) {
@@ -1149,7 +1155,11 @@ void TGridMgr::FinishRecordEdit(TDataGrid *sender, TEditType editType, TEditCont
                                : editType == etUpdate ? QStringLiteral("Couldn't update record:")
                                : editType == etDelete ? QStringLiteral("Couldn't delete record:")
                                                       : QStringLiteral("Record edit failure:");
-        ShowMessageDialog(prefix + QStringLiteral("\r\n") + ErrorText(e), mtWarning, mbOK, mbOK);
+        QString text = prefix + QStringLiteral("\r\n");
+        if (editType == etInsert && storedAsItRuns && dynamic_cast<const EZSQLConnectionLost *>(&e))
+            text += QStringLiteral("The connection was lost before the server answered: the record may have been "
+                                   "inserted. Refresh the query to see whether it was before you post it again.\r\n");
+        ShowMessageDialog(text + ErrorText(e), mtWarning, mbOK, mbOK);
         allow = false;
     }
 }

@@ -227,6 +227,34 @@ TEST_P(Editing, RowChangedOrDeletedBySomeoneElseIsReported)
     EXPECT_EQ(serverRows(QStringLiteral("select id, name from item")), QStringList{QStringLiteral("20|two")});
 }
 
+// A change that leaves the stored row as it was is no lost row: a value the
+// column rounds back to the one it holds, or one another session has set
+// already, posts. A statement's count of rows is of the rows it matched,
+// changed or not.
+TEST_P(Editing, ChangeThatLeavesTheStoredRowAsItWasPosts)
+{
+    exec(engine->keyedTable(QStringLiteral("price"),
+                            QStringLiteral("amount decimal(8,2), name %1").arg(engine->text(10))));
+    exec(QStringLiteral("insert into price (amount, name) values (1.50, 'a')"));
+    exec(QStringLiteral("insert into price (amount, name) values (2.00, 'b')"));
+    auto q = openAll(QStringLiteral("select id, amount, name from price order by id"));
+    ASSERT_TRUE(q->canModify());
+    q->edit();
+    q->fieldByName(QStringLiteral("amount")).setAsString(QStringLiteral("1.501"));
+    EXPECT_EQ(errorOf([&] { q->post(); }), QStringLiteral("no error"));
+    EXPECT_EQ(q->state(), TZDataSetState::Browse);
+
+    second()->executeDirect(QStringLiteral("update price set name = 'c' where id = 2"));
+    q->next();
+    q->edit();
+    q->fieldByName(QStringLiteral("name")).setValue(QStringLiteral("c"));
+    EXPECT_EQ(errorOf([&] { q->post(); }), QStringLiteral("no error"));
+    EXPECT_EQ(q->state(), TZDataSetState::Browse);
+    EXPECT_EQ(serverRows(QStringLiteral("select id, name from price order by id")),
+              (QStringList{QStringLiteral("1|a"), QStringLiteral("2|c")}));
+    EXPECT_EQ(second()->executeDirect(QStringLiteral("update price set name = name")), 2);
+}
+
 TEST_P(Editing, WhatIsNotEditableSaysSo)
 {
     makeItems();

@@ -3,6 +3,7 @@
 
 #include "sql/vars/VarMgr.h"
 #include "tests/db_access_postgres/PostgresFixture.h"
+#include "tests/support/CommitDroppingRelay.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,45 @@ TEST_F(GridMgrPostgres, InsertUpdateDeleteRoundTrips)
     EXPECT_EQ(statuses.last(), QStringLiteral("EditMode: Record deleted."));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(), 1);
     EXPECT_EQ(q->state(), TZDataSetState::Browse);
+}
+
+// The server stored an inserted row, but its answer was lost with the
+// connection: the message says the row may be there and to refresh before
+// posting again (a second post would store it twice), not only that the
+// connection was lost.
+TEST_F(GridMgrPostgres, InsertWhoseAnswerIsLostMayHaveStoredTheRow)
+{
+    OLTest::CommitDroppingRelay relay(server.host, server.port);
+    auto relayed = server.connection();
+    relayed->setHostName(QStringLiteral("127.0.0.1"));
+    relayed->setPort(relay.port());
+    relayed->connect();
+    mgr.SetEmptyMode();
+    query = std::make_unique<TZQuery>();
+    query->setConnection(relayed.get());
+    query->setSQL(QStringLiteral("select id, name from %1 order by id").arg(table));
+    query->editRequested = true;
+    query->open();
+    mgr.SetDataSet(query.get(), -1, false);
+    ASSERT_EQ(grid.GridMode(), gmEditInsert);
+
+    relay.dropAnswerToStatement("INSERT", 1);
+    {
+        OLTest::ScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrOk);
+        EXPECT_FALSE(finish(etInsert, 1, buffers({{1, QStringLiteral("1")}, {2, QStringLiteral("one")}})));
+        ASSERT_EQ(dialogs.Asked().size(), 1);
+        const QString text = dialogs.Asked().front().Text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral(
+            "Couldn't insert record:\r\nThe connection was lost before the server answered: the record may have "
+            "been inserted. Refresh the query to see whether it was before you post it again.\r\n")))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(relay.dropped());
+    EXPECT_FALSE(relayed->connected());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where id = 1 and name = 'one'").arg(table)).toInt(), 1);
+    mgr.SetEmptyMode();
+    query.reset();
 }
 
 } // namespace

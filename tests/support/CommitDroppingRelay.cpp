@@ -77,13 +77,13 @@ bool isWordByte(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The word COMMIT in any case (not "autocommit" nor a longer name), ending
-// at or after `from`.
-bool containsCommit(const QByteArray &bytes, qsizetype from)
+// The word (upper case) in any case (COMMIT: not "autocommit" nor a longer
+// name), ending at or after `from`.
+bool containsWord(const QByteArray &bytes, qsizetype from, const QByteArray &word)
 {
     const QByteArray upper = bytes.toUpper();
-    for (qsizetype at = upper.indexOf("COMMIT"); at >= 0; at = upper.indexOf("COMMIT", at + 1)) {
-        const qsizetype end = at + 6;
+    for (qsizetype at = upper.indexOf(word); at >= 0; at = upper.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
         if (end >= from && (at == 0 || !isWordByte(upper.at(at - 1)))
             && (end == upper.size() || !isWordByte(upper.at(end))))
             return true;
@@ -127,6 +127,13 @@ CommitDroppingRelay::~CommitDroppingRelay()
 
 void CommitDroppingRelay::dropAnswerToCommit(int n)
 {
+    dropAnswerToStatement("COMMIT", n);
+}
+
+void CommitDroppingRelay::dropAnswerToStatement(const QByteArray &word, int n)
+{
+    FCommitsToPass = -1;
+    FWord = word.toUpper();
     FDropped = false;
     FCommitsToPass = n;
 }
@@ -192,8 +199,8 @@ void CommitDroppingRelay::Run()
                 // reads; a word already seen there is not counted again.
                 const QByteArray seen = link.tail + data;
                 const qsizetype fresh = link.tail.size() + 1;
-                link.tail = seen.right(8);
-                if (FCommitsToPass.load() > 0 && containsCommit(seen, fresh) && --FCommitsToPass == 0) {
+                link.tail = seen.right(16);   // longer than any word looked for
+                if (FCommitsToPass.load() > 0 && containsWord(seen, fresh, FWord) && --FCommitsToPass == 0) {
                     FCommitsToPass = -1;
                     link.dropping = true;
                 }

@@ -33,6 +33,10 @@ public:
     // Drops the answer to the n-th COMMIT sent through the relay from now on
     // (1 = the next one) and closes that connection.
     void dropAnswerToCommit(int n);
+    // The same for the n-th statement holding `word` (a keyword such as
+    // INSERT, in any case): an auto-commit session's statement that the
+    // server ran and committed, its answer lost.
+    void dropAnswerToStatement(const QByteArray &word, int n);
     // True once an answer to a COMMIT was dropped.
     bool dropped() const noexcept { return FDropped.load(); }
 
@@ -43,6 +47,7 @@ private:
     int FServerPort;
     int FListen = -1;
     int FPort = 0;
+    QByteArray FWord = "COMMIT";           // set while not armed
     std::atomic<int> FCommitsToPass{-1};   // -1: not armed
     std::atomic_bool FDropped{false};
     std::atomic_bool FStop{false};

@@ -3,6 +3,11 @@
 // cancelling, and the rollback of a failed start.
 #include "tests/transfer/TransferFixture.h"
 
+#include "tests/support/ScopedFileSizeLimit.h"
+
+#include <chrono>
+#include <thread>
+
 using namespace Tranvex;
 
 namespace {
@@ -432,6 +437,47 @@ TEST_F(ImportSqlite, CommitsEveryNRecordsFirstAfterNMinusOne)
     EXPECT_EQ(committed, 10001);
 }
 
+// Another session holds the file's write lock for a while as the import
+// starts: the import waits for it as any statement does (the busy time-out),
+// instead of failing its records with "database is locked".
+TEST_F(ImportSqlite, WaitsForAWriteLockThatAnotherSessionHolds)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    QByteArray file;
+    for (int i = 1; i <= 20000; ++i)
+        file += QByteArray::number(i) + "\n";
+    writeInput(file);
+    struct Case
+    {
+        bool allowErrors;
+        int recordsBeforeCommit;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 5000}}) {
+        SCOPED_TRACE(c.allowErrors);
+        exec(QStringLiteral("delete from t"));
+        feedback.clear();
+        options.FAllowErrors = c.allowErrors;
+        options.FRecordsBeforeCommit = c.recordsBeforeCommit;
+        auto holder = connectTo(path);
+        holder->executeDirect(QStringLiteral("begin immediate"));
+        holder->executeDirect(QStringLiteral("insert into t values (0)"));
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            holder->executeDirect(QStringLiteral("commit"));
+        });
+        const bool ok = run();
+        release.join();
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+        EXPECT_TRUE(infosStarting(QStringLiteral("  Import Error")).isEmpty())
+            << infosStarting(QStringLiteral("  Import Error")).value(0).toStdString();
+        EXPECT_EQ(committed, 20000);
+        EXPECT_EQ(committedRows(QStringLiteral("select count(*), sum(n) from t")),
+                  QStringList{QStringLiteral("20001|200010000")});
+        EXPECT_FALSE(conn->inTransaction());
+    }
+}
+
 TEST_F(ImportSqlite, StopsAtTheRecordLimit)
 {
     exec(QStringLiteral("create table t (n integer)"));
@@ -609,6 +655,64 @@ TEST_F(ImportSqlite, WritesTheRunToItsLogFile)
     const QString text = QString::fromLatin1(log.readAll());
     EXPECT_TRUE(text.contains(QLatin1String(" Records Commited: 1\r\n"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Progress")));
+}
+
+// The disk fills up during the run: the log keeps its whole lines up to
+// there, and the run says once, with the system's reason, that the log
+// could not be written from that point on. The run itself goes on.
+TEST_F(ImportSqlite, ALogThatCannotBeWrittenSaysSoOnce)
+{
+    exec(QStringLiteral("create table t (n integer)"));
+    writeInput("1\n2\n3\n");
+    options.FLogFilename = QDir(dir).filePath(QStringLiteral("run.log"));
+    options.FLogAppend = true;
+    // Earlier runs filled the log up to 100 bytes below the limit: room for
+    // the run's first two lines, not for the third, which names the file.
+    constexpr int kLimit = 64 * 1024;
+    QByteArray earlier;
+    while (earlier.size() < kLimit - 200)
+        earlier += "an earlier run's line\r\n";
+    earlier += QByteArray(kLimit - 100 - earlier.size() - 2, 'x') + "\r\n";
+    {
+        QFile log(options.FLogFilename);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(earlier);
+    }
+    Tranvex::TTranvex engine;
+    wire(engine);
+    bool ok = false;
+    {
+        OLTest::ScopedFileSizeLimit full(kLimit);
+        ok = engine.RunImport(*conn, options);
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(committedRows(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    const QStringList warnings = texts(fbWarning);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.front().startsWith(
+        QStringLiteral("The log could not be written from this point on: Cannot write file \"%1\". ")
+            .arg(options.FLogFilename)))
+        << warnings.front().toStdString();
+    EXPECT_TRUE(warnings.front().endsWith(QStringLiteral("File too large"))) << warnings.front().toStdString();
+    EXPECT_FALSE(engine.FLogError.isEmpty());
+    // The warning follows the line that could not be written.
+    int at = -1;
+    for (size_t i = 0; i < feedback.size(); ++i) {
+        if (feedback[i]->FeedbackType == fbWarning)
+            at = int(i);
+    }
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(feedback[size_t(at - 1)]->FeedbackString,
+              QStringLiteral("Importing Records into table t from file %1.").arg(options.FImportFilename));
+    // Whole lines only: the earlier runs' and those of this run before the
+    // disk was full.
+    QFile log(options.FLogFilename);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.startsWith(earlier));
+    EXPECT_TRUE(text.endsWith("\r\n")) << text.mid(earlier.size()).toStdString();
+    EXPECT_FALSE(text.contains("Importing Records")) << text.mid(earlier.size()).toStdString();
+    EXPECT_TRUE(text.mid(earlier.size()).contains("** Start Import **")) << text.mid(earlier.size()).toStdString();
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "core/app/AppManager.h"
 #include "core/app/CmdLineUtils.h"
+#include "core/app/ProgramTempFolder.h"
 #include "core/settings/RegistryStorage.h"
 #include "db/LoginItem.h"
 #include "db/LoginListMngr.h"
 #include "db/ZConnMngr.h"
+#include "platform/PrivatePaths.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -94,19 +96,39 @@ TEST_F(TranvexMainForm, ExportQueryFromRawArguments)
     const QString a = FDir + QStringLiteral("/a.sql");
     const QString b = FDir + QStringLiteral("/b.sql");
     struct Case { const char *what; QStringList args; QString sql; bool exportPage; QStringList gone; QStringList kept; };
+    // A query file another program of the suite handed over: in the
+    // programs' own temporary folder, deleted once read. A user's own file
+    // is read and kept.
+    const QString handOver = PrivatePaths::tempDir(ProgramTempFolder());
+    const QString handed = handOver + QStringLiteral("/OlvarinTemp-query-") + QFileInfo(FDir).fileName()
+        + QStringLiteral(".sql");
+    const QString linkToA = handOver + QStringLiteral("/OlvarinTemp-link-") + QFileInfo(FDir).fileName()
+        + QStringLiteral(".sql");
+    const QString linkedFolder = FDir + QStringLiteral("/handover");
+    ASSERT_TRUE(QFile::link(handOver, linkedFolder));
     const auto setup = [&] {
         writeText(a, "SELECT a FROM t");
         writeText(b, "SELECT b FROM t");
+        writeText(handed, "SELECT h FROM t");
+        QFile::remove(linkToA);
+        QFile::link(a, linkToA);
     };
     const Case cases[] = {
         {"none", {}, QString(), false, {}, {a, b}},
         {"-v", {QStringLiteral("-vSELECT 1")}, QStringLiteral("SELECT 1"), true, {}, {a, b}},
         {"-V", {QStringLiteral("-VSELECT 2")}, QStringLiteral("SELECT 2"), true, {}, {a, b}},
-        {"-f", {QStringLiteral("-f") + a}, QStringLiteral("SELECT a FROM t"), true, {a}, {b}},
+        {"-f", {QStringLiteral("-f") + a}, QStringLiteral("SELECT a FROM t"), true, {}, {a, b}},
         {"-F, later wins", {QStringLiteral("-vSELECT 1"), QStringLiteral("-F") + b}, QStringLiteral("SELECT b FROM t"),
-         true, {b}, {a}},
+         true, {}, {a, b}},
         {"-v after -f wins", {QStringLiteral("-f") + a, QStringLiteral("-vSELECT 3")}, QStringLiteral("SELECT 3"),
-         true, {a}, {b}},
+         true, {}, {a, b}},
+        {"-f handed over", {QStringLiteral("-f") + handed}, QStringLiteral("SELECT h FROM t"), true, {handed},
+         {a, b}},
+        {"-f handed over, through another name of its folder",
+         {QStringLiteral("-f") + linkedFolder + QStringLiteral("/") + QFileInfo(handed).fileName()},
+         QStringLiteral("SELECT h FROM t"), true, {handed}, {a, b}},
+        {"-f a link in the folder to a file of the user's",
+         {QStringLiteral("-f") + linkToA}, QStringLiteral("SELECT a FROM t"), true, {linkToA}, {a, b}},
         {"missing -f file ignored", {QStringLiteral("-f") + FDir + QStringLiteral("/none.sql")}, QString(), false,
          {}, {a, b}},
     };
@@ -123,6 +145,8 @@ TEST_F(TranvexMainForm, ExportQueryFromRawArguments)
         for (const QString &f : c.kept)
             EXPECT_TRUE(QFile::exists(f)) << c.what;
     }
+    QFile::remove(handed);
+    QFile::remove(linkToA);
 }
 
 TEST_F(TranvexMainForm, AnUnreadableQueryFileStaysAndItsErrorIsShown)

@@ -3,6 +3,7 @@
 #include "core/app/AppManager.h"
 #include "core/app/CmdLineUtils.h"
 #include "core/app/EbookHelpViewer.h"
+#include "core/app/ProgramTempFolder.h"
 #include "core/crypto/Crypt.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
@@ -15,6 +16,7 @@
 #include "core/text/DelimitedText.h"
 #include "db/LoginItem.h"
 #include "db/ZConnMngr.h"
+#include "platform/PrivatePaths.h"
 #include "platform/WindowMessage.h"
 #include "transfer/DelimUtils.h"
 #include "transfer/TranvexLiteOptionHandler.h"
@@ -213,6 +215,26 @@ void TMainForm::Login(const QString &key, const QString &password)
     setWindowTitle(SessionCaption(conn->LoginItem(), conn->GetOurProtocol()) + kDisplaySuffix);
 }
 
+namespace {
+
+// A query file handed over by another program of the suite: one in the
+// programs' own temporary folder, which is this user's alone. Any other file
+// is the user's own.
+bool IsHandedOverQueryFile(const QString &fileName)
+{
+    const QString folder = ProgramTempFolder();
+    if (!PrivatePaths::isPrivateDir(folder))
+        return false;
+    const QFileInfo file(fileName);
+    if (!file.isFile())
+        return false;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    return !canonicalFolder.isEmpty()
+        && QFileInfo(file.absolutePath()).canonicalFilePath() == canonicalFolder;
+}
+
+} // namespace
+
 void TMainForm::LoadExportQueryFromArguments(bool &supplied)
 {
     const QStringList &args = Arguments;
@@ -237,7 +259,8 @@ void TMainForm::LoadExportQueryFromArguments(bool &supplied)
             }
             ExportSQL()->setPlainText(text);
             supplied = true;
-            QFile::remove(fileName);
+            if (IsHandedOverQueryFile(fileName))
+                QFile::remove(fileName);
         }
     }
 }

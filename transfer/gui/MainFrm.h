@@ -36,7 +36,8 @@ class TTranvexWorker;
 // program path under "\Software\Olvarin\Tools", the login ("-u" with "-p" or
 // "-e"), the current folder from "Options"/"TranvexLocalDir", and a query for
 // the export page from a raw "-v<sql>" or "-f<file>" argument (later ones win;
-// a "-f" file is deleted once its text was read).
+// a "-f" file handed over in the programs' own temporary folder is deleted
+// once its text was read; any other file is the user's and stays).
 //
 // The pages: the "Options" group (settings every transfer shares, stored with
 // "Save Defaults"), the import page (file, encoding, table, the column

@@ -68,10 +68,14 @@ TZMySQLConnection::TZMySQLConnection(std::shared_ptr<const TZMySQLApi> api, cons
         a.options(FDb->conn, MYSQL_PLUGIN_DIR, e.pluginDir.constData());
 
     const QByteArray database = connectInfo.database.toUtf8();
+    // Found rows: a statement's count is of the rows it matched, as other
+    // engines count, not only of those whose stored values changed. An
+    // UPDATE that leaves a row as it was (a value the column rounds back, one
+    // another session set already) still found its row.
     if (!a.realConnect(FDb->conn, e.host.isEmpty() ? nullptr : e.host.constData(), e.user.constData(),
                        e.password.constData(), database.isEmpty() ? nullptr : database.constData(), e.port,
                        e.socket.isEmpty() ? nullptr : e.socket.constData(),
-                       CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS)) {
+                       CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
         const unsigned code = a.errorNumber(FDb->conn);
         const QString state = QString::fromLatin1(a.sqlState(FDb->conn));
         throw EZSQLException(QStringLiteral("Cannot connect to the MySQL server at %1: %2")

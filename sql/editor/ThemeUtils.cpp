@@ -9,6 +9,10 @@ int GetSynEditStyleKind(const QWidget *Control)
 {
     if (TOLStyleSimpleMenu::ThemeIsNone())
         return 0;
-    const QPalette palette = Control ? Control->palette() : QApplication::palette();
+    // The palette the application gives the control's class: right after a
+    // theme change the control's own palette may still hold the old colours
+    // (the editor control fixes some roles of its own), and the colours
+    // chosen here are those it is about to take.
+    const QPalette palette = Control ? QApplication::palette(Control) : QApplication::palette();
     return palette.color(QPalette::Base).lightness() < 128 ? 2 : 1;
 }

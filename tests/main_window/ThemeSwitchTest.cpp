@@ -3,7 +3,6 @@
 #include "core/gui/ColorAdapter.h"
 #include "core/gui/StyleMenu.h"
 #include "tests/support/Contrast.h"
-#include "tests/support/QtPrinters.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -26,8 +25,9 @@ QColor fromBgr(long v)
 }
 
 // What an editor draws with: each style's text and paper, the margins'
-// papers, the line numbers and the caret, as "name=text/paper" entries.
-QStringList editorColours(TEditorControl &e)
+// papers, the line numbers, the caret and the marks over the text, as
+// "name=colour/paper" entries.
+std::string editorColours(TEditorControl &e)
 {
     QStringList out;
     auto style = [&e](const QString &name, unsigned long s) {
@@ -42,7 +42,13 @@ QStringList editorColours(TEditorControl &e)
         out.append(QStringLiteral("margin%1=").arg(m)
                    + fromBgr(e.SendScintilla(QsciScintillaBase::SCI_GETMARGINBACKN, m)).name());
     out.append(QStringLiteral("caret=") + fromBgr(e.SendScintilla(QsciScintillaBase::SCI_GETCARETFORE)).name());
-    return out;
+    // The marks laid over the text (the selected word's other places, search
+    // results, brackets).
+    for (unsigned long i = QsciScintillaBase::INDIC_CONTAINER; i <= QsciScintillaBase::INDIC_MAX; ++i)
+        out.append(QStringLiteral("indicator%1=").arg(i)
+                   + fromBgr(e.SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, i)).name() + QLatin1Char('/')
+                   + QString::number(e.SendScintilla(QsciScintillaBase::SCI_INDICGETALPHA, i)));
+    return out.join(QLatin1Char('\n')).toStdString();
 }
 
 // The style of the text's first word.
@@ -125,13 +131,13 @@ TEST_F(ThemeSwitchTest, EveryOpenEditorTakesTheColoursOfTheNewTheme)
         tab(*form, i)->ScriptText->SetText(QStringLiteral("select 'text' from t -- note\n"));
         tab(*form, i)->ScriptText->setModified(false);
     }
-    const QStringList light = editorColours(*tab(*form, 0)->ScriptText);
+    const std::string light = editorColours(*tab(*form, 0)->ScriptText);
 
     choose(*form, DarkStyle);
-    const QStringList open[2] = {editorColours(*tab(*form, 0)->ScriptText),
+    const std::string open[2] = {editorColours(*tab(*form, 0)->ScriptText),
                                  editorColours(*tab(*form, 1)->ScriptText)};
     form->CreateTab();
-    const QStringList opened = editorColours(*tab(*form, 2)->ScriptText);
+    const std::string opened = editorColours(*tab(*form, 2)->ScriptText);
     EXPECT_NE(opened, light);
     EXPECT_EQ(open[0], opened);
     EXPECT_EQ(open[1], opened);
@@ -143,7 +149,7 @@ TEST_F(ThemeSwitchTest, EveryOpenEditorTakesTheColoursOfTheNewTheme)
 
     // And back: the editors that lived through the dark theme look like new.
     choose(*form, QStringLiteral("Windows"));
-    const QStringList back = editorColours(*tab(*form, 0)->ScriptText);
+    const std::string back = editorColours(*tab(*form, 0)->ScriptText);
     form->CreateTab();
     EXPECT_EQ(back, editorColours(*tab(*form, 3)->ScriptText));
     form->CloseAllTabs();

@@ -196,6 +196,9 @@ void TMainForm::StyleClicked(const QString &StyleName, bool &Handled)
     Handled = false;
     if (TAppOptionHandler *options = GetAppOptionHandler())
         Handled = ChangeTheme(*this, *options, StyleName);
+    // The manager's style is the one the exit stores for the next start.
+    if (TOlvarinAppManager *app = GetAppManager(); Handled && app)
+        app->SetStyleName(StyleName);
 }
 
 void TMainForm::ViewEditorToggle(const QString &OptionName, bool Checked)

@@ -256,6 +256,7 @@ void TTabForm::PullOptions(bool FirstTime)
         // Options applied again, as after a theme change: the editor takes
         // the palette's colours; the command line's still win.
         ApplyEditorStyleColors(*ScriptText);
+        RegisterWordIndicatorSpec(*ScriptText);
     }
     applyCommandLineColors();
     SetSyntaxHighlighting();

@@ -1,5 +1,7 @@
 #include "core/gui/StyleMenu.h"
 
+#include "core/gui/ProgramStyle.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -7,7 +9,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <memory>
 
@@ -49,9 +50,17 @@ QPalette lightPalette(const QPalette &base)
 
 QPalette darkPalette()
 {
+    // Text of every state reads at 4.5:1 at least on the window and the base
+    // colour; the shades (light to shadow) stay dark so that what the style
+    // draws with them does not flare on the dark window.
     const QColor window(0x2B, 0x30, 0x36), base(0x1E, 0x22, 0x27), text(0xDC, 0xDF, 0xE4);
-    const QColor disabled(0x80, 0x84, 0x8A);
-    QPalette p;
+    const QColor disabled(0x9A, 0x9E, 0xA5);
+    QPalette p(window, window);
+    p.setColor(QPalette::Light, QColor(0x4A, 0x50, 0x58));
+    p.setColor(QPalette::Midlight, QColor(0x3B, 0x41, 0x48));
+    p.setColor(QPalette::Mid, QColor(0x24, 0x28, 0x2D));
+    p.setColor(QPalette::Dark, QColor(0x1A, 0x1D, 0x21));
+    p.setColor(QPalette::Shadow, QColor(0x10, 0x12, 0x14));
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
     p.setColor(QPalette::Base, base);
@@ -145,9 +154,9 @@ bool TOLStyleSimpleMenu::ActivateStyle(const QString &styleName)
     activeStyle() = styleName;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return true;
-    QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    QApplication::setStyle(fusion);
-    const QPalette standard = fusion->standardPalette();
+    QStyle *style = new TProgramStyle;
+    QApplication::setStyle(style);
+    const QPalette standard = style->standardPalette();
     if (styleName == StyleDark)
         QApplication::setPalette(darkPalette());
     else if (styleName == StyleLuna)

@@ -9,6 +9,9 @@ int GetSynEditStyleKind(const QWidget *Control)
 {
     if (TOLStyleSimpleMenu::ThemeIsNone())
         return 0;
-    const QPalette palette = Control ? Control->palette() : QApplication::palette();
+    // The palette the application gives the control's class: while a theme
+    // change is being applied the control's own palette can still hold the
+    // old theme's colours, and the colours chosen here are for the new one.
+    const QPalette palette = Control ? QApplication::palette(Control) : QApplication::palette();
     return palette.color(QPalette::Base).lightness() < 128 ? 2 : 1;
 }

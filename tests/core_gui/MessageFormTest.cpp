@@ -2,7 +2,9 @@
 #include "core/gui/DialogPlacement.h"
 #include "core/gui/MessageForm.h"
 #include "core/gui/QtDialogService.h"
+#include "core/gui/StyleMenu.h"
 #include "tests/core_gui/ModalHelper.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFontMetrics>
@@ -132,4 +134,30 @@ TEST_F(MessageDialogTest, DialogIsCentredOnItsOwnerAndParentedOnlyByShowMessageD
     OLTest::WhenModal([&](QWidget *w) { parent = w->parentWidget(); });
     ShowMessageDialogEx("Done.", mtInformation, mbOK, {}, mbOK, {}, &owner);
     EXPECT_EQ(parent, nullptr);
+}
+
+// A box shown after a switch to the dark theme is drawn dark, its buttons
+// readable.
+TEST_F(MessageDialogTest, ABoxShownAfterASwitchToTheDarkThemeIsDark)
+{
+    struct Restore
+    {
+        ~Restore() { TOLStyleSimpleMenu::ActivateStyle(QStringLiteral("Windows")); }
+    } restore;
+    TOLStyleSimpleMenu::ActivateStyle(QStringLiteral("Windows"));
+    ASSERT_TRUE(TOLStyleSimpleMenu::ActivateStyle(QStringLiteral("Charcoal Dark Slate")));
+    QColor ground;
+    double button = 0;
+    OLTest::WhenModal([&](QWidget *w) {
+        const QImage shot = w->grab().toImage();
+        ground = shot.pixelColor(2, 2);
+        auto *box = qobject_cast<TOLMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        const QImage yes = box->Button(mbYes)->grab().toImage();
+        button = OLTest::MaxContrastIn(yes, yes.rect(), yes.pixelColor(yes.width() / 2, 3));
+        box->Button(mbNo)->click();
+    });
+    EXPECT_EQ(ShowMessageDialog("Save Tab \"Query1\"?", mtConfirmation, mbYes | mbNo | mbCancel, mbYes), mrNo);
+    EXPECT_LT(ground.lightness(), 128);
+    EXPECT_GE(button, 4.5);
 }

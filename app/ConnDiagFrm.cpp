@@ -1,5 +1,7 @@
 #include "app/ConnDiagFrm.h"
 
+#include "core/gui/FontAdapter.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -23,9 +25,8 @@ TConnDiagnosticsForm::TConnDiagnosticsForm(QWidget *parent)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Columns of the report line up only in a fixed-pitch font.
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Courier New"))
-                     ? QFont(QStringLiteral("Courier New"))
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({InstalledFamily(QStringLiteral("Courier New"), QFontDatabase::FixedFont)});
     const qreal base = QApplication::font().pointSizeF();
     if (base > 0)
         font.setPointSizeF(base + 1);

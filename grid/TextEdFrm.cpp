@@ -1,5 +1,7 @@
 #include "grid/TextEdFrm.h"
 
+#include "core/gui/FontAdapter.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -15,12 +17,10 @@ namespace {
 
 QFont editorFont()
 {
-    // "Courier New" where it is installed, else the system's fixed font.
-    QFont font(QStringLiteral("Courier New"));
+    // "Courier New" where it is installed, else an installed fixed-pitch face.
+    QFont font(InstalledFamily(QStringLiteral("Courier New"), QFontDatabase::FixedFont));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     return font;
 }

@@ -26,10 +26,27 @@ TFontDesc FontDescFromQFont(const QFont &font, TColor color)
     return desc;
 }
 
+QString FixedPitchFamily()
+{
+    // The face the platform font resolves to ("DejaVu Sans Mono"), not its
+    // alias ("monospace").
+    const QString platform = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    if (QFontDatabase::isFixedPitch(platform))
+        return platform;
+    const QStringList families = QFontDatabase::families(QFontDatabase::Latin);
+    for (const QString &family : families) {
+        if (!QFontDatabase::isPrivateFamily(family) && QFontDatabase::isFixedPitch(family))
+            return family;
+    }
+    return platform;
+}
+
 QString InstalledFamily(const QString &family, QFontDatabase::SystemFont fallback)
 {
     if (!family.isEmpty() && QFontDatabase::hasFamily(family))
         return family;
+    if (fallback == QFontDatabase::FixedFont)
+        return FixedPitchFamily();
     // The face the platform font resolves to ("DejaVu Sans Mono"), not its
     // alias ("monospace").
     return QFontInfo(QFontDatabase::systemFont(fallback)).family();

@@ -4,6 +4,7 @@
 #include "core/dialogs/Dialogs.h"
 #include "core/dialogs/FileDialogManager.h"
 #include "core/gui/DialogPlacement.h"
+#include "core/gui/FontAdapter.h"
 #include "core/gui/FormPlacement.h"
 #include "core/io/EncodingMngr.h"
 #include "db/ZConnMngr.h"
@@ -80,11 +81,9 @@ TDBOutputForm::TDBOutputForm(IDBOutputSource &ASource, QWidget *AOwner)
     OutputMemo->SetOptions(OutputMemo->Options() | eoAutoIndent | eoGroupUndo | eoTabsToSpaces);
     OutputMemo->SetRightEdge(0);
     SetEditorGutter(*OutputMemo, false, false, false);
-    // The designed face is rarely installed here; the style hint lets
-    // fontconfig pick a fixed-pitch face instead of a proportional one.
-    QFont memoFont(QStringLiteral("Courier New"));
-    memoFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"),
-                          QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
+    // The designed face is rarely installed here: an installed fixed-pitch
+    // face stands in for it.
+    QFont memoFont(InstalledFamily(QStringLiteral("Courier New"), QFontDatabase::FixedFont));
     memoFont.setStyleHint(QFont::TypeWriter);
     memoFont.setFixedPitch(true);
     // 13 pixels at 96 dots per inch; the editor control sizes its styles in

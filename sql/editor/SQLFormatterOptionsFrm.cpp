@@ -2,6 +2,7 @@
 
 #include "core/dialogs/Dialogs.h"
 #include "core/gui/DialogPlacement.h"
+#include "core/gui/FontAdapter.h"
 #include "sql/SQLFormatter.h"
 #include "sql/SQLFormatterOptions.h"
 
@@ -141,6 +142,7 @@ TSQLFormatterOptionsForm::TSQLFormatterOptionsForm(QWidget *parent) : QDialog(pa
     SQLFormatSampleMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SQLFormatSampleMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setFamilies({FixedPitchFamily()});
     mono.setPixelSize(13);
     SQLFormatSampleMemo->setFont(mono);
     QPalette palette = SQLFormatSampleMemo->palette();

@@ -1,5 +1,6 @@
 #include "core/gui/ColorAdapter.h"
 #include "core/gui/FontAdapter.h"
+#include "tests/support/InstalledFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,40 @@ TEST(FontAdapter, DescriptionAppliesAndReadsBack)
     EXPECT_EQ(font.family(), QStringLiteral("Courier New"));
     EXPECT_EQ(font.pointSize(), 12);
     EXPECT_FALSE(font.bold());
+}
+
+// A face the machine lacks shows in an installed one: for the fixed fonts a
+// fixed-pitch face wherever one is installed, even when the desktop's own
+// monospace face is not fixed-pitch. An installed face is kept as chosen.
+TEST(FontAdapter, AMissingFaceStandsInAsAnInstalledFace)
+{
+    const QString fixed = FixedPitchFamily();
+    EXPECT_TRUE(QFontDatabase::hasFamily(fixed)) << fixed.toStdString();
+    EXPECT_TRUE(OLTest::FixedPitchWhereInstalled(fixed)) << fixed.toStdString();
+
+    const QString general = OLTest::ShownFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    struct Case
+    {
+        const char *name;
+        QFontDatabase::SystemFont fallback;
+        QString expected;
+    } cases[] = {
+        {"No Such Mono Face", QFontDatabase::FixedFont, fixed},
+        {"", QFontDatabase::FixedFont, fixed},
+        {"No Such Sans Face", QFontDatabase::GeneralFont, general},
+        {"", QFontDatabase::GeneralFont, general},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InstalledFamily(QLatin1String(c.name), c.fallback), c.expected);
+        QFont font(QLatin1String(c.name), 13);
+        font.setItalic(true);
+        const QFont installed = InstalledFont(font, c.fallback);
+        EXPECT_EQ(OLTest::ShownFamily(installed), c.expected);
+        EXPECT_EQ(installed.pointSize(), 13);
+        EXPECT_TRUE(installed.italic());
+    }
+    EXPECT_EQ(InstalledFamily(general, QFontDatabase::FixedFont), general);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "grid/PromptDialogs.h"
 #include "grid/TextEdFrm.h"
 #include "tests/core_gui/ModalHelper.h"
+#include "tests/support/InstalledFonts.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QCheckBox>
@@ -114,7 +115,9 @@ TEST(TextEditorForm, DesignDefaults)
     EXPECT_EQ(ComboItems(form.EOLComboBox()), QStringList({"CR", "LF", "CRLF"}));
     EXPECT_EQ(form.EOLChar(), "LF");
     EXPECT_TRUE(form.WordWrap());
-    EXPECT_TRUE(form.SynEdit1()->font().fixedPitch() || QFontInfo(form.SynEdit1()->font()).fixedPitch());
+    // The face really shown is fixed-pitch, whichever faces are installed.
+    const QString shown = OLTest::ShownFamily(form.SynEdit1()->font());
+    EXPECT_TRUE(OLTest::FixedPitchWhereInstalled(shown)) << shown.toStdString();
     form.SetEOLChar("crlf");
     EXPECT_EQ(form.EOLChar(), "CRLF");
     form.SetEOLChar("NEL");

@@ -49,7 +49,8 @@ public:
 
 // The program's start-up with its own settings, an SQLite profile
 // "LocalSQLite" on a file of the test's folder, and main windows whose tabs
-// record their runs.
+// record their runs. Each case has settings hives of its own, empty at the
+// start: no recent list, option or toolbar layout of an earlier case reaches it.
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -74,11 +75,6 @@ protected:
         if (TZConnManager *conn = GetConnManager(); conn && conn->Connected())
             conn->Logout(false);
         QDir::setCurrent(FStartDir);
-        if (TOlvarinAppManager *app = GetAppManager()) {
-            app->EraseSection(QStringLiteral("LocalSettings"));
-            app->EraseSection(QStringLiteral("MenuChecks"));
-            app->EraseSection(QStringLiteral("Options"));
-        }
         FinalizeApplication();
         SetConnManager(nullptr);
         ReplaceCLManager(std::move(FSavedCL));
@@ -131,6 +127,8 @@ protected:
     }
 
     QString FDir = makeTempDir();
+    ScopedEnv FUserHive{"OLVARIN_HKCU", FDir + QStringLiteral("/hkcu.db")};
+    ScopedEnv FMachineHive{"OLVARIN_HKLM", FDir + QStringLiteral("/hklm.db")};
     QString FStartDir = QDir::currentPath();
     std::unique_ptr<TOLCLManager> FSavedCL;
 };

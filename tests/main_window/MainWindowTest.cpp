@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 
 using namespace OLTest;
 
@@ -44,6 +45,13 @@ TEST_F(MainWindowTest, AnUnmatchedQuoteEndsStartUpBeforeTheLogin)
     EXPECT_FALSE(GetConnManager()->Connected());
     EXPECT_EQ(form->TabCount(), 0);
     EXPECT_FALSE(form->IdleTimer->isActive());
+    // The program ends with code 1 as soon as its event loop runs (here, not
+    // in a later case's dialog).
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    hang.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 1);
 }
 
 TEST_F(MainWindowTest, StartScriptRunsWithItsArgumentsAndAMissingOneIsReported)

@@ -8,6 +8,7 @@
 #include "core/options/AppOptionHandler.h"
 #include "core/settings/RegistryStorage.h"
 #include "tests/core_gui/ModalHelper.h"
+#include "tests/support/InstalledFonts.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ TEST_F(OptionsDialogTest, ColoursAndFontsShowWhatTheUserSees)
         const QString family = text.mid(int(strlen(s.size)));
         EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
         if (s.fixedPitch) {
-            EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+            EXPECT_TRUE(OLTest::FixedPitchWhereInstalled(family)) << family.toStdString();
         }
     }
     // Untouched, the stored names stay.

@@ -5,6 +5,7 @@
 #include "core/app/AppManager.h"
 #include "core/app/CmdLineUtils.h"
 #include "core/options/AppOptionHandler.h"
+#include "core/settings/OptionsTranvex.h"
 #include "db/LoginItem.h"
 #include "db/LoginListMngr.h"
 #include "db/ZConnMngr.h"
@@ -56,6 +57,7 @@ protected:
     void SetUp() override
     {
         useArguments({});
+        SetOptionsImportedThisRun(false);
         SetConnManager(std::make_unique<TZConnManager>());
         ASSERT_TRUE(InitializeApplication());
         auto item = std::make_unique<TLoginItem>();
@@ -80,6 +82,7 @@ protected:
             app->EraseSection(QStringLiteral("Options"));
         }
         FinalizeApplication();
+        SetOptionsImportedThisRun(false);
         SetConnManager(nullptr);
         ReplaceCLManager(std::move(FSavedCL));
     }

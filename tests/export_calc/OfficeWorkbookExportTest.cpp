@@ -270,8 +270,8 @@ TEST(OfficeWorkbookExport, CellsFollowTheWorkbookRules)
                 EXPECT_EQ(cellText(sheet, 1 + k, 1 + r), expected[size_t(r)][size_t(k)])
                     << what << ": row " << r << " col " << k;
 
-        const uno::Reference<css::util::XNumberFormats> formats(
-            uno::Reference<css::util::XNumberFormatsSupplier>(doc.document(), uno::UNO_QUERY_THROW)->getNumberFormats());
+        const uno::Reference<css::util::XNumberFormatsSupplier> supplier(doc.document(), uno::UNO_QUERY_THROW);
+        const uno::Reference<css::util::XNumberFormats> formats = supplier->getNumberFormats();
         const auto formatString = [&](int col, int row) {
             OUString text;
             formats->getByKey(cellFormat(sheet, col, row))->getPropertyValue(OUString("FormatString")) >>= text;

@@ -416,7 +416,8 @@ TEST_F(MainWindowTest, ImportedOptionsSurviveTheExit)
         EXPECT_TRUE(OptionsImportedThisRun());
     }
     EXPECT_EQ(app.ReadInteger(QStringLiteral("LocalSettings"), QStringLiteral("MainSplitterPercent"), -1), 30);
-    EXPECT_EQ(app.ReadString(QStringLiteral("LocalSettings"), QStringLiteral("LocalDir"), {}), QStringLiteral("/imported"));
+    EXPECT_EQ(app.ReadString(QStringLiteral("LocalSettings"), QStringLiteral("LocalDir"), {}),
+              QStringLiteral("/imported"));
     EXPECT_TRUE(app.ReadBool(QStringLiteral("MenuChecks"), QStringLiteral("FavAutoRun"), false));
     EXPECT_EQ(app.Storage()->ReadString(toolbars, QStringLiteral("Layout"), {}), QStringLiteral("imported"));
 

@@ -21,6 +21,7 @@
 #include "core/log/Logger.h"
 #include "core/options/AppOptionHandler.h"
 #include "core/settings/MutexUtils.h"
+#include "core/settings/OptionsTranvex.h"
 #include "db/LoginItem.h"
 #include "db/ZConnMngr.h"
 #include "db/access/ZConnection.h"
@@ -532,6 +533,13 @@ void TMainForm::SaveExitSettings()
     TOlvarinAppManager *app = GetAppManager();
     if (!app)
         return;
+    // Options imported in this run stand as imported until the next start:
+    // the window's own settings are not written over them.
+    if (OptionsImportedThisRun()) {
+        if (!FAutoSaveFile.isEmpty() && QFileInfo::exists(FAutoSaveFile))
+            QFile::remove(FAutoSaveFile);
+        return;
+    }
     const int sum = MainSplitter->sizes().value(0) + MainSplitter->sizes().value(1);
     const int percent = (FHasBeenShown && sum > 0) ? MainSplitter->sizes().value(0) * 100 / sum : FSplitterPercent;
     ExecuteWithRegWriteLock(

@@ -109,10 +109,18 @@ void TMainForm::DisconnectDatabase()
 {
     if (IsAnyTabEditing())
         throw Exception(QStringLiteral("Can't disconnect while any tab is in edit mode."));
-    // The rows of every grid are let go before the session that holds them.
-    for (int i = 0; i < TabCount(); ++i)
-        if (TTabForm *tab = TabFormAt(i); tab && tab->GridManager)
-            tab->ClearSpreadsheet();
+    // The rows of every grid are let go before the session that holds them,
+    // or with "DataGridRetainData" kept as the menu's disconnect keeps them.
+    const TAppOptionHandler *options = GetAppOptionHandler();
+    const bool retain = options && options->GetBooleanOption(QStringLiteral("DataGridRetainData"));
+    for (int i = 0; i < TabCount(); ++i) {
+        if (TTabForm *tab = TabFormAt(i); tab && tab->GridManager) {
+            if (retain)
+                tab->PutDataGridInCachedMode();
+            else
+                tab->ClearSpreadsheet();
+        }
+    }
     if (FSQLBuilder)
         FSQLBuilder->Disconnect();
     if (TypingPopupFormExists())

@@ -180,6 +180,36 @@ QString EscapeForbiddenChars(const QString &text)
 
 } // namespace
 
+namespace {
+
+// Whether the "_" that the heading's "_" or blank at `i` gives would begin
+// what a reader takes for an escaped character in the element name: "_x",
+// four hexadecimal digits (or eight) and then a character whose name form
+// begins with "_" (a "_", a blank, or a character that is escaped).
+bool NameUnderscoreLooksEscaped(QStringView heading, qsizetype i)
+{
+    if (i + 1 >= heading.size() || heading[i + 1] != u'x')
+        return false;
+    for (const qsizetype digits : {4, 8}) {
+        const qsizetype end = i + 2 + digits;
+        if (end >= heading.size())
+            continue;
+        bool hex = true;
+        for (qsizetype k = i + 2; k < end && hex; ++k)
+            hex = IsHexDigit(heading[k]);
+        if (!hex)
+            continue;
+        char32_t next = heading[end].unicode();
+        if (QChar::isHighSurrogate(next) && end + 1 < heading.size() && heading[end + 1].isLowSurrogate())
+            next = QChar::surrogateToUcs4(char16_t(next), heading[end + 1].unicode());
+        if (next == u'_' || next == u' ' || !IsNameChar(next, false))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString XMLElementName(const QString &heading)
 {
     if (heading.isEmpty())
@@ -191,8 +221,11 @@ QString XMLElementName(const QString &heading)
         char32_t c = heading[i++].unicode();
         if (QChar::isHighSurrogate(c) && i < heading.size() && heading[i].isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), heading[i++].unicode());
-        const bool fits = IsNameChar(c, start == 0);
-        if (fits && !(c == u'_' && LooksEscaped(heading, start)))
+        if ((c == u'_' || c == u' ') && NameUnderscoreLooksEscaped(heading, start))
+            name += EscapedChar(c);
+        else if (c == u' ')
+            name += u'_';
+        else if (IsNameChar(c, start == 0))
             name += QStringView(heading).sliced(start, i - start);
         else
             name += EscapedChar(c);

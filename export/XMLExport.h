@@ -32,17 +32,20 @@ public:
     void Execute(const QString &Filename, const QString &RowSetName);
 };
 
-// The element name of a heading, in the escaped form spreadsheet programs
-// read: a heading that is an XML name every reader takes stays as it is;
-// every character that cannot stand in such a name, or cannot begin one when
+// The element name of a heading: every blank becomes "_" ("First Name"
+// gives "First_Name", the names readers of these files look for); a heading
+// that is otherwise an XML name every reader takes stays as it is; every
+// other character that cannot stand in such a name, or cannot begin one when
 // it comes first, becomes "_x" + its code point in four upper-case
-// hexadecimal digits (eight above U+FFFF) + "_" ("a&b" gives "a_x0026_b",
-// "1st" gives "_x0031_st", a blank "_x0020_", ":" "_x003A_"). Names keep to
-// the characters of the first editions of XML 1.0 (letters and digits of
-// Unicode 2.0 and the like), which all readers take; later additions are
-// escaped. A "_" that begins such a sequence in the heading itself is escaped
-// too ("_x0026_" gives "_x005F_x0026_"), so that different headings give
-// different names. An empty heading gives "_x0000_".
+// hexadecimal digits (eight above U+FFFF) + "_", the escaped form
+// spreadsheet programs read ("a&b" gives "a_x0026_b", "1st" gives
+// "_x0031_st", ":" "_x003A_"). Names keep to the characters of the first
+// editions of XML 1.0 (letters and digits of Unicode 2.0 and the like),
+// which all readers take; later additions are escaped. A "_" or blank whose
+// "_" would begin such a sequence in the name is escaped itself ("_x0026_"
+// gives "_x005F_x0026_", "a x0026_" gives "a_x0020_x0026_"), so that no
+// name reads as a character the heading does not hold. An empty heading
+// gives "_x0000_".
 QString XMLElementName(const QString &heading);
 // A text as a double-quoted attribute value holds it: the characters XML
 // does not allow escaped as in a value (see the class comment); "&", "<",

@@ -43,12 +43,16 @@ bool sameName(const QString &name, const char *alias)
     return name.compare(QLatin1StringView(alias), Qt::CaseInsensitive) == 0;
 }
 
-// QString::fromUtf8 drops a leading mark; here it is text like any other.
+// QString::fromUtf8 drops a leading mark; here every mark is text like any
+// other, the second of two leading ones as well. Stateless: a sequence cut
+// off at the end becomes a replacement character, as fromUtf8 makes it.
 QString decodeUtf8(QByteArrayView bytes)
 {
     if (!bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes);
-    return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
 QString decodeUtf16(QByteArrayView bytes, bool bigEndian)

@@ -51,6 +51,8 @@ bool chooseFile(const TOptionsStores &stores, TFileDialogKind kind, QObject *own
     return true;
 }
 
+bool gOptionsImported = false;
+
 bool importRecords(const TOptionsStores &stores, TDelimRecordReader &reader)
 {
     if (reader.FieldCount() <= 2)
@@ -58,6 +60,8 @@ bool importRecords(const TOptionsStores &stores, TDelimRecordReader &reader)
     bool taken = false;
     for (; !reader.Eof(); reader.NextRecord()) {
         taken = true;
+        // Set before the write: values written before a failure stand too.
+        gOptionsImported = true;
         const QString key = reader.GetField(0);
         if (isAtOrBelow(key, stores.RegKey))
             stores.Storage->WriteString(key, reader.GetField(1), reader.GetField(2));
@@ -68,6 +72,16 @@ bool importRecords(const TOptionsStores &stores, TDelimRecordReader &reader)
 }
 
 } // namespace
+
+bool OptionsImportedThisRun()
+{
+    return gOptionsImported;
+}
+
+void SetOptionsImportedThisRun(bool imported)
+{
+    gOptionsImported = imported;
+}
 
 QStringList CollectExportLines(const TOptionsStores &stores)
 {

@@ -51,6 +51,13 @@ void ExportAllOptionsToFile(const TOptionsStores &stores, const QString &fileNam
 // file cannot be read.
 bool ImportAllOptionsFromFile(const TOptionsStores &stores, const QString &fileName);
 
+// Whether an import of this process took a value (ImportAllOptionsFromFile
+// or ImportAllOptions): the imported options then stand until the next start,
+// and a window does not write its own settings over them at exit. Set back
+// only by SetOptionsImportedThisRun.
+bool OptionsImportedThisRun();
+void SetOptionsImportedThisRun(bool imported);
+
 // The same with the dialogs: a save dialog, then the file (false when the
 // user cancels; errors raise).
 bool ExportAllOptions(const TOptionsStores &stores, QObject *owner = nullptr);

@@ -95,6 +95,18 @@ void FitColumns(const uno::Reference<XSpreadsheet> &sheet, int first, int count)
             ->setPropertyValue(OUString("OptimalWidth"), uno::Any(true));
 }
 
+// Whether a date value lies before the first day workbooks count,
+// 1900-01-01: such a date goes in as its text.
+bool IsBeforeWorkbookDates(const QVariant &value)
+{
+    const QDate firstDate(1900, 1, 1);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date() < firstDate;
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate() < firstDate;
+    return false;
+}
+
 // A time stamp as the office counts it: days from the null date, the time of
 // day as the fraction.
 double DayNumber(const QDate &nullDate, const QDate &date, const QTime &time)
@@ -178,6 +190,11 @@ int TLiveOpenCalcExport::QuerySheetPosition(const uno::Reference<XSpreadsheet> &
     return 1;
 }
 
+bool TLiveOpenCalcExport::WorkbookCellRules() const
+{
+    return false;
+}
+
 void TLiveOpenCalcExport::Execute()
 {
     CheckReady();
@@ -237,6 +254,8 @@ void TLiveOpenCalcExport::Execute()
                                                                         uno::UNO_QUERY_THROW);
         const sal_Int32 dateTimeFormat =
             formatTypes->getStandardFormat(css::util::NumberFormat::DATETIME, css::lang::Locale());
+        const bool workbookRules = WorkbookCellRules();
+        const auto isText = [&](int k) { return kinds[size_t(k)] != idtNumber && kinds[size_t(k)] != idtDate; };
         // Day numbers count from the document's own null date: a template
         // may not use the usual one.
         QDate nullDate(1899, 12, 30);
@@ -271,6 +290,19 @@ void TLiveOpenCalcExport::Execute()
                     ->setPropertyValue(OUString("NumberFormat"), uno::Any(dateTimeFormat));
             }
         }
+        if (workbookRules && N + H > 0) {
+            // Text columns take the text format "@", heading included, so
+            // that the office reads no number or date into a text.
+            const sal_Int32 textFormat =
+                formatTypes->getStandardFormat(css::util::NumberFormat::TEXT, css::lang::Locale());
+            for (int k = 0; k < K; ++k) {
+                if (!isText(k))
+                    continue;
+                uno::Reference<css::beans::XPropertySet>(
+                    sheet->getCellRangeByPosition(C - 1 + k, R - 1, C - 1 + k, R - 1 + H + N - 1), uno::UNO_QUERY_THROW)
+                    ->setPropertyValue(OUString("NumberFormat"), uno::Any(textFormat));
+            }
+        }
 
         for (int k = 0; k < K; ++k) {
             const int col = cols[size_t(k)];
@@ -290,6 +322,10 @@ void TLiveOpenCalcExport::Execute()
                 uno::Any cell;
                 if (value.isNull() || !value.isValid()) {
                     cell <<= OUString();
+                } else if (workbookRules && isText(k)) {
+                    cell <<= ToOUString(value.toString());
+                } else if (workbookRules && kind == idtDate && IsBeforeWorkbookDates(value)) {
+                    cell <<= ToOUString(CellText(col, gridRow));
                 } else if (kind == idtDate && value.typeId() == QMetaType::QDateTime) {
                     const QDateTime stamp = value.toDateTime();
                     cell <<= DayNumber(nullDate, stamp.date(), stamp.time());

@@ -71,4 +71,9 @@ protected:
     virtual rtl::OUString SaveFilter(const QString &target) const;
     // Where the sheet "SQL" of isNextSheet is inserted: 1, the second sheet.
     virtual int QuerySheetPosition(const css::uno::Reference<css::sheet::XSpreadsheet> &dataSheet) const;
+    // Whether the cells follow the workbook file's rules instead of the
+    // live ones above (false here): text columns (neither number nor date)
+    // get the text format "@" over their heading and rows and their values
+    // go in as texts; dates before 1900-01-01 go in as their formatted text.
+    virtual bool WorkbookCellRules() const;
 };

@@ -106,3 +106,8 @@ int TOfficeWorkbookExport::QuerySheetPosition(const uno::Reference<XSpreadsheet>
 {
     return SheetIndex(dataSheet) + 1;
 }
+
+bool TOfficeWorkbookExport::WorkbookCellRules() const
+{
+    return true;
+}

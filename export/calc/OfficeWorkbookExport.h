@@ -12,8 +12,10 @@
 // one; else the sheet of that name (any letter case), or when there is none a
 // new sheet before the active one when a template is used, else the active
 // sheet; the sheet takes the name as given. The cells are written as the live
-// Calc writer writes them, but the sheet "SQL" of isNextSheet follows the
-// data sheet. The target (SaveToFilename, required) is written
+// Calc writer writes them, with the workbook file's rules of
+// TNativeExcelExport (WorkbookCellRules: text columns in the text format "@",
+// dates before 1900-01-01 as their formatted text), and the sheet "SQL" of
+// isNextSheet follows the data sheet. The target (SaveToFilename, required) is written
 // as an Excel 97-2003 workbook when its name ends in ".xls" (any case), else
 // as an Office Open XML workbook, whatever the template's format; an existing
 // file is replaced, through a temporary file beside it, and the template is
@@ -38,4 +40,5 @@ protected:
     ChooseSheet(const css::uno::Reference<css::sheet::XSpreadsheetDocument> &document) const override;
     rtl::OUString SaveFilter(const QString &target) const override;
     int QuerySheetPosition(const css::uno::Reference<css::sheet::XSpreadsheet> &dataSheet) const override;
+    bool WorkbookCellRules() const override;
 };

@@ -3,6 +3,7 @@
 #include "querytab/run/RunCycle.h"
 
 #include "core/dialogs/Dialogs.h"
+#include "core/options/AppOptionHandler.h"
 #include "db/ZConnMngr.h"
 #include "db/access/ZAbstractRODataset.h"
 #include "querytab/run/RunState.h"
@@ -21,6 +22,13 @@ const QString kShowPage = QStringLiteral("ShowPage");
 const QString kTextPage = QStringLiteral("TextPage");
 
 QString stripped(const QString &Statement) { return StripSqlComments(Statement, false, false, false); }
+
+bool retainDataOnDisconnect()
+{
+    const TBaseOptionHandler *h = GetAppOptionHandler();
+    const QString name = QStringLiteral("DataGridRetainData");
+    return h && h->Exists(name) && h->GetBooleanOption(name);
+}
 
 }  // namespace
 
@@ -41,7 +49,9 @@ void TRunCycle::runScriptCommand(const TScriptDispatch &Dispatch)
         S.RefreshSQLBuilderFlag = true;
     if (Dispatch.AutoSizeGridFirst)
         Host.AutoSizeGrid();
-    if (Dispatch.ClearSpreadsheetFirst)
+    // With "DataGridRetainData" a DISCONNECT keeps this grid's rows too: the
+    // main window keeps those of every tab.
+    if (Dispatch.ClearSpreadsheetFirst && !(Dispatch.Command == scDisconnect && retainDataOnDisconnect()))
         Host.ClearSpreadsheet();
 
     const QString &statement = S.CurrStatementText;

@@ -108,12 +108,14 @@ QString headingOf(QStringView name)
 } // namespace
 
 // Any heading gives a document that an XML reader takes, and its element
-// names turn back into the headings, each beside its own value.
+// names turn back into the headings (a blank read as the "_" it is written
+// as), each beside its own value.
 TEST(XMLExport, AnyHeadingReadsBack)
 {
     const QStringList headings = {
         "Name", "order", "select", "First Name", " ", "it's", "say \"hi\"", "a&b", "<tag>", "bbr>", "x:y", "1st",
         "2", "Gr\u00f6\u00dfe", "\u540d\u524d", "_x0026_", "a_x0026_b", "_x005F_", "xmlData", "a.b-c", "\U0001F600 face",
+        "a x0026_b", "_x0026 ", " x0026&", "_x0026&", " x0001F600 ",
     };
     QList<FakeGrid::Column> columns;
     QList<QVariant> row;
@@ -137,13 +139,15 @@ TEST(XMLExport, AnyHeadingReadsBack)
         if (reader.name() == u"ROWSET") {
             rowSetName = reader.attributes().value(QStringLiteral("name")).toString();
         } else if (reader.name() != u"ROW") {
-            readHeadings.append(headingOf(reader.name()));
+            readHeadings.append(headingOf(reader.name()).replace(u' ', u'_'));
             readValues.append(reader.readElementText());
         }
     }
     ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << doc.toStdString();
     EXPECT_EQ(rowSetName, "Set \"1\" & <2>\r\n");
-    EXPECT_EQ(readHeadings, headings);
+    QStringList underscored = headings;
+    underscored.replaceInStrings(QStringLiteral(" "), QStringLiteral("_"));
+    EXPECT_EQ(readHeadings, underscored);
     QStringList values;
     for (const QVariant &v : row)
         values.append(v.toString());
@@ -286,9 +290,17 @@ TEST(XMLExport, ElementNamesAndValues)
         {"Name", "Name"},
         {"order", "order"},
         {"r\u00e9sum\u00e9_2.v-1", "r\u00e9sum\u00e9_2.v-1"},
-        {"First Name", "First_x0020_Name"},
-        {" two  blanks", "_x0020_two_x0020__x0020_blanks"},
-        {"Total (%)", "Total_x0020__x0028__x0025__x0029_"},
+        {"First Name", "First_Name"},
+        {" two  blanks", "_two__blanks"},
+        {" ", "_"},
+        {"Total (%)", "Total__x0028__x0025__x0029_"},
+        {"a x0026_b", "a_x0020_x0026_b"},
+        {"a x0026 b", "a_x0020_x0026_b"},
+        {"_x0026 ", "_x005F_x0026_"},
+        {" x0026&", "_x0020_x0026_x0026_"},
+        {"_x0026&", "_x005F_x0026_x0026_"},
+        {" x0026b", "_x0026b"},
+        {" x12 ", "_x12_"},
         {"a&b", "a_x0026_b"},
         {"bbr>", "bbr_x003E_"},
         {"x:y", "x_x003A_y"},

@@ -6,6 +6,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -13,6 +14,8 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <QDateTime>
 #include <QDir>
@@ -219,6 +222,68 @@ TEST(OfficeWorkbookExport, TemplatesKeepTheirSheetsAndFormulas)
     LoadedDocument doc(personal.SaveToFilename);
     ASSERT_EQ(doc.sheetNames().size(), 1);
     expectSample(doc.sheet(doc.sheetNames()[0]), 0, 0, "personal");
+}
+
+// Through the office the cells follow the workbook file's rules, whatever
+// the target's format: a date before 1900-01-01 is its formatted text (no
+// negative day number), later dates stay dates, and text columns hold texts
+// in the text format "@" from their heading down.
+TEST(OfficeWorkbookExport, CellsFollowTheWorkbookRules)
+{
+    const QString dir = OLTest::makeTempDir();
+    const QString templateFile = dir + "/template.xlsx";
+    writeTemplate(templateFile);
+    const struct
+    {
+        QString templateName;
+        QString target;
+    } cases[] = {
+        {"", dir + "/rules.xls"},
+        {templateFile, dir + "/from-template.xlsx"},
+        {templateFile, dir + "/from-template.xls"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.target.toStdString();
+        FakeGrid grid({{"Born", taLeftJustify, idtDate}, {"Code", taLeftJustify, idtOther}, {"Name"},
+                       {"Amount", taRightJustify, idtNumber}},
+                      {{QDate(1850, 6, 1), 7, "007", 2},
+                       {QDateTime(QDate(1899, 12, 31), QTime(23, 0)), "1e3", QVariant(), 3.5},
+                       {QDate(1900, 1, 1), QVariant(), "x", QVariant()}});
+        TOfficeWorkbookExport w;
+        attach(w, &grid);
+        w.TemplateFilename = c.templateName;
+        w.WorksheetName = QStringLiteral("Data");
+        w.StartCell = QStringLiteral("B2");
+        w.SaveToFilename = c.target;
+        ASSERT_EQ(exportMessage(w), "") << what;
+
+        LoadedDocument doc(c.target);
+        const auto sheet = doc.sheet("Data");
+        const std::vector<std::vector<std::string>> expected = {
+            {"t:Born", "t:Code", "t:Name", "t:Amount"},
+            {"t:1850-06-01", "t:7", "t:007", "n:2"},
+            {"t:1899-12-31T23:00:00.000", "t:1e3", "", "n:3.5"},
+            {"n:2", "", "t:x", ""},
+        };
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(cellText(sheet, 1 + k, 1 + r), expected[size_t(r)][size_t(k)])
+                    << what << ": row " << r << " col " << k;
+
+        const uno::Reference<css::util::XNumberFormatsSupplier> supplier(doc.document(), uno::UNO_QUERY_THROW);
+        const uno::Reference<css::util::XNumberFormats> formats = supplier->getNumberFormats();
+        const auto formatString = [&](int col, int row) {
+            OUString text;
+            formats->getByKey(cellFormat(sheet, col, row))->getPropertyValue(OUString("FormatString")) >>= text;
+            return FromOUString(text).toStdString();
+        };
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(formatString(2, 1 + r), "@") << what << ": Code row " << r;
+            EXPECT_EQ(formatString(3, 1 + r), "@") << what << ": Name row " << r;
+            EXPECT_NE(formatString(4, 1 + r), "@") << what << ": Amount row " << r;
+        }
+        EXPECT_NE(formatString(2, 5), "@") << what << ": below the data";
+    }
 }
 
 // The office a failed export started (headless, with nothing to show) ends

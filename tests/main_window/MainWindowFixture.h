@@ -5,6 +5,7 @@
 #include "core/app/AppManager.h"
 #include "core/app/CmdLineUtils.h"
 #include "core/options/AppOptionHandler.h"
+#include "core/settings/OptionsTranvex.h"
 #include "db/LoginItem.h"
 #include "db/LoginListMngr.h"
 #include "db/ZConnMngr.h"
@@ -57,6 +58,7 @@ protected:
     void SetUp() override
     {
         useArguments({});
+        SetOptionsImportedThisRun(false);
         SetConnManager(std::make_unique<TZConnManager>());
         ASSERT_TRUE(InitializeApplication());
         auto item = std::make_unique<TLoginItem>();
@@ -76,6 +78,7 @@ protected:
             conn->Logout(false);
         QDir::setCurrent(FStartDir);
         FinalizeApplication();
+        SetOptionsImportedThisRun(false);
         SetConnManager(nullptr);
         ReplaceCLManager(std::move(FSavedCL));
     }

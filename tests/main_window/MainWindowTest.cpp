@@ -396,6 +396,48 @@ TEST_F(MainWindowTest, ExitSettingsAreWrittenUnlessTheStorageLockIsHeld)
     EXPECT_TRUE(app.ReadBool(QStringLiteral("MenuChecks"), QStringLiteral("FavAutoRun"), false));
 }
 
+// Options imported in a run stand at its exit: the window writes none of its
+// own settings (splitter, menu checks, theme, toolbar layout, ...) over them.
+// The next run writes them again.
+TEST_F(MainWindowTest, ImportedOptionsSurviveTheExit)
+{
+    TOlvarinAppManager &app = *GetAppManager();
+    useArguments({QStringLiteral("-notheme")});
+    const QString toolbars = app.RegKey() + QStringLiteral("\\Toolbars");
+    const QString file = FDir + QStringLiteral("/all.OlOptExport");
+    TOptionsStores stores;
+    stores.Storage = app.Storage();
+    stores.RegKey = app.RegKey();
+    stores.CommonStorage = app.CommonStorage() ? app.CommonStorage() : app.Storage();
+    stores.CommonRegKey = app.CommonRegKey();
+    stores.AppName = app.AppName();
+    {
+        auto form = makeWindow();
+        form->FavAutoRunAction->setChecked(false);
+        app.WriteInteger(QStringLiteral("LocalSettings"), QStringLiteral("MainSplitterPercent"), 30);
+        app.WriteString(QStringLiteral("LocalSettings"), QStringLiteral("LocalDir"), QStringLiteral("/imported"));
+        app.WriteBool(QStringLiteral("MenuChecks"), QStringLiteral("FavAutoRun"), true);
+        app.Storage()->WriteString(toolbars, QStringLiteral("Layout"), QStringLiteral("imported"));
+        ExportAllOptionsToFile(stores, file);
+        app.WriteInteger(QStringLiteral("LocalSettings"), QStringLiteral("MainSplitterPercent"), 45);
+        ASSERT_TRUE(ImportAllOptionsFromFile(stores, file));
+        EXPECT_TRUE(OptionsImportedThisRun());
+    }
+    EXPECT_EQ(app.ReadInteger(QStringLiteral("LocalSettings"), QStringLiteral("MainSplitterPercent"), -1), 30);
+    EXPECT_EQ(app.ReadString(QStringLiteral("LocalSettings"), QStringLiteral("LocalDir"), {}),
+              QStringLiteral("/imported"));
+    EXPECT_TRUE(app.ReadBool(QStringLiteral("MenuChecks"), QStringLiteral("FavAutoRun"), false));
+    EXPECT_EQ(app.Storage()->ReadString(toolbars, QStringLiteral("Layout"), {}), QStringLiteral("imported"));
+
+    SetOptionsImportedThisRun(false);
+    {
+        auto form = makeWindow();
+        form->FavAutoRunAction->setChecked(false);
+    }
+    EXPECT_FALSE(app.ReadBool(QStringLiteral("MenuChecks"), QStringLiteral("FavAutoRun"), true));
+    EXPECT_NE(app.Storage()->ReadString(toolbars, QStringLiteral("Layout"), {}), QStringLiteral("imported"));
+}
+
 TEST_F(MainWindowTest, KeepAlivePingsAfterIdlePeriodsButNotWhileBusy)
 {
     quint64 now = 1000000;

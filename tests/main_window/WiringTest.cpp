@@ -23,6 +23,7 @@ using namespace OLTest;
 
 namespace OLTest {
 bool TabGridHasData(TTabForm *Tab);
+QString TabGridCellText(TTabForm *Tab, int Col, int Row);
 }
 
 namespace {
@@ -272,6 +273,62 @@ TEST_F(MainWindowTest, DisconnectDatabaseClearsTheGridsAndTheBuilder)
     EXPECT_EQ(form->SQLBuilder()->Objects().Count(), 0);
     EXPECT_EQ(form->SQLBuilder()->Objects().Kind(), zolNone);
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Disconnected")));
+}
+
+// A script's DISCONNECT lets the grids' rows go as the menu's disconnect
+// does: cleared, or with "DataGridRetainData" kept in every tab, the running
+// one too.
+TEST_F(MainWindowTest, ScriptDisconnectKeepsTheRowsWhenRetaining)
+{
+    for (const bool retain : {true, false}) {
+        setOption(QStringLiteral("DataGridRetainData"), retain ? QStringLiteral("1") : QStringLiteral("0"));
+        GetConnManager()->Login(QStringLiteral("LocalSQLite"));
+        ASSERT_TRUE(GetConnManager()->Connected());
+        auto form = std::make_unique<TMainForm>(nullptr, TMainForm::TTabFactory{}, 30000);
+        TTabForm *other = form->CreateTab();
+        TTabForm *empty = form->CreateTab();
+        TTabForm *running = form->CreateTab();
+        other->ScriptText->SetText(QStringLiteral("SELECT 'kept' AS a UNION ALL SELECT 'too';"));
+        other->ScriptRunType = rtScript;
+        other->RunQuery();
+        ASSERT_TRUE(waitFor([&] { return !other->isBusy() && TabGridHasData(other); }));
+
+        const QString emptyText = TabGridCellText(empty, 1, 1);
+        running->ScriptText->SetText(QStringLiteral("SELECT 'mine' AS b;\nDISCONNECT;"));
+        running->ScriptRunType = rtScript;
+        running->RunQuery();
+        ASSERT_TRUE(waitFor([&] { return !running->isBusy() && !GetConnManager()->Connected(); }));
+        EXPECT_EQ(TabGridHasData(other), retain) << retain;
+        EXPECT_EQ(TabGridHasData(running), retain) << retain;
+        EXPECT_FALSE(TabGridHasData(empty));
+        EXPECT_EQ(TabGridCellText(empty, 1, 1), emptyText) << retain;
+        if (retain) {
+            EXPECT_EQ(TabGridCellText(other, 1, 1), QStringLiteral("kept"));
+            EXPECT_EQ(TabGridCellText(other, 1, 2), QStringLiteral("too"));
+            EXPECT_EQ(TabGridCellText(running, 1, 1), QStringLiteral("mine"));
+        }
+        EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Disconnected")));
+
+        // A DISCONNECT before any result leaves its grid as it was; a new run
+        // after the next login shows its rows in place of the kept ones.
+        GetConnManager()->Login(QStringLiteral("LocalSQLite"));
+        ASSERT_TRUE(GetConnManager()->Connected());
+        empty->ScriptText->SetText(QStringLiteral("DISCONNECT;"));
+        empty->ScriptRunType = rtScript;
+        empty->RunQuery();
+        ASSERT_TRUE(waitFor([&] { return !empty->isBusy() && !GetConnManager()->Connected(); }));
+        EXPECT_FALSE(TabGridHasData(empty));
+        EXPECT_EQ(TabGridCellText(empty, 1, 1), emptyText) << retain;
+        GetConnManager()->Login(QStringLiteral("LocalSQLite"));
+        ASSERT_TRUE(GetConnManager()->Connected());
+        running->ScriptText->SetText(QStringLiteral("SELECT 'again' AS c;"));
+        running->RunQuery();
+        EXPECT_TRUE(waitFor([&] {
+            return !running->isBusy() && TabGridCellText(running, 1, 1) == QStringLiteral("again");
+        })) << TabGridCellText(running, 1, 1).toStdString();
+        EXPECT_TRUE(TabGridHasData(running));
+        GetConnManager()->Logout(false);
+    }
 }
 
 // Popups hide on a focus change unless they are the active window; forced,

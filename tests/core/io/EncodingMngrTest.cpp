@@ -104,6 +104,13 @@ TEST(EncodingMngr, EncodeAndDecode)
         EXPECT_TRUE(c.encoding->canEncode(text)) << name;
         // A mark met in the bytes is text: skipping it is the reader's business.
         EXPECT_EQ(c.encoding->decode(c.encoding->encode(u"\uFEFFa")), u"\uFEFFa") << name;
+        for (const QString &marks : {QStringLiteral("\uFEFF\uFEFFa"), QStringLiteral("\uFEFF\uFEFF"),
+                                    QStringLiteral("\uFEFF\uFEFF\uFEFF\u00E9")}) {
+            EXPECT_EQ(c.encoding->decode(c.encoding->encode(marks)), marks) << name;
+            QString exact;
+            EXPECT_TRUE(c.encoding->tryDecode(c.encoding->encode(marks), exact)) << name;
+            EXPECT_EQ(exact, marks) << name;
+        }
     }
 
     const TEncoding *ansi = TEncoding::ANSI();

@@ -84,6 +84,18 @@ TEST(FileUtils, SaveStringToFile)
         EXPECT_EQ(LoadStringFromFile(path, back), text);
     }
 
+    // Leading marks of the text are kept, however many, behind the
+    // encoding's own mark.
+    for (const TEncoding *encoding : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode()}) {
+        for (const QString &marked : {u"\uFEFF\uFEFFselect 1"_s, u"\uFEFF\uFEFF"_s, u"\uFEFFx"_s}) {
+            SaveStringToFile(marked, path, encoding);
+            for (const bool exact : {false, true}) {
+                const TEncoding *back = encoding;
+                EXPECT_EQ(LoadStringFromFile(path, back, exact), marked) << EncodingToName(encoding).toStdString();
+            }
+        }
+    }
+
     // Text that ANSI cannot hold is reported and the file on disk stays as it was.
     SaveStringToFile(QStringLiteral("old"), path, nullptr);
     EXPECT_THROW(SaveStringToFile(u"\u4E2D"_s, path, nullptr), EEncodingError);

@@ -122,6 +122,14 @@ QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options)
 {
     const QString &d = options.StringDelim;
     QString s = trimBoth(line);
+    // The opening delimiter goes first where escaping doubles it: read
+    // together with the escaped delimiters behind it, it would pair with one
+    // of them, and a line of delimiters only would lose one.
+    bool opened = false;
+    if (options.Escaping == lceDouble && !d.isEmpty() && s.startsWith(d)) {
+        s.remove(0, d.size());
+        opened = true;
+    }
     switch (options.Escaping) {
     case lceCStyle:
         if (!d.isEmpty())
@@ -141,7 +149,7 @@ QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options)
         // For a one-character delimiter this is "the first character equals
         // D" and "the last occurrence of D"; a longer custom delimiter is
         // taken whole, so that its own copies paste back.
-        if (s.startsWith(d))
+        if (!opened && s.startsWith(d))
             s.remove(0, d.size());
         const qsizetype last = s.lastIndexOf(d);
         if (last >= 0)

@@ -74,7 +74,7 @@ QStringList LangCopyWrapLines(const QStringList &lines, const TLangOptions &opti
 // One line of program text back as SQL, the reverse of the two above: the
 // line is trimmed at both ends, unescaped (C style: backslash + D becomes D,
 // backslash + "$" "$" where the style escapes it, then two backslashes one;
-// double: D D becomes D), loses a leading D, is cut
+// double: after a leading D is taken off, D D becomes D), loses a leading D, is cut
 // before the last D it still holds (the closing delimiter and the
 // continuation behind it) and loses its trailing blanks. A line that never
 // was a literal comes through trimmed and, where it holds a D, cut.

@@ -230,6 +230,24 @@ TEST_F(LangCopyTest, LineCommentsAreClosedAsTheEngineReadsThem)
     }
 }
 
+// A line of quote characters only pastes back whole in every style.
+TEST_F(LangCopyTest, LinesOfQuotesOnlyPasteBackWhole)
+{
+    const QStringList sqls = {"'", "''", "'''", "\"", "\"\"", "'\"'", "x\n''", "''\n\"\""};
+    initialized();
+    for (const QString &style : AllStyles) {
+        manager.SetCurrentLangName(style);
+        for (const QString &sql : sqls) {
+            SCOPED_TRACE((style + " | " + sql).toStdString());
+            editor.SetText(sql);
+            manager.LanguageCopy(editor);
+            editor.Clear();
+            manager.LanguagePaste(editor);
+            EXPECT_EQ(editor.Text(), sql + u'\n');
+        }
+    }
+}
+
 TEST_F(LangCopyTest, CopyTakesTheSelectionAndPasteReplacesIt)
 {
     initialized();

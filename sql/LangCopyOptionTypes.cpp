@@ -192,10 +192,6 @@ void closeLineComments(QStringView text, TSqlScanOptions rules, QString &out)
     const QChar *const end = begin + text.size();
     const QChar *p = begin;
     const QChar *copied = begin;
-    // Inside MySQL's versioned code or a hint (/*! ... */, /*+ ... */), which
-    // the server reads as statement text but where a block comment cannot
-    // stand: a line comment there is left out.
-    bool inMySqlCode = false;
     try {
         while (p < end) {
             const QChar c = *p;
@@ -219,16 +215,6 @@ void closeLineComments(QStringView text, TSqlScanOptions rules, QString &out)
                 p = PassSqlBlockComment(p, end, rules);
                 continue;
             }
-            if (mySql && c == u'/' && p + 1 < end && p[1] == u'*') {
-                inMySqlCode = true;
-                p += 2;
-                continue;
-            }
-            if (inMySqlCode && c == u'*' && p + 1 < end && p[1] == u'/') {
-                inMySqlCode = false;
-                p += 2;
-                continue;
-            }
             if (!StartsSqlLineComment(p, end, rules, p == begin || isLineEnd(p[-1]))) {
                 ++p;
                 continue;
@@ -241,8 +227,7 @@ void closeLineComments(QStringView text, TSqlScanOptions rules, QString &out)
             const bool onlyAtLineStart = mySql && c == u'-' && !StartsSqlLineComment(p, end, rules, false);
             if (stop < end || onlyAtLineStart) {
                 out += QStringView(copied, p);
-                if (!inMySqlCode)
-                    out += asBlockComment(QStringView(p + (c == u'#' ? 1 : 2), stop), mySql);
+                out += asBlockComment(QStringView(p + (c == u'#' ? 1 : 2), stop), mySql);
                 copied = stop;
             }
             p = stop;

@@ -33,9 +33,9 @@ QString EscapingName(TEscaping escaping);
 // scPostgreSqlSyntax with E'...' strings and nested block comments; none:
 // the standard rules), and a dollar-quoted body as SQL of its own, as a
 // routine's body is read. A "*/" or "/*" in the comment's text is parted by
-// a blank. In MySQL's versioned code or hints (/*! ... */, /*+ ... */),
-// where no block comment can stand, a line comment is left out. Text after a
-// literal or comment that never closes is left as it is.
+// a blank. (In MySQL's versioned code, /*! ... */, a MySQL server reads a
+// block comment as one.) Text after a literal or comment that never closes
+// is left as it is.
 QString LangCopyCloseLineComments(const QString &text, TSqlScanOptions rules = {});
 
 // One language style.

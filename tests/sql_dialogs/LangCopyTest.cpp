@@ -202,9 +202,9 @@ TEST_F(LangCopyTest, LineCommentsAreClosedAsTheEngineReadsThem)
         // A comment text that would turn the block comment into versioned
         // code or a hint gets a blank in front.
         {mySql, "select 1 #!50000 x\nfrom t #+ y\nwhere 1", "select 1 /* !50000 x*/\nfrom t /* + y*/\nwhere 1\n"},
-        // Versioned code is statement text where no block comment may stand:
-        // a line comment in it is left out.
-        {mySql, "select /*!50000 1 -- x\n*/ from t -- y\nwhere 1", "select /*!50000 1\n*/ from t /* y*/\nwhere 1\n"},
+        // Versioned code is statement text, its comments comments.
+        {mySql, "select /*!50000 1 -- x\n*/ from t -- y\nwhere 1",
+         "select /*!50000 1 /* x*/\n*/ from t /* y*/\nwhere 1\n"},
         {mySql, "select $$ -- x\n$$ from t", "select $$ /* x*/\n$$ from t\n"},
         {postgreSql, "update t set n = E'O\\'Brien' -- fix\nwhere id = 1",
          "update t set n = E'O\\'Brien' /* fix*/\nwhere id = 1\n"},

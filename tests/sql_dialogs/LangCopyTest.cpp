@@ -165,6 +165,9 @@ TEST_F(LangCopyTest, LineCommentsThatLinesFollowCannotSwallowThem)
         {"select '--x', \"a--b\", $$--$$ /* -- */\nfrom t", "select '--x', \"a--b\", $$--$$ /* -- */\nfrom t\n"},
         {"select 'it''s -- x\n-- still text'\nfrom t", "select 'it''s -- x\n-- still text'\nfrom t\n"},
         {"select 'open -- x\nfrom t", "select 'open -- x\nfrom t\n"},
+        // A routine's dollar-quoted body is SQL too.
+        {"create function f() returns void as $$\ndelete from t -- old\nwhere id = 1;\n$$ language sql",
+         "create function f() returns void as $$\ndelete from t /* old*/\nwhere id = 1;\n$$ language sql\n"},
     };
     initialized();
     manager.SetCurrentLangName(QStringLiteral("Javascript/C"));
@@ -212,9 +215,7 @@ TEST_F(LangCopyTest, LineCommentsAreClosedAsTheEngineReadsThem)
         {standard, "select 1 /* a /* b */ -- c */ -- d\nfrom t", "select 1 /* a /* b */ /* c * / -- d*/\nfrom t\n"},
         // A slash that ends the comment's text cannot open a nested comment.
         {postgreSql, "select 1 -- a/\nfrom t", "select 1 /* a/ */\nfrom t\n"},
-        // A routine's body is SQL too: its comments are closed inside it.
-        {postgreSql, "create function f() returns void as $$\ndelete from t -- old\nwhere id = 1;\n$$ language sql",
-         "create function f() returns void as $$\ndelete from t /* old*/\nwhere id = 1;\n$$ language sql\n"},
+        // Dollar-quoted bodies, within one another too.
         {standard, "do $body$ begin -- $$\n delete from t -- x\n where id = 1; end $body$",
          "do $body$ begin /* $$*/\n delete from t /* x*/\n where id = 1; end $body$\n"},
         {postgreSql, "select $a$ $b$ -- x\n$b$ -- y\n$a$ -- z\nfrom t",

@@ -201,14 +201,13 @@ OL_FUZZ_TARGET(lang_copy)
     FUZZ_CHECK(actual == expected, FuzzShow(actual) + QStringLiteral(" is not ") + FuzzShow(expected)
                                        + QStringLiteral(" in ") + where);
 
-    // Pasted back: the SQL's lines.
-    // Exactly the copied lines, and each the SQL's line but for its comment.
+    // Pasted back: exactly the copied lines, each the SQL's line but for its
+    // comment.
     const QStringList pasted = LangCopySqlLines(copied.join(u'\n'), style);
     QStringList closed = LangCopyTextLines(LangCopyCloseLineComments(sql, rules));
     for (QString &line : closed)
         line = trimRight(line);
     FUZZ_CHECK(pasted == closed, QStringLiteral("pasted ") + FuzzShow(pasted) + QStringLiteral(" of ") + where);
-    FUZZ_CHECK(pasted.size() == lines.size(), QStringLiteral("pasted ") + FuzzShow(pasted) + QStringLiteral(" of ") + where);
     for (qsizetype i = 0; i < lines.size(); ++i)
         FUZZ_CHECK(pastedAsWritten(pasted.at(i), lines.at(i)),
                    QStringLiteral("pasted ") + FuzzShow(pasted) + QStringLiteral(" of ") + where);

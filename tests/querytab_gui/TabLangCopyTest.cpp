@@ -61,7 +61,8 @@ TEST_F(TabLangCopy, CommentsAreReadByTheSessionsEngine)
         // Not a comment in MySQL: "--" without a blank after it.
         {spMySQL, u"select 1--2\nfrom t"_s, u"\"select 1--2 \" +\n\"from t\"\n"_s},
         // Not a comment where block comments nest: the "--" is inside one.
-        {spPostgreSQL, u"select 1 /* a /* b */ -- c */\nfrom t"_s, u"\"select 1 /* a /* b */ -- c */ \" +\n\"from t\"\n"_s},
+        {spPostgreSQL, u"select 1 /* a /* b */ -- c */\nfrom t"_s,
+         u"\"select 1 /* a /* b */ -- c */ \" +\n\"from t\"\n"_s},
         {spSQLite, u"delete from t # old\nwhere id = 1"_s, u"\"delete from t # old \" +\n\"where id = 1\"\n"_s},
     };
     for (const Case &c : cases) {

@@ -6,8 +6,10 @@
 #include "core/app/CmdLineUtils.h"
 #include "core/dialogs/Dialogs.h"
 #include "core/options/AppOptionHandler.h"
+#include "db/ZConnMngr.h"
 #include "querytab/TabInfoInterface.h"
 #include "querytab/run/RunCycle.h"
+#include "querytab/script/ScriptDispatch.h"
 #include "sql/SQLFormatter.h"
 #include "sql/SQLFormatterOptions.h"
 #include "sql/ScriptFormatter.h"
@@ -74,8 +76,10 @@ void TTabForm::EditRedo()
 
 void TTabForm::LanguageCopy()
 {
+    // The copy reads literals and comments as the session's engine does.
+    const TZConnManager *cm = GetConnManager();
     if (TLangCopyManager *m = GetLangCopyManager())
-        m->LanguageCopy(*ScriptText);
+        m->LanguageCopy(*ScriptText, SqlScanRulesOf(cm && cm->Connected() ? cm->GetDBType() : spUnknown));
 }
 
 void TTabForm::LanguagePaste()

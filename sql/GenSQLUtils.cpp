@@ -473,6 +473,27 @@ bool OpensEscapeStringAt(const QChar *P, const QChar *TextStart)
     return opensEscapeString(P, TextStart);
 }
 
+const QChar *SkipSqlQuotedAt(const QChar *P, const QChar *E, const QChar *TextStart, TSqlScanOptions Rules)
+{
+    if (!P || P >= E)
+        return P;
+    const bool mySql = Rules & scMySqlSyntax;
+    const bool postgreSql = !mySql && (Rules & scPostgreSqlSyntax);
+    const QChar *after = skipStringLiteral(P, E, TextStart, mySql, true, postgreSql);
+    if (after != P)
+        return after;
+    if (*P == u'"')
+        return mySql ? skipBackslashQuoted(P, E, unterminatedDoubleQuote()) : skipDoubleQuotedName(P, E);
+    if (*P == u'`' && mySql)
+        return skipBackquotedName(P, E);
+    return P;
+}
+
+bool StartsSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules)
+{
+    return P && P < E && startsBlockComment(P, E, Rules & scMySqlSyntax);
+}
+
 bool StartsSqlLineComment(const QChar *P, const QChar *E, TSqlScanOptions Rules, bool LineStart)
 {
     return P < E && startsLineComment(P, E, Rules & scMySqlSyntax, LineStart);

@@ -88,6 +88,19 @@ const QChar *SkipDollarQuotedLiteral(const QChar *P, const QChar *E, const QChar
 // end a longer name stands right before it (at or after TextStart).
 bool OpensEscapeStringAt(const QChar *P, const QChar *TextStart);
 
+// The position after the string literal or quoted name that opens at P as
+// Rules (scMySqlSyntax, scPostgreSqlSyntax) read them, or P when none opens
+// there: literals of every form, names in double quotes, and under the MySQL
+// rules `...` names. TextStart is where the text begins (an E or a name
+// character before P counts). Raises the scanner's messages for one that
+// never closes.
+const QChar *SkipSqlQuotedAt(const QChar *P, const QChar *E, const QChar *TextStart, TSqlScanOptions Rules);
+
+// Whether a block comment opens at P: "/*", but under scMySqlSyntax not the
+// versioned code and optimizer hints ("/*!", "/*M!", "/*+") a MySQL server
+// reads as statement text.
+bool StartsSqlBlockComment(const QChar *P, const QChar *E, TSqlScanOptions Rules);
+
 // Whether a line comment opens at P: "--" (under scMySqlSyntax only before a
 // blank or a control character, or where a line starts), and "#" under
 // scMySqlSyntax.

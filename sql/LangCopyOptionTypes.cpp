@@ -1,7 +1,8 @@
 #include "sql/LangCopyOptionTypes.h"
 
-#include "core/text/QuotedRuns.h"
-#include "sql/GenSQLUtils.h"
+#include "platform/Exception.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -121,6 +122,14 @@ QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options)
 {
     const QString &d = options.StringDelim;
     QString s = trimBoth(line);
+    // The opening delimiter goes first where escaping doubles it: read
+    // together with the escaped delimiters behind it, it would pair with one
+    // of them, and a line of delimiters only would lose one.
+    bool opened = false;
+    if (options.Escaping == lceDouble && !d.isEmpty() && s.startsWith(d)) {
+        s.remove(0, d.size());
+        opened = true;
+    }
     switch (options.Escaping) {
     case lceCStyle:
         if (!d.isEmpty())
@@ -140,7 +149,7 @@ QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options)
         // For a one-character delimiter this is "the first character equals
         // D" and "the last occurrence of D"; a longer custom delimiter is
         // taken whole, so that its own copies paste back.
-        if (s.startsWith(d))
+        if (!opened && s.startsWith(d))
             s.remove(0, d.size());
         const qsizetype last = s.lastIndexOf(d);
         if (last >= 0)
@@ -149,51 +158,105 @@ QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options)
     return trimRight(s);
 }
 
-QString LangCopyCloseLineComments(const QString &text)
+namespace {
+
+bool isLineEnd(QChar c)
 {
-    const QChar *const begin = text.constData();
+    return c == u'\r' || c == u'\n';
+}
+
+// A line comment's text as a block comment: a "*/" or "/*" in it parted by a
+// blank, and a blank after a closing slash, so that the comment ends where
+// its text does whether or not block comments nest. Under MySQL's rules a
+// text that would make it versioned code or a hint ("/*!", "/*M!", "/*+")
+// gets a blank in front.
+QString asBlockComment(QStringView text, bool mySql)
+{
+    QString body = text.toString();
+    body.replace(QStringLiteral("*/"), QStringLiteral("* /"));
+    body.replace(QStringLiteral("/*"), QStringLiteral("/ *"));
+    if (body.endsWith(u'/'))
+        body += u' ';
+    if (mySql && (body.startsWith(u'!') || body.startsWith(u'+') || body.startsWith(QLatin1String("M!"))))
+        body.prepend(u' ');
+    return QStringLiteral("/*") + body + QStringLiteral("*/");
+}
+
+// Appends `text` to `out` with its line comments closed (see
+// LangCopyCloseLineComments). A dollar-quoted body is read as SQL text of its
+// own: a routine's body is.
+void closeLineComments(QStringView text, TSqlScanOptions rules, QString &out)
+{
+    const bool mySql = rules & scMySqlSyntax;
+    const QChar *const begin = text.data();
     const QChar *const end = begin + text.size();
     const QChar *p = begin;
-    QString out;
-    qsizetype copied = 0;
+    const QChar *copied = begin;
     try {
         while (p < end) {
             const QChar c = *p;
-            const QChar *next = p;
-            if (c == u'\'' || c == u'N' || c == u'n' || c == u'Q' || c == u'q')
-                next = SkipSQLStringLiteral(p, end);
-            else if (c == u'"' || c == u'`')
-                next = SkipQuotedRun(p, end, c);
-            else if (c == u'$')
-                next = SkipDollarQuotedLiteral(p, end, begin);
-            else if (c == u'/' && p + 1 < end && p[1] == u'*')
-                next = PassBlockComment(p, end);
-            if (next != p) {
-                p = next;
+            if (c == u'$' && !mySql) {
+                const QChar *after = SkipDollarQuotedLiteral(p, end, begin);
+                if (after != p) {
+                    const qsizetype tag = std::find(p + 1, after, u'$') - p + 1;
+                    out += QStringView(copied, p + tag);
+                    closeLineComments(QStringView(p + tag, after - tag), rules, out);
+                    copied = after - tag;
+                    p = after;
+                    continue;
+                }
+            }
+            const QChar *after = SkipSqlQuotedAt(p, end, begin, rules);
+            if (after != p) {
+                p = after;
                 continue;
             }
-            if (!StartsSqlLineComment(p, end, {}, false)) {
+            if (StartsSqlBlockComment(p, end, rules)) {
+                p = PassSqlBlockComment(p, end, rules);
+                continue;
+            }
+            if (!StartsSqlLineComment(p, end, rules, p == begin || isLineEnd(p[-1]))) {
                 ++p;
                 continue;
             }
             const QChar *stop = p;
-            while (stop < end && *stop != u'\n' && *stop != u'\r')
+            while (stop < end && !isLineEnd(*stop))
                 ++stop;
-            if (stop < end) {
-                QString body(p + 2, stop - (p + 2));
-                body.replace(QStringLiteral("*/"), QStringLiteral("* /"));
-                body.replace(QStringLiteral("/*"), QStringLiteral("/ *"));
-                out += QStringView(begin + copied, p - (begin + copied));
-                out += QStringLiteral("/*") + body + QStringLiteral("*/");
-                copied = stop - begin;
+            // MySQL's "--" without a blank after it is a comment only where
+            // a line starts, which in the joined string it no longer does.
+            const bool onlyAtLineStart = mySql && c == u'-' && !StartsSqlLineComment(p, end, rules, false);
+            if (stop < end || onlyAtLineStart) {
+                out += QStringView(copied, p);
+                out += asBlockComment(QStringView(p + (c == u'#' ? 1 : 2), stop), mySql);
+                copied = stop;
             }
             p = stop;
         }
-    } catch (...) {
+    } catch (const Exception &) {
         // An unterminated literal or comment: the rest stays as written.
     }
-    if (copied == 0)
-        return text;
-    out += QStringView(begin + copied, end - (begin + copied));
+    out += QStringView(copied, end);
+}
+
+} // namespace
+
+QString LangCopyCloseLineComments(const QString &text, TSqlScanOptions rules)
+{
+    QString out;
+    out.reserve(text.size());
+    closeLineComments(text, rules, out);
     return out;
+}
+
+QStringList LangCopyProgramLines(const QString &sql, const TLangOptions &options, TSqlScanOptions rules)
+{
+    return LangCopyWrapLines(LangCopyTextLines(LangCopyCloseLineComments(sql, rules)), options);
+}
+
+QStringList LangCopySqlLines(const QString &programText, const TLangOptions &options)
+{
+    QStringList lines = LangCopyTextLines(programText);
+    for (QString &line : lines)
+        line = LangCopyUnwrapLine(line, options);
+    return lines;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sql/GenSQLUtils.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,13 +23,20 @@ const QStringList &EscapingNames();
 bool EscapingFromName(const QString &name, TEscaping &escaping);
 QString EscapingName(TEscaping escaping);
 
-// The text with every "--" comment that another line follows made a block
-// comment ("/*" + its text + "*/", a "*/" or "/*" inside it parted by a
-// blank): the copied lines become one string joined by blanks, in which a
-// line comment would take in the lines after it (a DELETE losing its WHERE).
-// Literals, quoted names and block comments are read as the SQL scanner
-// reads them; text after one that never closes is left as it is.
-QString LangCopyCloseLineComments(const QString &text);
+// The text with every line comment that another line follows made a block
+// comment ("/*" + its text + "*/"; see below): the copied lines become one
+// string joined by blanks, in which a line comment would take in the lines
+// after it (a DELETE losing its WHERE). So is MySQL's "--" without a blank
+// after it, a comment only where a line starts. Literals, quoted names and comments
+// are read as the session's engine reads them (`rules`: scMySqlSyntax with
+// its backslash escapes, "#" comments and "--" before a blank only;
+// scPostgreSqlSyntax with E'...' strings and nested block comments; none:
+// the standard rules), and a dollar-quoted body as SQL of its own, as a
+// routine's body is read. A "*/" or "/*" in the comment's text is parted by
+// a blank. (In MySQL's versioned code, /*! ... */, a MySQL server reads a
+// block comment as one.) Text after a literal or comment that never closes
+// is left as it is.
+QString LangCopyCloseLineComments(const QString &text, TSqlScanOptions rules = {});
 
 // One language style.
 struct TLangOptions
@@ -65,8 +74,15 @@ QStringList LangCopyWrapLines(const QStringList &lines, const TLangOptions &opti
 // One line of program text back as SQL, the reverse of the two above: the
 // line is trimmed at both ends, unescaped (C style: backslash + D becomes D,
 // backslash + "$" "$" where the style escapes it, then two backslashes one;
-// double: D D becomes D), loses a leading D, is cut
+// double: after a leading D is taken off, D D becomes D), loses a leading D, is cut
 // before the last D it still holds (the closing delimiter and the
 // continuation behind it) and loses its trailing blanks. A line that never
 // was a literal comes through trimmed and, where it holds a D, cut.
 QString LangCopyUnwrapLine(const QString &line, const TLangOptions &options);
+
+// The program text of a copy, line by line: the SQL with its line comments
+// closed under `rules` (LangCopyCloseLineComments), as lines, wrapped.
+QStringList LangCopyProgramLines(const QString &sql, const TLangOptions &options, TSqlScanOptions rules = {});
+
+// The SQL lines of pasted program text: each line unwrapped.
+QStringList LangCopySqlLines(const QString &programText, const TLangOptions &options);

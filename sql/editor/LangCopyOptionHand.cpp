@@ -125,26 +125,21 @@ const TLangOptions &TLangCopyManager::CurrentLangOpt()
     return *lang;
 }
 
-QString TLangCopyManager::CopyText(const QString &text)
+QString TLangCopyManager::CopyText(const QString &text, TSqlScanOptions rules)
 {
-    return joinLines(LangCopyWrapLines(LangCopyTextLines(LangCopyCloseLineComments(text)), CurrentLangOpt()),
-                     QStringLiteral("\n"));
+    return joinLines(LangCopyProgramLines(text, CurrentLangOpt(), rules), QStringLiteral("\n"));
 }
 
 QString TLangCopyManager::PasteText(const QString &text)
 {
-    const TLangOptions &lang = CurrentLangOpt();
-    QStringList lines = LangCopyTextLines(text);
-    for (QString &line : lines)
-        line = LangCopyUnwrapLine(line, lang);
-    return joinLines(lines, QStringLiteral("\n"));
+    return joinLines(LangCopySqlLines(text, CurrentLangOpt()), QStringLiteral("\n"));
 }
 
-void TLangCopyManager::LanguageCopy(TEditorControl &editor)
+void TLangCopyManager::LanguageCopy(TEditorControl &editor, TSqlScanOptions rules)
 {
     RequireInitialized();
     const QString sql = editor.SelAvail() ? editor.SelText() : editor.Text();
-    QGuiApplication::clipboard()->setText(CopyText(sql));
+    QGuiApplication::clipboard()->setText(CopyText(sql, rules));
 }
 
 void TLangCopyManager::LanguagePaste(TEditorControl &editor)

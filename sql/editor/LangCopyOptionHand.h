@@ -62,8 +62,10 @@ public:
     QString RegKey() const { return FRegKey; }
 
     // The editor's selection (its whole text when nothing is selected) as
-    // literals of the current style on the clipboard, one line each.
-    void LanguageCopy(TEditorControl &editor);
+    // literals of the current style on the clipboard, one line each; its
+    // literals and comments read under `rules`, the session's engine's
+    // (see LangCopyCloseLineComments).
+    void LanguageCopy(TEditorControl &editor, TSqlScanOptions rules = {});
     // The clipboard's program text back as SQL in place of the editor's
     // selection (or at the caret), the caret scrolled into view. Nothing
     // happens to a read-only editor.
@@ -75,7 +77,7 @@ public:
 
     // The clipboard text LanguageCopy makes of `text`, and the SQL
     // LanguagePaste makes of program text `text` (lines each ended by "\n").
-    QString CopyText(const QString &text);
+    QString CopyText(const QString &text, TSqlScanOptions rules = {});
     QString PasteText(const QString &text);
 
 private:

@@ -165,6 +165,9 @@ TEST_F(LangCopyTest, LineCommentsThatLinesFollowCannotSwallowThem)
         {"select '--x', \"a--b\", $$--$$ /* -- */\nfrom t", "select '--x', \"a--b\", $$--$$ /* -- */\nfrom t\n"},
         {"select 'it''s -- x\n-- still text'\nfrom t", "select 'it''s -- x\n-- still text'\nfrom t\n"},
         {"select 'open -- x\nfrom t", "select 'open -- x\nfrom t\n"},
+        // A routine's dollar-quoted body is SQL too.
+        {"create function f() returns void as $$\ndelete from t -- old\nwhere id = 1;\n$$ language sql",
+         "create function f() returns void as $$\ndelete from t /* old*/\nwhere id = 1;\n$$ language sql\n"},
     };
     initialized();
     manager.SetCurrentLangName(QStringLiteral("Javascript/C"));
@@ -175,6 +178,74 @@ TEST_F(LangCopyTest, LineCommentsThatLinesFollowCannotSwallowThem)
         editor.Clear();
         manager.LanguagePaste(editor);
         EXPECT_EQ(editor.Text().toStdString(), c.pasted);
+    }
+}
+
+// The same under each engine's reading of literals and comments: a "#" or
+// "--" comment that standard rules miss or misplace, one inside a routine's
+// dollar-quoted body, and text no engine takes as a comment.
+TEST_F(LangCopyTest, LineCommentsAreClosedAsTheEngineReadsThem)
+{
+    const TSqlScanOptions standard{}, mySql = scMySqlSyntax, postgreSql = scPostgreSqlSyntax;
+    struct Case
+    {
+        TSqlScanOptions rules;
+        const char *sql;
+        const char *pasted;
+    };
+    const Case cases[] = {
+        {mySql, "delete from t # old\nwhere id = 1", "delete from t /* old*/\nwhere id = 1\n"},
+        {mySql, "update t set n = 'O\\'Brien' -- fix\nwhere id = 1",
+         "update t set n = 'O\\'Brien' /* fix*/\nwhere id = 1\n"},
+        {mySql, "select \"a\\\" -- b\" -- c\nfrom t", "select \"a\\\" -- b\" /* c*/\nfrom t\n"},
+        {mySql, "select `a -- b` --\tc\nfrom t", "select `a -- b` /*\tc*/\nfrom t\n"},
+        {mySql, "select 1--2, 3 -- x\nfrom t", "select 1--2, 3 /* x*/\nfrom t\n"},
+        // Where a line starts, "--" needs no blank; in the joined string none does.
+        {mySql, "select 1\n--x\nfrom t\n--y", "select 1\n/*x*/\nfrom t\n/*y*/\n"},
+        // A comment text that would turn the block comment into versioned
+        // code or a hint gets a blank in front.
+        {mySql, "select 1 #!50000 x\nfrom t #+ y\nwhere 1", "select 1 /* !50000 x*/\nfrom t /* + y*/\nwhere 1\n"},
+        // Versioned code is statement text, its comments comments.
+        {mySql, "select /*!50000 1 -- x\n*/ from t -- y\nwhere 1",
+         "select /*!50000 1 /* x*/\n*/ from t /* y*/\nwhere 1\n"},
+        {mySql, "select $$ -- x\n$$ from t", "select $$ /* x*/\n$$ from t\n"},
+        {postgreSql, "update t set n = E'O\\'Brien' -- fix\nwhere id = 1",
+         "update t set n = E'O\\'Brien' /* fix*/\nwhere id = 1\n"},
+        {postgreSql, "select 1 /* a /* b */ -- c */ -- d\nfrom t", "select 1 /* a /* b */ -- c */ /* d*/\nfrom t\n"},
+        {standard, "select 1 /* a /* b */ -- c */ -- d\nfrom t", "select 1 /* a /* b */ /* c * / -- d*/\nfrom t\n"},
+        // A slash that ends the comment's text cannot open a nested comment.
+        {postgreSql, "select 1 -- a/\nfrom t", "select 1 /* a/ */\nfrom t\n"},
+        // Dollar-quoted bodies, within one another too.
+        {standard, "do $body$ begin -- $$\n delete from t -- x\n where id = 1; end $body$",
+         "do $body$ begin /* $$*/\n delete from t /* x*/\n where id = 1; end $body$\n"},
+        {postgreSql, "select $a$ $b$ -- x\n$b$ -- y\n$a$ -- z\nfrom t",
+         "select $a$ $b$ /* x*/\n$b$ /* y*/\n$a$ /* z*/\nfrom t\n"},
+        {standard, "select 'O\\'Brien' -- fix\nwhere id = 1", "select 'O\\'Brien' -- fix\nwhere id = 1\n"},
+    };
+    initialized();
+    manager.SetCurrentLangName(QStringLiteral("PHP Double Quote"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString copied = manager.CopyText(QString::fromUtf8(c.sql), c.rules);
+        EXPECT_EQ(manager.PasteText(copied).toStdString(), c.pasted);
+    }
+}
+
+// A line of quote characters only pastes back whole in every style.
+TEST_F(LangCopyTest, LinesOfQuotesOnlyPasteBackWhole)
+{
+    const QStringList sqls = {"'", "''", "'''", "\"", "\"\"", "'\"'", "x\n''", "''\n\"\""};
+    initialized();
+    for (const QString &style : AllStyles) {
+        manager.SetCurrentLangName(style);
+        for (const QString &sql : sqls) {
+            SCOPED_TRACE((style + " | " + sql).toStdString());
+            editor.SetText(sql);
+            manager.LanguageCopy(editor);
+            editor.Clear();
+            manager.LanguagePaste(editor);
+            EXPECT_EQ(editor.Text(), sql + u'\n');
+        }
     }
 }
 

@@ -76,6 +76,7 @@ function(ol_add_library target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${A_DEPS})
   ol_autogen_follows_sources(${target} "${srcs}")
+  ol_pch(${target})
 endfunction()
 
 # ol_add_test(<area> DEPS <libs...> [SUBDIRS <subfolders...>] [GUI])
@@ -94,6 +95,8 @@ function(ol_add_test area)
   add_executable(${target} ${srcs})
   ol_line_tables_only(${target})
   ol_autogen_follows_sources(${target} "${srcs}")
+  set_target_properties(${target} PROPERTIES OL_TEST_PROGRAM TRUE)
+  ol_pch(${target})
   if(A_GUI)
     target_link_libraries(${target} PRIVATE ol_test_main_gui)
   else()
@@ -135,6 +138,8 @@ function(ol_add_engine_test area)
   ol_glob_sources(srcs "${CMAKE_CURRENT_SOURCE_DIR}")
   add_executable(${target} ${srcs})
   ol_line_tables_only(${target})
+  set_target_properties(${target} PROPERTIES OL_TEST_PROGRAM TRUE)
+  ol_pch(${target})
   target_link_libraries(${target} PRIVATE ol_test_main ol_test_engines db_access db_access_drivers GTest::gtest
     GTest::gmock)
   foreach(engine IN LISTS engines)
@@ -143,5 +148,132 @@ function(ol_add_engine_test area)
       DISCOVERY_TIMEOUT 60
       TEST_FILTER "*/${engine}"
       PROPERTIES LABELS ${area}_${engine} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endfunction()
+
+# Precompiled headers. The standard, Qt and test-framework headers that most
+# sources include are parsed once for each kind of target instead of once for
+# each source. A target's kind is the highest Qt module it reaches (core, gui,
+# widgets), and for test programs whether they link Qt's test library; one
+# holder target per kind builds the header and the targets of that kind reuse
+# it. The headers are named in angle brackets only, so that the generated
+# header reads the same in every clone and the compiler cache serves the
+# precompiled header (and so every source that uses it) to a clone elsewhere.
+option(OL_PCH "Precompile the common standard and Qt headers" ON)
+set_property(GLOBAL PROPERTY OL_PCH_TARGETS "")
+
+set(OL_PCH_HEADERS_CORE
+  <algorithm> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional> <set>
+  <string> <thread> <utility> <vector>
+  <QByteArray> <QChar> <QCoreApplication> <QDate> <QDateTime> <QDir> <QElapsedTimer> <QFile>
+  <QFileInfo> <QHash> <QList> <QMap> <QObject> <QPointer> <QRegularExpression> <QString>
+  <QStringList> <QStringView> <QTime> <QVariant>)
+set(OL_PCH_HEADERS_GUI
+  <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QKeyEvent> <QPainter>)
+set(OL_PCH_HEADERS_WIDGETS
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFormLayout> <QGroupBox>
+  <QHBoxLayout> <QHeaderView> <QLabel> <QLineEdit> <QMenu> <QPlainTextEdit> <QPushButton>
+  <QStyle> <QTabWidget> <QToolBar> <QToolButton> <QVBoxLayout> <QWidget>)
+
+# ol_pch(<target>): the target takes the precompiled header of its kind.
+function(ol_pch target)
+  if(OL_PCH)
+    set_property(GLOBAL APPEND PROPERTY OL_PCH_TARGETS ${target})
+  endif()
+endfunction()
+
+# Every target <target> links, directly or through others (link-only and
+# other generator expressions are read as the library they name).
+function(_ol_link_closure target out)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(aliased ${t} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+    endif()
+    set(libs "")
+    get_target_property(type ${t} TYPE)
+    get_target_property(imported ${t} IMPORTED)
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(l ${t} LINK_LIBRARIES)
+      if(l)
+        list(APPEND libs ${l})
+      endif()
+    endif()
+    get_target_property(l ${t} INTERFACE_LINK_LIBRARIES)
+    if(l)
+      list(APPEND libs ${l})
+    endif()
+    foreach(lib IN LISTS libs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+      if(NOT lib MATCHES "^\\$<")
+        list(APPEND todo ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Gives every target named with ol_pch the header of its kind; called once,
+# after every target is defined.
+function(ol_pch_apply)
+  get_property(targets GLOBAL PROPERTY OL_PCH_TARGETS)
+  set(holders "")
+  foreach(target IN LISTS targets)
+    _ol_link_closure(${target} closure)
+    set(libs Qt6::Core)
+    set(headers ${OL_PCH_HEADERS_CORE})
+    set(kind core)
+    if(Qt6::Gui IN_LIST closure)
+      set(libs Qt6::Gui)
+      list(APPEND headers ${OL_PCH_HEADERS_GUI})
+      set(kind gui)
+    endif()
+    if(Qt6::Widgets IN_LIST closure)
+      set(libs Qt6::Widgets)
+      list(APPEND headers ${OL_PCH_HEADERS_WIDGETS})
+      set(kind widgets)
+    endif()
+    # The office's headers need definitions (GCC, UNX, ...) in every source that
+    # reaches them; a header precompiled without them would not be used.
+    # (The office writer's own few sources go without.)
+    if(target STREQUAL "export_calc")
+      continue()
+    elseif(export_calc IN_LIST closure)
+      list(APPEND libs export_calc)
+      set(kind ${kind}_office)
+    endif()
+    get_target_property(test_program ${target} OL_TEST_PROGRAM)
+    if(test_program)
+      list(APPEND libs GTest::gtest)
+      list(APPEND headers <gtest/gtest.h>)
+      set(kind ${kind}_test)
+      if(Qt6::Test IN_LIST closure)
+        list(APPEND libs Qt6::Test)
+        list(APPEND headers <QTest>)
+        set(kind ${kind}_qttest)
+      endif()
+    endif()
+    set(holder ol_pch_${kind})
+    if(NOT holder IN_LIST holders)
+      list(APPEND holders ${holder})
+      set(src "${PROJECT_BINARY_DIR}/pch/${holder}.cpp")
+      if(NOT EXISTS "${src}")
+        file(WRITE "${src}" "// Holds the precompiled header of its kind of target.\n")
+      endif()
+      add_library(${holder} STATIC "${src}")
+      target_link_libraries(${holder} PRIVATE ${libs})
+      if(test_program)
+        ol_line_tables_only(${holder})
+      endif()
+      target_precompile_headers(${holder} PRIVATE ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
   endforeach()
 endfunction()

@@ -5,6 +5,11 @@
 #include "tests/db_access_mysql/MySQLFixture.h"
 #include "tests/transfer/TransferFixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <thread>
+
 using namespace Tranvex;
 
 namespace {
@@ -41,6 +46,41 @@ protected:
     }
 
     void exec(const QString &sql) { other->executeDirect(sql); }
+
+    // A third session of the test's database, in a transaction of its own.
+    std::unique_ptr<TZConnection> blocker()
+    {
+        std::unique_ptr<TZConnection> b = server.connection(own);
+        b->connect();
+        b->executeDirect(QStringLiteral("set session innodb_lock_wait_timeout = 20"));
+        b->startTransaction();
+        return b;
+    }
+
+    // Runs the import on a thread of its own; `whileBlocked` runs once the
+    // import's session has waited on a lock for a while.
+    bool runImportBlocked(const std::function<void()> &whileBlocked)
+    {
+        const QString id = rowsOf(*session, QStringLiteral("select connection_id()")).value(0);
+        bool ok = true;
+        std::thread run([&] { ok = runImport(*session); });
+        QElapsedTimer waited;
+        waited.start();
+        bool blocked = false;
+        while (!blocked && waited.elapsed() < 20000) {
+            QThread::msleep(50);
+            blocked = committedRows(QStringLiteral("select count(*) from information_schema.processlist where id = %1 "
+                                                   "and command <> 'Sleep' and time_ms > 500")
+                                        .arg(id))
+                          .value(0)
+                      == QStringLiteral("1");
+        }
+        EXPECT_TRUE(blocked) << "the import never waited for the lock";
+        if (blocked)
+            whileBlocked();
+        run.join();
+        return ok;
+    }
     QStringList committedRows(const QString &sql) { return rowsOf(*other, sql); }
     int committedCount() { return committedRows(QStringLiteral("select count(*) from t")).value(0).toInt(); }
 
@@ -141,6 +181,110 @@ TEST_F(ImportMySQL, AFailingRecordOfAGroupedBatchIsReportedWithItsNumber)
         EXPECT_EQ(committedRows(QStringLiteral("select count(*) from t where n = %1").arg(c.failing)).value(0),
                   QStringLiteral("0"));
     }
+}
+
+// A second session holds key 15,000 and then asks for key 12,000, which the
+// import holds: the server picks the import as the deadlock's victim (the
+// other session changed more rows) and rolls back its whole transaction.
+// The run stops and counts those records as rolled back, whether the
+// records went many to a statement or one, and says when the deletion of
+// the existing data went back with them.
+TEST_F(ImportMySQL, DeadlockThatRollsBackTheTransactionStopsTheRunAndCountsTheRecordsAsRolledBack)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sqlMode;   // without a strict mode the records go one to a statement
+        int perCommit;
+        bool deleteExisting;
+        int rowsAfter;
+        int committed;
+        const char *committedText;
+    };
+    const Case cases[] = {
+        {"many records to a statement", "STRICT_TRANS_TABLES", 10000, false, 2 + 9999, 9999, "9,999"},
+        {"one record to a statement", "", 10000, false, 2 + 9999, 9999, "9,999"},
+        {"many records to a statement, the deletion undone", "STRICT_TRANS_TABLES", 0, true, 2, 0, "0"},
+        {"one record to a statement, the deletion undone", "", 0, true, 2, 0, "0"},
+    };
+    QByteArray file;
+    for (int r = 1; r <= 20000; ++r)
+        file += QByteArray::number(r) + ",r\n";
+    writeInput(file);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("drop table if exists t"));
+        exec(QStringLiteral("drop table if exists heavy"));
+        exec(QStringLiteral("create table t (n integer primary key, s text) engine=InnoDB"));
+        exec(QStringLiteral("create table heavy (n integer) engine=InnoDB"));
+        exec(QStringLiteral("insert into t values (-1, 'old'), (-2, 'old')"));
+        session->executeDirect(QStringLiteral("set session sql_mode = '%1'").arg(QLatin1String(c.sqlMode)));
+        session->executeDirect(QStringLiteral("set session innodb_lock_wait_timeout = 20"));
+        session->executeDirect(QStringLiteral("set session transaction isolation level read committed"));
+        std::unique_ptr<TZConnection> b = blocker();
+        b->executeDirect(QStringLiteral("set session max_recursive_iterations = 100000"));
+        b->executeDirect(QStringLiteral("insert into heavy with recursive c(n) as (select 1 union all select n + 1 "
+                                        "from c where n < 30000) select n from c"));
+        // Once the existing data is deleted (which would wait for the key).
+        onFeedback = [&](const TFeedback &fb) {
+            if (fb.FeedbackString.startsWith(QStringLiteral("Importing Records")))
+                b->executeDirect(QStringLiteral("insert into t values (15000, 'b')"));
+        };
+        options.FRecordsBeforeCommit = c.perCommit;
+        options.FImportTableTruncate = c.deleteExisting;
+        options.FAllowErrors = true;
+        feedback.clear();
+
+        EXPECT_FALSE(runImportBlocked([&] {
+            EXPECT_NO_THROW(rowsOf(*b, QStringLiteral("select n from t where n = 12000 for update")));
+        }));
+        onFeedback = nullptr;
+        b->rollback();
+        b.reset();
+
+        EXPECT_EQ(committedCount(), c.rowsAfter);
+        EXPECT_EQ(committed, c.committed);
+        EXPECT_EQ(infosStarting(QStringLiteral("Records Commited")),
+                  QStringList{QStringLiteral("Records Commited: ") + QLatin1String(c.committedText)});
+        const QString all = (infos() + errors()).join(u'\n');
+        EXPECT_TRUE(all.contains(QStringLiteral("Deadlock"))) << all.toStdString();
+        EXPECT_EQ(errors().size(), 1) << all.toStdString();
+        EXPECT_TRUE(errors().value(0).startsWith(QStringLiteral("The server rolled back the transaction"))) << all.toStdString();
+        EXPECT_EQ(infosStarting(QStringLiteral("Changes")),
+                  c.deleteExisting ? QStringList{QStringLiteral("Changes of this import were rolled back.")}
+                                   : QStringList());
+        EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
+        EXPECT_FALSE(session->inTransaction());
+    }
+}
+
+// A second session holds the key of record 5 of a group of records sent as
+// one statement, past the import's lock wait time-out: record 5 alone is
+// rejected, as if the records had gone one to a statement.
+TEST_F(ImportMySQL, LockWaitTimeOutInAGroupRejectsOnlyTheRecordThatWaited)
+{
+    exec(QStringLiteral("drop table if exists t"));
+    exec(QStringLiteral("create table t (n integer primary key, s text) engine=InnoDB"));
+    session->executeDirect(QStringLiteral("set session innodb_lock_wait_timeout = 1"));
+    std::unique_ptr<TZConnection> b = blocker();
+    b->executeDirect(QStringLiteral("insert into t values (5, 'b')"));
+    QByteArray file;
+    for (int r = 1; r <= 10; ++r)
+        file += QByteArray::number(r) + ",r\n";
+    writeInput(file);
+    options.FAllowErrors = true;
+
+    EXPECT_FALSE(runImport(*session));
+    b->rollback();
+
+    const QStringList failures = infosStarting(QStringLiteral("  Import Error"));
+    ASSERT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("  Import Error at record 5 (line 5): Lock wait timeout")))
+        << failures.first().toStdString();
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(infosStarting(QStringLiteral("Records Rejected")), QStringList{QStringLiteral("Records Rejected: 1")});
+    EXPECT_EQ(committedRows(QStringLiteral("select group_concat(n order by n) from t")),
+              QStringList{QStringLiteral("1,2,3,4,6,7,8,9,10")});
 }
 
 } // namespace

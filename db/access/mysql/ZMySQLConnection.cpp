@@ -153,12 +153,7 @@ void TZMySQLConnection::rollback()
 
 std::optional<bool> TZMySQLConnection::serverInTransaction()
 {
-    if (!FDb->api->getInfo || FDb->stream)
-        return std::nullopt;
-    unsigned status = 0;
-    if (FDb->api->getInfo(FDb->conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
-        return std::nullopt;
-    return (status & SERVER_STATUS_IN_TRANS) != 0;
+    return FDb->inTransaction();
 }
 
 bool TZMySQLConnection::cancel()

@@ -68,6 +68,7 @@ void TZMySQLDb::sendWith(TQueryCall call, const QByteArray &sql)
     }
     if (failed)
         raise();
+    statusStale = false;
 }
 
 void TZMySQLDb::send(const QByteArray &sql)
@@ -89,6 +90,7 @@ void TZMySQLDb::readAnswer()
     }
     if (failed)
         raise();
+    statusStale = false;
 }
 
 bool TZMySQLDb::next()
@@ -122,6 +124,35 @@ TZMyResultPtr TZMySQLDb::run(const QByteArray &sql)
         }
     } while (next());
     return last;
+}
+
+std::optional<bool> TZMySQLDb::inTransaction()
+{
+    if (stream)
+        return std::nullopt;
+    if (statusStale) {
+        try {
+            // MariaDB tells it as a variable; a server without it gives the
+            // flags with the answer to any statement.
+            try {
+                TZMyResultPtr result = run("SELECT @@in_transaction");
+                MYSQL_ROW row = result ? api->fetchRow(result.get()) : nullptr;
+                if (row && row[0])
+                    return qstrcmp(row[0], "0") != 0;
+            } catch (const EZSQLConnectionLost &) {
+                throw;
+            } catch (const EZSQLException &) {
+                run("DO 0");
+            }
+        } catch (const EZDatabaseError &) {
+            // A lost connection shows at the next statement.
+            return std::nullopt;
+        }
+    }
+    unsigned status = 0;
+    if (!api->getInfo || api->getInfo(conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
+        return std::nullopt;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
 QByteArray TZMySQLDb::quote(const QString &text) const
@@ -197,6 +228,7 @@ void TZMySQLDb::raiseWith(unsigned code, const char *text, const char *sqlState)
             state = QStringLiteral("08S01");
         throw EZSQLConnectionLost(message, state, int(code));
     }
+    statusStale = true;
     if (message.isEmpty())
         message = QStringLiteral("The MySQL client library reported an error without a text.");
     throw EZSQLException(message, state, int(code));

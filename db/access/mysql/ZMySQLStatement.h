@@ -74,7 +74,6 @@ private:
     // nullptr when the library, the server or the text does not take it.
     // Raises when the connection is lost.
     MYSQL_STMT *prepareArrays();
-    bool serverInTransaction() const;
 
     std::shared_ptr<TZMySQLDb> FDb;
     TZRewrittenSql FSql;

@@ -602,6 +602,15 @@ bool TTranvex::TImportRun::SendBatch()
 {
     while (Unsent() > 0) {
         const TZBatchResult result = FQuery.execBatch(FRows, FFirstUnsent, true);
+        // A value the server cut or replaced went in changed.
+        for (const TZBatchResult::Warning &w : result.warnings) {
+            if (w.row < 0 || w.row >= result.done)
+                continue;
+            const TPending &at = FPending[size_t(w.row)];
+            FEngine.SendFeedback(
+                QStringLiteral("  Import Warning at record %1 (line %2): %3").arg(at.Record).arg(at.Line).arg(w.text),
+                fbWarning);
+        }
         FInserted += result.done;
         FUncommitted += result.done;
         if (result.done > 0) {

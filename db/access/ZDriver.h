@@ -148,6 +148,14 @@ struct TZBatchResult
     // sent as one statement whose failure could not be traced to one of
     // them (it ended the transaction, so they could not run again).
     int errorRows = 1;
+    // What the server warned of for rows that ran (a value it cut or
+    // replaced), where the driver collects it: each with the row's index.
+    struct Warning
+    {
+        int row = 0;
+        QString text;
+    };
+    std::vector<Warning> warnings;
 };
 
 // The rows of a batched run held packed, without a QVariant per value: run

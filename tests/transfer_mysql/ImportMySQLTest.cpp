@@ -287,4 +287,60 @@ TEST_F(ImportMySQL, LockWaitTimeOutInAGroupRejectsOnlyTheRecordThatWaited)
               QStringList{QStringLiteral("1,2,3,4,6,7,8,9,10")});
 }
 
+// A record whose statement is larger than the server takes is named with
+// the server's limit; the connection stays, and the record after it is
+// imported, not rejected.
+TEST_F(ImportMySQL, RecordLargerThanTheServersPacketLimitIsNamedWithTheLimit)
+{
+    exec(QStringLiteral("drop table if exists t"));
+    exec(QStringLiteral("create table t (n integer, s longtext) engine=InnoDB"));
+    const QString limit = committedRows(QStringLiteral("select @@max_allowed_packet")).value(0);
+    writeInput("1,a\n2," + QByteArray(limit.toInt() + 1000, 'x') + "\n3,c\n");
+    options.FAllowErrors = true;
+
+    EXPECT_FALSE(runImport(*session));
+
+    const QStringList failures = infosStarting(QStringLiteral("  Import Error"));
+    ASSERT_EQ(failures.size(), 1) << (infos() + errors()).join(u'\n').toStdString();
+    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("  Import Error at record 2 (line 2): ")))
+        << failures.first().toStdString();
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("max_allowed_packet of %1 bytes").arg(limit)))
+        << failures.first().toStdString();
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(session->connected());
+    EXPECT_EQ(committedRows(QStringLiteral("select group_concat(n order by n) from t")), QStringList{QStringLiteral("1,3")});
+}
+
+// Without a strict mode the server cuts a text too long for its column,
+// replaces a character its column's character set lacks and clamps a number
+// out of its column's range, with a warning: each is reported with its
+// record, and the run succeeds.
+TEST_F(ImportMySQL, ValuesTheServerChangesAreReportedAsWarningsOfTheirRecords)
+{
+    exec(QStringLiteral("drop table if exists t"));
+    exec(QStringLiteral("create table t (n tinyint, s varchar(3), c varchar(5) character set latin1) engine=InnoDB"));
+    session->executeDirect(QStringLiteral("set session sql_mode = ''"));
+    writeInput("\xEF\xBB\xBF" "1,abc,a\n2,abcdef,b\n3,ab,\xE4\xB8\xAD\n300,d,e\n");
+
+    EXPECT_TRUE(runImport(*session)) << (infos() + errors()).join(u'\n').toStdString();
+
+    const QStringList warnings = texts(fbWarning);
+    const struct
+    {
+        int record;
+        const char *code;
+    } expected[] = {{2, "1265"}, {3, "1366"}, {4, "1264"}};
+    ASSERT_EQ(warnings.size(), 3) << warnings.join(u'\n').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(warnings.at(i).startsWith(
+            QStringLiteral("  Import Warning at record %1 (line %1): ").arg(expected[i].record)))
+            << warnings.at(i).toStdString();
+        EXPECT_TRUE(warnings.at(i).contains(QLatin1String(expected[i].code))) << warnings.at(i).toStdString();
+    }
+    EXPECT_EQ(committedRows(QStringLiteral("select n, s, c from t order by n")),
+              (QStringList{QStringLiteral("1|abc|a"), QStringLiteral("2|abc|b"), QStringLiteral("3|ab|?"),
+                           QStringLiteral("127|d|e")}));
+}
+
 } // namespace

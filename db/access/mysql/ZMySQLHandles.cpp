@@ -60,6 +60,12 @@ void TZMySQLDb::closeStatement(MYSQL_STMT *statement)
 void TZMySQLDb::sendWith(TQueryCall call, const QByteArray &sql)
 {
     finishPending();
+    if (maxPacket > 0 && sql.size() + 1 > maxPacket)
+        throw EZSQLException(QStringLiteral("The statement of %1 bytes is larger than the server's max_allowed_packet "
+                                            "of %2 bytes; it was not sent.")
+                                 .arg(sql.size())
+                                 .arg(maxPacket),
+                             QStringLiteral("HY000"), 1153);
     ++queries;
     int failed;
     {
@@ -155,6 +161,23 @@ std::optional<bool> TZMySQLDb::inTransaction()
     return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
+QStringList TZMySQLDb::takeWarnings()
+{
+    QStringList texts;
+    if (!api->warningCount || stream || api->warningCount(conn) == 0)
+        return texts;
+    TZMyResultPtr result = run("SHOW WARNINGS");
+    while (MYSQL_ROW row = result ? api->fetchRow(result.get()) : nullptr) {
+        const QByteArray level(row[0] ? row[0] : "");
+        if (level.compare("Note", Qt::CaseInsensitive) == 0)
+            continue;
+        texts << QStringLiteral("%1 %2: %3")
+                     .arg(QString::fromUtf8(level), QString::fromUtf8(row[1] ? row[1] : ""),
+                          QString::fromUtf8(row[2] ? row[2] : ""));
+    }
+    return texts;
+}
+
 QByteArray TZMySQLDb::quote(const QString &text) const
 {
     return quote(text.toUtf8());
@@ -221,6 +244,13 @@ void TZMySQLDb::raiseWith(unsigned code, const char *text, const char *sqlState)
 {
     QString message = QString::fromUtf8(text);
     QString state = QString::fromLatin1(sqlState);
+    if (code == 1153) {
+        // The server closes the connection after a packet over its limit.
+        message = QStringLiteral("The statement is larger than the server's max_allowed_packet%1; the server closed "
+                                 "the connection.")
+                      .arg(maxPacket > 0 ? QStringLiteral(" of %1 bytes").arg(maxPacket) : QString());
+        throw EZSQLConnectionLost(message, QStringLiteral("08S01"), int(code));
+    }
     if (isLostCode(code)) {
         if (message.isEmpty())
             message = QStringLiteral("The connection to the server at %1 was lost.").arg(place);

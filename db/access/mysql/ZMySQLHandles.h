@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -77,6 +78,10 @@ struct TZMySQLDb
     // while the error may have ended the transaction (a deadlock, a lock
     // wait time-out with innodb_rollback_on_timeout).
     mutable bool statusStale = false;
+    // The server's max_allowed_packet, read at connect (0: not known). A
+    // text longer is refused before it is sent: the server would drop the
+    // connection.
+    qsizetype maxPacket = 0;
 
     ~TZMySQLDb();
 
@@ -108,6 +113,10 @@ struct TZMySQLDb
     // server. nullopt when it cannot be told (a streamed result is being
     // read, the library gives no status, the question failed).
     std::optional<bool> inTransaction();
+    // The server's warnings of the last statement, as "Warning 1265: …"
+    // (notes left out); empty when there were none or a streamed result is
+    // being read.
+    QStringList takeWarnings();
     // `text` as a string literal for this connection ('…', escaped the way
     // the server's current mode reads it).
     QByteArray quote(const QString &text) const;

@@ -833,6 +833,27 @@ MYSQL_STMT *TZMySQLStatement::prepareArrays()
     return statement;
 }
 
+TZBatchResult TZMySQLStatement::executeBatch(const QList<QList<TZBindValue>> &rows)
+{
+    TZBatchResult batch;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const TZBatchResult one = IZDriverStatement::executeBatch({rows.at(r)});
+        batch.rowsAffected += one.rowsAffected;
+        if (one.error) {
+            batch.error = one.error;
+            return batch;
+        }
+        ++batch.done;
+        try {
+            for (const QString &text : FDb->takeWarnings())
+                batch.warnings.push_back({int(r), text});
+        } catch (const EZDatabaseError &) {
+            // The rows ran; a lost connection shows at the next statement.
+        }
+    }
+    return batch;
+}
+
 TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
 {
     if (!rows.grouped || rows.count() < 2)
@@ -856,7 +877,9 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
         QList<QList<TZBindValue>> values;
         for (int r = from; r < to; ++r)
             values.append(rows.bindValues(r));
-        const TZBatchResult single = IZDriverStatement::executeBatch(values);
+        const TZBatchResult single = executeBatch(values);
+        for (const TZBatchResult::Warning &w : single.warnings)
+            batch.warnings.push_back({from + w.row, w.text});
         batch.done += single.done;
         batch.rowsAffected += single.rowsAffected;
         batch.error = single.error;

@@ -660,7 +660,7 @@ bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::excepti
         return false;
     }
     FEngine.SendFeedback(message, fbInfo);
-    if (FTransactionOpen && !FSession.inTransaction()) {
+    if (TransactionEndedOnServer()) {
         TransactionEnded();
         return false;
     }
@@ -695,7 +695,7 @@ void TTranvex::TImportRun::GroupFailed(const TPending &first, const TPending &la
         FTransactionOpen = false;
         FUncommitted = 0;
         FChanged = false;
-    } else if (FTransactionOpen && !FSession.inTransaction()) {
+    } else if (TransactionEndedOnServer()) {
         TransactionEnded();
     } else if (FFailureAbortsTransaction && FTransactionOpen) {
         RollbackWork();
@@ -735,6 +735,15 @@ void TTranvex::TImportRun::RollbackWork()
     FChanged = false;
     if (std::exchange(FDeletionUncommitted, false))
         FEngine.SendFeedback(kRolledBack, fbInfo);
+}
+
+// Whether the run's transaction is gone though the run did not end it: the
+// session follows the server's state after a failed statement. A session in
+// manual mode is in a transaction only once work was done in it.
+bool TTranvex::TImportRun::TransactionEndedOnServer() const
+{
+    return FTransactionOpen && !FSession.inTransaction()
+        && (FOwnTransaction || FUncommitted > 0 || FDeletionUncommitted);
 }
 
 // The server ended the transaction itself, undoing it: the records since

@@ -86,6 +86,7 @@ private:
     // commit points
     void CommitWork();
     void RollbackWork();
+    bool TransactionEndedOnServer() const;
     void TransactionEnded();
     bool AtCommitPoint(int recordIndex);
     bool LimitReached();

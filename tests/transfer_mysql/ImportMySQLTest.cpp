@@ -200,12 +200,14 @@ TEST_F(ImportMySQL, DeadlockThatRollsBackTheTransactionStopsTheRunAndCountsTheRe
         int rowsAfter;
         int committed;
         const char *committedText;
+        bool manualMode = false;   // the session is not in auto-commit mode
     };
     const Case cases[] = {
         {"many records to a statement", "STRICT_TRANS_TABLES", 10000, false, 2 + 9999, 9999, "9,999"},
         {"one record to a statement", "", 10000, false, 2 + 9999, 9999, "9,999"},
         {"many records to a statement, the deletion undone", "STRICT_TRANS_TABLES", 0, true, 2, 0, "0"},
         {"one record to a statement, the deletion undone", "", 0, true, 2, 0, "0"},
+        {"a session in manual mode", "STRICT_TRANS_TABLES", 10000, false, 2 + 9999, 9999, "9,999", true},
     };
     QByteArray file;
     for (int r = 1; r <= 20000; ++r)
@@ -221,6 +223,7 @@ TEST_F(ImportMySQL, DeadlockThatRollsBackTheTransactionStopsTheRunAndCountsTheRe
         session->executeDirect(QStringLiteral("set session sql_mode = '%1'").arg(QLatin1String(c.sqlMode)));
         session->executeDirect(QStringLiteral("set session innodb_lock_wait_timeout = 20"));
         session->executeDirect(QStringLiteral("set session transaction isolation level read committed"));
+        session->setAutoCommit(!c.manualMode);
         std::unique_ptr<TZConnection> b = blocker();
         b->executeDirect(QStringLiteral("set session max_recursive_iterations = 100000"));
         b->executeDirect(QStringLiteral("insert into heavy with recursive c(n) as (select 1 union all select n + 1 "
@@ -255,7 +258,29 @@ TEST_F(ImportMySQL, DeadlockThatRollsBackTheTransactionStopsTheRunAndCountsTheRe
                                    : QStringList());
         EXPECT_EQ(infos().last(), QStringLiteral("Import failed."));
         EXPECT_FALSE(session->inTransaction());
+        session->setAutoCommit(true);
     }
+}
+
+// A session in manual mode has no transaction before its first statement or
+// after a commit: a record that fails there is rejected like any other, not
+// taken for a transaction the server ended.
+TEST_F(ImportMySQL, InManualModeARecordThatFailsBeforeAnyWorkIsRejectedAndTheRunGoesOn)
+{
+    exec(QStringLiteral("drop table if exists t"));
+    exec(QStringLiteral("create table t (n integer primary key, s text) engine=InnoDB"));
+    session->setAutoCommit(false);
+    writeInput("x,a\n2,b\n3,c\n3,d\n5,e\n");
+    options.FAllowErrors = true;
+    options.FRecordsBeforeCommit = 2;
+
+    EXPECT_FALSE(runImport(*session));
+
+    EXPECT_EQ(errors(), QStringList());
+    EXPECT_EQ(infosStarting(QStringLiteral("  Import Error")).size(), 2);
+    EXPECT_EQ(infosStarting(QStringLiteral("Records Rejected")), QStringList{QStringLiteral("Records Rejected: 2")});
+    EXPECT_EQ(committedRows(QStringLiteral("select group_concat(n order by n) from t")),
+              QStringList{QStringLiteral("2,3,5")});
 }
 
 // A second session holds the key of record 5 of a group of records sent as

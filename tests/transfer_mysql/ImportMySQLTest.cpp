@@ -285,11 +285,14 @@ TEST_F(ImportMySQL, InManualModeARecordThatFailsBeforeAnyWorkIsRejectedAndTheRun
 
 // A second session holds the key of record 5 of a group of records sent as
 // one statement, past the import's lock wait time-out: record 5 alone is
-// rejected, as if the records had gone one to a statement.
+// rejected, as if the records had gone one to a statement. A server that
+// rolls back the transaction on a time-out (innodb_rollback_on_timeout)
+// instead stops the run naming the group, and rejects none of its records.
 TEST_F(ImportMySQL, LockWaitTimeOutInAGroupRejectsOnlyTheRecordThatWaited)
 {
     exec(QStringLiteral("drop table if exists t"));
     exec(QStringLiteral("create table t (n integer primary key, s text) engine=InnoDB"));
+    const bool rollsBack = committedRows(QStringLiteral("select @@innodb_rollback_on_timeout")).value(0) == u"1";
     session->executeDirect(QStringLiteral("set session innodb_lock_wait_timeout = 1"));
     std::unique_ptr<TZConnection> b = blocker();
     b->executeDirect(QStringLiteral("insert into t values (5, 'b')"));
@@ -304,6 +307,13 @@ TEST_F(ImportMySQL, LockWaitTimeOutInAGroupRejectsOnlyTheRecordThatWaited)
 
     const QStringList failures = infosStarting(QStringLiteral("  Import Error"));
     ASSERT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+    if (rollsBack) {
+        EXPECT_TRUE(failures.first().startsWith(
+            QStringLiteral("  Import Error in records 1 to 10 (lines 1 to 10), sent as one statement: Lock wait")))
+            << failures.first().toStdString();
+        EXPECT_EQ(committedCount(), 0);
+        return;
+    }
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("  Import Error at record 5 (line 5): Lock wait timeout")))
         << failures.first().toStdString();
     EXPECT_EQ(failed, 1);

@@ -79,10 +79,6 @@ bool IsPostgres(const TZConnection &conn)
     return conn.protocol().startsWith(QLatin1String("postgresql"), Qt::CaseInsensitive);
 }
 
-bool FailureEndsTransaction(const TZConnection &conn)
-{
-    return IsPostgres(conn) || conn.protocol().startsWith(QLatin1String("duckdb"), Qt::CaseInsensitive);
-}
 
 // A mapped name only finds a column: exactly, else the one column that
 // matches it ignoring case.
@@ -331,7 +327,6 @@ private:
 
 TTranvex::TImportRun::TImportRun(TTranvex &engine, TZConnection &session, TTranvexOptions &options)
     : FEngine(engine), FSession(session), FOptions(options), FPostgres(IsPostgres(session))
-    , FFailureEndsTransaction(FailureEndsTransaction(session))
 {
     FOverall.start();
 }
@@ -375,6 +370,7 @@ void TTranvex::TImportRun::Begin()
 
     if (!FSession.connected())
         FSession.connect();
+    FFailureAbortsTransaction = FSession.capabilities().failureAbortsTransaction;
     FQuery.setConnection(&FSession);
     FQuery.setParamCheck(true);
 
@@ -389,7 +385,7 @@ void TTranvex::TImportRun::Begin()
     // at the commit points the transfer's settings give, a rollback on failure.
     FOwnTransaction = FSession.autoCommit();
     if (FOwnTransaction) {
-        if (FFailureEndsTransaction)
+        if (FFailureAbortsTransaction)
             FOptions.FAllowErrors = false;
         StartOwnTransaction();
     }
@@ -618,6 +614,15 @@ bool TTranvex::TImportRun::SendBatch()
 {
     while (Unsent() > 0) {
         const TZBatchResult result = FQuery.execBatch(FRows, FFirstUnsent, true);
+        // A value the server cut or replaced went in changed.
+        for (const TZBatchResult::Warning &w : result.warnings) {
+            if (w.row < 0 || w.row >= result.done)
+                continue;
+            const TPending &at = FPending[size_t(w.row)];
+            FEngine.SendFeedback(
+                QStringLiteral("  Import Warning at record %1 (line %2): %3").arg(at.Record).arg(at.Line).arg(w.text),
+                fbWarning);
+        }
         FInserted += result.done;
         FUncommitted += result.done;
         if (result.done > 0) {
@@ -626,9 +631,18 @@ bool TTranvex::TImportRun::SendBatch()
         }
         if (!result.error)
             break;
+        // Records sent as one statement that failed whole: which of them
+        // was at fault is not known, and none is rejected for it.
+        const int rows = qBound(1, result.errorRows, Unsent() - result.done);
         const TPending failed = FPending[size_t(result.done)];
-        FFirstUnsent += result.done + 1;
-        FPending.erase(FPending.begin(), FPending.begin() + result.done + 1);
+        const TPending last = FPending[size_t(result.done + rows - 1)];
+        FFirstUnsent += result.done + rows;
+        FPending.erase(FPending.begin(), FPending.begin() + result.done + rows);
+        if (rows > 1) {
+            GroupFailed(failed, last, result.error);
+            DropRows();
+            return false;
+        }
         if (!RecordFailed(failed.Record, failed.Line, result.error)) {
             DropRows();
             return false;
@@ -638,9 +652,10 @@ bool TTranvex::TImportRun::SendBatch()
     return true;
 }
 
-// A record's failure: reported, counted; where a failure ends the
+// A record's failure: reported, counted; where a failure aborts the
 // transaction (PostgreSQL, DuckDB) the work since the last commit is rolled
-// back. False when the run must stop.
+// back, and where it ended the transaction on the server (a deadlock) that
+// work is gone: the run stops. False when the run must stop.
 bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::exception_ptr &error)
 {
     bool connectionLost = false;
@@ -657,13 +672,47 @@ bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::excepti
         return false;
     }
     FEngine.SendFeedback(message, fbInfo);
-    if (FFailureEndsTransaction && FTransactionOpen) {
+    if (TransactionEndedOnServer()) {
+        TransactionEnded();
+        return false;
+    }
+    if (FFailureAbortsTransaction && FTransactionOpen) {
         FOptions.FAllowErrors = false;
         RollbackWork();
         // A session in manual mode begins its next transaction itself.
         FTransactionOpen = !FOwnTransaction;
     }
     return FOptions.FAllowErrors;
+}
+
+// Records sent as one statement failed together: the run stops, naming
+// them, and rejects none of them.
+void TTranvex::TImportRun::GroupFailed(const TPending &first, const TPending &last, const std::exception_ptr &error)
+{
+    bool connectionLost = false;
+    const QString text = RecordErrorText(error, FPostgres, &connectionLost);
+    ++FErrors;
+    FRecordsRead = last.Record;
+    FOptions.FAllowErrors = false;
+    FEngine.SendFeedback(QStringLiteral("  Import Error in records %1 to %2 (lines %3 to %4), sent as one "
+                                        "statement: %5")
+                             .arg(first.Record)
+                             .arg(last.Record)
+                             .arg(first.Line)
+                             .arg(last.Line)
+                             .arg(text),
+                         connectionLost ? fbError : fbInfo);
+    if (connectionLost) {
+        FLost = true;
+        FTransactionOpen = false;
+        FUncommitted = 0;
+        FChanged = false;
+    } else if (TransactionEndedOnServer()) {
+        TransactionEnded();
+    } else if (FFailureAbortsTransaction && FTransactionOpen) {
+        RollbackWork();
+        FTransactionOpen = !FOwnTransaction;
+    }
 }
 
 // --- commit points -----------------------------------------------------------
@@ -698,6 +747,34 @@ void TTranvex::TImportRun::RollbackWork()
     FChanged = false;
     if (std::exchange(FDeletionUncommitted, false))
         FEngine.SendFeedback(kRolledBack, fbInfo);
+}
+
+// Whether the run's transaction is gone though the run did not end it: the
+// session follows the server's state after a failed statement. A session in
+// manual mode is in a transaction only once work was done in it.
+bool TTranvex::TImportRun::TransactionEndedOnServer() const
+{
+    return FTransactionOpen && !FSession.inTransaction()
+        && (FOwnTransaction || FUncommitted > 0 || FDeletionUncommitted);
+}
+
+// The server ended the transaction itself, undoing it: the records since
+// the last commit (and a deletion of the existing data not yet committed)
+// are not in the table, and none after them may go in on their own.
+void TTranvex::TImportRun::TransactionEnded()
+{
+    FOptions.FAllowErrors = false;
+    FEngine.SendFeedback(
+        QStringLiteral("The server rolled back the transaction: the %1 records imported since the last commit "
+                       "are not in the table.")
+            .arg(FEngine.formatCount(FUncommitted)),
+        fbError);
+    FUncommitted = 0;
+    FChanged = false;
+    if (std::exchange(FDeletionUncommitted, false))
+        FEngine.SendFeedback(kRolledBack, fbInfo);
+    // A session in manual mode begins its next transaction itself.
+    FTransactionOpen = !FOwnTransaction;
 }
 
 // Commits after every FRecordsBeforeCommit records; false when the records

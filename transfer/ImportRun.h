@@ -82,10 +82,13 @@ private:
     void DropRows();
     bool SendBatch();
     bool RecordFailed(int record, int line, const std::exception_ptr &error);
+    void GroupFailed(const TPending &first, const TPending &last, const std::exception_ptr &error);
 
     // commit points
     void CommitWork();
     void RollbackWork();
+    bool TransactionEndedOnServer() const;
+    void TransactionEnded();
     bool AtCommitPoint(int recordIndex);
     bool LimitReached();
     void ReportProgress(qint64 bytesRead, qint64 fileSize);
@@ -99,9 +102,9 @@ private:
     TZConnection &FSession;
     TTranvexOptions &FOptions;
     const bool FPostgres;
-    // A failed statement ends the whole transaction (PostgreSQL, DuckDB):
-    // nothing after it in the transaction could be imported.
-    const bool FFailureEndsTransaction;
+    // A failed statement leaves the transaction unable to go on until it
+    // is rolled back (PostgreSQL, DuckDB), as the session's driver says.
+    bool FFailureAbortsTransaction = false;
     QElapsedTimer FOverall;
     QElapsedTimer FProgress;
 

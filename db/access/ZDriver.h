@@ -59,6 +59,10 @@ struct TZDriverCapabilities
     // "SAVEPOINT n", "ROLLBACK TO SAVEPOINT n" and "RELEASE SAVEPOINT n" work
     // inside a transaction (editing uses them to undo one change only).
     bool savepoints = false;
+    // A statement that fails inside a transaction leaves it unable to do
+    // more work until it is rolled back (PostgreSQL, DuckDB). A failure that
+    // ends the transaction outright shows in the connection's state instead.
+    bool failureAbortsTransaction = false;
 };
 
 struct TZClientEncoding
@@ -140,6 +144,18 @@ struct TZBatchResult
     int done = 0;
     qint64 rowsAffected = 0;
     std::exception_ptr error;
+    // The rows the error belongs to, from row `done`: 1, or more for rows
+    // sent as one statement whose failure could not be traced to one of
+    // them (it ended the transaction, so they could not run again).
+    int errorRows = 1;
+    // What the server warned of for rows that ran (a value it cut or
+    // replaced), where the driver collects it: each with the row's index.
+    struct Warning
+    {
+        int row = 0;
+        QString text;
+    };
+    std::vector<Warning> warnings;
 };
 
 // The rows of a batched run held packed, without a QVariant per value: run

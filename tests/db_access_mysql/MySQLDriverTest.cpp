@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTime>
 
+#include <thread>
 
 namespace {
 
@@ -228,6 +230,52 @@ TEST_F(MySQLDriver, TransactionsBegunAndEndedByTypedStatementsAreFollowed)
     exec(QStringLiteral("insert into tx values (2)"));
     conn->commit();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from tx")), QVariant(1));
+}
+
+// A deadlock makes the server roll back the whole transaction of its
+// victim; the error says nothing of that, yet the connection's state follows
+// the server's, whether the transaction was begun by the layer or typed, and
+// a failure that leaves the transaction open keeps it open.
+TEST_F(MySQLDriver, AFailureThatEndsTheTransactionEndsItInTheConnectionsState)
+{
+    exec(QStringLiteral("create table d (n int primary key) engine=InnoDB"));
+    exec(QStringLiteral("create table heavy (n int) engine=InnoDB"));
+    exec(QStringLiteral("insert into d values (1), (2)"));
+    exec(QStringLiteral("set session innodb_lock_wait_timeout = 20"));
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed START TRANSACTION" : "startTransaction()");
+        if (typed)
+            exec(QStringLiteral("start transaction"));
+        else
+            conn->startTransaction();
+        exec(QStringLiteral("update d set n = n where n = 1"));
+        EXPECT_THROW(exec(QStringLiteral("insert into d values (1)")), EZSQLException);
+        EXPECT_TRUE(conn->inTransaction());
+
+        // The other session changed more rows: the server picks this one.
+        std::unique_ptr<TZConnection> other = server.connection(own);
+        other->connect();
+        other->executeDirect(QStringLiteral("set session innodb_lock_wait_timeout = 20"));
+        other->startTransaction();
+        other->executeDirect(QStringLiteral("insert into heavy with recursive c(n) as (select 1 union all select "
+                                            "n + 1 from c where n < 100) select n from c"));
+        other->executeDirect(QStringLiteral("update d set n = n where n = 2"));
+        std::thread victim([&] {
+            try {
+                exec(QStringLiteral("update d set n = n where n = 2"));
+                ADD_FAILURE() << "no deadlock";
+            } catch (const EZSQLException &e) {
+                EXPECT_EQ(e.errorCode(), 1213) << e.message().toStdString();
+            }
+        });
+        QThread::msleep(300);
+        EXPECT_NO_THROW(other->executeDirect(QStringLiteral("update d set n = n where n = 1")));
+        victim.join();
+        other->rollback();
+
+        EXPECT_FALSE(conn->inTransaction());
+        EXPECT_EQ(scalar(QStringLiteral("select @@in_transaction")), QVariant(0));
+    }
 }
 
 TEST_F(MySQLDriver, VersionsEncodingCatalogAndPingComeFromTheLibraryAndServer)

@@ -465,6 +465,7 @@ TZDriverCapabilities TZDuckDBConnection::capabilities() const
     caps.serverTransactionStatus = false;
     caps.insertReturning = true;
     caps.savepoints = false;   // DuckDB has no savepoints
+    caps.failureAbortsTransaction = true;
     return caps;
 }
 

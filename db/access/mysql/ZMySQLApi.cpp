@@ -52,6 +52,7 @@ std::shared_ptr<const TZMySQLApi> TZMySQLApi::load(const QString &location)
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(lib.optionalSymbol(name));
     };
     optional(api->getInfo, "mariadb_get_infov");
+    optional(api->warningCount, "mysql_warning_count");
     optional(api->sendQuery, "mysql_send_query");
     optional(api->readQueryResult, "mysql_read_query_result");
     optional(api->stmtInit, "mysql_stmt_init");

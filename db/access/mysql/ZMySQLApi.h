@@ -48,6 +48,8 @@ struct TZMySQLApi
     decltype(&::mysql_thread_id) threadId;
     decltype(&::mysql_ping) ping;
     decltype(&::mysql_character_set_name) characterSetName;
+    // The warnings of the last statement (nullptr when missing).
+    decltype(&::mysql_warning_count) warningCount = nullptr;
     // MariaDB's client library only (nullptr with MySQL's): the server's
     // status flags, for the transaction state.
     decltype(&::mariadb_get_infov) getInfo = nullptr;

@@ -87,12 +87,14 @@ TZMySQLConnection::TZMySQLConnection(std::shared_ptr<const TZMySQLApi> api, cons
     if (connectInfo.readOnly)
         FDb->run("SET SESSION TRANSACTION READ ONLY");
     TZMyResultPtr facts = FDb->run("SELECT @@lower_case_table_names, @@collation_connection, "
-                                   "(SELECT id FROM information_schema.collations WHERE collation_name = @@collation_connection)");
+                                   "(SELECT id FROM information_schema.collations WHERE collation_name = @@collation_connection), "
+                                   "@@max_allowed_packet");
     int lowerCase = 0;
     if (facts) {
         if (MYSQL_ROW row = a.fetchRow(facts.get())) {
             lowerCase = row[0] ? QByteArray(row[0]).toInt() : 0;
             FCharsetId = row[2] ? QByteArray(row[2]).toInt() : 0;
+            FDb->maxPacket = row[3] ? QByteArray(row[3]).toLongLong() : 0;
         }
     }
     FDb->caseSensitiveNames = lowerCase == 0;
@@ -157,12 +159,7 @@ void TZMySQLConnection::rollback()
 
 std::optional<bool> TZMySQLConnection::serverInTransaction()
 {
-    if (!FDb->api->getInfo || FDb->stream)
-        return std::nullopt;
-    unsigned status = 0;
-    if (FDb->api->getInfo(FDb->conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
-        return std::nullopt;
-    return (status & SERVER_STATUS_IN_TRANS) != 0;
+    return FDb->inTransaction();
 }
 
 bool TZMySQLConnection::cancel()

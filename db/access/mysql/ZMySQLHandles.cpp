@@ -60,6 +60,12 @@ void TZMySQLDb::closeStatement(MYSQL_STMT *statement)
 void TZMySQLDb::sendWith(TQueryCall call, const QByteArray &sql)
 {
     finishPending();
+    if (maxPacket > 0 && sql.size() + 1 > maxPacket)
+        throw EZSQLException(QStringLiteral("The statement of %1 bytes is larger than the server's max_allowed_packet "
+                                            "of %2 bytes; it was not sent.")
+                                 .arg(sql.size())
+                                 .arg(maxPacket),
+                             QStringLiteral("HY000"), 1153);
     ++queries;
     int failed;
     {
@@ -68,6 +74,7 @@ void TZMySQLDb::sendWith(TQueryCall call, const QByteArray &sql)
     }
     if (failed)
         raise();
+    statusStale = false;
 }
 
 void TZMySQLDb::send(const QByteArray &sql)
@@ -89,6 +96,7 @@ void TZMySQLDb::readAnswer()
     }
     if (failed)
         raise();
+    statusStale = false;
 }
 
 bool TZMySQLDb::next()
@@ -122,6 +130,52 @@ TZMyResultPtr TZMySQLDb::run(const QByteArray &sql)
         }
     } while (next());
     return last;
+}
+
+std::optional<bool> TZMySQLDb::inTransaction()
+{
+    if (stream)
+        return std::nullopt;
+    if (statusStale) {
+        try {
+            // MariaDB tells it as a variable; a server without it gives the
+            // flags with the answer to any statement.
+            try {
+                TZMyResultPtr result = run("SELECT @@in_transaction");
+                MYSQL_ROW row = result ? api->fetchRow(result.get()) : nullptr;
+                if (row && row[0])
+                    return qstrcmp(row[0], "0") != 0;
+            } catch (const EZSQLConnectionLost &) {
+                throw;
+            } catch (const EZSQLException &) {
+                run("DO 0");
+            }
+        } catch (const EZDatabaseError &) {
+            // A lost connection shows at the next statement.
+            return std::nullopt;
+        }
+    }
+    unsigned status = 0;
+    if (!api->getInfo || api->getInfo(conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
+        return std::nullopt;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+QStringList TZMySQLDb::takeWarnings()
+{
+    QStringList texts;
+    if (!api->warningCount || stream || api->warningCount(conn) == 0)
+        return texts;
+    TZMyResultPtr result = run("SHOW WARNINGS");
+    while (MYSQL_ROW row = result ? api->fetchRow(result.get()) : nullptr) {
+        const QByteArray level(row[0] ? row[0] : "");
+        if (level.compare("Note", Qt::CaseInsensitive) == 0)
+            continue;
+        texts << QStringLiteral("%1 %2: %3")
+                     .arg(QString::fromUtf8(level), QString::fromUtf8(row[1] ? row[1] : ""),
+                          QString::fromUtf8(row[2] ? row[2] : ""));
+    }
+    return texts;
 }
 
 QByteArray TZMySQLDb::quote(const QString &text) const
@@ -190,6 +244,13 @@ void TZMySQLDb::raiseWith(unsigned code, const char *text, const char *sqlState)
 {
     QString message = QString::fromUtf8(text);
     QString state = QString::fromLatin1(sqlState);
+    if (code == 1153) {
+        // The server closes the connection after a packet over its limit.
+        message = QStringLiteral("The statement is larger than the server's max_allowed_packet%1; the server closed "
+                                 "the connection.")
+                      .arg(maxPacket > 0 ? QStringLiteral(" of %1 bytes").arg(maxPacket) : QString());
+        throw EZSQLConnectionLost(message, QStringLiteral("08S01"), int(code));
+    }
     if (isLostCode(code)) {
         if (message.isEmpty())
             message = QStringLiteral("The connection to the server at %1 was lost.").arg(place);
@@ -197,6 +258,7 @@ void TZMySQLDb::raiseWith(unsigned code, const char *text, const char *sqlState)
             state = QStringLiteral("08S01");
         throw EZSQLConnectionLost(message, state, int(code));
     }
+    statusStale = true;
     if (message.isEmpty())
         message = QStringLiteral("The MySQL client library reported an error without a text.");
     throw EZSQLException(message, state, int(code));

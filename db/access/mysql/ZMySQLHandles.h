@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Deletes a client-library result (an unread streamed one is read to its
@@ -71,6 +73,15 @@ struct TZMySQLDb
     bool caseSensitiveNames = true;   // the server keeps table names as given
     quint64 queries = 0;           // counts sends; a streamed result belongs to one
     std::shared_ptr<TZMySQLStream> stream;   // the streamed result being read, if any
+    // The server's status flags come with its answers, but an error carries
+    // none: after one the library still holds those of the answer before,
+    // while the error may have ended the transaction (a deadlock, a lock
+    // wait time-out with innodb_rollback_on_timeout).
+    mutable bool statusStale = false;
+    // The server's max_allowed_packet, read at connect (0: not known). A
+    // text longer is refused before it is sent: the server would drop the
+    // connection.
+    qsizetype maxPacket = 0;
 
     ~TZMySQLDb();
 
@@ -97,6 +108,15 @@ struct TZMySQLDb
     // Runs a text and returns the rows of its last row result whole (nullptr
     // when it had none); raises on failure.
     TZMyResultPtr run(const QByteArray &sql);
+    // Whether the server has a transaction open on this connection: from
+    // the status flags of the last answer, or, after an error, asked of the
+    // server. nullopt when it cannot be told (a streamed result is being
+    // read, the library gives no status, the question failed).
+    std::optional<bool> inTransaction();
+    // The server's warnings of the last statement, as "Warning 1265: …"
+    // (notes left out); empty when there were none or a streamed result is
+    // being read.
+    QStringList takeWarnings();
     // `text` as a string literal for this connection ('…', escaped the way
     // the server's current mode reads it).
     QByteArray quote(const QString &text) const;

@@ -317,10 +317,12 @@ QString unquotedName(const QString &name)
 }
 
 // Errors after which the rows of a failed group do not run again: the
-// statement was stopped (a cancel) or waited too long for a lock.
+// statement was stopped (a cancel). A lock wait time-out that left the
+// transaction open is a row's fault like any other: the rows run again one
+// to a statement, so that only the row that waited fails.
 bool stopsTheBatch(int code)
 {
-    return code == 1317 || code == 1205;
+    return code == 1317;
 }
 
 // 'YYYY-MM-DD' as dateText() writes it, for the years 1 to 9999; false for
@@ -747,14 +749,6 @@ const QByteArray &TZMySQLStatement::groupPrefix()
     return FGroupPrefix;
 }
 
-bool TZMySQLStatement::serverInTransaction() const
-{
-    unsigned status = 0;
-    if (FDb->api->getInfo(FDb->conn, MARIADB_CONNECTION_SERVER_STATUS, &status))
-        return false;
-    return (status & SERVER_STATUS_IN_TRANS) != 0;
-}
-
 qsizetype TZMySQLStatement::groupPacket()
 {
     // The transaction state and the query sent apart from its answer come
@@ -839,6 +833,27 @@ MYSQL_STMT *TZMySQLStatement::prepareArrays()
     return statement;
 }
 
+TZBatchResult TZMySQLStatement::executeBatch(const QList<QList<TZBindValue>> &rows)
+{
+    TZBatchResult batch;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const TZBatchResult one = IZDriverStatement::executeBatch({rows.at(r)});
+        batch.rowsAffected += one.rowsAffected;
+        if (one.error) {
+            batch.error = one.error;
+            return batch;
+        }
+        ++batch.done;
+        try {
+            for (const QString &text : FDb->takeWarnings())
+                batch.warnings.push_back({int(r), text});
+        } catch (const EZDatabaseError &) {
+            // The rows ran; a lost connection shows at the next statement.
+        }
+    }
+    return batch;
+}
+
 TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
 {
     if (!rows.grouped || rows.count() < 2)
@@ -862,7 +877,9 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
         QList<QList<TZBindValue>> values;
         for (int r = from; r < to; ++r)
             values.append(rows.bindValues(r));
-        const TZBatchResult single = IZDriverStatement::executeBatch(values);
+        const TZBatchResult single = executeBatch(values);
+        for (const TZBatchResult::Warning &w : single.warnings)
+            batch.warnings.push_back({from + w.row, w.text});
         batch.done += single.done;
         batch.rowsAffected += single.rowsAffected;
         batch.error = single.error;
@@ -870,11 +887,14 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
     };
     // In the handler of the error of a group the server ran: the group was
     // undone whole, and its rows run again, unless the failure ended the
-    // transaction (a deadlock undoes the rows before the batch too) or
-    // stopped the run. False when the batch ends with its outcome.
+    // transaction (a deadlock undoes the rows before the batch too: run
+    // again they would each commit on their own) or stopped the run. The
+    // server is asked, since an error carries no status. False when the
+    // batch ends with its outcome.
     const auto groupFailed = [&](int first, int count, bool inTransaction, const EZSQLException &e) {
-        if (stopsTheBatch(e.errorCode()) || (inTransaction && !serverInTransaction())) {
+        if (stopsTheBatch(e.errorCode()) || (inTransaction && FDb->inTransaction() != true)) {
             batch.error = std::current_exception();
+            batch.errorRows = count;
             return false;
         }
         return rowByRow(first, first + count);
@@ -907,7 +927,7 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
             if (group.count() == 1 && !rowByRow(first, next))
                 return batch;
             if (group.count() > 1) {
-                const bool inTransaction = serverInTransaction();
+                const bool inTransaction = FDb->inTransaction() == true;
                 try {
                     FDb->finishPending();
                     ++FDb->queries;
@@ -1010,7 +1030,7 @@ TZBatchResult TZMySQLStatement::executeBatchRows(const TZBatchRows &rows)
         if (count == 1 && !rowByRow(first, next))
             return batch;
         if (count > 1) {
-            const bool inTransaction = serverInTransaction();
+            const bool inTransaction = FDb->inTransaction() == true;
             try {
                 FDb->sendOnly(text);
                 sent = Sent{first, count, inTransaction};

@@ -55,6 +55,8 @@ public:
     // one-row INSERT; when it fails, its rows run again one to a statement,
     // so that the failing row is found with its own error. Other batches run
     // row after row.
+    // One row after the other, each row's warnings collected.
+    TZBatchResult executeBatch(const QList<QList<TZBindValue>> &rows) override;
     TZBatchResult executeBatchRows(const TZBatchRows &rows) override;
 
     // The literal the text gets for `value` (for tests).
@@ -74,7 +76,6 @@ private:
     // nullptr when the library, the server or the text does not take it.
     // Raises when the connection is lost.
     MYSQL_STMT *prepareArrays();
-    bool serverInTransaction() const;
 
     std::shared_ptr<TZMySQLDb> FDb;
     TZRewrittenSql FSql;

@@ -165,6 +165,7 @@ TZDriverCapabilities TZPostgresConnection::capabilities() const
     caps.serverTransactionStatus = true;
     caps.insertReturning = true;
     caps.savepoints = true;
+    caps.failureAbortsTransaction = true;
     return caps;
 }
 

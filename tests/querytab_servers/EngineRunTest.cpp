@@ -193,6 +193,38 @@ protected:
         GetConnManager()->QueueFreeDataSet(std::move(q));
     }
 
+    // Exports the tab's grid as an INSERT script into <Target> and gives back
+    // its statements.
+    QStringList exportInsertScript(const QString &Target, QString &Script)
+    {
+        TExportOptions options;
+        options.CurrentExportFormat = TExportOptions::efInsertStmts;
+        options.InsertTableName = Target;
+        options.Filename = QDir(Dir).filePath(u"rows.sql"_s);
+        Tab->ExportAdvanced(options);
+        QFile file(options.Filename);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "no script written to " << options.Filename.toStdString();
+            return {};
+        }
+        Script = QString::fromUtf8(file.readAll());
+        if (Script.startsWith(QChar(0xFEFF)))
+            Script.remove(0, 1);
+        return Script.split(u";\r\n"_s, Qt::SkipEmptyParts);
+    }
+
+    // Runs each statement of a script, each failure a test failure.
+    void executeScript(const QStringList &Statements)
+    {
+        for (const QString &statement : Statements) {
+            try {
+                execute(statement);
+            } catch (const EZDatabaseError &e) {
+                ADD_FAILURE() << e.message().toStdString() << "\n" << statement.toStdString();
+            }
+        }
+    }
+
     // Logs on again with the profile's read-only flag set or cleared.
     void logOnAgain(bool ReadOnly)
     {
@@ -501,23 +533,10 @@ TEST_P(EngineRun, InsertScriptOfTheGridGivesBackItsValuesOfEveryKind)
     run(u"column d format dd.mm.yy;\ncolumn t format hh:nn;\ncolumn ts format dd.mm.yy;\n"
         u"column n format '#,##0.0';\nselect * from %1 order by id;"_s.arg(Table));
     EXPECT_TRUE(Forms->Errors.isEmpty()) << Forms->Errors.join(u'\n').toStdString();
-    TExportOptions options;
-    options.CurrentExportFormat = TExportOptions::efInsertStmts;
-    options.InsertTableName = copy;
-    options.Filename = QDir(Dir).filePath(u"rows.sql"_s);
-    Tab->ExportAdvanced(options);
-    QFile file(options.Filename);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QString script = QString::fromUtf8(file.readAll());
-    if (script.startsWith(QChar(0xFEFF)))
-        script.remove(0, 1);
-    for (const QString &statement : script.split(u";\r\n"_s, Qt::SkipEmptyParts)) {
-        try {
-            execute(statement);
-        } catch (const EZDatabaseError &e) {
-            ADD_FAILURE() << e.message().toStdString() << "\n" << statement.toStdString();
-        }
-    }
+    QString script;
+    const QStringList statements = exportInsertScript(copy, script);
+    ASSERT_FALSE(statements.isEmpty());
+    executeScript(statements);
     EXPECT_EQ(fullRows(copy).join(u'\n'), source.join(u'\n')) << script.toStdString();
 }
 
@@ -549,25 +568,12 @@ TEST_P(EngineRun, InsertScriptOfAGridWhoseSessionEndedKeepsItsEnginesLiterals)
     GetConnManager()->Logout(false);
     ASSERT_FALSE(GetConnManager()->Connected());
 
-    TExportOptions options;
-    options.CurrentExportFormat = TExportOptions::efInsertStmts;
-    options.InsertTableName = copy;
-    options.Filename = QDir(Dir).filePath(u"rows.sql"_s);
-    Tab->ExportAdvanced(options);
-    QFile file(options.Filename);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QString script = QString::fromUtf8(file.readAll());
-    if (script.startsWith(QChar(0xFEFF)))
-        script.remove(0, 1);
+    QString script;
+    const QStringList statements = exportInsertScript(copy, script);
+    ASSERT_FALSE(statements.isEmpty());
 
     login(Key);
-    for (const QString &statement : script.split(u";\r\n"_s, Qt::SkipEmptyParts)) {
-        try {
-            execute(statement);
-        } catch (const EZDatabaseError &e) {
-            ADD_FAILURE() << e.message().toStdString() << "\n" << statement.toStdString();
-        }
-    }
+    executeScript(statements);
     auto q = GetConnManager()->GetQuery();
     q->setSQL(u"select b from %1 order by a"_s.arg(copy));
     q->open();

@@ -220,6 +220,25 @@ function(_ol_link_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The moc file of a target none of whose headers declares a meta-object is
+# empty (a source's own meta-objects go into the .moc file it includes): it
+# is compiled without the precompiled header, whose loading alone would cost
+# more than the file.
+function(_ol_pch_skip_empty_moc target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src IN LISTS srcs)
+    if(src MATCHES "\\.h$" AND EXISTS "${src}")
+      file(STRINGS "${src}" meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(meta)
+        return()
+      endif()
+    endif()
+  endforeach()
+  get_target_property(bin ${target} BINARY_DIR)
+  set_source_files_properties("${bin}/${target}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Gives every target named with ol_pch the header of its kind; called once,
 # after every target is defined.
 function(ol_pch_apply)
@@ -268,6 +287,7 @@ function(ol_pch_apply)
         file(WRITE "${src}" "// Holds the precompiled header of its kind of target.\n")
       endif()
       add_library(${holder} STATIC "${src}")
+      set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
       target_link_libraries(${holder} PRIVATE ${libs})
       if(test_program)
         ol_line_tables_only(${holder})
@@ -275,5 +295,6 @@ function(ol_pch_apply)
       target_precompile_headers(${holder} PRIVATE ${headers})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${holder})
+    _ol_pch_skip_empty_moc(${target})
   endforeach()
 endfunction()

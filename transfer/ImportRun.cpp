@@ -79,7 +79,6 @@ bool IsPostgres(const TZConnection &conn)
     return conn.protocol().startsWith(QLatin1String("postgresql"), Qt::CaseInsensitive);
 }
 
-
 // A mapped name only finds a column: exactly, else the one column that
 // matches it ignoring case.
 TDBColumnInfo &FindColumn(const TDBTableInfo &info, const QString &name)
@@ -658,20 +657,38 @@ bool TTranvex::TImportRun::SendBatch()
 // work is gone: the run stops. False when the run must stop.
 bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::exception_ptr &error)
 {
+    return InsertFailed(QStringLiteral("at record %1 (line %2)").arg(record).arg(line), record, error);
+}
+
+// Records sent as one statement failed together: the run stops, naming
+// them, and rejects none of them.
+void TTranvex::TImportRun::GroupFailed(const TPending &first, const TPending &last, const std::exception_ptr &error)
+{
+    FOptions.FAllowErrors = false;
+    InsertFailed(QStringLiteral("in records %1 to %2 (lines %3 to %4), sent as one statement")
+                     .arg(first.Record)
+                     .arg(last.Record)
+                     .arg(first.Line)
+                     .arg(last.Line),
+                 last.Record, error);
+}
+
+// The failure of the records `where` names, the last of them `lastRecord`;
+// see RecordFailed.
+bool TTranvex::TImportRun::InsertFailed(const QString &where, int lastRecord, const std::exception_ptr &error)
+{
     bool connectionLost = false;
     const QString text = RecordErrorText(error, FPostgres, &connectionLost);
     ++FErrors;
-    FRecordsRead = record;
-    const QString message = QStringLiteral("  Import Error at record %1 (line %2): %3").arg(record).arg(line).arg(text);
+    FRecordsRead = lastRecord;
+    FEngine.SendFeedback(QStringLiteral("  Import Error %1: %2").arg(where, text), connectionLost ? fbError : fbInfo);
     if (connectionLost) {
         FLost = true;
         FTransactionOpen = false;
         FUncommitted = 0;
         FChanged = false;
-        FEngine.SendFeedback(message, fbError);
         return false;
     }
-    FEngine.SendFeedback(message, fbInfo);
     if (TransactionEndedOnServer()) {
         TransactionEnded();
         return false;
@@ -683,36 +700,6 @@ bool TTranvex::TImportRun::RecordFailed(int record, int line, const std::excepti
         FTransactionOpen = !FOwnTransaction;
     }
     return FOptions.FAllowErrors;
-}
-
-// Records sent as one statement failed together: the run stops, naming
-// them, and rejects none of them.
-void TTranvex::TImportRun::GroupFailed(const TPending &first, const TPending &last, const std::exception_ptr &error)
-{
-    bool connectionLost = false;
-    const QString text = RecordErrorText(error, FPostgres, &connectionLost);
-    ++FErrors;
-    FRecordsRead = last.Record;
-    FOptions.FAllowErrors = false;
-    FEngine.SendFeedback(QStringLiteral("  Import Error in records %1 to %2 (lines %3 to %4), sent as one "
-                                        "statement: %5")
-                             .arg(first.Record)
-                             .arg(last.Record)
-                             .arg(first.Line)
-                             .arg(last.Line)
-                             .arg(text),
-                         connectionLost ? fbError : fbInfo);
-    if (connectionLost) {
-        FLost = true;
-        FTransactionOpen = false;
-        FUncommitted = 0;
-        FChanged = false;
-    } else if (TransactionEndedOnServer()) {
-        TransactionEnded();
-    } else if (FFailureAbortsTransaction && FTransactionOpen) {
-        RollbackWork();
-        FTransactionOpen = !FOwnTransaction;
-    }
 }
 
 // --- commit points -----------------------------------------------------------

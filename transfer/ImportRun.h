@@ -83,6 +83,7 @@ private:
     bool SendBatch();
     bool RecordFailed(int record, int line, const std::exception_ptr &error);
     void GroupFailed(const TPending &first, const TPending &last, const std::exception_ptr &error);
+    bool InsertFailed(const QString &where, int lastRecord, const std::exception_ptr &error);
 
     // commit points
     void CommitWork();

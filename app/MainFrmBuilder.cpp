@@ -111,8 +111,7 @@ void TMainForm::DisconnectDatabase()
         throw Exception(QStringLiteral("Can't disconnect while any tab is in edit mode."));
     // The rows of every grid are let go before the session that holds them,
     // or with "DataGridRetainData" kept as the menu's disconnect keeps them.
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    const bool retain = options && options->GetBooleanOption(QStringLiteral("DataGridRetainData"));
+    const bool retain = RetainGridDataOnDisconnect();
     for (int i = 0; i < TabCount(); ++i) {
         if (TTabForm *tab = TabFormAt(i); tab && tab->GridManager) {
             if (retain)

@@ -58,9 +58,7 @@ void TMainForm::FileLogout()
     TZConnManager *conn = GetConnManager();
     if (!conn)
         return;
-    const TAppOptionHandler *options = GetAppOptionHandler();
-    const bool retain = options && options->GetBooleanOption(QStringLiteral("DataGridRetainData"));
-    if (!retain) {
+    if (!RetainGridDataOnDisconnect()) {
         for (int i = 0; i < TabCount(); ++i)
             if (TTabForm *tab = TabFormAt(i); tab && tab->GridManager)
                 tab->ClearSpreadsheet();

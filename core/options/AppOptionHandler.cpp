@@ -336,6 +336,12 @@ TAppOptionHandler *GetAppOptionHandler()
     return theHandler().get();
 }
 
+bool RetainGridDataOnDisconnect()
+{
+    const TAppOptionHandler *options = GetAppOptionHandler();
+    return options && options->GetBooleanOption(QStringLiteral("DataGridRetainData"));
+}
+
 std::unique_ptr<TAppOptionHandler> SetAppOptionHandler(std::unique_ptr<TAppOptionHandler> handler)
 {
     std::swap(theHandler(), handler);

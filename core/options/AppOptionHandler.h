@@ -64,5 +64,7 @@ private:
 
 // The program's option handler; null before the start-up made it.
 TAppOptionHandler *GetAppOptionHandler();
+// Whether a disconnect keeps the rows of the grids ("DataGridRetainData").
+bool RetainGridDataOnDisconnect();
 // Makes `handler` the program's (start-up and tests) and returns the one before.
 std::unique_ptr<TAppOptionHandler> SetAppOptionHandler(std::unique_ptr<TAppOptionHandler> handler);

@@ -23,13 +23,6 @@ const QString kTextPage = QStringLiteral("TextPage");
 
 QString stripped(const QString &Statement) { return StripSqlComments(Statement, false, false, false); }
 
-bool retainDataOnDisconnect()
-{
-    const TBaseOptionHandler *h = GetAppOptionHandler();
-    const QString name = QStringLiteral("DataGridRetainData");
-    return h && h->Exists(name) && h->GetBooleanOption(name);
-}
-
 }  // namespace
 
 void TRunCycle::runScriptCommand(const TScriptDispatch &Dispatch)
@@ -51,7 +44,7 @@ void TRunCycle::runScriptCommand(const TScriptDispatch &Dispatch)
         Host.AutoSizeGrid();
     // With "DataGridRetainData" a DISCONNECT keeps this grid's rows too: the
     // main window keeps those of every tab.
-    if (Dispatch.ClearSpreadsheetFirst && !(Dispatch.Command == scDisconnect && retainDataOnDisconnect()))
+    if (Dispatch.ClearSpreadsheetFirst && !(Dispatch.Command == scDisconnect && RetainGridDataOnDisconnect()))
         Host.ClearSpreadsheet();
 
     const QString &statement = S.CurrStatementText;

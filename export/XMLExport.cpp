@@ -116,23 +116,32 @@ bool IsHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-// True when `text` holds at `i` what a reader takes for an escaped
-// character: "_x", four hexadecimal digits (or eight) and "_".
-bool LooksEscaped(QStringView text, qsizetype i)
+// Whether `text` holds, after the character at `i`, "x" and four (or eight)
+// hexadecimal digits followed by a character for which `closes` (given its
+// position) holds.
+template <typename Closes>
+bool HexEscapeAfter(QStringView text, qsizetype i, Closes closes)
 {
-    if (!text.sliced(i).startsWith(u"_x"))
+    if (i + 1 >= text.size() || text[i + 1] != u'x')
         return false;
     for (const qsizetype digits : {4, 8}) {
         const qsizetype end = i + 2 + digits;
-        if (end >= text.size() || text[end] != u'_')
+        if (end >= text.size())
             continue;
         bool hex = true;
         for (qsizetype k = i + 2; k < end && hex; ++k)
             hex = IsHexDigit(text[k]);
-        if (hex)
+        if (hex && closes(end))
             return true;
     }
     return false;
+}
+
+// True when `text` holds at `i` what a reader takes for an escaped
+// character: "_x", four hexadecimal digits (or eight) and "_".
+bool LooksEscaped(QStringView text, qsizetype i)
+{
+    return text[i] == u'_' && HexEscapeAfter(text, i, [&](qsizetype end) { return text[end] == u'_'; });
 }
 
 // The escaped form of the character `c`: "_x" + its code point in four
@@ -188,24 +197,12 @@ namespace {
 // begins with "_" (a "_", a blank, or a character that is escaped).
 bool NameUnderscoreLooksEscaped(QStringView heading, qsizetype i)
 {
-    if (i + 1 >= heading.size() || heading[i + 1] != u'x')
-        return false;
-    for (const qsizetype digits : {4, 8}) {
-        const qsizetype end = i + 2 + digits;
-        if (end >= heading.size())
-            continue;
-        bool hex = true;
-        for (qsizetype k = i + 2; k < end && hex; ++k)
-            hex = IsHexDigit(heading[k]);
-        if (!hex)
-            continue;
+    return HexEscapeAfter(heading, i, [&](qsizetype end) {
         char32_t next = heading[end].unicode();
         if (QChar::isHighSurrogate(next) && end + 1 < heading.size() && heading[end + 1].isLowSurrogate())
             next = QChar::surrogateToUcs4(char16_t(next), heading[end + 1].unicode());
-        if (next == u'_' || next == u' ' || !IsNameChar(next, false))
-            return true;
-    }
-    return false;
+        return next == u'_' || next == u' ' || !IsNameChar(next, false);
+    });
 }
 
 } // namespace
